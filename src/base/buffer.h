@@ -1,0 +1,134 @@
+// Growable bytes, small ones without a heap call.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <sanitizer/asan_interface.h>
+
+#include "base/bytes.h"
+#include "base/heap.h"
+
+namespace nexapi {
+
+// An instance's store of 256-byte slots, added in blocks and kept from run to run. It must outlive its
+// buffers.
+class BufferPool {
+ public:
+  static constexpr size_t kSlotSize = 256;
+  static constexpr size_t kSlotsPerBlock = 32;
+
+  size_t blocks() const { return blocks_.size(); }
+  size_t slotsInUse() const { return blocks_.size() * kSlotsPerBlock - free_.size(); }
+
+ private:
+  friend class Buffer;
+
+  uint8_t* TakeSlot() {
+    if (free_.empty()) [[unlikely]]
+      AddBlock();
+    uint8_t* slot = free_.back();
+    free_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(slot, kSlotSize);
+    return slot;
+  }
+  void ReturnSlot(uint8_t* slot) noexcept {
+    ASAN_POISON_MEMORY_REGION(slot, kSlotSize);
+    free_.push_back(slot);
+  }
+  void AddBlock();
+
+  std::vector<HeapPtr<uint8_t[]>> blocks_;
+  std::vector<uint8_t*> free_;  // has room for every slot, so that returning one cannot fail
+};
+
+// Bytes that are owned. With a pool, up to 256 of them live in one of its slots; otherwise on the heap.
+// Moving a buffer does not move its bytes. Growing past the heap, or past what a 32-bit length can tell,
+// throws OutOfMemory.
+//
+// A routine that produces bytes appends them to a Buffer of its caller's.
+class Buffer {
+ public:
+  static constexpr size_t kMaxSize = UINT32_MAX;
+
+  Buffer() = default;
+  explicit Buffer(BufferPool& pool) : pool_(&pool) {}
+  explicit Buffer(ByteView bytes) { Append(bytes); }
+  Buffer(BufferPool& pool, ByteView bytes) : pool_(&pool) { Append(bytes); }
+  Buffer(Buffer&& other) noexcept { Swap(other); }
+  Buffer& operator=(Buffer&& other) noexcept {
+    Buffer(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ~Buffer() { Release(); }
+
+  // An empty buffer that draws on the same pool.
+  Buffer Sibling() const { return pool_ ? Buffer(*pool_) : Buffer(); }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint8_t* begin() { return data_; }
+  uint8_t* end() { return data_ + size_; }
+  const uint8_t* begin() const { return data_; }
+  const uint8_t* end() const { return data_ + size_; }
+  uint8_t& operator[](size_t index) { return MutableBytes(*this)[index]; }
+  uint8_t operator[](size_t index) const { return view()[index]; }
+  ByteView view() const { return {data_, size_}; }
+
+  void Reserve(size_t capacity) {
+    if (capacity > capacity_) Grow(capacity);
+  }
+  // Adds `count` bytes for the caller to fill.
+  MutableBytes Extend(size_t count) {
+    Reserve(size_ + count);
+    return {data_ + std::exchange(size_, size_ + count), count};
+  }
+  void Append(uint8_t byte) { Extend(1)[0] = byte; }
+  // `bytes` must not lie in this buffer.
+  void Append(ByteView bytes) { CopyBytes(Extend(bytes.size()).data(), bytes); }
+  void Append(std::string_view text) { Append(AsBytes(text)); }
+  void AppendCopies(size_t count, uint8_t byte) { std::ranges::fill(Extend(count), byte); }
+  void AppendCopies(size_t count, ByteView bytes);
+  // `bytes` must not lie in this buffer.
+  void Insert(size_t position, ByteView bytes);
+  void Erase(size_t position, size_t count);
+  // `bytes` may lie in this buffer.
+  void Assign(ByteView bytes) {
+    Clear();
+    Append(bytes);
+  }
+
+  // New bytes are zero.
+  void Resize(size_t size) { size > size_ ? AppendCopies(size - size_, uint8_t{0}) : Truncate(size); }
+  void Truncate(size_t size) { size_ = std::min(size_, size); }
+  void Clear() { size_ = 0; }
+  // Clears, and gives the memory back.
+  void Release() noexcept {
+    if (!data_) return;
+    InSlot() ? pool_->ReturnSlot(data_) : std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  bool InSlot() const { return pool_ && capacity_ == BufferPool::kSlotSize; }
+  void Grow(size_t capacity);
+  void Swap(Buffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(pool_, other.pool_);
+  }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  BufferPool* pool_ = nullptr;
+};
+
+}  // namespace nexapi
