@@ -8,7 +8,7 @@
 
 namespace nexapi {
 
-// Unwinds to the recovery point once the error record is filled. The only other exception in the engine is
+// Unwinds to the recovery point once the error record is filled. The only other exception in a run is
 // std::bad_alloc. Neither may cross a frame of the host.
 struct FatalError {};
 

@@ -1,0 +1,81 @@
+#include "mapfile/checks.h"
+#include "mapfile/compiled_map.h"
+
+namespace nexapi {
+namespace {
+
+std::vector<TypeRec> DecodeTypes(ByteView records) {
+  std::vector<TypeRec> types;
+  Reserve(types, records.size() / TypeRec::kSize, Allocation::MainBlock);
+  for (; !records.empty(); records = records.subspan(TypeRec::kSize)) {
+    types.push_back(TypeRec::Decode(static_cast<TypeId>(types.size()), records.first<TypeRec::kSize>()));
+  }
+  return types;
+}
+
+std::vector<uint32_t> DecodeOffsets(ByteView words) {
+  std::vector<uint32_t> offsets;
+  for (; !words.empty(); words = words.subspan(sizeof(uint32_t))) {
+    Push(offsets, LoadBE32(words.data()), Allocation::MainBlock);
+  }
+  return offsets;
+}
+
+// Each record begins with its own length.
+std::vector<ByteView> IndexRestrictions(ByteView area, uint16_t count) {
+  std::vector<ByteView> index(1);
+  while (index.size() <= count) {
+    Require(area.size() >= sizeof(uint32_t));
+    const uint32_t length = LoadBE32(area.data());
+    Require(length >= sizeof(uint32_t) && length <= area.size());
+    Push(index, area.first(length), Allocation::MainBlock);
+    area = area.subspan(length);
+  }
+  return index;
+}
+
+CompiledMap ReadSections(const MapFile& file) {
+  const XCFHeader& header = file.header();
+  CompiledMap map;
+  map.header = header;
+  map.mapCharset = map.Has(MapFlag::DoubleByte) ? CharSet::SJIS : CharSet::ASCII;
+
+  map.types = DecodeTypes(file.Read(Section::Types));
+  map.cards = file.ReadRecords<CARDREC>(Section::Cards, header.cardCount());
+  map.maps = file.ReadRecords<MAPREC>(Section::Maps, header.mapCount());
+  map.comps = file.ReadRecords<COMP>(Section::Comps, header.compCount());
+  map.auditItems = file.Read(Section::AuditItems);
+  map.restricts = file.Read(Section::Restrictions);
+  map.restrictIndex = IndexRestrictions(map.restricts, header.restrictionCount());
+  map.buildOffsets = DecodeOffsets(file.Read(Section::BuildOffsets));
+  map.memberLists = file.Read(Section::MemberLists);
+
+  map.typeNames = file.ReadPool(Section::TypeNames);
+  map.memberValues = file.ReadPool(Section::MemberValues);
+  map.literals = file.ReadPool(Section::Literals);
+  map.rules = file.ReadPool(Section::Rules);
+  map.mapNames = file.ReadPool(Section::MapNames);
+  map.cardNames = file.ReadPool(Section::CardNames);
+  map.cardCommands = file.ReadPool(Section::CardCommands);
+  map.elementInfo = file.ReadPool(Section::ElementInfo);
+  map.namespaces = file.ReadPool(Section::Namespaces);
+  map.dbInfo = file.ReadPool(Section::DbInfo);
+  map.auditPaths = file.ReadPool(Section::AuditPaths);
+  map.editStrings = file.ReadPool(Section::EditStrings);
+  map.buildCode = file.Read(Section::BuildCode);
+  return map;
+}
+
+}  // namespace
+
+CompiledMap ReadXCF(const HOSTIO& host, const std::string& fileName) {
+  const MapFile file(host, fileName);
+  Require(file.header().hasKnownMajor());
+  if (file.header().minor() != XCFHeader::kCurrentMinor) throw MapRefused{RunCode::MapVersion};
+
+  CompiledMap map = ReadSections(file);
+  CheckRecords(map);
+  return map;
+}
+
+}  // namespace nexapi
