@@ -17,7 +17,7 @@ void DecodeItemFields(TypeRec& type, const uint8_t* at) {
   type.minChars = LoadBE16(at + 66);
   type.maxChars = LoadBE16(at + 68);
   type.sizeFlags = Flags<SizeUnit>::FromBits(at[72]);
-  type.bidiAttrs = {at[84], at[85]};
+  type.bidiAttrs = BidiAttrs::FromBytes(at[84], at[85]);
   if (type.hasComponents()) return;
   type.restriction = LoadBE16(at + 48);
   type.padLiteral = LoadBE16(at + 54);

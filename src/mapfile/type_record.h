@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/flags.h"
 #include "charset/charset_id.h"
+#include "unicode/bidi_attrs.h"
 
 namespace nexapi {
 
@@ -125,13 +126,6 @@ struct DigitLimits {
   uint8_t maxInteger = 0;
   uint8_t minPlaces = 0;  // also the implied places of packed and BCD numbers
   uint8_t maxPlaces = 0;
-};
-
-struct BidiAttrs {
-  uint8_t shape = 0;
-  uint8_t layout = 0;
-
-  friend bool operator==(BidiAttrs, BidiAttrs) = default;
 };
 
 // In the file the fields of items and of groups share their bytes. Here each has its own place, and the ids
