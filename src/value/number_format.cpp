@@ -1,0 +1,29 @@
+#include "value/number_format.h"
+
+namespace nexapi {
+namespace {
+
+constexpr uint8_t kConstant[] = {5, 1, '-', 14, 1, '.', 0};
+constexpr uint8_t kNativeConstant[] = {5, 1, '-', 14, 1, '.', 0};
+constexpr uint8_t kAscii[] = {6, 1, '+', 5, 1, '-', 14, 1, '.', 0};
+constexpr uint8_t kEbcdic[] = {6, 1, 0x4E, 5, 1, 0x60, 14, 1, 0x4B, 0};
+constexpr uint8_t kBigEndian[] = {6, 2, 0, '+', 5, 2, 0, '-', 14, 2, 0, '.', 0};
+constexpr uint8_t kLittleEndian[] = {6, 2, '+', 0, 5, 2, '-', 0, 14, 2, '.', 0, 0};
+
+}  // namespace
+
+constexpr NEStr FConstantES(kConstant, DefaultTextLength::OneByte);
+constexpr NEStr NFConstantES(kNativeConstant, DefaultTextLength::OneByte);
+constexpr NEStr ToNumberESA(kAscii, DefaultTextLength::OneByte);
+constexpr NEStr ToNumberESE(kEbcdic, DefaultTextLength::OneByte);
+constexpr NEStr ToNumberESU(kBigEndian, DefaultTextLength::OneByte);
+constexpr NEStr ToNumberESL(kLittleEndian, DefaultTextLength::OneByte);
+
+std::optional<NEStr> ToNumberStrings(CharSet set) {
+  if (set == CharSet::NATIVE || set > CharSet::LATIN1) return std::nullopt;
+  if (set == CharSet::EBCDIC || set == CharSet::QEL) return ToNumberESE;
+  if (set == CharSet::UNICODE) return ToNumberESU;
+  return set == CharSet::UNICODEL ? ToNumberESL : ToNumberESA;
+}
+
+}  // namespace nexapi
