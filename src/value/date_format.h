@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "base/buffer.h"
 #include "base/bytes.h"
 #include "value/edit_string.h"
 
@@ -113,6 +114,9 @@ class DTEStr {
  private:
   ByteView bytes_ = dwZero;
 };
+
+// Appends the stored form of an element, whose text must be no longer than that form can tell.
+void AppendElement(const DateElement& element, Buffer& out);
 
 // Their literals are ASCII.
 extern const DTEStr CurrentDateES;  // {MM/DD/YY}

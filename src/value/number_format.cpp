@@ -12,6 +12,17 @@ constexpr uint8_t kLittleEndian[] = {6, 2, '+', 0, 5, 2, '-', 0, 14, 2, '.', 0, 
 
 }  // namespace
 
+void AppendElement(const NumberElement& element, DefaultTextLength defaultTextLength, Buffer& out) {
+  out.Append(static_cast<uint8_t>(element.code));
+  if (element.code == NumberCode::ImpliedPlaces) out.Append(element.places);
+  if (element.hasType()) StoreBE16(out.Extend(2).data(), element.type);
+  if (!element.hasText()) return;
+  uint8_t length[2];
+  StoreLE16(length, static_cast<uint16_t>(element.text.size()));
+  out.Append(Take(length, element.lengthSize(defaultTextLength)));
+  out.Append(element.text);
+}
+
 constexpr NEStr FConstantES(kConstant, DefaultTextLength::OneByte);
 constexpr NEStr NFConstantES(kNativeConstant, DefaultTextLength::OneByte);
 constexpr NEStr ToNumberESA(kAscii, DefaultTextLength::OneByte);

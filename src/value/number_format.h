@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "base/buffer.h"
 #include "base/bytes.h"
 #include "base/endian.h"
 #include "charset/charset_id.h"
@@ -55,6 +56,9 @@ enum class SeparatorSource : uint8_t {
   RestrictionList,  // on reading any value of another type's restriction list; on writing as TypeData
 };
 
+// How a number format stores the length of its default text. The header of the map tells.
+enum class DefaultTextLength : uint8_t { OneByte = 1, TwoBytes = 2 };
+
 struct NumberElement {
   using enum NumberCode;
 
@@ -90,6 +94,10 @@ struct NumberElement {
   constexpr bool hasText() const {
     return code <= ClosingPositive && !isMark() && !IsAnyOf(ZeroBeforePoint, ImpliedPlaces, ZeroAfterPoint);
   }
+  // The bytes that the length of the text takes, the low one first.
+  constexpr size_t lengthSize(DefaultTextLength defaultTextLength) const {
+    return code == DefaultText ? static_cast<size_t>(defaultTextLength) : 1;
+  }
 
   NumberCode code = End;
   uint8_t places = 0;  // of ImpliedPlaces
@@ -99,9 +107,6 @@ struct NumberElement {
  private:
   constexpr bool IsAnyOf(auto... codes) const { return ((code == codes) || ...); }
 };
-
-// How a number format stores the length of its default text. The header of the map tells.
-enum class DefaultTextLength : uint8_t { OneByte = 1, TwoBytes = 2 };
 
 // A view of a compiled number format: for (const NumberElement& element : format).
 class NEStr {
@@ -118,11 +123,6 @@ class NEStr {
   constexpr ElementIterator<NEStr> begin() const { return ElementIterator(*this); }
   constexpr std::default_sentinel_t end() const { return {}; }
 
-  // The bytes that the length of an element's text takes, the low one first.
-  constexpr size_t LengthSize(NumberCode code) const {
-    return code == NumberCode::DefaultText ? static_cast<size_t>(defaultTextLength_) : 1;
-  }
-
   // Removes the first element from the view; nothing at the end, or when the element is cut short.
   constexpr std::optional<Element> TakeElement() {
     if (bytes_.empty() || bytes_[0] == 0) return std::nullopt;
@@ -130,7 +130,7 @@ class NEStr {
     size_t size = 1;
     if (element.hasText()) {
       const size_t lengthAt = element.hasType() ? 3 : 1;
-      const size_t textAt = lengthAt + LengthSize(element.code);
+      const size_t textAt = lengthAt + element.lengthSize(defaultTextLength_);
       if (textAt > bytes_.size()) return std::nullopt;
       size = textAt + (textAt == lengthAt + 1 ? bytes_[lengthAt] : LoadLE16(&bytes_[lengthAt]));
       if (size > bytes_.size()) return std::nullopt;
@@ -148,6 +148,9 @@ class NEStr {
   ByteView bytes_ = dwZero;
   DefaultTextLength defaultTextLength_ = DefaultTextLength::OneByte;
 };
+
+// Appends the stored form of an element, whose text must be no longer than that form can tell.
+void AppendElement(const NumberElement& element, DefaultTextLength defaultTextLength, Buffer& out);
 
 // An unmarked leading "-" and an optional ".", in ASCII. The two differ only in the address of their bytes.
 extern const NEStr FConstantES;
