@@ -23,7 +23,9 @@ enum class CharSet : uint8_t {
   IcuUtf16BE = 14,
   IcuUtf16LE = 15,
   IcuUtf32 = 16,  // with a byte-order mark
-  MIXED = 249,    // text joined from different sets
+  IcuUtf32BE = 17,
+  IcuUtf32LE = 18,
+  MIXED = 249,  // text joined from different sets
 };
 
 // UTF-16 as ICU holds it in memory.

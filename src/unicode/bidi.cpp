@@ -85,7 +85,7 @@ bool icuBiDiFunction(BidiSetting setting, bool mirror, BidiAttrs& attrs, Encodin
                      Buffer& out) {
   const BidiAttrs before = std::exchange(attrs, WithSetting(attrs, setting, mirror));
   Buffer utf16 = out.Sibling();
-  encoding.ToUtf16(text, utf16);
+  if (encoding.set() != CharSet::MIXED) encoding.ToUtf16(text, utf16);
   if (utf16.empty()) return false;
   icuConvertBiDi(attrs, before, AsUtf16(utf16), out);
   return true;

@@ -3,7 +3,7 @@
 
 #include "unicode/bidi_attrs.h"
 #include "unicode/encoding.h"
-#include "unicode/utf16.h"
+#include "unicode/utf16_text.h"
 
 namespace nexapi {
 

@@ -1,11 +1,12 @@
 #include "unicode/converter_names.h"
 
-#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
 
 #include <unicode/ucnv.h>
+
+#include "charset/descriptor.h"
 
 namespace nexapi {
 namespace {
@@ -13,26 +14,20 @@ namespace {
 constexpr size_t kFirstIcuId = static_cast<size_t>(CharSet::IcuUtf8);
 constexpr size_t kMaxNameLength = 30;
 
-struct BuiltInSet {
-  CharSet set;
-  std::string_view name;  // as rules write it
-  const char* converter;
-};
-
-constexpr BuiltInSet TuvCSNames[] = {
-    {CharSet::NATIVE, "native", nullptr},
-    {CharSet::ASCII, "ascii", "latin1"},
-    {CharSet::EBCDIC, "ebcdic", "ibm-1047_P100-1995,swaplfnl"},
-    {CharSet::UNICODE, "unicode_be", "UTF-16BE"},
-    {CharSet::EUC, "euc", "EUC_JP"},
-    {CharSet::SJIS, "sjis", "SHIFT_JIS"},
-    {CharSet::QEL, "qelkanji", "ibm-939_P120-1999"},
-    {CharSet::CII, "ciikanji", "MS_KANJI"},
-    {CharSet::JIS, "jis", "JIS"},
-    {CharSet::UNICODEL, "unicode_le", "UTF-16LE"},
-    {CharSet::UTF8, "utf-8", "UTF-8"},
-    {CharSet::LATIN1, "latin1", "latin1"},
-    {CharSet::MIXED, "mixed", nullptr},
+// By id.
+constexpr const char* kBuiltInConverters[kFirstIcuId] = {
+    nullptr,                        // NATIVE
+    "latin1",                       // ASCII
+    "ibm-1047_P100-1995,swaplfnl",  // EBCDIC
+    "UTF-16BE",                     // UNICODE
+    "EUC_JP",                       // EUC
+    "SHIFT_JIS",                    // SJIS
+    "ibm-939_P120-1999",            // QEL
+    "MS_KANJI",                     // CII
+    "JIS",                          // JIS
+    "UTF-16LE",                     // UNICODEL
+    "UTF-8",                        // UTF8
+    "latin1",                       // LATIN1
 };
 
 // The converters of ids 12 to 237. Compiled maps store the ids, so no row may move, whatever ICU's own list
@@ -157,11 +152,6 @@ constexpr const char* icuConverters[] = {
 // clang-format on
 static_assert(kFirstIcuId + std::size(icuConverters) == 238);
 
-bool BeginsWithIgnoringCase(std::string_view lowerCaseName, std::string_view prefix) {
-  const auto toLower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(lowerCaseName.substr(0, prefix.size()), prefix, {}, {}, toLower);
-}
-
 std::optional<CharSet> FirstRowNamed(const char* name) {
   for (size_t row = 0; row < std::size(icuConverters); ++row) {
     if (ucnv_compareNames(icuConverters[row], name) == 0) return static_cast<CharSet>(kFirstIcuId + row);
@@ -192,16 +182,14 @@ std::optional<CharSet> IcuSetNamed(const char* name) {
 
 const char* ConverterName(CharSet set) {
   const auto id = static_cast<size_t>(set);
-  if (id < kFirstIcuId) return TuvCSNames[id].converter;
+  if (id < kFirstIcuId) return kBuiltInConverters[id];
   return id - kFirstIcuId < std::size(icuConverters) ? icuConverters[id - kFirstIcuId] : nullptr;
 }
 
 CharSet CharSetNamed(std::string_view name, CharSet mapCharset) {
   name = name.substr(0, kMaxNameLength);
   name = name.substr(0, name.find('\0'));
-  for (const BuiltInSet& builtIn : TuvCSNames) {
-    if (BeginsWithIgnoringCase(builtIn.name, name)) return Resolve(builtIn.set, mapCharset);
-  }
+  if (const auto builtIn = FindBuiltInCharSet(name)) return Resolve(*builtIn, mapCharset);
   return IcuSetNamed(std::string(name).c_str()).value_or(mapCharset);
 }
 

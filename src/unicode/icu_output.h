@@ -7,7 +7,7 @@
 
 #include <unicode/utypes.h>
 
-#include "unicode/utf16.h"
+#include "unicode/utf16_text.h"
 
 namespace nexapi {
 

@@ -10,10 +10,6 @@ namespace {
 
 using Layout = IcuSet::Layout;
 
-constexpr uint8_t kShiftOut = 0x0E;
-constexpr uint8_t kShiftIn = 0x0F;
-constexpr uint8_t kEscape = 0x1B;
-
 // More than any character takes, with the state changes that only its converter can tell from it.
 constexpr size_t kLongestUnit = 127;
 

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "charset/codec.h"
 #include "unicode/icu_cache.h"
 
 namespace nexapi {
-
-// The code point of bytes that are no character.
-inline constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
 
 class IcuSet {
  public:

@@ -1,4 +1,4 @@
-#include "unicode/utf16.h"
+#include "unicode/utf16_text.h"
 
 #include <algorithm>
 
