@@ -38,6 +38,9 @@ struct TextUnit {
 constexpr bool HasShifts(CharSet set) { return set == CharSet::QEL || set == CharSet::JIS; }
 constexpr bool IsMultiByte(CharSet set) { return set >= CharSet::UNICODE && set <= CharSet::UTF8; }
 
+// Whether a byte can be half of a seven-bit JIS X 0208 code.
+constexpr bool IsJisByte(uint8_t byte) { return byte >= 0x21 && byte <= 0x7E; }
+
 // The length of a UTF-8 sequence by its first byte; 1 for a byte that can begin none.
 constexpr uint8_t utf8lens(uint8_t lead) {
   return lead < 0xC0 || lead >= 0xFE ? 1 : static_cast<uint8_t>(std::countl_one(lead));
@@ -45,11 +48,12 @@ constexpr uint8_t utf8lens(uint8_t lead) {
 
 namespace codec_detail {
 
+// By ShiftState.
+inline constexpr uint8_t kJisShifts[][3] = {{kEscape, '(', 'J'}, {kEscape, '$', 'B'}, {kEscape, '(', 'I'}};
+
 constexpr TextUnit Character(size_t length, ByteView text) {
   return {.length = static_cast<uint8_t>(std::min(length, text.size())), .isCut = length > text.size()};
 }
-
-constexpr bool IsJisByte(uint8_t byte) { return byte >= 0x21 && byte <= 0x7E; }
 
 constexpr size_t SjisLength(uint8_t lead) {
   return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
@@ -111,8 +115,12 @@ constexpr TextUnit NextUnit(CharSet set, ByteView text, ShiftState& state) {
 // its own value.
 char32_t CodePointOf(CharSet set, ByteView unit, ShiftState state);
 
-// The bytes that bring a text of a set with shifts into `state`.
-ByteView ShiftSequence(CharSet set, ShiftState state);
+// The bytes that bring a text into `state`; none in a set without shifts.
+constexpr ByteView ShiftSequence(CharSet set, ShiftState state) {
+  if (set == CharSet::JIS) return codec_detail::kJisShifts[static_cast<size_t>(state)];
+  if (set == CharSet::QEL) return {state == ShiftState::Double ? &kShiftOut : &kShiftIn, 1};
+  return {};
+}
 
 // Appends characters to a buffer, with the shifts that they need and no others.
 class TextWriter {

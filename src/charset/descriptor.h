@@ -90,26 +90,22 @@ struct LANGTAB {
   ByteView hourMark, minuteMark, secondMark;
   std::array<ByteView, 10> digits;  // full-width, like the punctuation
   Punctuation punctuation;
-  // The first byte of the digit 0, and the second bytes of 0 and 9. All zero in UTF-8.
+  // The high byte of the digits, and the low bytes of 0 and 9. All zero in UTF-8.
   uint8_t digitLead, digitFirst, digitLast;
 };
 
-// The single-byte characters that full-width ones stand for.
+// The single-byte characters that full-width ones stand for: EBCDIC in QEL, ASCII in the other sets.
 struct EQUIVTAB {
-  // The characters with one lead byte and consecutive trail bytes; 0 for one that has no equivalent.
+  // The characters with one lead byte, by their trail byte; 0 for one that has no equivalent.
   struct Block {
     uint8_t lead;
-    uint8_t firstTrail;
-    ByteView equivalents;
+    std::array<uint8_t, 256> equivalents;
   };
 
   // In both orders of UCS-2 the lead is the high byte. A one-byte character is asked for with trail 0.
   constexpr std::optional<uint8_t> Find(uint8_t lead, uint8_t trail) const {
     for (const Block& block : blocks) {
-      const size_t index = size_t{trail} - block.firstTrail;
-      if (block.lead == lead && index < block.equivalents.size() && block.equivalents[index] != 0) {
-        return block.equivalents[index];
-      }
+      if (block.lead == lead && block.equivalents[trail] != 0) return block.equivalents[trail];
     }
     return std::nullopt;
   }
