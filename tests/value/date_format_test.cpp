@@ -21,7 +21,7 @@ TEST(DateFormatCompiler, Compiles) {
       {"{MM/DD/YY}", "06 81 2F 09 81 2F 03 00"},
       {"mm/dd/yy", "06 81 2F 09 81 2F 03 00"},
       {std::string("DD\0x", 4), "09 00"},
-      {"YYYYMonthMONMMMDDDDDDayDYD", "03 03 04 05 06 07 08 09 17 18 0A 00"},
+      {"YYYYMonthMONMMMDDDDayDYDDQD", "03 03 04 05 06 07 08 17 18 09 19 0A 00"},
       {"CCYYEEYYEYQWwWZZZ+/-ZZZZ-+/-ZZ:ZZ", "02 1B 1C 19 1F 1A 16 15 81 2D 20 00"},
       {"{H24MS}{H12}{AM/PM HH12:MM}", "0E 10 12 1D 0C 14 81 20 0B 81 3A 0F 00"},
       {"{HH24:MM:SS[.1-3]}", "0D 81 3A 0F 81 3A 11 81 2E 53 31 33 00"},
@@ -45,10 +45,18 @@ TEST(DateFormatCompiler, Compiles) {
 }
 
 TEST(DateFormatCompiler, Refuses) {
-  for (const char* format :
-       {"{}", "{MM", "{MM{DD}}", "MM]", "YYY", "{MMx}", "MM\xE9", "MM+/-Z", "/MM", "{MM/[/DD]}", "{MM/DD/}",
-        "{MMDD}/", "{HH24MMM}", "{HH24HH12}", "{HH24SS}", "{HH12:MM AM/PM:SS}", "{AM/PM MM}", "{SSMM}",
-        "{MM1-3}", "{SS.1}", "{SS.1-16}", "{SS.99999999999-1}", "MM<<2F>"}) {
+  for (const char* format : {"{}",         "{MM",
+                             "{MM{DD}}",   "MM]",
+                             "YYY",        "{MMx}",
+                             "MM\xE9",     "MM+/-Z",
+                             "/MM",        "{MM/[/DD]}",
+                             "{MM/DD/}",   "{MMDD}/",
+                             "{HH24MMM}",  "{HH24HH12}",
+                             "{HH24SS}",   "{HH12:MM AM/PM:SS}",
+                             "{AM/PM MM}", "{SSMM}",
+                             "{MM1-3}",    "{SS.1}",
+                             "{SS.1-16}",  "{SS.99999999999-1}",
+                             "MM<<2F>"}) {
     EXPECT_EQ(Compile(format), "refused") << format;
   }
 }
