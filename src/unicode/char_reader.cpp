@@ -38,7 +38,7 @@ void CharReader::StartUnicode(Encoding encoding) {
     stride_ = Stride::Icu;
     if (icuSet_->isStateful()) decoder_ = icuSet_->BorrowDecoder();
     if (icuSet_->layout() == IcuSet::Layout::ShiftOutIn && shift_ == ShiftState::Double)
-      icuSet_->Decode(decoder_.get(), {&kShiftOut, 1});
+      icuSet_->Decode(decoder_, {&kShiftOut, 1});
   }
 }
 
@@ -56,7 +56,7 @@ void CharReader::ReadLongUnit() {
 }
 
 IcuSet::Unit CharReader::ReadIcuUnit() {
-  const IcuSet::Unit unit = decoder_ ? icuSet_->Decode(decoder_.get(), rest()) : icuSet_->Decode(rest());
+  const IcuSet::Unit unit = decoder_.converter ? icuSet_->Decode(decoder_, rest()) : icuSet_->Decode(rest());
   if (mayBeMarked_ && start_ == 0 && unit.codePoint == kByteOrderMark)
     return {.length = unit.length, .isShift = true};
   if (unit.isShift && icuSet_->layout() == IcuSet::Layout::ShiftOutIn)

@@ -202,7 +202,7 @@ class CharReader {
   bool isShift_ = false;
   bool mayBeMarked_ = false;
   IcuSet* icuSet_ = nullptr;
-  IcuSet::Decoder decoder_{nullptr, {}};  // of a stateful ICU set
+  IcuSet::Decoder decoder_;  // of a stateful ICU set
 };
 
 }  // namespace nexapi

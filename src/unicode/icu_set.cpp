@@ -28,6 +28,8 @@ Layout LayoutOf(const UConverter* converter) {
       return Layout::Iso2022;
     case UCNV_HZ:
       return Layout::Tilde;
+    case UCNV_ISCII:
+      return Layout::Iscii;
     case UCNV_UTF7:
     case UCNV_IMAP_MAILBOX:
     case UCNV_SCSU:
@@ -69,6 +71,24 @@ IcuSet::Unit NextCharacter(UConverter* decoder, ByteView text) {
   const size_t length = std::max<size_t>(1, static_cast<size_t>(source - bytes.data()));
   if (U_SUCCESS(status)) return {length, static_cast<char32_t>(codePoint)};
   return {.length = length, .isShift = status == U_INDEX_OUTOFBOUNDS_ERROR};
+}
+
+// ICU's converter reads ahead of the character that it gives, so each is shown to it alone, behind its
+// attribute.
+IcuSet::Unit NextIsciiUnit(IcuSet::Decoder& decoder, ByteView text) {
+  constexpr uint8_t kAttribute = 0xEF;
+  constexpr uint8_t kExtension = 0xF0;
+  const ByteView unit = Take(text, text[0] == kAttribute || text[0] == kExtension ? 2 : 1);
+  if (unit[0] == kAttribute) {
+    decoder.isciiAttribute = unit;
+    return {.length = unit.size(), .isShift = true};
+  }
+  if (unit[0] == '\n' || unit[0] == '\r') decoder.isciiAttribute = {};
+
+  uint8_t alone[4];
+  uint8_t* end = CopyBytes(CopyBytes(alone, decoder.isciiAttribute), unit);
+  ucnv_resetToUnicode(decoder.converter.get());
+  return {unit.size(), NextCharacter(decoder.converter.get(), {alone, end}).codePoint};
 }
 
 }  // namespace
@@ -126,9 +146,10 @@ IcuSet::Decoder IcuSet::BorrowDecoder() {
     spareDecoders_.reserve(++decoderCount_);
     spareDecoders_.push_back(OpenDecoder());
   }
-  Decoder decoder(spareDecoders_.back().release(), {this});
+  Decoder decoder;
+  decoder.converter = {spareDecoders_.back().release(), {this}};
   spareDecoders_.pop_back();
-  ucnv_resetToUnicode(decoder.get());
+  ucnv_resetToUnicode(decoder.converter.get());
   return decoder;
 }
 
@@ -146,10 +167,11 @@ size_t IcuSet::ShiftLength(ByteView text) const {
   }
 }
 
-IcuSet::Unit IcuSet::Decode(UConverter* decoder, ByteView text) const {
+IcuSet::Unit IcuSet::Decode(Decoder& decoder, ByteView text) const {
+  if (layout_ == Layout::Iscii) return NextIsciiUnit(decoder, text);
   const size_t shiftLength = ShiftLength(text);
-  if (shiftLength == 0) return NextCharacter(decoder, text);
-  PassShift(decoder, text.first(shiftLength));
+  if (shiftLength == 0) return NextCharacter(decoder.converter.get(), text);
+  PassShift(decoder.converter.get(), text.first(shiftLength));
   return {.length = shiftLength, .isShift = true};
 }
 

@@ -23,6 +23,7 @@ class IcuSet {
     ShiftOutIn,  // double-byte runs between 0x0E and 0x0F
     Iso2022,     // escape sequences, shift-out and shift-in
     Tilde,       // double-byte runs between "~{" and "~}"
+    Iscii,       // attribute codes that choose a script up to the end of the line
     Contextual,  // what came before decides, in ways that only the converter knows
   };
 
@@ -42,8 +43,11 @@ class IcuSet {
     IcuSet* lender;
     void operator()(UConverter* decoder) const { lender->spareDecoders_.emplace_back(decoder); }
   };
-  // A converter on loan, which keeps the state of one walk through one text and stops at invalid bytes.
-  using Decoder = std::unique_ptr<UConverter, ReturnDecoder>;
+  // The state of one walk through one text.
+  struct Decoder {
+    std::unique_ptr<UConverter, ReturnDecoder> converter{nullptr, {}};  // on loan; stops at invalid bytes
+    ByteView isciiAttribute;                                            // the one in force
+  };
 
   // Null when there is no name or no such converter.
   static std::unique_ptr<IcuSet> Open(const char* name);
@@ -63,7 +67,7 @@ class IcuSet {
   Decoder BorrowDecoder();
   // The first unit of `text`, which must not be empty; it is never empty itself. `decoder` has read what came
   // before.
-  Unit Decode(UConverter* decoder, ByteView text) const;
+  Unit Decode(Decoder& decoder, ByteView text) const;
   // The same for a set that is not stateful.
   Unit Decode(ByteView text) const;
 

@@ -1,0 +1,94 @@
+#include "unicode/icu_cache.h"
+
+#include <gmock/gmock.h>
+#include <unicode/udat.h>
+
+#include "unicode/conversion.h"
+#include "unicode/converter_names.h"
+#include "unicode/unicode_fixture.h"
+
+namespace nexapi {
+namespace {
+
+using IcuCacheTest = UnicodeFixture;
+
+TEST_F(IcuCacheTest, EverySetOpensButTheThreeThatIcuLacks) {
+  std::vector<int> absent;
+  for (int id = 0; id <= 237; ++id) {
+    if (!cache_.GetConverter(static_cast<CharSet>(id))) absent.push_back(id);
+  }
+  EXPECT_THAT(absent, testing::ElementsAre(119, 127, 138));
+  EXPECT_EQ(cache_.GetConverter(CharSet{238}), nullptr);
+  EXPECT_EQ(cache_.GetConverter(CharSet::MIXED), nullptr);
+}
+
+TEST_F(IcuCacheTest, NativeFollowsTheMapOfEachRun) {
+  UConverter* ascii = cache_.GetConverter(CharSet::ASCII);
+  EXPECT_EQ(cache_.GetConverter(CharSet::NATIVE), ascii);
+  cache_.Reset(CharSet::SJIS, InvalidChars::Drop);
+  EXPECT_EQ(cache_.GetConverter(CharSet::NATIVE), cache_.GetConverter(CharSet::SJIS));
+  EXPECT_EQ(ICUCACHE(std::move(cache_)).GetConverter(CharSet::ASCII), ascii);
+}
+
+TEST_F(IcuCacheTest, AKeptConverterObeysTheOptionOfEachRun) {
+  const auto convert = [&](uint8_t mapOption, uint8_t runOption) {
+    cache_.Reset(CharSet::ASCII, InvalidCharsOption(mapOption, runOption));
+    return Written([&](Buffer& out) { In(kIso8859_1).FromUtf16(u"a€b", out); });
+  };
+  EXPECT_EQ(convert(0, 0), "ab");
+  EXPECT_EQ(convert(0, 2), "a\032b");
+  EXPECT_EQ(convert(1, 1), "ab");
+  EXPECT_EQ(convert(1, 0), "a\032b");
+}
+
+TEST_F(IcuCacheTest, ServicesAreOpenedOnceForEachLocale) {
+  for (size_t locale = 0; locale < kLocaleCount; ++locale) {
+    UCollator* collator = cache_.GetCollator(locale);
+    EXPECT_TRUE(collator && cache_.GetDateFormatter(locale) && cache_.GetNumberFormatter(locale)) << locale;
+    EXPECT_EQ(cache_.GetCollator(locale), collator);
+  }
+  EXPECT_FALSE(cache_.GetCollator(10) || cache_.GetDateFormatter(10) || cache_.GetNumberFormatter(10));
+  EXPECT_NE(cache_.GetTransliterator(), nullptr);
+}
+
+TEST_F(IcuCacheTest, JapaneseDatesHaveEnglishNamesAndImperialEras) {
+  const auto symbol = [&](UDateFormatSymbolType type, int32_t index) {
+    UChar text[32];
+    UErrorCode status = U_ZERO_ERROR;
+    udat_getSymbols(cache_.GetDateFormatter(1), type, index, text, 32, &status);
+    return std::u16string(text);
+  };
+  EXPECT_EQ(symbol(UDAT_MONTHS, 2), u"March");
+  EXPECT_EQ(symbol(UDAT_ERAS, 232), u"Meiji");
+}
+
+TEST_F(IcuCacheTest, FindsSetsByName) {
+  const std::pair<std::string, int> cases[] = {
+      {"LATIN1", 11},
+      {"MiXeD", 249},
+      {"native", 5},
+      {"", 5},
+      {"e", 2},
+      {"u", 3},
+      {"utf-8", 10},
+      {"utf8", 12},
+      {"UTF-16LE", 15},
+      {"iso_8859-1", 28},
+      {"US-ASCII", 29},
+      {"cp1252", 93},
+      {"windows-1256", 97},
+      {"cp1256", 97},
+      {"IBM037", 160},
+      {"ISO-2022-JP", 128},
+      {"LMBCS-2", 149},
+      {"ibm-37_P100-1995,swaplfnl", 223},
+      {"koi8-u", 5},  // ICU has it, but no id does
+      {"no such set", 5},
+      {"IBM037" + std::string(24, '-') + "ignored", 160},
+  };
+  for (const auto& [name, id] : cases) EXPECT_EQ(int(CharSetNamed(name, CharSet::SJIS)), id) << name;
+  EXPECT_EQ(GetCharSet(In(kNativeUnicode), AsBytes(u"sjis")), CharSet::SJIS);
+}
+
+}  // namespace
+}  // namespace nexapi
