@@ -54,7 +54,10 @@ typedef struct HOSTIO {
    * anything else to say that no more data will come than the engine has seen.
    *
    * An output has had `count` bytes built; `flag` is 1. Its offsets too start at 0 again in the next pass.
-   * Return 0 to accept it. */
+   * Return 0 to accept it.
+   *
+   * An origin must not move before lpfnPassDone: until then rules and the audit log read the card's bytes
+   * at the offsets of this pass. */
   int32_t (*lpfnCardDone)(void* arg, int32_t handle, uint32_t count, uint32_t flag, uint16_t code);
   /* A pass is done. `last` is 1 when it failed or consumed no data. Returns a run code to merge into the
    * run's result. */

@@ -36,7 +36,8 @@ class ActualContent {
   // There must be a pending record.
   void AppendToPending(ByteView bytes);
   bool hasPending() const { return hasPending_; }
-  // Empty without a pending record. The view is good until this store changes; the other is locked.
+  // Empty without a pending record. The view is good until this store changes. Locked bytes stay in memory,
+  // but the next SetUpRDH writes over them.
   ByteView pending() const;
   CardBytes LockPending() const { return {pending(), WindowLock(memory_), BytesOrigin::ActualContent}; }
 

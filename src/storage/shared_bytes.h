@@ -11,8 +11,8 @@
 namespace nexapi {
 
 // A counted reference to a block of bytes, for use by one thread. Pages, data windows and actual content
-// live in such blocks. Their owners never put other data into a block that somebody else still holds, but
-// take a new one; that is why no view of them can dangle.
+// live in such blocks. Their owners never move or recycle a block that somebody else still holds, but take a
+// new one; that is why no view of them can dangle.
 class SharedBytes {
  public:
   SharedBytes() = default;

@@ -113,7 +113,12 @@ bool Storage::Open(DS& ds, const CardSource& source) {
 }
 
 bool Storage::Reopen(DS& ds) {
-  ds.InitializeWorkFile();
+  // The trailer of a reused file must not outlive the items that it describes.
+  if (!ds.reusedObjectCount()) {
+    ds.InitializeWorkFile();
+  } else if (!ds.CreateWorkFile()) {
+    return false;
+  }
   if (ds.source().input) return ds.BeginFetchUnit();
   ds.BeginOutput();
   return true;
