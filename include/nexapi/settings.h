@@ -63,6 +63,14 @@ enum {
   NEX_TRACE_SUMMARY = 0x04 /* one line for each card, even with the other two off */
 };
 
+/* MapParms.byIgnore */
+enum {
+  NEX_IGNORE_RESTRICTION_FAULTS = 0x01,
+  NEX_IGNORE_SIZE_FAULTS = 0x02,
+  NEX_IGNORE_PRESENTATION_FAULTS = 0x04,
+  NEX_IGNORE_RESTRICTIONS = 0x08 /* do not test restriction lists, but for those that identify a type */
+};
+
 /* The options of a load or of a run. A NULL text is an empty one. */
 typedef struct MapParms {
   CardInfo* lpOverrides; /* taken by LoadVorlMap and PerformMapping */
@@ -82,7 +90,7 @@ typedef struct MapParms {
   uint16_t wStopCard;     /* a missing input of this number or above stops the run at once; 0 for none */
   uint16_t wCentury;      /* the first year that two-digit years stand for; 0 takes the clock's century */
   uint8_t byTrace;        /* NEX_TRACE_... */
-  uint8_t byIgnore;       /* validation errors to report as warnings */
+  uint8_t byIgnore;       /* NEX_IGNORE_...: faults to report as warnings */
   uint8_t byAudit;        /* what the audit log shows */
   uint8_t byIcuSubst;     /* characters that ICU cannot convert: 1 drop, 2 substitute, 0 as the map says */
   uint16_t wReserved;

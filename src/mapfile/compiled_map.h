@@ -9,6 +9,7 @@
 #include "mapfile/map_file.h"
 #include "mapfile/records.h"
 #include "mapfile/string_pool.h"
+#include "value/number_format.h"
 
 namespace nexapi {
 
@@ -43,6 +44,9 @@ struct CompiledMap {
   STRPOOL editStrings;
 
   bool Has(MapFlag flag) const { return header.flags().Has(flag); }
+  DefaultTextLength defaultTextLength() const {
+    return Has(MapFlag::WideDefaultLength) ? DefaultTextLength::TwoBytes : DefaultTextLength::OneByte;
+  }
   const MAPREC& executable() const { return maps[0]; }
   uint16_t executableCardCount() const { return executable().inputCount + executable().outputCount; }
   CharSet Resolve(CharSet set) const { return nexapi::Resolve(set, mapCharset); }

@@ -1,0 +1,103 @@
+#include "engine/registry.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "base/host.h"
+#include "runtime/instance.h"
+
+namespace nexapi {
+namespace {
+
+template <typename Entry>
+using Owned = std::vector<std::unique_ptr<Entry>>;
+
+Owned<MS> lpMSBase;
+Owned<IS> lpISBase;
+
+// A database adapter names an instance by a serial number, which is never used twice.
+struct {
+  std::mutex lock;
+  uint32_t last = 0;
+  std::map<uint32_t, const MS*> mapOf;
+} serials;
+
+uint32_t NewSerial(const MS& map) {
+  const std::lock_guard lock(serials.lock);
+  serials.mapOf.emplace(++serials.last, &map);
+  return serials.last;
+}
+
+std::unique_ptr<IS> WithoutSerial(std::unique_ptr<IS> instance) {
+  const std::lock_guard lock(serials.lock);
+  if (instance) serials.mapOf.erase(instance->serial);
+  return instance;
+}
+
+auto Is(const void* handle) {
+  return [handle](const auto& entry) { return entry.get() == handle; };
+}
+
+template <typename Entry>
+Entry* FindIn(const Owned<Entry>& list, const void* handle, const HOSTIO& host) {
+  if (!handle) return nullptr;
+  const HostLock lock(host);
+  const auto found = std::find_if(list.rbegin(), list.rend(), Is(handle));
+  return found == list.rend() ? nullptr : found->get();
+}
+
+template <typename Entry, typename Test>
+std::unique_ptr<Entry> TakeFrom(Owned<Entry>& list, Test test, const HOSTIO& host) {
+  const HostLock lock(host);
+  const auto found = std::find_if(list.rbegin(), list.rend(), test);
+  if (found == list.rend()) return nullptr;
+  std::unique_ptr<Entry> entry = std::move(*found);
+  list.erase(std::next(found).base());
+  return entry;
+}
+
+}  // namespace
+
+XMH List(std::unique_ptr<MS> map, const HOSTIO& host) {
+  const HostLock lock(host);
+  return HandleOf(*lpMSBase.emplace_back(std::move(map)));
+}
+
+XIH List(std::unique_ptr<IS> instance, const HOSTIO& host) {
+  const HostLock lock(host);
+  Reserve(lpISBase, lpISBase.size() + 1, Allocation::Buffer);
+  instance->serial = NewSerial(instance->map());
+  return HandleOf(*lpISBase.emplace_back(std::move(instance)));
+}
+
+MS* Find(XMH map, const HOSTIO& host) { return FindIn(lpMSBase, map, host); }
+
+IS* Find(XIH instance, const HOSTIO& host) { return FindIn(lpISBase, instance, host); }
+
+std::unique_ptr<MS> Unlist(XMH map, const HOSTIO& host) { return TakeFrom(lpMSBase, Is(map), host); }
+
+std::unique_ptr<IS> Unlist(XIH instance, const HOSTIO& host) {
+  return WithoutSerial(TakeFrom(lpISBase, Is(instance), host));
+}
+
+std::unique_ptr<IS> UnlistAnInstanceOf(const MS& map, const HOSTIO& host) {
+  return WithoutSerial(TakeFrom(
+      lpISBase, [&](const auto& instance) { return instance->lpMS == &map; }, host));
+}
+
+void ClearLists() {
+  const std::lock_guard lock(serials.lock);
+  serials.mapOf.clear();
+  lpISBase = Owned<IS>();
+  lpMSBase = Owned<MS>();
+}
+
+HeapPtr<uint8_t[]> CopyDBInfo(DatabaseReference reference) {
+  const std::lock_guard lock(serials.lock);
+  const auto found = serials.mapOf.find(reference.instance);
+  return found == serials.mapOf.end() ? nullptr : CopyDBInfo(found->second->dbInfo, reference.entry);
+}
+
+}  // namespace nexapi

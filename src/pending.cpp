@@ -1,0 +1,22 @@
+// What the engine calls but does not have yet. Each of these ends the run with an error.
+#include "mapping/interpreter.h"
+#include "validate/audit_log.h"
+#include "validate/card_driver.h"
+#include "validate/item_info.h"
+
+namespace nexapi {
+namespace {
+
+[[noreturn]] void NotBuilt(IS& is) { is.error.Raise(RunCode::FunctionNotAllowed); }
+
+}  // namespace
+
+RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
+
+Operand& BindCardOperand(IS& is, Card&, DS&) { NotBuilt(is); }
+
+bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
+
+RunCode AuditData(IS& is) { NotBuilt(is); }
+
+}  // namespace nexapi

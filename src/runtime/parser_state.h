@@ -1,0 +1,120 @@
+// What the parser keeps while it validates a card.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "base/flags.h"
+#include "mapfile/records.h"
+#include "storage/data_item.h"
+
+namespace nexapi {
+
+enum class LevelFlag : uint8_t {
+  ActivatedDelimiter = 0x01,  // and deactivates it when it closes
+  PartitionTrial = 0x04,
+  CreatedDelims = 0x08,
+  FixedGroup = 0x80,
+};
+
+enum class LevelState : uint8_t {
+  ChildSharesDelimiter = 0x01,
+  SharesDelimiter = 0x02,  // with its parent
+  Limited = 0x04,          // by dwLimit
+  ContentWaiting = 0x08,   // the object's actual content waits to be committed
+  InRestart = 0x10,
+  BeganRestart = 0x20,  // and with it the silence of the trace
+  DefaultMatched = 0x40,
+  KeepsEmpty = 0x80,
+};
+
+enum class LevelKind : uint8_t {
+  Implicit = 0x01,
+  Delimited = 0x02,
+  DelimiterAfter = 0x04,
+  BinaryItem = 0x08,
+  FromExternalParser = 0x40,
+};
+
+// The id of a record in the table of delimiters: its index plus one, or 0 for none.
+using DelimId = uint32_t;
+
+// One open group, and in it the object under test: wInitLen bytes of initiator before dwOffset, then dwLength
+// bytes of content, then wTermLen bytes of terminator.
+struct LS {
+  TypeId wType = 0;
+  uint16_t wFirstComp = 0;
+  uint16_t wCompCount = 0;
+  uint16_t wCurComp = 0;
+  DelimId wDelim = 0;
+  DelimId wTermDelim = 0;
+  Flags<LevelFlag> byFlags;
+  Flags<LevelState> byState;
+  Flags<LevelKind> byKind;
+  ObjectStatus byStatus;
+
+  uint32_t wInitLen = 0;
+  uint32_t dwOffset = 0;
+  uint32_t dwLength = 0;
+  uint32_t wTermLen = 0;
+  uint32_t dwItemOffset = 0;  // of an item's value, without its pads
+  uint32_t dwItemSize = 0;
+  uint32_t dwChars = 0;
+
+  uint32_t dwOccurs = 0;  // of the component under test
+  uint32_t wInvalidOcc = 0;
+  uint32_t dwLimit = 0;
+  // Where the level began, and where the last component ended whose minimum was met.
+  uint32_t dwStartOffset = 0;
+  DIADDR dwStartDI;
+  uint32_t dwGoodOffset = 0;
+  DIADDR dwGoodDI;
+};
+
+// Level 0 is the card's own and is never popped. A level stays where it is while others are pushed, and keeps
+// its contents after it is popped.
+class LevelStack {
+ public:
+  LevelStack() : levels_(2), top_(&levels_[0]) {}
+  LevelStack(const LevelStack&) = delete;
+  LevelStack& operator=(const LevelStack&) = delete;
+
+  LS& top() { return *top_; }
+  const LS& top() const { return *top_; }
+  size_t depth() const { return depth_; }
+  LS& operator[](size_t level) { return levels_[level]; }
+
+  // Returns the new level, zeroed.
+  LS& Push() {
+    if (++depth_ == levels_.size()) levels_.emplace_back();
+    top_ = &levels_[depth_];
+    return *top_ = {};
+  }
+  LS& Pop() { return *(top_ = &levels_[--depth_]); }
+  void Reset() {
+    depth_ = 0;
+    top_ = &levels_[0];
+    levels_[0] = levels_[1] = {};
+  }
+
+ private:
+  std::deque<LS> levels_;
+  LS* top_;
+  size_t depth_ = 0;
+};
+
+struct ParserState {
+  void Reset() {
+    levels.Reset();
+    wCurCard = 0;
+    dwConsumed = 0;
+    byInvalidSeen = false;
+  }
+
+  LevelStack levels;
+  uint16_t wCurCard = 0;
+  uint32_t dwConsumed = 0;     // what the parse of the card accounts for
+  bool byInvalidSeen = false;  // an object of the card was recorded as invalid
+};
+
+}  // namespace nexapi
