@@ -2,7 +2,6 @@
 // Encode goes the other way. They are types so that a loop over a long text can be compiled for each.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include <unicode/utf16.h>
@@ -19,14 +18,17 @@ inline constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 // The bytes of a character, and the state in which they mean it. There are none when the set lacks it.
 struct Encoded {
-  static constexpr Encoded Byte(char32_t byte, ShiftState state = ShiftState::Single) {
-    return {{static_cast<uint8_t>(byte)}, 1, state};
+  static constexpr Encoded Byte(uint32_t byte, ShiftState state = ShiftState::Single) {
+    return {byte, 1, state};
   }
-  static constexpr Encoded Pair(uint16_t code, ShiftState state = ShiftState::Single) {
-    return {{static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)}, 2, state};
+  static constexpr Encoded Pair(uint32_t code, ShiftState state = ShiftState::Single) {
+    return Byte(code >> 8, state).Then(Byte(code & 0xFF));
+  }
+  constexpr Encoded Then(Encoded next) const {
+    return {bytes | next.bytes << 8 * length, static_cast<uint8_t>(length + next.length), state};
   }
 
-  std::array<uint8_t, 4> bytes{};
+  uint32_t bytes = 0;  // the first is the lowest; a number stays in a register where an array would not
   uint8_t length = 0;
   ShiftState state = ShiftState::Single;
 };
@@ -52,15 +54,14 @@ template <CharSet kOrder>
 struct Ucs2Codec {
   static constexpr CharSet kSet = kOrder;
   static constexpr auto Load = kSet == CharSet::UNICODE ? LoadBE16 : LoadLE16;
-  static constexpr auto Store = kSet == CharSet::UNICODE ? StoreBE16 : StoreLE16;
 
   char32_t Decode(ByteView unit, ShiftState) const { return Load(unit.data()); }
   Encoded Encode(char32_t codePoint) const {
     if (codePoint > kLastCodePoint) return {};
-    Encoded encoded{.length = static_cast<uint8_t>(2 * U16_LENGTH(codePoint))};
-    Store(&encoded.bytes[0], U_IS_BMP(codePoint) ? static_cast<uint16_t>(codePoint) : U16_LEAD(codePoint));
-    Store(&encoded.bytes[2], U16_TRAIL(codePoint));
-    return encoded;
+    return U_IS_BMP(codePoint) ? Unit(codePoint) : Unit(U16_LEAD(codePoint)).Then(Unit(U16_TRAIL(codePoint)));
+  }
+  static constexpr Encoded Unit(uint32_t unit) {
+    return kSet == CharSet::UNICODE ? Encoded::Pair(unit) : Encoded{unit, 2};
   }
 };
 
@@ -73,10 +74,13 @@ struct Utf8Codec {
     return codePoint < 0 ? kNoCodePoint : static_cast<char32_t>(codePoint);
   }
   Encoded Encode(char32_t codePoint) const {
-    if (codePoint > kLastCodePoint || U_IS_SURROGATE(codePoint)) return {};
-    Encoded encoded;
-    U8_APPEND_UNSAFE(encoded.bytes, encoded.length, codePoint);
-    return encoded;
+    const auto lead = [&](uint32_t mark, int shift) { return Encoded::Byte(mark | codePoint >> shift); };
+    const auto trail = [&](int shift) { return Encoded::Byte(0x80 | (codePoint >> shift & 0x3F)); };
+    if (codePoint < 0x80) return Encoded::Byte(codePoint);
+    if (codePoint < 0x800) return lead(0xC0, 6).Then(trail(0));
+    if (U_IS_SURROGATE(codePoint) || codePoint > kLastCodePoint) return {};
+    if (U_IS_BMP(codePoint)) return lead(0xE0, 12).Then(trail(6)).Then(trail(0));
+    return lead(0xF0, 18).Then(trail(12)).Then(trail(6)).Then(trail(0));
   }
 };
 
@@ -107,9 +111,7 @@ struct EucCodec {
     if (!code) return {};
     if (*code <= 0xFF) return Encoded::Byte(*code);
     if (*code & CodeTable::kTwoByteEucBit) return Encoded::Pair(*code);
-    Encoded encoded{{CodeTable::kThreeByteEucLead}, 3};
-    StoreBE16(&encoded.bytes[1], *code | CodeTable::kTwoByteEucBit);
-    return encoded;
+    return Encoded::Byte(CodeTable::kThreeByteEucLead).Then(Encoded::Pair(*code | CodeTable::kTwoByteEucBit));
   }
 
   const CodeTable& table = CodeTable::Euc();
@@ -178,7 +180,7 @@ struct CiiCodec {
   Encoded Encode(char32_t codePoint) const {
     if (codePoint < ' ') return Encoded::Byte(codePoint);
     Encoded encoded = jis.Encode(FullWidth(codePoint));
-    if (std::exchange(encoded.state, ShiftState::Single) == ShiftState::Katakana) encoded.bytes[0] |= 0x80;
+    if (std::exchange(encoded.state, ShiftState::Single) == ShiftState::Katakana) encoded.bytes |= 0x80;
     return encoded;
   }
 

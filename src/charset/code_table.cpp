@@ -16,8 +16,9 @@ struct Twins {
   char16_t vendor;
 };
 
+constexpr Twins kDash = {0x815C, 0xA1BD, 0x2015, 0x2014};
 constexpr Twins kTwins[] = {
-    {0x815C, 0xA1BD, 0x2015, 0x2014},  // dash
+    kDash,
     {0x8160, 0xA1C1, 0x301C, 0xFF5E},  // wave dash
     {0x8161, 0xA1C2, 0x2016, 0x2225},  // double vertical line
     {0x817C, 0xA1DD, 0x2212, 0xFF0D},  // minus
@@ -106,7 +107,7 @@ CodeTable::CodeTable(CharSet set, const char* icuName) {
     codePoints_[code] = *codePoint;
     if (!Code(*codePoint) || probe.IsPreferred(code, *codePoint)) codes_[*codePoint] = code;
   }
-  if (set != CharSet::QEL) UseStandardSymbols(set);
+  set == CharSet::QEL ? UseStandardDash() : UseStandardSymbols(set);
   AddTwins();
 }
 
@@ -120,6 +121,9 @@ void CodeTable::UseStandardSymbols(CharSet set) {
   codes_[u'¥'] = '\\';
   codes_[u'‾'] = '~';
 }
+
+// The only symbol that QEL would otherwise give back differently from the other sets.
+void CodeTable::UseStandardDash() { codePoints_[codes_[kDash.vendor]] = kDash.standard; }
 
 void CodeTable::AddTwins() {
   for (const Twins& twins : kTwins) {

@@ -36,6 +36,7 @@ class CodeTable {
 
   CodeTable(CharSet set, const char* icuName);
   void UseStandardSymbols(CharSet set);
+  void UseStandardDash();
   void AddTwins();
 
   std::array<char16_t, 0x10000> codePoints_;

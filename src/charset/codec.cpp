@@ -14,7 +14,7 @@ char32_t CodePointOf(CharSet set, ByteView unit, ShiftState state) {
 bool TextWriter::AppendCodePoint(char32_t codePoint) {
   const Encoded encoded = WithCodec(set_, [&](const auto& codec) { return codec.Encode(codePoint); });
   if (encoded.length == 0) return false;
-  Append(Take(encoded.bytes, encoded.length), encoded.state);
+  Append(Take(ImageOf(encoded.bytes), encoded.length), encoded.state);
   return true;
 }
 

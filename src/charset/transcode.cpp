@@ -39,6 +39,10 @@ size_t BrokenLength(CharSet set, ByteView unit) {
   return length;
 }
 
+constexpr bool ExtendsAscii(CharSet set) {
+  return set == CharSet::UTF8 || set == CharSet::EUC || set == CharSet::SJIS;
+}
+
 struct Source {
   ByteView rest;
   ShiftState state = ShiftState::Single;
@@ -46,10 +50,16 @@ struct Source {
 
 // Fills as much of the batch as the source allows, and returns how much that is.
 template <typename Codec>
-size_t DecodeBatch(const Codec codec, Source& source, std::span<char32_t, kBatchSize> batch) {
+[[gnu::flatten]] size_t DecodeBatch(const Codec codec, Source& source,
+                                    std::span<char32_t, kBatchSize> batch) {
   auto [rest, state] = source;
   size_t count = 0;
   while (!rest.empty() && count < kBatchSize) {
+    if (ExtendsAscii(Codec::kSet) && rest[0] < 0x80) {
+      batch[count++] = rest[0];
+      rest = rest.subspan(1);
+      continue;
+    }
     const TextUnit unit = NextUnit(Codec::kSet, rest, state);
     ByteView bytes = rest.first(unit.length);
     if (!unit.isShift) {
@@ -78,10 +88,15 @@ Encoded Substitute(const Codec& codec) {
 
 // Returns the state in which the output is left.
 template <typename Codec>
-ShiftState EncodeBatch(const Codec codec, std::span<const char32_t> batch, ShiftState state, Buffer& out) {
+[[gnu::flatten]] ShiftState EncodeBatch(const Codec codec, std::span<const char32_t> batch, ShiftState state,
+                                        Buffer& out) {
   uint8_t bytes[kBatchSize * (kLongestShift + sizeof Encoded::bytes)];
   uint8_t* end = bytes;
   for (const char32_t codePoint : batch) {
+    if (ExtendsAscii(Codec::kSet) && codePoint < 0x80) {
+      *end++ = static_cast<uint8_t>(codePoint);
+      continue;
+    }
     Encoded encoded = codec.Encode(codePoint);
     if (encoded.length == 0) [[unlikely]]
       encoded = Substitute(codec);
@@ -89,7 +104,7 @@ ShiftState EncodeBatch(const Codec codec, std::span<const char32_t> batch, Shift
       state = encoded.state;
       end = CopyBytes(end, ShiftSequence(Codec::kSet, state));
     }
-    std::memcpy(end, encoded.bytes.data(), encoded.bytes.size());
+    std::memcpy(end, &encoded.bytes, sizeof encoded.bytes);
     end += encoded.length;
   }
   out.Append(ByteView(bytes, end));

@@ -1,0 +1,50 @@
+#include "charset/codec.h"
+
+#include <gtest/gtest.h>
+
+#include "charset/test_text.h"
+
+namespace nexapi::test {
+namespace {
+
+using enum CharSet;
+
+// A shift reads as '|', and a unit without a code point as '?'.
+std::u32string Read(CharSet set, std::string_view hex) {
+  const auto bytes = FromHex(hex);
+  std::u32string read;
+  ShiftState state = ShiftState::Single;
+  for (ByteView rest = bytes; !rest.empty();) {
+    const TextUnit unit = NextUnit(set, rest, state);
+    const char32_t codePoint = CodePointOf(set, rest.first(unit.length), state);
+    read += unit.isShift ? U'|' : codePoint == kNoCodePoint ? U'?' : codePoint;
+    rest = rest.subspan(unit.length);
+  }
+  return read;
+}
+
+TEST(Codec, ReadsEverySet) {
+  EXPECT_EQ(Read(LATIN1, "41 E9"), U"Aé");
+  EXPECT_EQ(Read(EBCDIC, "C1 51 0E"), U"Aé\x0E");
+  EXPECT_EQ(Read(UNICODE, "0041 65E5"), U"A日");
+  EXPECT_EQ(Read(UNICODEL, "4100 E565"), U"A日");
+  EXPECT_EQ(Read(UTF8, "41 C3A9 E697A5 F09F9880"), U"Aé日😀");
+  EXPECT_EQ(Read(SJIS, "41 B1 835C 1A 7F"), U"Aｱソ\x1A\x7F");
+  EXPECT_EQ(Read(EUC, "41 8EB1 C6FC 8FABB1"), U"Aｱ日é");
+  EXPECT_EQ(Read(QEL, "C1 0E 4562 4040 0F C2"), U"A|日　|B");
+  EXPECT_EQ(Read(CII, "467C 20 2341 0A B1"), U"日 Ａ\nｱ");
+  EXPECT_EQ(Read(JIS, "46 1B2442 467C 0A 1B2849 31 1B2842 31"), U"F|日\n|ｱ|1");
+}
+
+TEST(Codec, StopsAtTheEndOfMalformedText) {
+  EXPECT_EQ(Read(UNICODE, "0041 65"), U"A?");
+  EXPECT_EQ(Read(UTF8, "80 C181 EDA080 FF E697"), U"?????");
+  EXPECT_EQ(Read(SJIS, "41 93"), U"A?");
+  EXPECT_EQ(Read(EUC, "C641 8FAB"), U"??");
+  EXPECT_EQ(Read(QEL, "0E 00C1 45"), U"|??");
+  EXPECT_EQ(Read(JIS, "1B2442 46"), U"|?");
+  EXPECT_EQ(Read(JIS, "1B24"), U"\x1B$");
+}
+
+}  // namespace
+}  // namespace nexapi::test

@@ -1,0 +1,176 @@
+#include "charset/convert.h"
+
+#include <numeric>
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "charset/test_text.h"
+#include "charset/western.h"
+
+namespace nexapi::test {
+namespace {
+
+using enum CharSet;
+
+// Nothing when the C library refuses the text.
+std::optional<std::vector<uint8_t>> Iconv(const char* from, const char* to, std::vector<uint8_t> text) {
+  const iconv_t converter = iconv_open(to, from);
+  std::vector<uint8_t> result(8 * text.size() + 8);
+  auto* in = reinterpret_cast<char*>(text.data());
+  auto* out = reinterpret_cast<char*>(result.data());
+  size_t inLeft = text.size();
+  size_t outLeft = result.size();
+  const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) == 0 &&
+                         iconv(converter, nullptr, nullptr, &out, &outLeft) == 0;
+  iconv_close(converter);
+  result.resize(result.size() - outLeft);
+  return converted ? std::optional(result) : std::nullopt;
+}
+
+// Every character of JIS X 0208, in UTF-8.
+std::vector<uint8_t> AllOfJis() {
+  std::vector<uint8_t> euc;
+  for (int row = 0xA1; row <= 0xF4; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) euc.insert(euc.end(), {uint8_t(row), uint8_t(cell)});
+  }
+  const iconv_t converter = iconv_open("UTF-8", "EUC-JP");
+  std::vector<uint8_t> utf8(2 * euc.size());
+  auto* out = reinterpret_cast<char*>(utf8.data());
+  size_t outLeft = utf8.size();
+  for (size_t i = 0; i < euc.size(); i += 2) {
+    auto* in = reinterpret_cast<char*>(&euc[i]);
+    size_t inLeft = 2;
+    iconv(converter, &in, &inLeft, &out, &outLeft);  // writes nothing for an empty cell
+  }
+  iconv_close(converter);
+  utf8.resize(utf8.size() - outLeft);
+  return utf8;
+}
+
+TEST(Convert, WhichPairsHaveARoutine) {
+  // By source set, a mark for each target set from 0 to 11.
+  const std::string_view rows[] = {"............", "..xx.....xx.", ".x.x.....xxx", ".xx.xxxxxxxx",
+                                   "...x.xxxxxx.", "..xxx.xxxxx.", "...xxx.xxxx.", "...xxxx.xxx.",
+                                   "...xxxxx.xx.", ".xxxxxxxx.xx", ".xxxxxxxxx.x", "..xx.....xx."};
+  for (size_t from = 0; from < 256; ++from) {
+    for (size_t to = 0; to < 256; ++to) {
+      const bool expected = from < 12 && to < 12 && rows[from][to] == 'x';
+      ASSERT_EQ(Cnv_Rtns(CharSet(from), CharSet(to)) != nullptr, expected) << from << " to " << to;
+    }
+  }
+}
+
+TEST(Convert, Cases) {
+  const struct {
+    CharSet from, to;
+    std::string_view text, expected;
+  } cases[] = {
+      {ASCII, EBCDIC, "41 0A 1C 7C 5B E9", "C1 15 22 4F AD E9"},
+      {EBCDIC, ASCII, "C1 15 25 54 55 6A 4F", "41 0A 25 55 55 7C 7C"},
+      {EBCDIC, UTF8, "C1 CA", "41 CA"},
+      {UTF8, EBCDIC, "41 C3A9", "C1 C3A9"},
+      {EBCDIC, UNICODEL, "25 15 BA", "0A00 8500 5B00"},
+      {UNICODE, EBCDIC, "009E 00C6 4E00 0041 00", "9E 9E C1"},
+      {UNICODEL, LATIN1, "E900 004E", "E9"},
+      {ASCII, UNICODE, "41 E9", "0041 00E9"},
+      {LATIN1, UTF8, "41 E9 80", "41 C3A9 C280"},
+      {UTF8, LATIN1, "C3A9 E4B880 41 C4A9 C342 43 C3", "E9 41 43"},
+      {UTF8, ASCII, "41 80 42 C181 43 FF 44", "41 42 43 44"},
+      {ASCII, UTF8, "", ""},
+      // Shifts, and the sets without a way to single bytes.
+      {SJIS, QEL, "41 93FA 967B 42 93FA", "C1 0E45624566 0F C2 0E45620F"},
+      {SJIS, JIS, "41 93FA B1 93FA", "41 1B2442 467C 1B2849 31 1B2442 467C 1B284A"},
+      {SJIS, CII, "41 20 31 2D 0A B1", "2341 2121 2331 215D 0A B1"},
+      // The code points of other vendors.
+      {UNICODE, SJIS, "FF5E FF0D 2014 FFE0 00A5", "8160 817C 815C 8191 5C"},
+      {UNICODE, EUC, "FF0D 00E9", "A1DD 8FABB1"},
+      // Beyond UCS-2, malformed, or without a counterpart.
+      {UTF8, UNICODE, "F09F9880", "D83D DE00"},
+      {UNICODEL, UTF8, "3DD8 00DE 3DD8 4100 41", "F09F9880 EFBFBD 41 EFBFBD"},
+      {UTF8, UNICODE, "E697 0A 80 E6", "FFFD 000A FFFD FFFD"},
+      {SJIS, UTF8, "93 0A 93", "EFBFBD 0A EFBFBD"},
+      {QEL, SJIS, "0E 4562 45 0F C1 0E 4562", "93FA 3F 41 93FA"},
+      {UTF8, SJIS, "C3A9 F09F9880", "3F 3F"},
+      {UTF8, QEL, "0E 41 0F", "6F C1 6F"},
+      {UTF8, JIS, "1B 24 42", "3F 24 42"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Output(Cnv_Rtns(c.from, c.to), FromHex(c.text)), FromHex(c.expected)) << c.text;
+  }
+}
+
+TEST(Convert, EbcdicToUcs2IsCodePage037) {
+  std::vector<uint8_t> all(256);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(Converted(EBCDIC, UNICODE, all), Iconv("IBM037", "UCS-2BE", all));
+}
+
+TEST(Convert, JapaneseAgreesWithIconv) {
+  const auto utf8 = AllOfJis();
+  ASSERT_EQ(Converted(UTF8, UNICODE, utf8).size(), 2 * 6879);
+  for (const auto& [set, name] : {std::pair{SJIS, "SHIFT_JIS"}, {EUC, "EUC-JP"}, {UNICODEL, "UCS-2LE"}}) {
+    const auto expected = Iconv("UTF-8", name, utf8).value();
+    EXPECT_TRUE(Converted(UTF8, set, utf8) == expected) << name;
+    EXPECT_TRUE(Converted(set, UTF8, expected) == utf8) << name;
+  }
+  EXPECT_TRUE(Converted(JIS, UTF8, Iconv("UTF-8", "ISO-2022-JP", utf8).value()) == utf8);
+  const std::string_view mixed = "Order 12: 東京都、カタカナ ｶﾀｶﾅ [１２３]";
+  EXPECT_EQ(In(QEL, mixed), Iconv("UTF-8", "IBM939", Bytes(AsBytes(mixed))));
+}
+
+TEST(Convert, JapaneseSurvivesTheRoundTripBetweenEveryPair) {
+  auto utf8 = AllOfJis();
+  std::ranges::copy(AsBytes("ｱｲｳ\r\n"), std::back_inserter(utf8));
+  for (const CharSet from : kMultiByteSets) {
+    const auto text = Converted(UTF8, from, utf8);
+    for (const CharSet to : kMultiByteSets) {
+      EXPECT_TRUE(Converted(to, from, Converted(from, to, text)) == text) << int(from) << " to " << int(to);
+    }
+  }
+}
+
+TEST(Convert, RoutinesOutsideTheMatrix) {
+  EXPECT_EQ(Output(SetCIINumber, AsBytes("12")), FromHex("2331 2332"));
+  EXPECT_EQ(Output(west_u2ou, FromHex("0041 65E5")), FromHex("4100 E565"));
+  EXPECT_EQ(Output(west_u2u8, FromHex("0041 00E9 D83D 00")), FromHex("41 C3A9 EDA0BD"));
+  EXPECT_EQ(Output(west_uL2u8, FromHex("E565")), FromHex("E697A5"));
+  EXPECT_EQ(Output(west_u82u, FromHex("F09F9880 C3A9 E697A5 80 41")), FromHex("25A1 00E9 65E5"));
+  EXPECT_EQ(Output(west_u82uL, FromHex("41 E697")), FromHex("4100"));
+}
+
+std::vector<uint8_t> WidenedLiteral(ByteView literal) {
+  return Output(ConvertCharSetLD, ASCII, UNICODE, BStr(literal));
+}
+
+TEST(ConvertLiteral, ConvertsTextAndKeepsCodes) {
+  EXPECT_EQ(WidenedLiteral(FromHex("00")), FromHex("00"));
+  EXPECT_EQ(WidenedLiteral(FromHex("04 010141 02 03 4243 05 00 FF")),
+            FromHex("04 01020041 02 03 010400420043 05 00"));
+  EXPECT_EQ(WidenedLiteral(FromHex("06 0401014100 03010142 00 02")),
+            FromHex("06 050102004100 0401020042 00 02 00"));
+}
+
+TEST(ConvertLiteral, SplitsLongRuns) {
+  const auto runLengths = [](size_t length) {
+    Buffer literal;
+    AppendRun(std::vector<uint8_t>(length, 'a'), literal);
+    const auto converted = WidenedLiteral(literal);
+    std::vector<size_t> lengths;
+    for (const LiteralElement& element : BStr(converted)) lengths.push_back(element.text().size());
+    return lengths;
+  };
+  EXPECT_EQ(runLengths(127), (std::vector<size_t>{254}));
+  EXPECT_EQ(runLengths(200), (std::vector<size_t>{254, 146}));
+  EXPECT_EQ(runLengths(254), (std::vector<size_t>{254, 254, 0}));
+}
+
+TEST(ConvertLiteral, AThreePartElementThatOutgrowsItsCountsKeepsWhatIsWritten) {
+  Buffer literal(FromHex("06 CA"));
+  AppendRun(std::vector<uint8_t>(200, 'a'), literal);
+  literal.Append(FromHex("03010142 00"));
+  EXPECT_EQ(WidenedLiteral(literal), FromHex("01020042 00"));
+}
+
+}  // namespace
+}  // namespace nexapi::test
