@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace mapbuilder {
+
+// A section of entries that begin on unit boundaries. An entry's id is its unit offset plus 1; equal entries
+// are stored once.
+class Pool {
+ public:
+  explicit Pool(unsigned shift) : shift_(shift) {}
+
+  uint16_t Add(const std::string& entry);
+  // The usual entry: a reference count, a length, the bytes and a NUL.
+  uint16_t AddText(std::string_view text);
+  // Likewise, but an empty text is id 0.
+  uint16_t AddIfAny(std::string_view text) { return text.empty() ? 0 : AddText(text); }
+  // The usual entry behind one more word.
+  uint16_t AddName(std::string_view name);
+
+  const std::string& bytes() const { return bytes_; }
+  size_t count() const { return ids_.size(); }
+
+ private:
+  unsigned shift_;
+  std::string bytes_;
+  std::map<std::string, uint16_t> ids_;
+};
+
+}  // namespace mapbuilder
