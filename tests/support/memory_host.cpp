@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace nexapi::test {
 namespace {
@@ -70,7 +71,8 @@ void MemoryHost::FailCall(size_t n) {
 
 void MemoryHost::FailNth(HostCall kind, size_t n, const std::string& file) {
   faults_.push_back(
-      {[=](const RecordedCall& call) { return call.kind == kind && (file.empty() || call.file == file); }, n});
+      {[=](const RecordedCall& call) { return call.kind == kind && (file.empty() || call.file == file); },
+       n});
 }
 
 bool MemoryHost::HasFailed() const {
@@ -170,13 +172,16 @@ int32_t MemoryHost::CardDone(int32_t handle, uint32_t count, uint32_t flag, uint
   Stream unopened;
   Stream& stream = streams_.contains(handle) ? streams_[handle] : unopened;
   if (!Admit(HostCall::CardDone, stream, count, flag, code)) return -1;
-  if (flag != 0) stream.position = stream.origin += count;
+  if (flag != 0) stream.done = count;
   if (onCardDone) return onCardDone(calls.back());
   if (flag == 0 || stream.writable || &stream == &unopened) return 0;
-  return count == 0 || stream.origin >= files[stream.file].size() ? 1 : 0;
+  return count == 0 || stream.origin + count >= files[stream.file].size() ? 1 : 0;
 }
 
 uint16_t MemoryHost::PassDone(uint16_t code, uint16_t last) {
+  for (auto& [handle, stream] : streams_) {
+    if (stream.done != 0) stream.position = stream.origin += std::exchange(stream.done, 0);
+  }
   Admit({.kind = HostCall::PassDone, .flag = last, .code = code});
   return onPassDone ? onPassDone(calls.back()) : 0;
 }

@@ -9,7 +9,20 @@
 
 namespace nexapi::test {
 
-enum class HostCall { Open, Create, Seek, Seek64, Read, Write, Close, Delete, CardDone, PassDone, Lock, Unlock };
+enum class HostCall {
+  Open,
+  Create,
+  Seek,
+  Seek64,
+  Read,
+  Write,
+  Close,
+  Delete,
+  CardDone,
+  PassDone,
+  Lock,
+  Unlock
+};
 
 // One call that the engine made. Fields that its kind does not have are 0.
 struct RecordedCall {
@@ -23,7 +36,8 @@ struct RecordedCall {
 };
 
 // A host whose files are strings. It records every call and fails those that it is told to. Misuse by the
-// engine, such as a handle that is not open or a call under the lock, aborts the test. Not for several threads.
+// engine, such as a handle that is not open or a call under the lock, aborts the test. Not for several
+// threads.
 class MemoryHost {
  public:
   MemoryHost();
@@ -66,7 +80,8 @@ class MemoryHost {
     std::string file;
     uint16_t fileClass = 0;
     bool writable = false;
-    uint64_t origin = 0;    // what the engine knows as offset 0
+    uint64_t origin = 0;  // what the engine knows as offset 0
+    uint64_t done = 0;    // how far the origin moves when the pass is done
     uint64_t position = 0;
   };
 
