@@ -1,4 +1,5 @@
 // What the engine calls but does not have yet. Each of these ends the run with an error.
+#include "external/parser_calls.h"
 #include "mapping/interpreter.h"
 #include "validate/audit_log.h"
 #include "validate/card_driver.h"
@@ -16,6 +17,8 @@ RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); 
 Operand& BindCardOperand(IS& is, Card&, DS&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
+
+bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 

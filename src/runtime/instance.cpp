@@ -33,6 +33,7 @@ void IS::ReleaseRunState() {
   parser.Reset();
   delims.Reset();
   values = {};
+  match = {};
   for (Card& card : lpCards) card.wOperand = {};
   lpCurDS = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "base/buffer.h"
 #include "base/error_record.h"
+#include "charset/matching.h"
 #include "runtime/delimiter_table.h"
 #include "runtime/loaded_map.h"
 #include "runtime/operand.h"
@@ -127,6 +128,7 @@ struct IS {
   DS* lpCurDS = nullptr;  // of the card being validated or built
 
   ValueState values;
+  MatchState match;
   DelimiterTable delims;
   ParserState parser;
   OutputState output;

@@ -1,8 +1,10 @@
 // What the parser keeps while it validates a card.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "base/flags.h"
 #include "mapfile/records.h"
@@ -42,6 +44,17 @@ using DelimId = uint32_t;
 // One open group, and in it the object under test: wInitLen bytes of initiator before dwOffset, then dwLength
 // bytes of content, then wTermLen bytes of terminator.
 struct LS {
+  // Where the content of the object under test ends.
+  uint32_t position() const { return dwOffset + dwLength; }
+  // Whether the object under test takes no bytes at all.
+  bool isVoid() const { return (wInitLen | dwLength | wTermLen) == 0; }
+  void ForgetSpan() { wInitLen = dwLength = wTermLen = 0; }
+  bool isLimited() const { return byState.Has(LevelState::Limited); }
+  // Counts bytes against the limit, if there is one.
+  void Charge(uint32_t bytes) {
+    if (isLimited()) dwLimit -= std::min(dwLimit, bytes);
+  }
+
   TypeId wType = 0;
   uint16_t wFirstComp = 0;
   uint16_t wCompCount = 0;
@@ -105,16 +118,27 @@ class LevelStack {
 
 struct ParserState {
   void Reset() {
-    levels.Reset();
-    wCurCard = 0;
+    BeginCard(0);
     dwConsumed = 0;
     byInvalidSeen = false;
+    statusText.clear();
+  }
+  void BeginCard(uint16_t card) {
+    levels.Reset();
+    wCurCard = card;
+    wAuditDepth = 0;
+    diRestart = {};
+    bKeepOffset = false;
   }
 
   LevelStack levels;
   uint16_t wCurCard = 0;
   uint32_t dwConsumed = 0;     // what the parse of the card accounts for
   bool byInvalidSeen = false;  // an object of the card was recorded as invalid
+  bool bKeepOffset = false;    // the next level that is discarded leaves its position to its parent
+  uint32_t wAuditDepth = 0;    // the open objects that are audited with their contents
+  DIADDR diRestart;            // the next item when the latest step of a RESTART began
+  std::string statusText;      // for the host, while an output is validated for the audit log
 };
 
 }  // namespace nexapi
