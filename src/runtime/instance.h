@@ -31,13 +31,14 @@ struct Card : CARDREC {
   Value wOperand;  // the whole data; of a functional map's input, the argument
 };
 
-// What the routines for numbers and dates share.
+// What the routines for texts, numbers and dates share.
 struct ValueState {
   static constexpr uint8_t divPrecision = 10;   // the places that a division keeps
   static constexpr uint8_t binaryDigits = 100;  // the most that go into a binary number
 
   ByteView currentES;  // the edit string for operands that name none; empty for none
   DT dt;               // the date that was read last
+  MatchState match;    // what the matchers keep between two comparisons
   TimeStamp tbNow;
 };
 
