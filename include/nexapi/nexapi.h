@@ -11,6 +11,7 @@
 #define NEXAPI_NEXAPI_H
 
 #include "nexapi/host.h"
+#include "nexapi/profile.h"
 #include "nexapi/run_codes.h"
 #include "nexapi/settings.h"
 

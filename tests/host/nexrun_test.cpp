@@ -1,0 +1,109 @@
+#include <cstdlib>
+
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+
+#include "mapbuilder/mapbuilder.h"
+#include "support/temp_dir.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+class NexrunTest : public testing::Test {
+ protected:
+  struct Refusal {
+    std::string arguments;
+    int status;
+    std::string words;
+  };
+
+  NexrunTest() {
+    const Type text = map.TextItem("Text");
+    const Card orders = map.Input("Orders", text).File("orders.csv");
+    map.Input("Rates", text).File("rates.csv");
+    map.Output("Report", text, orders).File("report.txt");
+    map.Save(dir.Path("a.map"));
+    dir.Write("orders.csv", "orders");
+    dir.Write("rates.csv", "rates");
+  }
+
+  int Shell(const std::string& command) const {
+    return WEXITSTATUS(std::system(("cd '" + dir.Path() + "' && " + command).c_str()));
+  }
+
+  int Nexrun(const std::string& arguments) const { return Shell("'" NEXRUN "' " + arguments + " >stdout 2>stderr"); }
+
+  void ExpectRefusals(std::initializer_list<Refusal> refusals) const {
+    for (const Refusal& refusal : refusals) {
+      SCOPED_TRACE(refusal.arguments);
+      EXPECT_EQ(Nexrun(refusal.arguments), refusal.status);
+      const std::string said = dir.Read("stderr");
+      EXPECT_THAT(said, testing::HasSubstr(refusal.words));
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << "not one line";
+    }
+  }
+
+  TempDir dir;
+  Map map;
+};
+
+TEST_F(NexrunTest, ListsTheCards) {
+  EXPECT_EQ(Nexrun("-i 2=other=name a.map --cards"), 0);
+  EXPECT_EQ(dir.Read("stdout"),
+            "input 1    Orders  Text  orders.csv\n"
+            "input 2    Rates   Text  other=name\n"
+            "output 1   Report  Text  report.txt\n");
+  EXPECT_EQ(dir.Read("stderr"), "");
+}
+
+TEST_F(NexrunTest, WrongUsageIs64) {
+  EXPECT_EQ(Nexrun("--help"), 0);
+  ExpectRefusals({
+      {"", 64, "MAP is required"},
+      {"a.map --fast", 64, "--fast"},
+      {"a.map --pages 70000", 64, "--pages"},
+      {"a.map -i orders.csv", 64, "N=FILE"},
+      {"a.map -i 0=x", 64, "N=FILE"},
+      {"a.map -o 1=", 64, "N=FILE"},
+      {"a.map -i 3=x", 64, "no input 3"},
+      {"a.map -o 2=x", 64, "no output 2"},
+      {"a.map -o 1=" + std::string(3000, 'x'), 64, "too long"},
+  });
+}
+
+TEST_F(NexrunTest, AFailedLoadGivesItsStatus) {
+  const std::string bytes = map.Bytes();
+  dir.Write("short.map", bytes.substr(0, bytes.size() - 1));
+  map.PokeHeader(13, 8).Save(dir.Path("newer.map"));
+  ExpectRefusals({
+      {"missing.map", 3, "missing.map: cannot open the map: No such file"},
+      {"orders.csv", 4, "orders.csv: not a compiled map"},
+      {"short.map", 4, "short.map: not a compiled map, or a damaged one"},
+      {"newer.map --cards", 15, "newer.map: this version"},
+  });
+}
+
+TEST_F(NexrunTest, NeverWritesOverAnInput) {
+  ASSERT_EQ(Shell("ln -s rates.csv link"), 0);
+  ExpectRefusals({
+      {"a.map -o 1=./orders.csv", 64, "is the same file as input 1 \"Orders\""},
+      {"a.map -o 1=link", 64, "output 1 \"Report\" (link) is the same file as input 2"},
+      {"a.map --trace orders.csv", 64, "the trace is the same file as input 1"},
+      {"a.map --audit a.map", 64, "the same file as the map"},
+  });
+  EXPECT_EQ(dir.Read("orders.csv"), "orders");
+}
+
+TEST_F(NexrunTest, SaysWhichFileARunFailedOn) {
+  ExpectRefusals({
+      {"a.map -i 1=gone", 12, "input 1 \"Orders\" (gone): cannot read the data: No such file"},
+      {"a.map --work-dir nowhere", 13, "nowhere: cannot create a work file"},
+      {"a.map --audit nowhere/log", 16, "nowhere/log: cannot write"},
+      {"a.map --page-size 16", 22, "--page-size"},
+  });
+}
+
+}  // namespace
+}  // namespace nexapi::test
