@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,7 +55,7 @@ FileHost::FileHost() {
   io_.lpfnClose = Forward<&FileHost::Close>;
   io_.lpfnDelete = Forward<&FileHost::Delete>;
   io_.lpfnCardDone = Forward<&FileHost::CardDone>;
-  io_.lpfnPassDone = [](void*, uint16_t, uint16_t) -> uint16_t { return NEX_OK; };
+  io_.lpfnPassDone = Forward<&FileHost::PassDone>;
   io_.lpfnLock = [](void*) { engineLock.lock(); };
   io_.lpfnUnlock = [](void*) { engineLock.unlock(); };
   io_.lpfnGetMessage = GetProfileLabel;
@@ -61,16 +63,6 @@ FileHost::FileHost() {
 
 FileHost::~FileHost() {
   for (const auto& [handle, stream] : streams_) close(handle);
-}
-
-std::vector<Failure> FileHost::Failures() const {
-  const std::lock_guard lock(mutex_);
-  return failures_;
-}
-
-std::vector<Verdict> FileHost::Verdicts() const {
-  const std::lock_guard lock(mutex_);
-  return verdicts_;
 }
 
 int32_t FileHost::Open(const char* name, FileClass fileClass, uint16_t share) {
@@ -112,9 +104,7 @@ int32_t FileHost::Write(int32_t handle, const void* buffer, uint32_t count) {
 }
 
 int32_t FileHost::Close(int32_t handle, uint16_t) {
-  std::unique_lock lock(mutex_);
   const auto node = streams_.extract(handle);
-  lock.unlock();
   if (node.empty()) return -1;
   return close(handle) == 0 ? 0 : Fail(node.mapped(), errno);
 }
@@ -125,29 +115,34 @@ int32_t FileHost::CardDone(int32_t handle, uint32_t count, uint32_t flag, uint16
   Stream* stream = Find(handle);
   if (stream == nullptr) return kGoOn;  // a card that was never opened
   if (code != NEX_OK) {
-    const std::lock_guard lock(mutex_);
     const auto same = [&](const Verdict& known) { return known.code == code && known.file == stream->file; };
     if (std::none_of(verdicts_.begin(), verdicts_.end(), same)) verdicts_.push_back({stream->file, code});
   }
   if (flag == 0) return kGoOn;  // an input that is read whole
 
-  // The card's offsets start at 0 again in the next pass.
-  stream->origin += count;
-  stream->position = 0;
+  stream->done = count;
   if (stream->role != Role::Source) return kGoOn;
-  return count == 0 || stream->origin >= lseek(handle, 0, SEEK_END) ? kNoMoreData : kGoOn;
+  return count == 0 || stream->origin + count >= lseek(handle, 0, SEEK_END) ? kNoMoreData : kGoOn;
+}
+
+// The offsets of a card start at 0 again in the next pass. Until now, rules could still read its bytes.
+uint16_t FileHost::PassDone(uint16_t, uint16_t) {
+  for (auto& [handle, stream] : streams_) {
+    if (stream.done == 0) continue;
+    stream.origin += std::exchange(stream.done, 0);
+    stream.position = 0;
+  }
+  return NEX_OK;
 }
 
 int32_t FileHost::AddStream(Stream stream, int openFlags) {
   const int descriptor = open(stream.file.c_str(), openFlags | O_CLOEXEC, 0666);
   if (descriptor < 0) return Fail(stream, errno);
-  const std::lock_guard lock(mutex_);
   streams_.emplace(descriptor, std::move(stream));
   return descriptor;
 }
 
 FileHost::Stream* FileHost::Find(int32_t handle) {
-  const std::lock_guard lock(mutex_);
   const auto found = streams_.find(handle);
   return found != streams_.end() ? &found->second : nullptr;
 }
@@ -167,7 +162,6 @@ int64_t FileHost::MoveTo(int32_t handle, int64_t offset, int32_t whence, int64_t
 }
 
 int32_t FileHost::Fail(const Stream& stream, int error) {
-  const std::lock_guard lock(mutex_);
   failures_.push_back({stream.file, stream.fileClass, std::error_code(error, std::generic_category())});
   return -1;
 }

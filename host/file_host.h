@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,7 +23,7 @@ struct Verdict {
 };
 
 // The engine's host table over plain files: whatever a card's adapter, its command is the name of a file. It
-// serves no exits. Runs on several threads may share one FileHost.
+// serves no exits. A FileHost serves one call of the engine at a time; give each thread its own.
 class FileHost {
  public:
   FileHost();
@@ -37,8 +36,8 @@ class FileHost {
   HOSTIO* io() { return &io_; }
 
   // Both oldest first. The engine gives only a code; these tell which file it is about, and why.
-  std::vector<Failure> Failures() const;
-  std::vector<Verdict> Verdicts() const;
+  const std::vector<Failure>& failures() const { return failures_; }
+  const std::vector<Verdict>& verdicts() const { return verdicts_; }
 
   // For the status callback, which receives nothing but lpArg.
   void* context = nullptr;
@@ -46,13 +45,14 @@ class FileHost {
  private:
   enum class Role { Unknown, Source, Sink };
 
-  // An open file. The handle is its descriptor, and only the run that opened it touches it.
+  // An open file. The handle is its descriptor.
   struct Stream {
     std::string file;
     FileClass fileClass;
     Role role;             // settled by the first transfer
     int64_t origin = 0;    // the place in the file that the engine knows as offset 0
     int64_t position = 0;  // from the origin
+    uint32_t done = 0;  // how far the origin moves at the end of this pass
   };
 
   int32_t Open(const char* name, FileClass fileClass, uint16_t share);
@@ -64,6 +64,7 @@ class FileHost {
   int32_t Close(int32_t handle, uint16_t reserved);
   int32_t Delete(const char* name, FileClass fileClass);
   int32_t CardDone(int32_t handle, uint32_t count, uint32_t flag, uint16_t code);
+  uint16_t PassDone(uint16_t code, uint16_t last);
 
   int32_t AddStream(Stream stream, int openFlags);
   // NULL for a handle that is not open.
@@ -73,7 +74,6 @@ class FileHost {
   int32_t Fail(const Stream& stream, int error);
 
   HOSTIO io_{};
-  mutable std::mutex mutex_;  // guards the three below
   std::map<int32_t, Stream> streams_;
   std::vector<Failure> failures_;
   std::vector<Verdict> verdicts_;

@@ -77,7 +77,7 @@ std::string DescribeLastCard(CurrentCard last, const Cards& cards) {
 
 // Not every such code comes with a card's verdict. Then all the cards that it can be about are named.
 std::string DescribeJudgedCard(uint16_t code, const Cards& cards, const filehost::FileHost& host) {
-  for (const filehost::Verdict& verdict : host.Verdicts()) {
+  for (const filehost::Verdict& verdict : host.verdicts()) {
     if (verdict.code == code) return DescribeFile(verdict.file, cards);
   }
   const bool aboutInput = code == NEX_INPUT_TYPE_IN_ERROR || code == NEX_UNKNOWN_DATA_AT_END || code == NEX_INPUT_INVALID;
@@ -99,7 +99,7 @@ bool CanExplain(const filehost::Failure& failure, uint16_t code, const Cards& ca
 }  // namespace
 
 Error LoadError(uint16_t status, const std::string& map, const filehost::FileHost& host) {
-  const std::vector<filehost::Failure> failures = host.Failures();
+  const std::vector<filehost::Failure>& failures = host.failures();
   return Sentence(status, map, failures.empty() ? "" : failures.front().error.message());
 }
 
@@ -111,7 +111,7 @@ Error RunError(const Outcome& outcome, const Cards& cards, const filehost::FileH
     case Subject::JudgedCard:
       return Sentence(code, DescribeJudgedCard(code, cards, host), "");
     case Subject::FailedFile:
-      for (const filehost::Failure& failure : host.Failures()) {
+      for (const filehost::Failure& failure : host.failures()) {
         if (!CanExplain(failure, code, cards)) continue;
         return Sentence(code, DescribeFile(failure.file, cards), failure.error.message());
       }

@@ -89,7 +89,7 @@ Outcome RunLoaded(XMH map, HOSTIO& io, const Options& options, Cards& cards, Map
 
 // The engine's code does not tell when it had to go without a report that was asked for.
 void WarnOfLostReport(const filehost::FileHost& host, const std::string& report) {
-  for (const filehost::Failure& failure : host.Failures()) {
+  for (const filehost::Failure& failure : host.failures()) {
     if (failure.file != report) continue;
     std::fprintf(stderr, "nexrun: %s: cannot write: %s\n", report.c_str(), failure.error.message().c_str());
     return;

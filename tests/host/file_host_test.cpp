@@ -20,6 +20,7 @@ class FileHostTest : public testing::Test {
   uint32_t Seek(int32_t file, uint32_t offset, int32_t whence) { return io.lpfnSeek(io.lpArg, file, offset, whence); }
   int32_t Write(int32_t file, std::string_view text) { return io.lpfnWrite(io.lpArg, file, text.data(), text.size()); }
   int32_t Done(int32_t file, uint32_t count, uint32_t flag) { return io.lpfnCardDone(io.lpArg, file, count, flag, 0); }
+  void EndPass() { EXPECT_EQ(io.lpfnPassDone(io.lpArg, NEX_OK, 0), NEX_OK); }
 
   std::string ReadAt(int32_t file, uint32_t offset) {
     char bytes[16];
@@ -61,6 +62,8 @@ TEST_F(FileHostTest, AnInputInFetchUnitsStartsAgainBehindWhatWasConsumed) {
     EXPECT_EQ(ReadAt(file, 0), "one two");
     EXPECT_EQ(Done(file, 7, 0), 0);  // read whole: the offsets stay
     EXPECT_EQ(Done(file, 4, 1), 0);
+    EXPECT_EQ(ReadAt(file, 1), "ne two");  // for the rules of this pass
+    EndPass();
     EXPECT_EQ(ReadAt(file, 1), "wo");
     EXPECT_EQ(Seek(file, 0, NEX_SEEK_END), 3u);
     EXPECT_EQ(Done(file, 0, 1), 1);  // stuck
@@ -76,6 +79,7 @@ TEST_F(FileHostTest, EachPassOfAnOutputFollowsTheLast) {
     Seek(file, base, NEX_SEEK_SET);
     Write(file, pass);
     EXPECT_EQ(Done(file, pass.size(), 1), 0);
+    EndPass();
   }
   EXPECT_EQ(dir.Read("out"), "old one two");
 }
@@ -83,7 +87,7 @@ TEST_F(FileHostTest, EachPassOfAnOutputFollowsTheLast) {
 TEST_F(FileHostTest, RemembersWhatFailedAndWhy) {
   EXPECT_EQ(Open(dir.Path("missing"), NEX_OPEN_UPDATE), -1);
   EXPECT_EQ(Write(Create("/dev/full"), "x"), -1);
-  const std::vector<Failure> failures = host.Failures();
+  const std::vector<Failure>& failures = host.failures();
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].file, dir.Path("missing"));
   EXPECT_EQ(failures[0].error, std::errc::no_such_file_or_directory);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_map.h"
+
 namespace mapbuilder {
 namespace {
 
@@ -96,6 +98,37 @@ TEST(MapBuilder, AssemblesJumpsFromTheirOpcode) {
   map.Output("Out", item).BuiltBy(program);
   EXPECT_EQ(SectionOf(map, Section::BuildCode),
             Hex("0000  05  23 0001 0000  25 00000006  04  21 0000 03  1C 0001  1A 0013  00"));
+}
+
+TEST(MapBuilder, TheEngineLoadsEveryKindOfTypeRuleAndProgram) {
+  Map map;
+  const Type separator = map.SyntaxItem("Separator").Size(1).OneOf({"*", "|"});
+  const Type name = map.TextItem("Name").Initiator(OpeningQuote()).Terminator(ClosingQuote()).Release("\\");
+  const Type code = map.TextItem("Code").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "abc").DefaultValue("a");
+  const Type word = map.TextItem("Word").In(Charset::IcuUtf8).Matching("[a-z]+").Element("w", "urn:x", "1");
+  const Type count = map.ZonedItem("Count", 5, 2).InRanges({{"1", "9"}, {"20", ""}});
+  const Type day = map.PackedDateItem("Day", 8, {date::CCYY, date::MM, date::DD});
+  const Type fixed = map.Fixed("Fixed", {count, Occurs(day, 1, 3), map.FloatItem("Rate", 8)});
+  const Type choice = map.Choice("Choice", {name, code});
+  const Type kind = map.Sequence("Kind").Partitions({fixed, choice});
+  const Type row = map.Delimited("Row", LastValueOf(separator, "*"),
+                                 {Optional(word).Where(Member(Ref(word), List({Text("a"), Int(1)}))), Many(kind)})
+                       .NotPositional()
+                       .Terminator(OptionalWhiteSpace() + "\n");
+  const Type file = map.Sequence("File", {separator, OneOrMore(row).Restart()});
+
+  const Card in = map.Input("In", file);
+  const FunctionalMap perRow = map.Function("PerRow");
+  const Card r = perRow.Input("R", row);
+  perRow.Output("O", row, {{word, UpperCase(r[word])}, {kind, {{choice, {{name, r[kind].Last()}}}}}});
+  map.Output("Out", file, {{separator, Text("|")}, {row, perRow(in[row])}});
+  map.Audit(in[row], "Row");
+
+  nexapi::test::MapRunner runner(map);
+  ASSERT_NE(runner.instance(), nullptr);
+  ASSERT_EQ(runner.cards().size(), 2u);
+  EXPECT_STREQ(runner.cards()[1].szName, "Out");
+  EXPECT_STREQ(runner.cards()[1].szTypeName, "File");
 }
 
 TEST(MapBuilder, RefusesWhatCannotBeWritten) {

@@ -5,12 +5,14 @@
 namespace nexapi::test {
 namespace {
 
-TEST(MemoryHost, RebasesAStreamAtCardDoneAndFailsOnDemand) {
+TEST(MemoryHost, RebasesAStreamBetweenPassesAndFailsOnDemand) {
   MemoryHost host;
   const HOSTIO& io = *host.io();
   host.files["in"] = "abcdef";
   const int32_t in = io.lpfnOpen(io.lpArg, "in", 4, NEX_OPEN_READ);
   EXPECT_EQ(io.lpfnCardDone(io.lpArg, in, 4, 1, 0), 0);
+  EXPECT_EQ(io.lpfnSeek(io.lpArg, in, 0, NEX_SEEK_END), 6u);
+  io.lpfnPassDone(io.lpArg, 0, 0);
   EXPECT_EQ(io.lpfnSeek(io.lpArg, in, 0, NEX_SEEK_END), 2u);
 
   char text[8] = {};
