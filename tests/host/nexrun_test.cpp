@@ -33,7 +33,9 @@ class NexrunTest : public testing::Test {
     return WEXITSTATUS(std::system(("cd '" + dir.Path() + "' && " + command).c_str()));
   }
 
-  int Nexrun(const std::string& arguments) const { return Shell("'" NEXRUN "' " + arguments + " >stdout 2>stderr"); }
+  int Nexrun(const std::string& arguments) const {
+    return Shell("'" NEXRUN "' " + arguments + " >stdout 2>stderr");
+  }
 
   void ExpectRefusals(std::initializer_list<Refusal> refusals) const {
     for (const Refusal& refusal : refusals) {
@@ -98,7 +100,7 @@ TEST_F(NexrunTest, NeverWritesOverAnInput) {
 
 TEST_F(NexrunTest, SaysWhichFileARunFailedOn) {
   ExpectRefusals({
-      {"a.map -i 1=gone", 12, "input 1 \"Orders\" (gone): cannot read the data: No such file"},
+      {"a.map -i 1=gone -i 2=lost", 12, "input 1 \"Orders\" (gone): cannot read the data: No such file"},
       {"a.map --work-dir nowhere", 13, "nowhere: cannot create a work file"},
       {"a.map --audit nowhere/log", 16, "nowhere/log: cannot write"},
       {"a.map --page-size 16", 22, "--page-size"},

@@ -183,9 +183,6 @@ uint16_t MemoryHost::PassDone(uint16_t code, uint16_t last) {
     if (stream.done != 0) stream.position = stream.origin += std::exchange(stream.done, 0);
   }
   Admit({.kind = HostCall::PassDone, .flag = last, .code = code});
-  for (auto& [handle, stream] : streams_) {
-    if (stream.done != 0) stream.position = stream.origin += std::exchange(stream.done, 0);
-  }
   return onPassDone ? onPassDone(calls.back()) : 0;
 }
 

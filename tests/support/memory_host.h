@@ -83,7 +83,6 @@ class MemoryHost {
     uint64_t origin = 0;  // what the engine knows as offset 0
     uint64_t done = 0;    // how far the origin moves when the pass is done
     uint64_t position = 0;
-    uint32_t done = 0;  // how far the origin moves at the end of this pass
   };
 
   struct Fault {
