@@ -8,8 +8,8 @@
 namespace nexapi {
 namespace {
 
-// A character as it is ordered: by its value, then by the bytes that follow. A single-byte character has none of
-// those, and neither has a full-width one that stands for it.
+// A character as it is ordered: by its value, then by the bytes that follow. A single-byte character has none
+// of those, and neither has a full-width one that stands for it.
 struct Rank {
   uint8_t value;
   ByteView trail = {};
@@ -23,8 +23,8 @@ Rank RankOf(const CSDESC& set, ByteView character) {
   return equivalent ? Rank{*equivalent} : rank;
 }
 
-// A position in a text. Its bytes are divided into characters only in the sets that have equivalents; in UTF-8,
-// as in a single-byte set, the bytes themselves give the order.
+// A position in a text. Its bytes are divided into characters only in the sets that have equivalents; in
+// UTF-8, as in a single-byte set, the bytes themselves give the order.
 class Cursor {
  public:
   struct Unit {
@@ -255,8 +255,8 @@ class Matcher {
     return 0;
   }
 
-  // Looks for the target, either at once or right behind the suffix. On the way it passes word characters, and
-  // `allowance` others.
+  // Looks for the target, either at once or right behind the suffix. On the way it passes word characters,
+  // and `allowance` others.
   template <typename MatchText>
   ThreePartOutcome Scan(ByteView target, ByteView suffix, size_t allowance, MatchText match) {
     int order = 1;
@@ -296,6 +296,13 @@ class Matcher {
   int threeParts_ = 0;
 };
 
+// Most syntax that is tried in Japanese data is ruled out by a plain ASCII character on each side.
+bool DifferInAscii(CharSet set, ByteView data, ByteView run) {
+  constexpr uint8_t kFirstNonAscii = 0x80;
+  if ((set != CharSet::SJIS && set != CharSet::EUC) || data.empty() || run.empty()) return false;
+  return data[0] != run[0] && std::max(data[0], run[0]) < kFirstNonAscii;
+}
+
 }  // namespace
 
 Match XCompare(const CSDESC& set, ByteView data, ByteView pattern, MatchState& state, bool ignoreCase) {
@@ -305,6 +312,8 @@ Match XCompare(const CSDESC& set, ByteView data, ByteView pattern, MatchState& s
 }
 
 Match ZCompare(const CSDESC& set, ByteView data, BStr literal, MatchState& state, bool ignoreCase) {
+  if (const auto run = literal.SoleRun(); run && !ignoreCase && DifferInAscii(set.id, data, *run))
+    return MatchBytes(data, *run);
   Matcher matcher(set, data, state, ignoreCase);
   return matcher.Conclude(WalkLiteral(matcher, literal, state));
 }
