@@ -86,7 +86,8 @@ int32_t FileHost::Read(int32_t handle, void* buffer, uint32_t count) {
   Stream* stream = Find(handle);
   if (stream == nullptr) return -1;
   if (stream->role == Role::Unknown) stream->role = Role::Source;
-  const int32_t done = Transfer(pread, handle, static_cast<char*>(buffer), count, stream->origin + stream->position);
+  const int32_t done =
+      Transfer(pread, handle, static_cast<char*>(buffer), count, stream->origin + stream->position);
   if (done < 0) return Fail(*stream, errno);
   stream->position += done;
   return done;

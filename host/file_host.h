@@ -52,7 +52,7 @@ class FileHost {
     Role role;             // settled by the first transfer
     int64_t origin = 0;    // the place in the file that the engine knows as offset 0
     int64_t position = 0;  // from the origin
-    uint32_t done = 0;  // how far the origin moves at the end of this pass
+    uint32_t done = 0;     // how far the origin moves at the end of this pass
   };
 
   int32_t Open(const char* name, FileClass fileClass, uint16_t share);

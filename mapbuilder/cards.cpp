@@ -13,7 +13,8 @@ constexpr uint8_t kFileAdapter = 4;
 constexpr uint8_t kDatabaseAdapter = 5;
 
 Card AddCard(std::deque<CardModel>& cards, std::string_view name, Type type) {
-  cards.push_back({.name = std::string(name), .type = type, .command = std::string(name), .adapter = kFileAdapter});
+  cards.push_back(
+      {.name = std::string(name), .type = type, .command = std::string(name), .adapter = kFileAdapter});
   return Card(&cards.back());
 }
 
@@ -50,24 +51,25 @@ Card Card::Namespaces(std::string_view pairs) const { return Set(*this, model_->
 
 Card Card::Database(uint16_t entry) const {
   char command[5];
-std::snprintf(command, sizeof command, "%04X", entry);
-return Adapter(kDatabaseAdapter).File(command);
+  std::snprintf(command, sizeof command, "%04X", entry);
+  return Adapter(kDatabaseAdapter).File(command);
 }
-
 
 Card Card::Poke(size_t offset, uint8_t byte) const {
   return Set(*this, model_->patches.emplace_back(), Patch{offset, U8(byte)});
 }
 
-
 Card Card::Poke16(size_t offset, uint16_t word) const {
   return Set(*this, model_->patches.emplace_back(), Patch{offset, U16(word)});
 }
 
+Card FunctionalMap::Input(std::string_view name, Type type) const {
+  return AddCard(model_->inputs, name, type);
+}
 
-Card FunctionalMap::Input(std::string_view name, Type type) const { return AddCard(model_->inputs, name, type); }
-
-Card FunctionalMap::Output(std::string_view name, Type type) const { return AddCard(model_->outputs, name, type); }
+Card FunctionalMap::Output(std::string_view name, Type type) const {
+  return AddCard(model_->outputs, name, type);
+}
 
 Card FunctionalMap::Output(std::string_view name, Type type, const Content& content) const {
   return Output(name, type).Rules(content);

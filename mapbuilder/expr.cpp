@@ -102,7 +102,9 @@ Expr Text(const Literal& text, Charset charset) {
 }
 
 Expr Int(int32_t value) { return Expr(Op::CONSTANT, U32(static_cast<uint32_t>(value))); }
-Expr Decimal(std::string_view digits) { return Expr(Op::FLOAT_CONSTANT, PaddedToEven(std::string(digits) + '\0')); }
+Expr Decimal(std::string_view digits) {
+  return Expr(Op::FLOAT_CONSTANT, PaddedToEven(std::string(digits) + '\0'));
+}
 Expr Omitted() { return Decimal("0"); }
 Expr Counter(uint32_t offset) { return Expr(Op::DOLLARNAME, U32(offset)); }
 

@@ -31,7 +31,9 @@ inline Expr All(const Expr& condition) { return Call(Op::ALL, condition); }
 inline Expr Any(const Expr& condition) { return Call(Op::OR, condition); }
 
 // Choosing a value.
-inline Expr If(const Expr& condition, const Expr& then, const Expr& otherwise = None()) { return Call(Op::IF, condition, then, otherwise); }
+inline Expr If(const Expr& condition, const Expr& then, const Expr& otherwise = None()) {
+  return Call(Op::IF, condition, then, otherwise);
+}
 inline Expr Either(const Expr& first, const Expr& second) { return Call(Op::EITHER, first, second); }
 inline Expr Valid(const Expr& call, const Expr& onFailure) { return Call(Op::VALID, call, onFailure); }
 inline Expr Fail(const Expr& text) { return Call(Op::FAIL, text); }
@@ -47,24 +49,40 @@ inline Expr Sqrt(const Expr& number) { return Call(Op::SQRT, number); }
 // Texts.
 inline Expr Left(const Expr& text, const Expr& count) { return Call(Op::LEFT_OP, text, count); }
 inline Expr Right(const Expr& text, const Expr& count) { return Call(Op::RIGHT_OP, text, count); }
-inline Expr Mid(const Expr& text, const Expr& start, const Expr& count) { return Call(Op::MID, text, start, count); }
-inline Expr Find(const Expr& target, const Expr& text, const Expr& start) { return Call(Op::FIND, target, text, start); }
+inline Expr Mid(const Expr& text, const Expr& start, const Expr& count) {
+  return Call(Op::MID, text, start, count);
+}
+inline Expr Find(const Expr& target, const Expr& text, const Expr& start) {
+  return Call(Op::FIND, target, text, start);
+}
 inline Expr Size(const Expr& object) { return Call(Op::SIZE_OP, object); }
 inline Expr UpperCase(const Expr& text) { return Call(Op::UPPERCASE, text); }
 inline Expr LowerCase(const Expr& text) { return Call(Op::LOWERCASE, text); }
-inline Expr Substitute(const Expr& text, const Expr& target, const Expr& replacement) { return Call(Op::SUBSTITUTE, text, target, replacement); }
-inline Expr Word(const Expr& text, const Expr& separator, const Expr& index) { return Call(Op::WORD_OP, text, separator, index); }
-inline Expr FillLeft(const Expr& text, const Expr& fill, const Expr& size) { return Call(Op::FILLLEFT, text, fill, size); }
-inline Expr FillRight(const Expr& text, const Expr& fill, const Expr& size) { return Call(Op::FILLRIGHT, text, fill, size); }
+inline Expr Substitute(const Expr& text, const Expr& target, const Expr& replacement) {
+  return Call(Op::SUBSTITUTE, text, target, replacement);
+}
+inline Expr Word(const Expr& text, const Expr& separator, const Expr& index) {
+  return Call(Op::WORD_OP, text, separator, index);
+}
+inline Expr FillLeft(const Expr& text, const Expr& fill, const Expr& size) {
+  return Call(Op::FILLLEFT, text, fill, size);
+}
+inline Expr FillRight(const Expr& text, const Expr& fill, const Expr& size) {
+  return Call(Op::FILLRIGHT, text, fill, size);
+}
 
 // Conversions.
 inline Expr AsText(const Expr& object) { return Call(Op::TEXT_OP, object); }
 inline Expr Package(const Expr& object) { return Call(Op::PACKAGE, object); }
 inline Expr NumberToText(const Expr& number) { return Call(Op::NUMBERTOTEXT, number); }
 inline Expr TextToNumber(const Expr& text) { return Call(Op::TEXTTONUMBER, text); }
-inline Expr FromNumber(const Expr& number, const Expr& format) { return Call(Op::FROMNUMBER, number, format); }
+inline Expr FromNumber(const Expr& number, const Expr& format) {
+  return Call(Op::FROMNUMBER, number, format);
+}
 inline Expr ToNumber(const Expr& text, const Expr& format) { return Call(Op::TONUMBER, text, format); }
-inline Expr FromDateTime(const Expr& dateTime, const Expr& format) { return Call(Op::FROMDATETIME, dateTime, format); }
+inline Expr FromDateTime(const Expr& dateTime, const Expr& format) {
+  return Call(Op::FROMDATETIME, dateTime, format);
+}
 inline Expr ToDateTime(const Expr& text, const Expr& format) { return Call(Op::TODATETIME, text, format); }
 inline Expr AddDays(const Expr& dateTime, const Expr& days) { return Call(Op::ADDDAYS, dateTime, days); }
 
@@ -74,7 +92,9 @@ inline Expr Sum(const Expr& series) { return Call(Op::SUM, series); }
 inline Expr Min(const Expr& series) { return Call(Op::MIN_OP, series); }
 inline Expr Max(const Expr& series) { return Call(Op::MAX_OP, series); }
 inline Expr Index(const Expr& object) { return Call(Op::INDEX, object); }
-inline Expr Extract(const Expr& series, const Expr& condition) { return Call(Op::EXTRACT, series, condition); }
+inline Expr Extract(const Expr& series, const Expr& condition) {
+  return Call(Op::EXTRACT, series, condition);
+}
 inline Expr Lookup(const Expr& series, const Expr& condition) { return Call(Op::LOOKUP, series, condition); }
 inline Expr Choose(const Expr& series, const Expr& index) { return Call(Op::CHOOSE, series, index); }
 inline Expr Unique(const Expr& series) { return Call(Op::UNIQUE, series); }

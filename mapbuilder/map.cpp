@@ -95,7 +95,8 @@ Group Map::Sequence(std::string_view name, const std::vector<Component>& compone
   return AddGroup(*model_, name, Arrangement::Sequence, components);
 }
 
-Group Map::Delimited(std::string_view name, const Syntax& delimiter, const std::vector<Component>& components) {
+Group Map::Delimited(std::string_view name, const Syntax& delimiter,
+                     const std::vector<Component>& components) {
   return Sequence(name, components).Delimiter(delimiter);
 }
 
@@ -118,7 +119,8 @@ FunctionalMap Map::Function(std::string_view name) {
   return {static_cast<uint16_t>(model_->maps.size() - 1), &model_->maps.back()};
 }
 
-Map& Map::Audit(const Path& path, std::string_view label, AuditLines lines, AuditLines data, AuditDetail detail) {
+Map& Map::Audit(const Path& path, std::string_view label, AuditLines lines, AuditLines data,
+                AuditDetail detail) {
   model_->audits.push_back({path, std::string(label), lines, data, detail});
   return *this;
 }

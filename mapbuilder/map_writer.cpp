@@ -20,12 +20,12 @@ struct PoolFields {
 };
 
 constexpr PoolFields kPoolFields[] = {
-    {Section::TypeNames, 16, 64, 112},     {Section::MemberValues, 18, 68, 113},
-    {Section::Literals, 20, 72, 114},      {Section::Rules, 22, 76, 115},
-    {Section::MapNames, 24, 80, 116},      {Section::CardNames, 26, 84, 117},
-    {Section::CardCommands, 28, 88, 118},  {Section::AuditPaths, 30, 92, 122},
-    {Section::EditStrings, 32, 96, 123},   {Section::DatabaseInfo, 46, 108, 121},
-    {Section::ElementInfo, 128, 52, 124},  {Section::Namespaces, 130, 56, 125},
+    {Section::TypeNames, 16, 64, 112},    {Section::MemberValues, 18, 68, 113},
+    {Section::Literals, 20, 72, 114},     {Section::Rules, 22, 76, 115},
+    {Section::MapNames, 24, 80, 116},     {Section::CardNames, 26, 84, 117},
+    {Section::CardCommands, 28, 88, 118}, {Section::AuditPaths, 30, 92, 122},
+    {Section::EditStrings, 32, 96, 123},  {Section::DatabaseInfo, 46, 108, 121},
+    {Section::ElementInfo, 128, 52, 124}, {Section::Namespaces, 130, 56, 125},
 };
 
 enum CardFlag : unsigned {
@@ -58,8 +58,9 @@ std::string CardRecord(Image& image, const CardModel& card, bool isInput, unsign
   Put(record, 35, U8(card.adapter));
   Put(record, 36,
       U32(BitIf(card.update, kUpdate) | BitIf(isInput, kInput) | BitIf(card.withoutDataItems, kNoDataItems) |
-          BitIf(root.item.has_value(), kRootIsItem) | BitIf(root.item && root.item->isBinary(), kRootIsBinary) |
-          BitIf(card.append, kAppend) | BitIf(card.reuseWorkFile, kReuseWorkFile)));
+          BitIf(root.item.has_value(), kRootIsItem) |
+          BitIf(root.item && root.item->isBinary(), kRootIsBinary) | BitIf(card.append, kAppend) |
+          BitIf(card.reuseWorkFile, kReuseWorkFile)));
   Put(record, 44, U8(card.objectCheck));
   Put(record, 52, U32(image.pool(Section::Namespaces).AddIfAny(card.namespaces)));
   Put(record, 56, U32(card.fetchUnit.value_or(0)));
@@ -76,7 +77,8 @@ void WriteMap(Image& image, const MapModel& map) {
 
   unsigned source = kFirstInputSource;
   for (const CardModel& card : map.inputs) {
-    cards += Patched(CardRecord(image, card, true, isExecutable ? source++ : kFirstInputSource), card.patches);
+    cards +=
+        Patched(CardRecord(image, card, true, isExecutable ? source++ : kFirstInputSource), card.patches);
   }
   for (const CardModel& card : map.outputs) {
     const Presence presence = isExecutable ? Presence::Required : Presence::Optional;
@@ -91,8 +93,9 @@ void WriteAuditItem(Image& image, const AuditModel& audit) {
   for (const uint16_t word : audit.path.words()) path += U16(word);
   const std::string entry = U16(1) + Counted16(path + audit.label) + '\0';
   const unsigned unit = image.pool(Section::AuditPaths).Add(entry) - 1;
-  image.area(Section::AuditItems) += U16(unit) + U8(static_cast<unsigned>(audit.lines)) +
-                                     U8(static_cast<unsigned>(audit.detail) | static_cast<unsigned>(audit.data));
+  image.area(Section::AuditItems) +=
+      U16(unit) + U8(static_cast<unsigned>(audit.lines)) +
+      U8(static_cast<unsigned>(audit.detail) | static_cast<unsigned>(audit.data));
 }
 
 std::string Header(Image& image) {

@@ -26,7 +26,7 @@ struct Padding {
   bool countsCharacters = false;
   bool outsideContent = false;
   uint16_t width = 0;
-  std::string bytes;          // when empty, `fallback` in the item's character set
+  std::string bytes;  // when empty, `fallback` in the item's character set
   const char* fallback = " ";
 };
 

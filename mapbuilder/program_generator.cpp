@@ -44,7 +44,9 @@ Fillings Match(const TypeModel& type, std::span<const Rule> rules) {
   static const Content kAbsent = None();
   Fillings fillings;
   for (const Component& component : type.group->components) {
-    const auto isNext = [&] { return !rules.empty() && rules.front().type.number() == component.type.number(); };
+    const auto isNext = [&] {
+      return !rules.empty() && rules.front().type.number() == component.type.number();
+    };
     uint32_t filled = 0;
     const auto rest = [&](const Content* content) {
       return Filling{component.type, component.min - std::min(component.min, filled),
@@ -56,7 +58,8 @@ Fillings Match(const TypeModel& type, std::span<const Rule> rules) {
       const Content& content = rules.front().content;
       rules = rules.subspan(1);
       takesRest = content.expr && !isNext();
-      fillings.push_back(takesRest ? rest(&content) : Filling{component.type, filled < component.min, 1, &content});
+      fillings.push_back(takesRest ? rest(&content)
+                                   : Filling{component.type, filled < component.min, 1, &content});
       ++filled;
     }
     if (!takesRest && hasRoom()) fillings.push_back(rest(&kAbsent));
@@ -158,7 +161,8 @@ class Generator {
   void Occurrence(Walk& walk, const Filling& filling, bool required) {
     const Presence presence = required ? walk.presence : Presence::Optional;
     const Syntax& delimiter = walk.group.delimiter;
-    const bool hasDelimiterBefore = walk.Has(Placement::Prefix) || (walk.Has(Placement::Infix) && !walk.atFirstPosition);
+    const bool hasDelimiterBefore =
+        walk.Has(Placement::Prefix) || (walk.Has(Placement::Infix) && !walk.atFirstPosition);
     walk.atFirstPosition = false;
 
     if (hasDelimiterBefore) Write(Ins::LIT_PLAIN, delimiter);
@@ -190,7 +194,9 @@ class Generator {
     program_.Emit(Ins::CHOICE_END).Place(end);
   }
 
-  void SetMode(Presence presence) { program_.Emit(presence == Presence::Required ? Ins::ALWAYS_ON : Ins::ALWAYS_OFF); }
+  void SetMode(Presence presence) {
+    program_.Emit(presence == Presence::Required ? Ins::ALWAYS_ON : Ins::ALWAYS_OFF);
+  }
 
   // Writes syntax with a literal instruction, or with its twin for current values.
   void Write(Ins literalOp, const Syntax& syntax) {

@@ -61,7 +61,8 @@ class Assembler {
   // Programs number literals and rules from 0.
   uint64_t ValueOf(const Program::Operand& operand, Ins op) {
     if (const auto* type = std::get_if<Type>(&operand)) return type->number();
-    if (const auto* text = std::get_if<Literal>(&operand)) return image_.pool(Section::Literals).AddText(text->code()) - 1;
+    if (const auto* text = std::get_if<Literal>(&operand))
+      return image_.pool(Section::Literals).AddText(text->code()) - 1;
     if (const auto* rule = std::get_if<Expr>(&operand)) return WriteMapRule(image_, *rule) - 1;
     if (const auto* label = std::get_if<Label>(&operand)) {
       const size_t target = offsets_.at(program_.PositionOf(*label));

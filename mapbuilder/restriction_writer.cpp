@@ -9,7 +9,9 @@ namespace {
 constexpr size_t kTableSize = 512;
 
 // A bound is one counted run, even when it is empty.
-std::string Bound(const std::string& value) { return PaddedToEven(Counted16(U8(1) + Counted8(value) + '\0')); }
+std::string Bound(const std::string& value) {
+  return PaddedToEven(Counted16(U8(1) + Counted8(value) + '\0'));
+}
 
 uint16_t WriteMemberList(Image& image, const Restriction& restriction) {
   Pool& values = image.pool(Section::MemberValues);

@@ -6,7 +6,9 @@ namespace {
 constexpr unsigned kRuleMark = 0x0101;
 constexpr unsigned kNumberMember = 0x8000;
 
-std::string Head(Op op, std::string_view payload) { return U16(static_cast<unsigned>(op)) + Counted16(payload); }
+std::string Head(Op op, std::string_view payload) {
+  return U16(static_cast<unsigned>(op)) + Counted16(payload);
+}
 
 std::string LiteralBytes(const Model& model, const RuleLiteral& literal, bool isListMember) {
   std::string charset;

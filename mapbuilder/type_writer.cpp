@@ -27,8 +27,8 @@ std::vector<Kin> FindKin(const Model& model) {
 }
 
 unsigned SyntaxFlags(const Syntax& syntax) {
-  return BitIf(bool{syntax.item}, 0x01) | BitIf(syntax.usesLastValue, 0x02) | BitIf(syntax.ignoresCase, 0x04) |
-         static_cast<unsigned>(syntax.charset) << 4;
+  return BitIf(bool{syntax.item}, 0x01) | BitIf(syntax.usesLastValue, 0x02) |
+         BitIf(syntax.ignoresCase, 0x04) | static_cast<unsigned>(syntax.charset) << 4;
 }
 
 unsigned PresentationFlags(const ItemModel& item) {
@@ -62,7 +62,8 @@ unsigned PadFlags(const Padding& padding) {
 unsigned RestrictionFlags(const Restriction& restriction) {
   using Kind = Restriction::Kind;
   const auto kind = restriction.kind;
-  return BitIf(kind == Kind::Ranges, 0x01) | BitIf(kind == Kind::Characters || kind == Kind::Pattern || kind == Kind::Translation, 0x02) |
+  return BitIf(kind == Kind::Ranges, 0x01) |
+         BitIf(kind == Kind::Characters || kind == Kind::Pattern || kind == Kind::Translation, 0x02) |
          BitIf(restriction.excludes || kind == Kind::Translation, 0x10);
 }
 
@@ -99,7 +100,8 @@ class TypeWriter {
     using Kind = Restriction::Kind;
     const auto& item = type_.item;
     const auto& group = type_.group;
-    return BitIf(item && (item->restriction.kind == Kind::Members || item->restriction.kind == Kind::Ranges), 0x01) |
+    return BitIf(item && (item->restriction.kind == Kind::Members || item->restriction.kind == Kind::Ranges),
+                 0x01) |
            BitIf(group && group->absentWhenInvalid, 0x02) | BitIf(group && !group->components.empty(), 0x04) |
            BitIf(item && item->identifiedByRestriction, 0x20) | BitIf(type_.identifiedByInitiator, 0x40);
   }
@@ -107,10 +109,11 @@ class TypeWriter {
   unsigned FlagsB() const {
     const auto& item = type_.item;
     const auto& group = type_.group;
-    return BitIf(item.has_value(), 0x01) | BitIf(group.has_value(), 0x02) | BitIf(item && item->isBinary(), 0x04) |
-           BitIf(group && group->arrangement == Arrangement::Fixed, 0x08) | BitIf(group && group->delimiter, 0x10) |
-           BitIf(type_.recording == Recording::Always, 0x20) | BitIf(type_.recording == Recording::ForAudit, 0x40) |
-           BitIf(!type_.partitions.empty(), 0x80);
+    return BitIf(item.has_value(), 0x01) | BitIf(group.has_value(), 0x02) |
+           BitIf(item && item->isBinary(), 0x04) |
+           BitIf(group && group->arrangement == Arrangement::Fixed, 0x08) |
+           BitIf(group && group->delimiter, 0x10) | BitIf(type_.recording == Recording::Always, 0x20) |
+           BitIf(type_.recording == Recording::ForAudit, 0x40) | BitIf(!type_.partitions.empty(), 0x80);
   }
 
   // Two words: a literal and 0, or a syntax item and its default literal.
@@ -148,7 +151,8 @@ class TypeWriter {
     Put(record_, 50, U8(PresentationFlags(item)) + U8(NumberKind(item)));
     Put(record_, 52, U8(PadFlags(padding)) + U8(RestrictionFlags(item.restriction)));
     if (padding.on) {
-      const std::string pad = padding.bytes.empty() ? Encoded(padding.fallback, type_.charset) : padding.bytes;
+      const std::string pad =
+          padding.bytes.empty() ? Encoded(padding.fallback, type_.charset) : padding.bytes;
       Put(record_, 54, U16(image_.LiteralId(pad)));
     }
     const bool widthIsLargestSize = item.size.max == 0 && !padding.toMinimum && !padding.countsCharacters;
@@ -193,12 +197,14 @@ class TypeWriter {
     Put(record_, 56, U16(group.components.size()));
     Put(record_, 58, U8(SyntaxFlags(group.delimiter) | BitIf(group.alwaysTried, 0x80)));
     if (group.delimiter) {
-      Put(record_, 59, U8(1u << static_cast<unsigned>(group.placement) | BitIf(group.positional, kPositional)));
+      Put(record_, 59,
+          U8(1u << static_cast<unsigned>(group.placement) | BitIf(group.positional, kPositional)));
     }
     Put(record_, 60,
         U8(BitIf(group.arrangement == Arrangement::Choice, 0x01) |
-           BitIf(group.arrangement == Arrangement::Unordered, 0x02) | BitIf(group.whiteSpace.has_value(), 0x04) |
-           BitIf(group.emptyAsSyntax, 0x08) | BitIf(group.keepsEmptyComponents, 0x80)));
+           BitIf(group.arrangement == Arrangement::Unordered, 0x02) |
+           BitIf(group.whiteSpace.has_value(), 0x04) | BitIf(group.emptyAsSyntax, 0x08) |
+           BitIf(group.keepsEmptyComponents, 0x80)));
     if (group.whiteSpace) Put(record_, 62, U16(image_.LiteralId(*group.whiteSpace)));
     Put(record_, 65, U8(static_cast<unsigned>(group.syntaxCharset)));
     for (const Component& component : group.components) components += ComponentRecord(component);

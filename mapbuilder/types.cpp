@@ -25,7 +25,9 @@ Record With(Record record, Field Record::*field, Value value) {
 Syntax Syntax::IgnoringCase() const { return With(*this, &Syntax::ignoresCase, true); }
 Syntax Syntax::In(Charset set) const { return With(*this, &Syntax::charset, set); }
 
-Syntax AnyValueOf(Type syntaxItem, const Literal& fallback) { return With(Syntax(fallback), &Syntax::item, syntaxItem); }
+Syntax AnyValueOf(Type syntaxItem, const Literal& fallback) {
+  return With(Syntax(fallback), &Syntax::item, syntaxItem);
+}
 
 Syntax LastValueOf(Type syntaxItem, const Literal& fallback) {
   return With(AnyValueOf(syntaxItem, fallback), &Syntax::usesLastValue, true);
@@ -49,7 +51,7 @@ Self TypeHandle<Self>::Release(const Syntax& syntax) const {
 template <typename Self>
 Self TypeHandle<Self>::NoneLiteral(const Syntax& syntax, NoneForm form) const {
   model_->noneForm = form;
-return Set(model_->none, syntax);
+  return Set(model_->none, syntax);
 }
 
 template <typename Self>
@@ -141,19 +143,17 @@ Item Item::Characters(uint16_t min, uint16_t max) const {
   return Set(model_->item->characters, Limits{min, max});
 }
 
-
 Item Item::PadRight(uint16_t width, std::string_view pad) const {
   Padding& padding = model_->item->padding;
-padding.leading = false;
-padding.width = width;
-padding.bytes = pad;
-return Set(padding.on, true);
+  padding.leading = false;
+  padding.width = width;
+  padding.bytes = pad;
+  return Set(padding.on, true);
 }
-
 
 Item Item::PadLeft(uint16_t width, std::string_view pad) const {
   PadRight(width, pad);
-return Set(model_->item->padding.leading, true);
+  return Set(model_->item->padding.leading, true);
 }
 
 Item Item::PadOnlyInFixedGroups() const { return Set(model_->item->padding.onlyInFixedGroups, true); }
@@ -163,7 +163,7 @@ Item Item::ContentWithoutPads() const { return Set(model_->item->padding.outside
 
 Item Item::PadToMinimum(uint8_t variant) const {
   model_->item->padding.minimumVariant = variant;
-return Set(model_->item->padding.toMinimum, true);
+  return Set(model_->item->padding.toMinimum, true);
 }
 
 Item Item::Digits(uint8_t min, uint8_t max) const { return Set(model_->item->digits, Limits{min, max}); }
@@ -180,46 +180,48 @@ Item Item::Format(const std::vector<number::Element>& format) const {
   return Set(model_->item->numberFormat, format);
 }
 
-
 Item Item::OneOf(const std::vector<Literal>& members) const {
   return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Members, .members = members});
 }
 
-
 Item Item::NoneOf(const std::vector<Literal>& members) const {
-  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Members, .excludes = true, .members = members});
+  return Set(model_->item->restriction,
+             Restriction{.kind = Restriction::Kind::Members, .excludes = true, .members = members});
 }
-
 
 Item Item::Exactly(const Literal& member) const {
   return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Member, .members = {member}});
 }
 
-
 Item Item::InRanges(const std::vector<Range>& ranges) const {
   return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Ranges, .ranges = ranges});
 }
 
-
 Item Item::OutsideRanges(const std::vector<Range>& ranges) const {
-  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Ranges, .excludes = true, .ranges = ranges});
+  return Set(model_->item->restriction,
+             Restriction{.kind = Restriction::Kind::Ranges, .excludes = true, .ranges = ranges});
 }
 
 Item Item::MembersIgnoreCase() const { return Set(model_->item->membersIgnoreCase, true); }
 Item Item::IdentifiedByRestriction() const { return Set(model_->item->identifiedByRestriction, true); }
 
 Item Item::AllowedCharacters(std::string_view first, std::string_view later) const {
-  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Characters, .first = std::string(first), .later = std::string(later)});
+  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Characters,
+                                                    .first = std::string(first),
+                                                    .later = std::string(later)});
 }
-
 
 Item Item::Matching(std::string_view pattern) const {
-  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Pattern, .first = std::string(pattern)});
+  return Set(model_->item->restriction,
+             Restriction{.kind = Restriction::Kind::Pattern, .first = std::string(pattern)});
 }
 
-
-Item Item::Translating(const std::vector<Replacement>& input, const std::vector<Replacement>& output, std::string_view kept) const {
-  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Translation, .first = std::string(kept), .input = input, .output = output});
+Item Item::Translating(const std::vector<Replacement>& input, const std::vector<Replacement>& output,
+                       std::string_view kept) const {
+  return Set(model_->item->restriction, Restriction{.kind = Restriction::Kind::Translation,
+                                                    .first = std::string(kept),
+                                                    .input = input,
+                                                    .output = output});
 }
 
 Item Item::DefaultValue(const Literal& value) const { return Set(model_->item->defaultValue, value); }
@@ -227,7 +229,6 @@ Item Item::DefaultValue(const Literal& value) const { return Set(model_->item->d
 Item Item::Bidi(uint8_t shape, uint8_t layout) const {
   return Set(model_->item->bidi, std::array{shape, layout});
 }
-
 
 Component Component::Where(const Expr& condition) const { return With(*this, &Component::rule, condition); }
 Component Component::Restart() const { return With(*this, &Component::flags, flags | kRestart); }
@@ -244,23 +245,19 @@ Component Component::SizeOfSelfAndNext() const {
   return With(*this, &Component::flags, flags | kSize | kSizeIncludesSelf);
 }
 
-
 Component Component::Poke(size_t offset, uint8_t byte) const {
   Component patched = *this;
-patched.patches.push_back({offset, U8(byte)});
-return patched;
+  patched.patches.push_back({offset, U8(byte)});
+  return patched;
 }
-
-
 
 Group Group::Components(const std::vector<Component>& components) const {
   return Set(model_->group->components, components);
 }
 
-
 Group Group::Delimiter(const Syntax& syntax, Placement placement) const {
   model_->group->placement = placement;
-return Set(model_->group->delimiter, syntax);
+  return Set(model_->group->delimiter, syntax);
 }
 
 Group Group::Prefix() const { return Set(model_->group->placement, Placement::Prefix); }

@@ -16,8 +16,8 @@ bool IsInput(const CardInfo& card) { return (card.byFlags & NEX_CARD_INPUT) != 0
 void Assign(std::span<CardInfo> cards, const std::vector<CardFile>& files, const std::string& kind) {
   for (const auto& [number, file] : files) {
     if (number > cards.size()) {
-      throw Error(kUsageStatus,
-                  "there is no " + kind + " " + std::to_string(number) + ": the map has " + std::to_string(cards.size()));
+      throw Error(kUsageStatus, "there is no " + kind + " " + std::to_string(number) + ": the map has " +
+                                    std::to_string(cards.size()));
     }
     auto& command = cards[number - 1].szCommand;
     if (file.size() >= sizeof command) throw Error(kUsageStatus, "the file name is too long: " + file);
@@ -28,7 +28,8 @@ void Assign(std::span<CardInfo> cards, const std::vector<CardFile>& files, const
 // Under whatever names. A device such as /dev/null may be both read and written.
 bool IsSameFile(const std::string& first, const std::string& second) {
   std::error_code missing;
-  return std::filesystem::is_regular_file(first, missing) && std::filesystem::equivalent(first, second, missing);
+  return std::filesystem::is_regular_file(first, missing) &&
+         std::filesystem::equivalent(first, second, missing);
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ void Cards::CheckNothingIsOverwritten(const Options& options) const {
   const auto check = [&](const std::string& file, const std::string& what) {
     if (IsSameFile(file, options.map)) throw Error(kUsageStatus, what + " is the same file as the map");
     for (const CardInfo& input : inputs()) {
-      if (IsSameFile(file, input.szCommand)) throw Error(kUsageStatus, what + " is the same file as " + Describe(input));
+      if (IsSameFile(file, input.szCommand))
+        throw Error(kUsageStatus, what + " is the same file as " + Describe(input));
     }
   };
   for (const CardInfo& output : outputs()) check(output.szCommand, Describe(output));
@@ -79,7 +81,8 @@ std::string Cards::Describe(const CardInfo& card) const {
 }
 
 std::string Cards::Position(const CardInfo& card) const {
-  return IsInput(card) ? "input " + std::to_string(card.wCard) : "output " + std::to_string(card.wCard - inputCount_);
+  return IsInput(card) ? "input " + std::to_string(card.wCard)
+                       : "output " + std::to_string(card.wCard - inputCount_);
 }
 
 }  // namespace nexrun

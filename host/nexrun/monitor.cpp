@@ -52,11 +52,11 @@ void Monitor::ShowProgress(const RUNSTATUS& status) {
   nextProgress_ = now + kProgressInterval;
   showsProgress_ = true;
   if (currentCard_.isInput) {
-    std::fprintf(stderr, "%sValidating input %u of %u: %u objects", kEraseLine, status.dwInCard, status.dwInputs,
-                 status.dwValidated);
+    std::fprintf(stderr, "%sValidating input %u of %u: %u objects", kEraseLine, status.dwInCard,
+                 status.dwInputs, status.dwValidated);
   } else {
-    std::fprintf(stderr, "%sBuilding output %u of %u: %u objects", kEraseLine, status.dwOutCard, status.dwOutputs,
-                 status.dwBuilt);
+    std::fprintf(stderr, "%sBuilding output %u of %u: %u objects", kEraseLine, status.dwOutCard,
+                 status.dwOutputs, status.dwBuilt);
   }
 }
 

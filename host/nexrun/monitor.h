@@ -12,8 +12,8 @@ struct CurrentCard {
   size_t number = 0;  // from 1; 0 before the first
 };
 
-// Watches a run through the status callback: passes its texts on, shows its progress on a terminal once it has
-// taken a second, and cancels it after Ctrl-C. A second Ctrl-C ends the program at once.
+// Watches a run through the status callback: passes its texts on, shows its progress on a terminal once it
+// has taken a second, and cancels it after Ctrl-C. A second Ctrl-C ends the program at once.
 class Monitor {
  public:
   // Becomes the host's context.

@@ -35,7 +35,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   app.add_option("-i", inputs, "Read input N from FILE")->type_name("N=FILE")->allow_extra_args(false);
   app.add_option("-o", outputs, "Write output N to FILE")->type_name("N=FILE")->allow_extra_args(false);
   app.add_option("--work-dir", options.workDir, "Keep work files here and not in memory")->type_name("DIR");
-  app.add_option("--trace", options.trace, "Write what validation finds and mapping builds")->type_name("FILE");
+  app.add_option("--trace", options.trace, "Write what validation finds and mapping builds")
+      ->type_name("FILE");
   app.add_option("--audit", options.audit, "Write the audit log")->type_name("FILE");
   app.add_option("--profile", options.profile, "Write where the time goes")->type_name("FILE");
   app.add_option("--page-size", options.pageSize, "The size of a page of data or of a work file")

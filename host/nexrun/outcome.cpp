@@ -20,7 +20,8 @@ constexpr Meaning kMeanings[] = {
     {NEX_MAP_NOT_OPENED, Subject::FailedFile, "cannot open the map"},
     {NEX_MAP_DAMAGED, Subject::FailedFile, "not a compiled map, or a damaged one"},
     {NEX_BAD_MAP_HANDLE, Subject::Nothing, "cannot make an instance of the map"},
-    {NEX_BAD_OVERRIDE, Subject::Nothing, "the map's cards do not agree with its numbers of inputs and outputs"},
+    {NEX_BAD_OVERRIDE, Subject::Nothing,
+     "the map's cards do not agree with its numbers of inputs and outputs"},
     {NEX_INPUT_TYPE_IN_ERROR, Subject::JudgedCard, "the data is not of the card's type"},
     {NEX_OUTPUT_FAILED, Subject::FailedFile, "cannot create or close the data"},
     {NEX_WORK_FILE_FULL, Subject::LastCard, "too many objects for this --page-size"},
@@ -58,8 +59,10 @@ Meaning MeaningOf(uint16_t code) {
 
 // "subject: words: detail", without the parts that are empty.
 Error Sentence(uint16_t code, const std::string& subject, std::string detail) {
-  std::replace_if(detail.begin(), detail.end(), [](unsigned char byte) { return byte < ' '; }, ' ');
-  return {code, (subject.empty() ? "" : subject + ": ") + MeaningOf(code).words + (detail.empty() ? "" : ": " + detail)};
+  std::replace_if(
+      detail.begin(), detail.end(), [](unsigned char byte) { return byte < ' '; }, ' ');
+  return {code, (subject.empty() ? "" : subject + ": ") + MeaningOf(code).words +
+                    (detail.empty() ? "" : ": " + detail)};
 }
 
 // A card where the file is a card's.
@@ -80,9 +83,12 @@ std::string DescribeJudgedCard(uint16_t code, const Cards& cards, const filehost
   for (const filehost::Verdict& verdict : host.verdicts()) {
     if (verdict.code == code) return DescribeFile(verdict.file, cards);
   }
-  const bool aboutInput = code == NEX_INPUT_TYPE_IN_ERROR || code == NEX_UNKNOWN_DATA_AT_END || code == NEX_INPUT_INVALID;
+  const bool aboutInput =
+      code == NEX_INPUT_TYPE_IN_ERROR || code == NEX_UNKNOWN_DATA_AT_END || code == NEX_INPUT_INVALID;
   std::string names;
-  for (const CardInfo& card : code == NEX_EXTERNAL_INVALID ? cards.all() : aboutInput ? cards.inputs() : cards.outputs()) {
+  for (const CardInfo& card : code == NEX_EXTERNAL_INVALID ? cards.all()
+                              : aboutInput                 ? cards.inputs()
+                                                           : cards.outputs()) {
     names += (names.empty() ? "" : " or ") + cards.Describe(card);
   }
   return names;

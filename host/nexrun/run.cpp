@@ -17,7 +17,9 @@ class ScratchDirectory {
  public:
   explicit ScratchDirectory(const std::string& workDir) {
     const char* temporary = std::getenv("TMPDIR");
-    const std::string parent = !workDir.empty() ? workDir : temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+    const std::string parent = !workDir.empty()                             ? workDir
+                               : temporary != nullptr && *temporary != '\0' ? temporary
+                                                                            : "/tmp";
     path_ = parent + "/nexrun-XXXXXX";
     if (mkdtemp(path_.data()) == nullptr) {
       throw Error(NEX_WORK_FILE_NOT_CREATED, parent + ": cannot create a work file: " + std::strerror(errno));
@@ -42,7 +44,8 @@ class Parameters {
   explicit Parameters(const Options& options)
       : scratch_(options.workDir),
         scratchFile_(scratch_.File()),
-        workDir_(options.workDir.empty() || options.workDir.ends_with('/') ? options.workDir : options.workDir + '/'),
+        workDir_(options.workDir.empty() || options.workDir.ends_with('/') ? options.workDir
+                                                                           : options.workDir + '/'),
         profile_{.wFnSummary = 1, .wTypeSummary = 1, .lpszReportFile = options.profile.c_str()} {
     parms_.szWorkDir = workDir_.c_str();
     parms_.szTempFile = scratchFile_.c_str();
@@ -79,11 +82,12 @@ Outcome RunLoaded(XMH map, HOSTIO& io, const Options& options, Cards& cards, Map
   }
   FAILTEXT fail{};
   Outcome outcome;
-  outcome.code =
-      RunVorlMap(map, cards.all().data(), static_cast<uint16_t>(cards.all().size()), nullptr, audit, &io, &fail, parms);
+  outcome.code = RunVorlMap(map, cards.all().data(), static_cast<uint16_t>(cards.all().size()), nullptr,
+                            audit, &io, &fail, parms);
   if (fail.lpText != nullptr) outcome.failText.assign(fail.lpText, fail.dwLen);
   std::free(fail.lpText);
-  if (audit >= 0 && io.lpfnClose(io.lpArg, audit, 0) < 0 && outcome.code == NEX_OK) outcome.code = NEX_WRITE_FAILED;
+  if (audit >= 0 && io.lpfnClose(io.lpArg, audit, 0) < 0 && outcome.code == NEX_OK)
+    outcome.code = NEX_WRITE_FAILED;
   return outcome;
 }
 
@@ -104,7 +108,8 @@ void Run(filehost::FileHost& host, const Options& options, Cards& cards) {
   {
     Monitor monitor(host);
     uint16_t status = NEX_OK;
-    const XMH map = LoadVorlMap(options.map.c_str(), Monitor::OnStatus, parms.get(), host.io(), nullptr, &status);
+    const XMH map =
+        LoadVorlMap(options.map.c_str(), Monitor::OnStatus, parms.get(), host.io(), nullptr, &status);
     if (map == nullptr) throw LoadError(status, options.map, host);
     outcome = RunLoaded(map, *host.io(), options, cards, parms.get());
     outcome.lastCard = monitor.currentCard();

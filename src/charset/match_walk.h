@@ -1,7 +1,7 @@
 // The walks over a literal, a pattern and a second text, which are the same in every character set.
 //
-// What a character is, and when two are alike, is left to a Subject: a position in the data, with these members.
-// Those that return an int give the order at a difference, and 0 when they matched and moved on.
+// What a character is, and when two are alike, is left to a Subject: a position in the data, with these
+// members. Those that return an int give the order at a difference, and 0 when they matched and moved on.
 //
 //   bool AtEnd(), ByteView Front()       whether a character is left, and the data from it on
 //   bool SkipSpace(SpaceRun)             whether there was any
@@ -44,7 +44,8 @@ constexpr int OrderOf(T first, T second) {
 }
 
 inline bool IsOptionalSpaceOnly(ByteView pattern) {
-  return std::ranges::all_of(pattern, [](uint8_t byte) { return PatternCode{byte} == PatternCode::OptionalSpace; });
+  return std::ranges::all_of(pattern,
+                             [](uint8_t byte) { return PatternCode{byte} == PatternCode::OptionalSpace; });
 }
 
 namespace walk_detail {
@@ -69,7 +70,8 @@ int CloseQuote(Subject& data, const MatchState& state) {
 
 template <typename Subject>
 int MatchElement(Subject& data, BStr::Iterator& element, MatchState& state) {
-  if (element->code == LiteralCode::Run || element->code == LiteralCode::Plain) return data.MatchRun(element->text());
+  if (element->code == LiteralCode::Run || element->code == LiteralCode::Plain)
+    return data.MatchRun(element->text());
   if (data.AtEnd()) return element->code == LiteralCode::OptionalSpace ? 0 : -1;
   switch (element->code) {
     case LiteralCode::Space:

@@ -1,4 +1,5 @@
-// Matching and ordering text in the built-in character sets. Callers that may meet any set use unicode/match.h.
+// Matching and ordering text in the built-in character sets. Callers that may meet any set use
+// unicode/match.h.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +57,8 @@ constexpr Match MatchBytes(ByteView data, ByteView bytes) {
 // the single-byte letters.
 
 // Matches a pattern. With `ignoreCase` it has no codes.
-Match XCompare(const CSDESC& set, ByteView data, ByteView pattern, MatchState& state, bool ignoreCase = false);
+Match XCompare(const CSDESC& set, ByteView data, ByteView pattern, MatchState& state,
+               bool ignoreCase = false);
 
 // Matches a compiled literal.
 Match ZCompare(const CSDESC& set, ByteView data, BStr literal, MatchState& state, bool ignoreCase = false);

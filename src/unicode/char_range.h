@@ -8,8 +8,8 @@ struct URegularExpression;
 
 namespace nexapi {
 
-// The characters that a restriction allows in an ICU set, as a compiled regular expression. Compiling is costly,
-// so keep it. It serves one thread at a time.
+// The characters that a restriction allows in an ICU set, as a compiled regular expression. Compiling is
+// costly, so keep it. It serves one thread at a time.
 class ICUCharRange {
  public:
   // The expression ends at its first NUL, if it has one. One that does not compile allows nothing.

@@ -13,8 +13,8 @@ namespace nexapi {
 // The text with half-width forms in place of full-width ones. Nothing without a transliterator.
 std::optional<std::u16string> FoldToHalfWidth(ICUCACHE& cache, Utf16View text);
 
-// Compares by the collator of a locale, or by that of locale 0 when there is none. Results are -1, 0 or 1, and
-// -1 when ICU cannot serve.
+// Compares by the collator of a locale, or by that of locale 0 when there is none. Results are -1, 0 or 1,
+// and -1 when ICU cannot serve.
 class Collation {
  public:
   Collation(ICUCACHE& cache, size_t locale, bool ignoreCase = false)

@@ -40,8 +40,8 @@ std::optional<int> DigitOf(char32_t character) {
   return value < 0 ? std::nullopt : std::optional(value);
 }
 
-// Whether a character of the text will do for one of a name. ICU's names have no-break spaces and macrons, which
-// many sets lack.
+// Whether a character of the text will do for one of a name. ICU's names have no-break spaces and macrons,
+// which many sets lack.
 bool Spells(char32_t character, char32_t ofName) {
   const auto found = static_cast<UChar32>(character), wanted = static_cast<UChar32>(ofName);
   const UChar32 folded = u_foldCase(found, U_FOLD_CASE_DEFAULT);
@@ -126,10 +126,12 @@ std::optional<ZoneReading> ReadNumericZone(Encoding encoding, ByteView bytes, Zo
 }  // namespace
 
 std::optional<NameReading> ICUGetMeridian(Encoding encoding, ByteView text, size_t locale) {
-  return ReadName(encoding, text, locale, {.kind = UDAT_AM_PMS, .firstSymbol = 0, .count = 2, .firstNumber = 0});
+  return ReadName(encoding, text, locale,
+                  {.kind = UDAT_AM_PMS, .firstSymbol = 0, .count = 2, .firstNumber = 0});
 }
 
-std::optional<NameReading> ICUGetDayNoFromName(Encoding encoding, ByteView text, size_t locale, NameForm form) {
+std::optional<NameReading> ICUGetDayNoFromName(Encoding encoding, ByteView text, size_t locale,
+                                               NameForm form) {
   const auto kind = form == NameForm::Short ? UDAT_SHORT_WEEKDAYS : UDAT_WEEKDAYS;
   return ReadName(encoding, text, locale, {.kind = kind, .firstSymbol = 1, .count = 7, .firstNumber = 1});
 }

@@ -1,5 +1,5 @@
-// Reads one element of a date or a time from the front of a text, through ICU even in a built-in set. Names are
-// those of a locale index, in any letter case. Nothing is returned when the element is not there.
+// Reads one element of a date or a time from the front of a text, through ICU even in a built-in set. Names
+// are those of a locale index, in any letter case. Nothing is returned when the element is not there.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,8 @@ enum class NameForm : uint8_t { Full, Short };
 // AM is 0 and PM is 1.
 std::optional<NameReading> ICUGetMeridian(Encoding encoding, ByteView text, size_t locale);
 // Sunday is 1.
-std::optional<NameReading> ICUGetDayNoFromName(Encoding encoding, ByteView text, size_t locale, NameForm form);
+std::optional<NameReading> ICUGetDayNoFromName(Encoding encoding, ByteView text, size_t locale,
+                                               NameForm form);
 // January is 1. White space may cut the name short, and is then taken with it: "ma " is the last month that
 // begins so.
 std::optional<NameReading> ICUGetMonthNoFromName(Encoding encoding, ByteView text, size_t locale,

@@ -34,7 +34,8 @@ int OrderByCodePoints(const std::u16string& a, const std::u16string& b, bool ign
   const auto length = [](const std::u16string& text) { return static_cast<int32_t>(text.size()); };
   if (!ignoreCase) return OrderOf(u_strCompare(a.data(), length(a), b.data(), length(b), true), 0);
   UErrorCode status = U_ZERO_ERROR;
-  return OrderOf(u_strCaseCompare(a.data(), length(a), b.data(), length(b), U_COMPARE_CODE_POINT_ORDER, &status), 0);
+  return OrderOf(
+      u_strCaseCompare(a.data(), length(a), b.data(), length(b), U_COMPARE_CODE_POINT_ORDER, &status), 0);
 }
 
 // A position in a text. The character there is decoded when it is first asked for.
@@ -114,7 +115,8 @@ class Matcher {
     for (size_t count = 0; !AtEnd(); ++count, at_.Next()) {
       const auto character = static_cast<UChar32>(at_.codePoint());
       const size_t taken = run == SpaceRun::OfLiteral ? count + 1 : at_.endOfChar() - start;
-      if (run == SpaceRun::OfOrdering ? !u_isspace(character) : !u_isWhitespace(character) || taken > kMaxSpaceRun)
+      if (run == SpaceRun::OfOrdering ? !u_isspace(character)
+                                      : !u_isWhitespace(character) || taken > kMaxSpaceRun)
         break;
     }
     context_.clear();
@@ -284,7 +286,8 @@ Match ICUXCompareNoConvert(IcuText data, ByteView pattern, MatchState& state, Ma
   return matcher.Conclude(matcher.MatchPattern(pattern));
 }
 
-Match ICUZCompare(IcuText data, Encoding literalEncoding, BStr literal, MatchState& state, MatchOptions options) {
+Match ICUZCompare(IcuText data, Encoding literalEncoding, BStr literal, MatchState& state,
+                  MatchOptions options) {
   Matcher matcher(Purpose::MatchAcrossSets, data, literalEncoding, state, options);
   return matcher.Conclude(WalkLiteral(matcher, literal, state));
 }

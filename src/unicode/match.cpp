@@ -39,10 +39,12 @@ Match match_detail::MatchElements(Encoding encoding, ByteView data, BStr literal
   return encoding.usable() ? ICUZCompareNoConvert({encoding, data}, literal, state, options) : kUnusable;
 }
 
-Match MatchPattern(Encoding encoding, ByteView data, ByteView pattern, MatchState& state, MatchOptions options) {
+Match MatchPattern(Encoding encoding, ByteView data, ByteView pattern, MatchState& state,
+                   MatchOptions options) {
   if (MatchesBytewise(encoding, options)) {
     const auto difference = std::ranges::mismatch(pattern, data).in1;
-    if (difference == pattern.end() || PatternCode{*difference} < PatternCode::ThreePart) return MatchBytes(data, pattern);
+    if (difference == pattern.end() || PatternCode{*difference} < PatternCode::ThreePart)
+      return MatchBytes(data, pattern);
   }
   if (!encoding.usesIcu()) return XCompare(encoding.descriptor(), data, pattern, state, options.ignoreCase);
   return encoding.usable() ? ICUXCompareNoConvert({encoding, data}, pattern, state, options) : kUnusable;
@@ -52,7 +54,8 @@ Match MatchForeignLiteral(Encoding encoding, ByteView data, Encoding literalEnco
                           MatchState& state, MatchOptions options) {
   if (!EitherUsesIcu(encoding, literalEncoding)) {
     Buffer scratch;
-    return MatchLiteral(encoding, data, ConvertLiteral(literalEncoding, encoding, literal, scratch), state, options);
+    return MatchLiteral(encoding, data, ConvertLiteral(literalEncoding, encoding, literal, scratch), state,
+                        options);
   }
   if (!BothDecode(encoding, literalEncoding)) return kUnusable;
   return ICUZCompare({encoding.ThroughIcu(), data}, literalEncoding.ThroughIcu(), literal, state, options);
@@ -62,7 +65,8 @@ Match MatchForeignPattern(Encoding encoding, ByteView data, Encoding patternEnco
                           MatchState& state, MatchOptions options) {
   if (!EitherUsesIcu(encoding, patternEncoding)) {
     Buffer scratch;
-    return MatchPattern(encoding, data, InBuiltInSet(patternEncoding, encoding, pattern, scratch), state, options);
+    return MatchPattern(encoding, data, InBuiltInSet(patternEncoding, encoding, pattern, scratch), state,
+                        options);
   }
   if (!BothDecode(encoding, patternEncoding)) return kUnusable;
   const ScopedValue mode(state.byCompareMode, ModeFor(patternEncoding, pattern, state.byCompareMode));
@@ -99,8 +103,9 @@ int CompareTexts(Encoding firstEncoding, ByteView first, Encoding secondEncoding
 
 int CompareWithLiteral(Encoding encoding, ByteView text, Encoding literalEncoding, BStr literal,
                        MatchState& state, size_t locale) {
-  return OrderOfWhole(encoding, text,
-                      MatchForeignLiteral(encoding, text, literalEncoding, literal, state, {.locale = locale}));
+  return OrderOfWhole(
+      encoding, text,
+      MatchForeignLiteral(encoding, text, literalEncoding, literal, state, {.locale = locale}));
 }
 
 }  // namespace nexapi

@@ -43,8 +43,8 @@ Match MatchForeignLiteral(Encoding encoding, ByteView data, Encoding literalEnco
 Match MatchForeignPattern(Encoding encoding, ByteView data, Encoding patternEncoding, ByteView pattern,
                           MatchState& state, MatchOptions options = {});
 
-// The order of two whole texts, as the comparison operators have it: -1, 0 or 1, a prefix first. The second is
-// a pattern, unless the state says otherwise or it is made of whole characters of two or more bytes each.
+// The order of two whole texts, as the comparison operators have it: -1, 0 or 1, a prefix first. The second
+// is a pattern, unless the state says otherwise or it is made of whole characters of two or more bytes each.
 int CompareTexts(Encoding firstEncoding, ByteView first, Encoding secondEncoding, ByteView second,
                  MatchState& state, size_t locale = 0);
 // The order of a whole text and a literal.

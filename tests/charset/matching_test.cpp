@@ -32,7 +32,8 @@ void ExpectPatterns(std::initializer_list<Case> cases, MatchState start = {}) {
 void ExpectLiterals(std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     MatchState state;
-    EXPECT_EQ(ZCompare(DescriptorOf(c.set), Spell(c.data), BStr(Spell(c.sought)), state, c.ignoreCase), c.expected)
+    EXPECT_EQ(ZCompare(DescriptorOf(c.set), Spell(c.data), BStr(Spell(c.sought)), state, c.ignoreCase),
+              c.expected)
         << c.data << " against " << c.sought;
   }
 }
@@ -58,8 +59,9 @@ TEST(XCompare, MatchesTextAndWhiteSpace) {
       {UNICODE, "{4E0A 0041}", "{FD 0041}", kGreater},  // a kanji whose low byte is a line feed
       {EUC, "{B0A1}", "{B0FD}", kLess},                 // a trail byte is no code
   });
-  ExpectPatterns({{ASCII, "A B", "A{FD}B", kLess}, {ASCII, "A", "A{FD}", kLess}, {ASCII, "a", "{FA}()()()a", kLess}},
-                 {.byCompareMode = CompareMode::Plain});
+  ExpectPatterns(
+      {{ASCII, "A B", "A{FD}B", kLess}, {ASCII, "A", "A{FD}", kLess}, {ASCII, "a", "{FA}()()()a", kLess}},
+      {.byCompareMode = CompareMode::Plain});
 }
 
 TEST(XCompare, FoldsOnlySingleByteLetters) {
@@ -191,7 +193,8 @@ TEST(YCompare, OrdersWholeTexts) {
       {SJIS, "A", "{8260}B", kLess},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(YCompare(DescriptorOf(c.set), Spell(c.data), Spell(c.sought), {}, c.ignoreCase), c.expected.order)
+    EXPECT_EQ(YCompare(DescriptorOf(c.set), Spell(c.data), Spell(c.sought), {}, c.ignoreCase),
+              c.expected.order)
         << c.data << " against " << c.sought;
   }
 }

@@ -15,11 +15,19 @@ constexpr FileClass kData = 4;
 
 class FileHostTest : public testing::Test {
  protected:
-  int32_t Open(const std::string& path, uint16_t share) { return io.lpfnOpen(io.lpArg, path.c_str(), kData, share); }
+  int32_t Open(const std::string& path, uint16_t share) {
+    return io.lpfnOpen(io.lpArg, path.c_str(), kData, share);
+  }
   int32_t Create(const std::string& path) { return io.lpfnCreate(io.lpArg, path.c_str(), kData, 0); }
-  uint32_t Seek(int32_t file, uint32_t offset, int32_t whence) { return io.lpfnSeek(io.lpArg, file, offset, whence); }
-  int32_t Write(int32_t file, std::string_view text) { return io.lpfnWrite(io.lpArg, file, text.data(), text.size()); }
-  int32_t Done(int32_t file, uint32_t count, uint32_t flag) { return io.lpfnCardDone(io.lpArg, file, count, flag, 0); }
+  uint32_t Seek(int32_t file, uint32_t offset, int32_t whence) {
+    return io.lpfnSeek(io.lpArg, file, offset, whence);
+  }
+  int32_t Write(int32_t file, std::string_view text) {
+    return io.lpfnWrite(io.lpArg, file, text.data(), text.size());
+  }
+  int32_t Done(int32_t file, uint32_t count, uint32_t flag) {
+    return io.lpfnCardDone(io.lpArg, file, count, flag, 0);
+  }
   void EndPass() { EXPECT_EQ(io.lpfnPassDone(io.lpArg, NEX_OK, 0), NEX_OK); }
 
   std::string ReadAt(int32_t file, uint32_t offset) {

@@ -55,7 +55,8 @@ TEST(MapBuilder, WritesTypesAndComponents) {
   const Type either = map.Sequence("Either").Partitions({row, name}).Poke(87, 9);
 
   EXPECT_EQ(TypeBytes(map, amount, 30, 2), Hex("00 25"));
-  EXPECT_EQ(TypeBytes(map, amount, 48, 22), Hex("0000 31 12 00 00 0000 0004 0004 0000 0000 00 00 00 00 02 02"));
+  EXPECT_EQ(TypeBytes(map, amount, 48, 22),
+            Hex("0000 31 12 00 00 0000 0004 0004 0000 0000 00 00 00 00 02 02"));
   EXPECT_EQ(TypeBytes(map, name, 48, 14), Hex("0000 02 00 03 00 0001 0000 000A 000A"));
   EXPECT_EQ(TypeBytes(map, row, 48, 13), Hex("0003 0002 0000 0000 0002 03 0A 00"));
   EXPECT_EQ(TypeBytes(map, row, 4, 6), Hex("0005 0000 0002"));
@@ -73,7 +74,8 @@ TEST(MapBuilder, WritesEditStrings) {
   Map numbers;
   numbers.Flag(MapFlag::LongDefaultTexts);
   numbers.NumberItem("N").Format({number::DefaultText("?"), number::Minus("("), number::ClosingMinus(")")});
-  EXPECT_EQ(SectionOf(numbers, Section::EditStrings).substr(4, 13), Hex("01 0100 3F  03 05 01 28  16 1A 01 29  00"));
+  EXPECT_EQ(SectionOf(numbers, Section::EditStrings).substr(4, 13),
+            Hex("01 0100 3F  03 05 01 28  16 1A 01 29  00"));
 }
 
 TEST(MapBuilder, WritesRulesInPrefixOrderAndNumbersInputsFirst) {
@@ -104,17 +106,19 @@ TEST(MapBuilder, TheEngineLoadsEveryKindOfTypeRuleAndProgram) {
   Map map;
   const Type separator = map.SyntaxItem("Separator").Size(1).OneOf({"*", "|"});
   const Type name = map.TextItem("Name").Initiator(OpeningQuote()).Terminator(ClosingQuote()).Release("\\");
-  const Type code = map.TextItem("Code").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "abc").DefaultValue("a");
+  const Type code =
+      map.TextItem("Code").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "abc").DefaultValue("a");
   const Type word = map.TextItem("Word").In(Charset::IcuUtf8).Matching("[a-z]+").Element("w", "urn:x", "1");
   const Type count = map.ZonedItem("Count", 5, 2).InRanges({{"1", "9"}, {"20", ""}});
   const Type day = map.PackedDateItem("Day", 8, {date::CCYY, date::MM, date::DD});
   const Type fixed = map.Fixed("Fixed", {count, Occurs(day, 1, 3), map.FloatItem("Rate", 8)});
   const Type choice = map.Choice("Choice", {name, code});
   const Type kind = map.Sequence("Kind").Partitions({fixed, choice});
-  const Type row = map.Delimited("Row", LastValueOf(separator, "*"),
-                                 {Optional(word).Where(Member(Ref(word), List({Text("a"), Int(1)}))), Many(kind)})
-                       .NotPositional()
-                       .Terminator(OptionalWhiteSpace() + "\n");
+  const Type row =
+      map.Delimited("Row", LastValueOf(separator, "*"),
+                    {Optional(word).Where(Member(Ref(word), List({Text("a"), Int(1)}))), Many(kind)})
+          .NotPositional()
+          .Terminator(OptionalWhiteSpace() + "\n");
   const Type file = map.Sequence("File", {separator, OneOrMore(row).Restart()});
 
   const Card in = map.Input("In", file);

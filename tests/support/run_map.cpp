@@ -52,8 +52,8 @@ RunResult MapRunner::Run(const std::vector<std::string>& inputs) {
   const auto overrides = static_cast<uint16_t>(options.overrides ? cards_.size() : 0);
   FAILTEXT fail{};
   RunResult result;
-  result.code = RunInstance(instance_, overrides != 0 ? cards_.data() : nullptr, overrides, options.workDir.c_str(),
-                            audit, host_.io(), &fail, &parms);
+  result.code = RunInstance(instance_, overrides != 0 ? cards_.data() : nullptr, overrides,
+                            options.workDir.c_str(), audit, host_.io(), &fail, &parms);
   host_.CloseFile(audit);
 
   if (fail.lpText != nullptr) result.failText.assign(fail.lpText, fail.dwLen);

@@ -82,6 +82,7 @@ class MapRunner {
 };
 
 // Loads the map, runs it once and unloads it.
-RunResult RunMap(const mapbuilder::Map& map, const std::vector<std::string>& inputs = {}, RunOptions options = {});
+RunResult RunMap(const mapbuilder::Map& map, const std::vector<std::string>& inputs = {},
+                 RunOptions options = {});
 
 }  // namespace nexapi::test

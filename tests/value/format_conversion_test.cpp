@@ -15,7 +15,8 @@ using enum CharSet;
 class FormatConversion : public testing::Test {
  protected:
   std::string Number(ByteView bytes, CharSet from, CharSet to) {
-    const auto result = FixNEStrCS({bytes, DefaultTextLength::TwoBytes}, {to, cache_}, {from, cache_}, scratch_);
+    const auto result =
+        FixNEStrCS({bytes, DefaultTextLength::TwoBytes}, {to, cache_}, {from, cache_}, scratch_);
     return result ? ToHex(result->bytes()) : "failed";
   }
   std::string Date(ByteView bytes, CharSet from, CharSet to) {

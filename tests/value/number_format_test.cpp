@@ -36,9 +36,10 @@ TEST(NumberFormatCompiler, Compiles) {
 
 TEST(NumberFormatCompiler, RefusesAndAppendsNothing) {
   const std::string longest = "L-'" + std::string(120, 'x');
-  const std::string formats[] = {
-      "{}",  "{L-}",  "{####",    "####}",     "{{####}}",      "]",       "-####",    "LZ",   "L-'(",  "L ",
-      "###", "####V", "####V256", "#[','###", "####['.'##", "####'.'", "#','###'.''##", "256####", longest + "x'"};
+  const std::string formats[] = {"{}",      "{L-}",          "{####",    "####}",       "{{####}}",
+                                 "]",       "-####",         "LZ",       "L-'(",        "L ",
+                                 "###",     "####V",         "####V256", "#[','###",    "####['.'##",
+                                 "####'.'", "#','###'.''##", "256####",  longest + "x'"};
   for (const std::string& format : formats) {
     Buffer out(AsBytes("kept"));
     EXPECT_EQ(ExtToNString(AsBytes(format), out), std::nullopt) << format;
@@ -49,7 +50,8 @@ TEST(NumberFormatCompiler, RefusesAndAppendsNothing) {
 }
 
 TEST(NumberFormat, StepsOverEveryLayoutAndNeverPastItsEnd) {
-  const std::vector<uint8_t> bytes = FromHex("01 02 00 4E 00 03 05 00 0C 01 02 01 2C 14 00 15 1C 1A 01 29 00");
+  const std::vector<uint8_t> bytes =
+      FromHex("01 02 00 4E 00 03 05 00 0C 01 02 01 2C 14 00 15 1C 1A 01 29 00");
   std::vector<NumberElement> elements;
   for (const NumberElement& element : NEStr(bytes, DefaultTextLength::TwoBytes)) elements.push_back(element);
   ASSERT_EQ(elements.size(), 8u);
