@@ -139,6 +139,50 @@ TEST_F(Loading, DamagedMapsAreRefused) {
   for (size_t size = 0; size < whole.size(); ++size) ASSERT_EQ(StatusOf(whole.substr(0, size)), 4) << size;
 }
 
+TEST_F(Loading, DamagedRulesAndProgramsAreRefused) {
+  // The card's program is the third of the code area: ALWAYS_ON, RULE for the name with rule 0, END. The
+  // type of the orders has the second, whose LOOP_WHILE at 34 goes back to 30; the third begins at 42.
+  const size_t code = map.OffsetOf(Section::BuildCode);
+  const size_t rules = map.OffsetOf(Section::Rules);  // one entry: STRING_LITERAL "done"
+  const size_t outputCard = map.OffsetOf(Section::Cards) + 64;
+
+  Map paths;
+  const Item word = paths.TextItem("Word");
+  const Group row = paths.Delimited("Row", ",", {word, One(word).Where(Present(Ref(word)))});
+  const mapbuilder::Card source = paths.Input("In", row);
+  paths.Output("Out", word, source[word]);
+  // The component rule: START_OF_RULE, PRESENT, TYPE_NAME of the word; at 24 the card's rule: TYPE_NAME of
+  // card 0 and the word, from 32.
+  const size_t pathRules = paths.OffsetOf(Section::Rules);
+  const auto damaged = [&](size_t offset, std::string_view bytes) {
+    return paths.Bytes().replace(offset, bytes.size(), bytes);
+  };
+
+  const struct {
+    const char* damage;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"rule of an instruction", With(code + 46, Word(0x100)), 4},
+      {"type of an instruction", With(code + 44, Word(9999)), 4},
+      {"literal of an instruction", With(code + 11, Word(9999)), 4},
+      {"jump into an instruction", With(code + 35, Word(2)), 4},
+      {"jump before the program", With(code + 35, Word(35)), 4},
+      {"jump to another instruction", With(code + 35, Word(3)), 0},
+      {"program without an end", With(code + 48, ""), 4},
+      {"byte that is no instruction", With(code + 42, "0"), 0},
+      {"card program outside the code", With(outputCard + 48, Word(1) + Word(0)), 4},
+      {"rule node longer than its rule", With(rules + 6, Word(8)), 4},
+      {"literal without its end", With(rules + 14, "x"), 4},
+      {"type in a component rule's path", damaged(pathRules + 16, Word(9999)), 4},
+      {"card in a rule's path", damaged(pathRules + 32, Word(9)), 4},
+      {"type in a rule's path", damaged(pathRules + 34, Word(9999)), 4},
+      {"child beyond the rule", damaged(pathRules + 8, Word(267)), 4},
+      {"frame of another length", damaged(pathRules + 6, Word(0)), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
+}
+
 TEST_F(Loading, EveryFailureOfTheHostIsAStatus) {
   const std::string bytes = map.Bytes();
   for (const HostCall kind : {HostCall::Read, HostCall::Seek}) {

@@ -1,0 +1,236 @@
+// The checks of rule code and of build programs. Both are walked the way the engine walks them, without
+// evaluating anything, so that neither evaluator nor interpreter ever reads past what it was given or jumps
+// where no instruction begins.
+#include <set>
+
+#include "charset/literal.h"
+#include "mapfile/checks.h"
+#include "mapfile/rule_code.h"
+
+namespace nexapi {
+namespace {
+
+// The markers of a type path; any other word is a type number.
+constexpr uint16_t kAnyDepth = 0;
+constexpr uint16_t kFirstMarker = 0xFFFC;
+constexpr uint16_t kNthOccurrence = 0xFFFD;
+
+class RuleCheck {
+ public:
+  RuleCheck(const CompiledMap& map, ByteView code, bool isMapRule)
+      : map_(map), code_(code), isMapRule_(isMapRule) {}
+
+  // One expression, which component rules may frame with a START_OF_RULE head.
+  void Run() {
+    if (code_.size() >= RuleNode::kHeadSize && LoadBE16(code_.data()) == uint16_t(Opcode::START_OF_RULE)) {
+      code_ = code_.subspan(RuleNode::kHeadSize);
+    }
+    for (size_t open = 1; open > 0; --open) {
+      Require(code_.size() >= RuleNode::kHeadSize);
+      const auto opcode = static_cast<Opcode>(LoadBE16(code_.data()));
+      const size_t length = LoadBE16(code_.data() + 2);
+      Require(length <= code_.size() - RuleNode::kHeadSize);
+      CheckPayload(opcode, code_.subspan(RuleNode::kHeadSize, length));
+      code_ = code_.subspan(RuleNode::kHeadSize + length);
+      open += InfoOf(opcode).children;
+    }
+  }
+
+ private:
+  void CheckPayload(Opcode opcode, ByteView payload) const {
+    switch (opcode) {
+      case Opcode::TYPE_NAME:
+        return CheckPath(payload);
+      case Opcode::STRING_LITERAL:
+        return CheckLiteral(Drop(payload, map_.Has(MapFlag::LiteralsHaveCharset) ? 1 : 0));
+      case Opcode::CONSTANT:
+        return Require(payload.size() >= sizeof(int32_t));
+      default:
+        return;
+    }
+  }
+
+  void CheckPath(ByteView payload) const {
+    Require(payload.size() % 2 == 0);
+    size_t word = 0;
+    const auto at = [&](size_t index) { return LoadBE16(&payload[2 * index]); };
+    const size_t words = payload.size() / 2;
+    if (isMapRule_ && words > 0) Require(at(word++) < map_.cards.size());
+    for (; word < words; ++word) {
+      const uint16_t element = at(word);
+      if (element == kNthOccurrence) {
+        Require(++word < words);
+      } else if (element != kAnyDepth && element < kFirstMarker) {
+        Require(element < map_.types.size());
+      }
+    }
+  }
+
+  // The literal ends inside the payload.
+  static void CheckLiteral(ByteView payload) {
+    const size_t size = BStr(payload).ElementsSize();
+    Require(size < payload.size() && payload[size] == uint8_t(LiteralCode::End));
+  }
+
+  const CompiledMap& map_;
+  ByteView code_;
+  const bool isMapRule_;
+};
+
+enum class Operand : uint8_t {
+  None,
+  Literal,
+  SyntaxType,
+  Type,
+  Rule,
+  Count8,
+  Count16,
+  Count32,
+  Back16,
+  Back32,
+  Forward32
+};
+
+struct InstructionForm {
+  Operand first = Operand::None;
+  Operand second = Operand::None;
+};
+
+// What follows each opcode byte; a byte beyond the table is an instruction of its own with no effect.
+InstructionForm FormOf(uint8_t opcode) {
+  using enum Operand;
+  if (opcode <= 9 || opcode == 44) return {};
+  if (opcode <= 17) return {Literal};
+  if (opcode <= 25) return {SyntaxType};
+  switch (opcode) {
+    case 26:
+    case 31:
+    case 32:
+      return {Back16};
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+      return {Type};
+    case 33:
+      return {Literal, Count8};
+    case 34:
+      return {SyntaxType, Count8};
+    case 35:
+      return {Type, Rule};
+    case 36:
+    case 41:
+    case 42:
+      return {Back32};
+    case 37:
+      return {Forward32};
+    case 38:
+      return {Literal, Count16};
+    case 39:
+      return {SyntaxType, Literal};
+    case 40:
+      return {SyntaxType, Count16};
+    case 43:
+      return {Count32};
+    case 45:
+      return {SyntaxType, SyntaxType};
+    case 46:
+      return {SyntaxType, Literal};
+    default:
+      return {};
+  }
+}
+
+size_t WidthOf(Operand operand) {
+  switch (operand) {
+    case Operand::None:
+      return 0;
+    case Operand::Count8:
+      return 1;
+    case Operand::Back32:
+    case Operand::Forward32:
+    case Operand::Count32:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+class CodeCheck {
+ public:
+  explicit CodeCheck(const CompiledMap& map) : map_(map), code_(map.buildCode) {}
+
+  void Rule(uint32_t id, bool isMapRule) {
+    if (id == 0 || !checkedRules_.insert(id).second) return;
+    Require(map_.rules.Contains(id));
+    RuleCheck(map_, map_.rules.Entry(id), isMapRule).Run();
+  }
+
+  // The program runs from `start` up to its END, and every jump lands on one of its instructions.
+  void Program(uint32_t start) {
+    if (!checkedPrograms_.insert(start).second) return;
+    std::set<size_t> instructions;
+    std::vector<uint64_t> targets;
+    for (size_t pc = start;;) {
+      Require(pc < code_.size());
+      const uint8_t opcode = code_[pc];
+      const InstructionForm form = FormOf(opcode);
+      const size_t firstWidth = WidthOf(form.first);
+      const size_t length = 1 + firstWidth + WidthOf(form.second);
+      Require(length <= code_.size() - pc);
+      instructions.insert(pc);
+      CheckOperand(form.first, pc, pc + 1, targets);
+      CheckOperand(form.second, pc, pc + 1 + firstWidth, targets);
+      if (opcode == 0) break;
+      pc += length;
+    }
+    for (const uint64_t target : targets) Require(target >= start && instructions.contains(target));
+  }
+
+ private:
+  void CheckOperand(Operand operand, size_t pc, size_t at, std::vector<uint64_t>& targets) {
+    const uint8_t* bytes = &code_[at];
+    switch (operand) {
+      case Operand::Literal:
+        return Require(map_.literals.Contains(uint32_t{LoadBE16(bytes)} + 1));
+      case Operand::SyntaxType:
+      case Operand::Type:
+        return Require(LoadBE16(bytes) < map_.types.size());
+      case Operand::Rule:
+        return Rule(uint32_t{LoadBE16(bytes)} + 1, true);
+      case Operand::Back16:
+        return targets.push_back(Back(pc, LoadBE16(bytes)));
+      case Operand::Back32:
+        return targets.push_back(Back(pc, LoadBE32(bytes)));
+      case Operand::Forward32:
+        return targets.push_back(uint64_t{pc} + LoadBE32(bytes));
+      default:
+        return;
+    }
+  }
+
+  static uint64_t Back(size_t pc, uint32_t distance) { return distance <= pc ? pc - distance : kNowhere; }
+
+  static constexpr uint64_t kNowhere = UINT64_MAX;
+  const CompiledMap& map_;
+  ByteView code_;
+  std::set<uint32_t> checkedRules_;
+  std::set<uint32_t> checkedPrograms_;
+};
+
+}  // namespace
+
+void CheckCode(const CompiledMap& map) {
+  CodeCheck check(map);
+  for (const COMP& component : map.comps) check.Rule(component.ruleId, false);
+  for (const MAPREC& record : map.maps) {
+    for (uint16_t card = record.firstOutput; card < record.firstOutput + record.outputCount; ++card) {
+      check.Program(map.cards[card].buildOffset);
+    }
+  }
+  for (const uint32_t offset : map.buildOffsets) {
+    if (CompiledMap::HasProgram(offset)) check.Program(offset);
+  }
+}
+
+}  // namespace nexapi
