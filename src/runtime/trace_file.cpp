@@ -169,12 +169,12 @@ class Message {
 
   void Fill(TraceField field, std::string& out) const {
     switch (field) {
-      case TraceField::Type: {
-        char digits[sizeof "FFFF"];
-        std::snprintf(digits, sizeof digits, "%04X", type_.id);
-        out += digits;
+      case TraceField::Type:
+        AppendHex(type_.id, out);
         break;
-      }
+      case TraceField::TypeArgument:
+        AppendHex(args_.type ? args_.type->id + 1 : 0, out);
+        break;
       case TraceField::Name:
         out += is_.map().BuildTypeName(type_.id);
         break;
@@ -193,6 +193,12 @@ class Message {
       default:
         out += std::to_string(Number(field));
     }
+  }
+
+  static void AppendHex(unsigned number, std::string& out) {
+    char digits[sizeof "FFFF"];
+    std::snprintf(digits, sizeof digits, "%04X", number & 0xFFFF);
+    out += digits;
   }
 
   uint32_t Number(TraceField field) const {
@@ -253,8 +259,9 @@ void WriteTraceMessage(IS& is, Trace number, const TraceArgs& args) {
   const Message message(is, number, args);
   if (is.trace.byTraceFlags.Has(TraceFlag::Location)) message.WriteLocation();
   Write(is, message.Text());
+  // A halt ends the trace, and the end message carries the line about memory.
+  if (number == Trace::ValidationHalted) return EndTrace(is);
   WriteMemoryError(is);
-  if (number == Trace::ValidationHalted) EndTrace(is);
 }
 
 void WriteSummary(IS& is, Trace message, uint32_t value) {

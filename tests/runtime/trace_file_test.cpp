@@ -1,0 +1,112 @@
+// The trace writer, driven directly on an instance, for what no card can reach yet.
+#include <gmock/gmock.h>
+
+#include "runtime/instance.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using testing::IsEmpty;
+
+class TraceFile : public testing::Test {
+ protected:
+  TraceFile() {
+    map.Input("In", order);
+    map.Output("Out", name, Text("x"));
+    host.files[kMapFile] = map.Bytes();
+    uint16_t status = 0;
+    loaded = LoadVorlMap(kMapFile, nullptr, &parms, host.io(), nullptr, &status);
+    is = std::make_unique<IS>(*reinterpret_cast<const MS*>(loaded));
+    is->InitializeInstance(*host.io(), &parms);
+    is->trace.Switch(TraceFlag::Validation, true);
+    is->trace.byTraceFlags.Clear(TraceFlag::Location);
+    is->parser.levels.top().wType = order.number();
+  }
+  ~TraceFile() override {
+    is.reset();
+    UnLoadVorlMap(loaded, host.io());
+    EXPECT_THAT(host.OpenFiles(), IsEmpty());
+  }
+
+  std::string Trace() const { return host.files.contains(kTraceFile) ? host.files.at(kTraceFile) : "(none)"; }
+
+  Map map;
+  Item name = map.TextItem("Name");
+  Group order = map.Delimited("Order", ",", {name}).Terminator("\n");
+  MemoryHost host;
+  MapParms parms{.szTraceFile = kTraceFile};
+  XMH loaded = nullptr;
+  std::unique_ptr<IS> is;
+};
+
+TEST_F(TraceFile, NamesTheTypeOfTheLevelOrTheOneGiven) {
+  is->WriteToMsgFile(Trace::KnownToExist);
+  is->WriteToMsgFile(Trace::RequiredComponentMissing, is->type(1));
+  EndTrace(*is);
+  EXPECT_EQ(Trace(),
+            "\nType X'0002' (Order) is known to exist.\n"
+            "\nCOMPONENT number 1 of TYPE X'0001' (Name)\n  is required, but does not exist.\n"
+            "\n\n   End of Execution messages.\n");
+}
+
+TEST_F(TraceFile, ShowsAParsersTypeAsPassedAndCutsItsText) {
+  const std::string text(600, 'e');
+  is->WriteToMsgFile(Trace::ExternalParserError, {.type = &is->type(1), .text = text});
+  is->WriteToMsgFile(Trace::ExternalParserError, {.text = "bad"});
+  const std::string first = "\nExternal Parser returned Error:\nTYPE X'0002' (";
+  const std::string format = "\nExternal Parser returned Error:\nTYPE X'%04X' (%s).\n";
+  EXPECT_EQ(Trace(), first + text.substr(0, 512 - format.size() - 1) +
+                         ").\n\nExternal Parser returned Error:\nTYPE X'0000' (bad).\n");
+}
+
+TEST_F(TraceFile, WritesNothingDuringARestartAndNoFileForTheEndAlone) {
+  is->trace.byTraceFlags.Set(TraceFlag::InRestart);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  EndTrace(*is);
+  EXPECT_EQ(Trace(), "(none)");
+  EXPECT_THAT(host.Calls(HostCall::Create), IsEmpty());
+}
+
+TEST_F(TraceFile, AMemoryErrorFollowsEachMessageAndGetsAFileOfItsOwn) {
+  is->error = {.wError = RunCode::OutOfMemory, .wErrorDetail = 15, .dwErrorValue = 256};
+  EndTrace(*is);
+  EXPECT_EQ(Trace(), "\n\n   End of Execution messages.\n\n *** Memory Error #15: 256.\n");
+
+  host.files.erase(kTraceFile);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  is->WriteToMsgFile(Trace::ValidationHalted);
+  EXPECT_EQ(Trace(),
+            "\nType X'0002' (Order) is known to exist.\n\n *** Memory Error #15: 256.\n"
+            "\n\n   Validation halted before completion.\n"
+            "\n\n   End of Execution messages.\n\n *** Memory Error #15: 256.\n");
+}
+
+TEST_F(TraceFile, AShortWriteEndsTheTraceWithCode11) {
+  host.FailNth(HostCall::Write, 2, kTraceFile);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  EXPECT_EQ(is->error.wError, RunCode::TraceWriteFailed);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  EXPECT_EQ(Trace(), "\nType X'0002' (Order) is known to exist.\n");
+  EXPECT_EQ(host.Calls(HostCall::Write, kTraceFile).size(), 2u);
+
+  is->error = {};
+  EndTrace(*is);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  EXPECT_EQ(host.Calls(HostCall::Create, kTraceFile).size(), 2u);
+}
+
+TEST_F(TraceFile, AFailedCreationDropsMessagesQuietly) {
+  host.FailAll(HostCall::Create, kTraceFile);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  is->WriteToMsgFile(Trace::KnownToExist);
+  EndTrace(*is);
+  EXPECT_FALSE(is->failed());
+  EXPECT_EQ(host.Calls(HostCall::Create, kTraceFile).size(), 1u);
+  EXPECT_EQ(Trace(), "(none)");
+}
+
+}  // namespace
+}  // namespace nexapi::test
