@@ -108,5 +108,35 @@ TEST_F(TraceFile, AFailedCreationDropsMessagesQuietly) {
   EXPECT_EQ(Trace(), "(none)");
 }
 
+TEST_F(TraceFile, ShowsTheFirstBytesOfTheObject) {
+  is->storage.BeginRun({.host = host.io(), .geometry = *PageGeometry::For(2048, 4, true), .cards = 2});
+  host.files["in"] = "0123456789abcdef\r\n" + std::string(300, 'z');
+  is->lpCurDS = is->storage.OpenDS({.name = "in"});
+  ASSERT_TRUE(is->lpCurDS);
+  const struct {
+    uint32_t offset;
+    uint32_t length;
+    const char* excerpt;
+  } cases[] = {
+      {0, 300, "0123456789abcdef..."},
+      {0, 17, "0123456789abcdef..."},
+      {0, 16, "0123456789abcdef"},
+      {10, 0, "abcdef<CR><LF>zzzzzzzz"},
+      {14, 3, "ef<CR>"},
+      {310, 40, "zzzzzzzz..."},
+      {318, 0, "(end of data)"},
+  };
+  for (const auto& c : cases) {
+    host.files.erase(kTraceFile);
+    is->parser.levels.top().dwOffset = c.offset;
+    is->parser.levels.top().dwLength = c.length;
+    is->WriteToMsgFile(Trace::Found);
+    EXPECT_EQ(Trace(), "\nData at offset " + std::to_string(c.offset) + " ('" + c.excerpt +
+                           "') was found to be of TYPE\n   X'0002' (Order).\n");
+    EndTrace(*is);
+  }
+  is->storage.EndRun();
+}
+
 }  // namespace
 }  // namespace nexapi::test
