@@ -102,6 +102,29 @@ void SpellData(ByteView data, bool ofSyntaxItem, std::string& out) {
   }
 }
 
+// The messages that show a literal or a parser's text. They place themselves as validation does, in either
+// phase.
+bool ShowsTextOfItsOwn(Trace number) {
+  switch (number) {
+    case Trace::DelimiterValue:
+    case Trace::InitiatorValue:
+    case Trace::TerminatorValue:
+    case Trace::DelimiterMismatch:
+    case Trace::TerminatorMismatch:
+    case Trace::InitiatorMismatch:
+    case Trace::ExternalParserError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The messages about a found syntax value, which name no type unless the caller gives one.
+bool NamesOnlyAGivenType(Trace number) {
+  return number == Trace::DelimiterValue || number == Trace::InitiatorValue ||
+         number == Trace::TerminatorValue;
+}
+
 // One message with its location line.
 class Message {
  public:
@@ -110,14 +133,14 @@ class Message {
         number_(number),
         args_(args),
         level_(is.trace.isBuilding() ? OutputAsLevel() : is.parser.levels.top()),
-        type_(args.type ? *args.type : is.type(level_.wType)) {}
+        type_(args.type ? *args.type : is.type(NamesOnlyAGivenType(number) ? 0 : level_.wType)) {}
 
   void WriteLocation() const {
     if (!is_.trace.isBuilding()) {
       const bool aboutCard = number_ == Trace::EndOfInput || number_ == Trace::ReusingWorkFile ||
                              number_ == Trace::EndOfOutputValidation;
       if (!aboutCard) WriteLevel(is_.parser.levels.depth());
-    } else if (number_ == Trace::EndOfOutput || number_ == Trace::ExternalParserError) {
+    } else if (number_ == Trace::EndOfOutput || ShowsTextOfItsOwn(number_)) {
       WriteLevel(0);
     } else {
       WriteTime();

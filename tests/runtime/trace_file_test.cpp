@@ -51,6 +51,52 @@ TEST_F(TraceFile, NamesTheTypeOfTheLevelOrTheOneGiven) {
             "\n\n   End of Execution messages.\n");
 }
 
+TEST_F(TraceFile, PlacesEachMessageByPhase) {
+  is->storage.BeginRun({.host = host.io(), .geometry = *PageGeometry::For(2048, 4, true), .cards = 2});
+  is->trace.byTraceFlags.Set(TraceFlag::Location);
+  LS& level = is->parser.levels.Push();
+  level = {.wType = order.number(),
+           .wCompCount = 2,
+           .wCurComp = 1,
+           .dwOffset = 5,
+           .dwLength = 3,
+           .dwItemOffset = 6,
+           .dwItemSize = 2,
+           .dwOccurs = 4};
+  is->WriteToMsgFile(Trace::KnownToExist);
+  is->WriteToMsgFile(Trace::TooShort);
+  is->WriteToMsgFile(Trace::EndOfInput, {.value = 1});
+  is->trace.byTraceFlags.Set({TraceFlag::Building, TraceFlag::Mapping});
+  is->output.MapLS.dwPos = 7;
+  is->WriteToMsgFile(Trace::Building, is->type(1));
+  is->WriteToMsgFile(Trace::EndOfOutput, {.value = 2});
+  const std::string di = "DI [0-9A-F]{8}:\\)";
+  EXPECT_THAT(Trace(),
+              testing::MatchesRegex("\n\\(Level 1: Offset 5, len 3, comp 2 of 2, #5, " + di +
+                                    "\nType X'0002' \\(Order\\) is known to exist.\n"
+                                    "\n\\(Level 1: Offset 6, len 2, comp 2 of 2, #5, " +
+                                    di +
+                                    "\nData at offset 5 .*\n"
+                                    "\n   End of Validation messages for INPUT CARD 1.\n"
+                                    "\n[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]+  [A-Z][a-z]{2} [0-9]+ [0-9]{4}"
+                                    "\n\\(Offset 7: Map Number 0 \\(Main\\), " +
+                                    di +
+                                    "\nBuilding TYPE X'0001' \\(Name\\).\n"
+                                    "\n\\(Level 0: Offset 7, len 0, comp 1 of 0, #1, " +
+                                    di + "\n   End of Mapping messages for OUTPUT CARD 2.\n"));
+  is->storage.EndRun();
+}
+
+TEST_F(TraceFile, SpellsOutTheCodesOfALiteral) {
+  using namespace std::string_view_literals;
+  const auto literal = AsBytes("\1\2\r\n\2\3\4\5\6\1a\1b\1cx\0"sv);
+  is->WriteToMsgFile(Trace::TerminatorValue, {.type = &is->type(1), .literal = BStr(literal)});
+  is->WriteToMsgFile(Trace::DelimiterValue, {.literal = BStr(literal.last(2))});
+  EXPECT_EQ(Trace(),
+            "\nTERMINATOR ('Name') found; has value '<CR><LF><WSP><OWSP><ANYQUOTE><QUOTE><IGNORE...>x'.\n"
+            "\nDELIMITER ('') found; has value 'x'.\n");
+}
+
 TEST_F(TraceFile, ShowsAParsersTypeAsPassedAndCutsItsText) {
   const std::string text(600, 'e');
   is->WriteToMsgFile(Trace::ExternalParserError, {.type = &is->type(1), .text = text});
