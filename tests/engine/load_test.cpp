@@ -105,6 +105,70 @@ TEST_F(Loading, OptionsAndOverridesAreChecked) {
   }
 }
 
+TEST_F(Loading, PageSizesAndBudgetsComeFromTheOptionsOrTheTypeCount) {
+  // The map has five types with type 0; eighteen more make 23, one more makes 24.
+  for (int i = 0; i < 18; ++i) map.TextItem("Filler");
+  const struct {
+    uint32_t pageSize;
+    uint16_t pages;
+    bool oneMoreType;
+    uint32_t usedSize;
+    uint16_t workPages, dataPages;
+  } cases[] = {
+      {0, 4, false, 2048, 2, 2},
+      {0, 4, true, 4096, 2, 2},
+      {3000, 1, false, 2048, 1, 1},
+      {4096, 5000, false, 4096, 1024, 1024},
+      {6144, 3, false, 6144, 2, 1},
+      {1u << 20, 0, false, 1u << 20, 1, 1},
+      {(1u << 20) + 2048, 2, true, 4096, 1, 1},
+  };
+  const std::string bytes = map.Bytes();
+  map.TextItem("Filler");
+  const std::string moreTypes = map.Bytes();
+  for (const auto& c : cases) {
+    parms = {.dwPageSize = c.pageSize, .wPages = c.pages};
+    const XMH loaded = Load(c.oneMoreType ? moreTypes : bytes);
+    ASSERT_TRUE(loaded);
+    const nexapi::RunOptions& options = reinterpret_cast<const MS*>(loaded)->options;
+    EXPECT_THAT(std::tuple(options.pageSize, options.workPages, options.dataPages),
+                testing::FieldsAre(c.usedSize, c.workPages, c.dataPages))
+        << c.pageSize << " " << c.pages;
+    UnLoadVorlMap(loaded, host.io());
+  }
+}
+
+TEST_F(Loading, OverridesReachTheCardRecords) {
+  in.InFetchUnits(3);
+  CardInfo wanted[] = {
+      {.wCard = 1,
+       .wAdapterKind = 7,
+       .byFlags = NEX_CARD_INPUT | NEX_CARD_REUSE_WORK_FILE,
+       .szCommand = "x.txt",
+       .dwOccurrenceLimit = 9},
+      {.wCard = 2, .byFlags = NEX_CARD_APPEND | NEX_CARD_REUSE_WORK_FILE, .byExternalDocument = 1},
+  };
+  parms = {.lpOverrides = wanted, .dwOverrides = 2};
+  const XMH loaded = Load(map.Bytes());
+  ASSERT_TRUE(loaded);
+  const MS& ms = *reinterpret_cast<const MS*>(loaded);
+  const CARDREC& input = ms.cards[0];
+  EXPECT_THAT(std::tuple(input.isIntegral(), input.occurrenceLimit, input.adapterKind,
+                         input.flags.Has(CardFlag::ReuseWorkFile), input.flags.Has(CardFlag::Append)),
+              testing::FieldsAre(false, 9, 7, true, false));
+  EXPECT_STREQ(ms.cardInfos[0].szCommand, "x.txt");
+  EXPECT_EQ(ms.cardInfos[0].byFlags, NEX_CARD_INPUT | NEX_CARD_REUSE_WORK_FILE);
+  // An output is appended to when asked, and never reuses a work file.
+  EXPECT_THAT(
+      std::tuple(ms.cards[1].flags.Has(CardFlag::Append), ms.cards[1].flags.Has(CardFlag::ReuseWorkFile)),
+      testing::FieldsAre(true, false));
+  EXPECT_EQ(ms.cardInfos[1].byFlags, NEX_CARD_APPEND);
+  EXPECT_STREQ(ms.cardInfos[1].szCommand, "");
+  // The loader tells the host which cards are external documents.
+  EXPECT_EQ(wanted[1].byExternalDocument, 0);
+  UnLoadVorlMap(loaded, host.io());
+}
+
 TEST_F(Loading, DamagedMapsAreRefused) {
   const size_t comps = map.OffsetOf(Section::Components);
   const size_t cards = map.OffsetOf(Section::Cards);
