@@ -292,6 +292,45 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
   }
 }
 
+// The same map as a minor-4 file: a header of 192 bytes whose settings follow at 128, and type records of 72.
+std::string AsMinor4(const std::string& bytes) {
+  const size_t types = static_cast<uint8_t>(bytes[38]) << 8 | static_cast<uint8_t>(bytes[39]);
+  std::string old = bytes.substr(0, 128) + bytes.substr(144, 64);
+  old[13] = 4;
+  for (size_t type = 0; type < types; ++type) old += bytes.substr(208 + 88 * type, 72);
+  return old + bytes.substr(208 + 88 * types);
+}
+
+TEST_F(Loading, OlderFilesAreListedInTheirOwnLayout) {
+  in.Database(map.Database("user=me"));
+  map.SettingsText(2, "third").PokeHeader(144 + 4, 7);
+  const auto list = [&](const std::string& bytes, MapInfo* info) {
+    host.files[kMapFile] = bytes;
+    uint16_t count = 0;
+    const HeapPtr<CardInfo[]> cards(GetCardInfo(kMapFile, &count, host.io(), info, &status));
+    std::vector<std::string> texts;
+    for (uint16_t i = 0; i < count; ++i) texts.insert(texts.end(), {cards[i].szName, cards[i].szCommand});
+    return texts;
+  };
+  const std::string old = AsMinor4(map.Bytes());
+  MapInfo info{};
+  EXPECT_THAT(list(old, &info), testing::ElementsAre("In", "0001", "Out", "result.txt"));
+  EXPECT_EQ(status, 0);
+  EXPECT_STREQ(info.szTexts[2], "third");
+  EXPECT_EQ(info.dwSettings[1], 7u << 24);
+
+  const auto settings = [](void* copy) {
+    return copy ? std::string(HeapPtr<char>(static_cast<char*>(copy)).get(), 7) : "null";
+  };
+  const std::string newer = With(13, "\x09");
+  EXPECT_THAT(list(newer, nullptr), IsEmpty());
+  EXPECT_EQ(status, 15);
+  for (const std::string& bytes : {old, newer}) {
+    host.files[kMapFile] = bytes;
+    EXPECT_EQ(settings(GetDBInfoFromXCF(kMapFile, "000100000000", host.io())), "user=me");
+  }
+}
+
 TEST_F(Loading, DatabaseSettingsAreFoundByTheNameOfTheCard) {
   in.Database(map.Database("user=me"));
   const XIH instance = GetInstance(Load(map.Bytes()), host.io());
