@@ -43,6 +43,8 @@ class RuleCheck {
         return CheckPath(payload);
       case Opcode::STRING_LITERAL:
         return CheckLiteral(Drop(payload, map_.Has(MapFlag::LiteralsHaveCharset) ? 1 : 0));
+      case Opcode::LITERAL_SERIES:
+        return CheckSeries(payload);
       case Opcode::CONSTANT:
         return Require(payload.size() >= sizeof(int32_t));
       default:
@@ -63,6 +65,22 @@ class RuleCheck {
       } else if (element != kAnyDepth && element < kFirstMarker) {
         Require(element < map_.types.size());
       }
+    }
+  }
+
+  // A count, then each entry: a word with its size, for text perhaps a character set, and the literal.
+  void CheckSeries(ByteView payload) const {
+    constexpr uint16_t kNumberEntry = 0x8000;
+    Require(payload.size() >= sizeof(uint16_t));
+    const uint16_t count = LoadBE16(payload.data());
+    payload = payload.subspan(sizeof(uint16_t));
+    for (uint16_t entry = 0; entry < count; ++entry) {
+      Require(payload.size() >= sizeof(uint16_t));
+      const uint16_t word = LoadBE16(payload.data());
+      const bool hasCharset = !(word & kNumberEntry) && map_.Has(MapFlag::LiteralsHaveCharset);
+      const size_t size = sizeof(uint16_t) + (hasCharset ? 1 : 0) + (word & ~kNumberEntry);
+      Require(size <= payload.size());
+      payload = payload.subspan(size);
     }
   }
 
@@ -189,7 +207,7 @@ class CodeCheck {
 
  private:
   void CheckOperand(Operand operand, size_t pc, size_t at, std::vector<uint64_t>& targets) {
-    const uint8_t* bytes = &code_[at];
+    const uint8_t* bytes = code_.data() + at;  // the operand lies inside: see Program
     switch (operand) {
       case Operand::Literal:
         return Require(map_.literals.Contains(uint32_t{LoadBE16(bytes)} + 1));

@@ -221,6 +221,15 @@ TEST_F(Loading, DamagedRulesAndProgramsAreRefused) {
   const auto damaged = [&](size_t offset, std::string_view bytes) {
     return paths.Bytes().replace(offset, bytes.size(), bytes);
   };
+  Map members;
+  const Item text = members.TextItem("Text");
+  const mapbuilder::Card given = members.Input("In", text);
+  members.Output("Out", text, Member(given[text], List({Text("a"), Int(5)})));
+  // MEMBER_OP, TYPE_NAME, then at 16 LITERAL_SERIES: the count at 20, the first entry's size at 22.
+  const size_t memberRule = members.OffsetOf(Section::Rules);
+  const auto damagedList = [&](size_t offset, std::string_view bytes) {
+    return members.Bytes().replace(offset, bytes.size(), bytes);
+  };
 
   const struct {
     const char* damage;
@@ -243,6 +252,9 @@ TEST_F(Loading, DamagedRulesAndProgramsAreRefused) {
       {"type in a rule's path", damaged(pathRules + 34, Word(9999)), 4},
       {"child beyond the rule", damaged(pathRules + 8, Word(267)), 4},
       {"frame of another length", damaged(pathRules + 6, Word(0)), 0},
+      {"literal list longer than its node", damagedList(memberRule + 20, Word(3)), 4},
+      {"literal list entry beyond its node", damagedList(memberRule + 22, Word(16)), 4},
+      {"sound literal list", members.Bytes(), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
 }

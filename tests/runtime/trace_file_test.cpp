@@ -30,6 +30,14 @@ class TraceFile : public testing::Test {
     EXPECT_THAT(host.OpenFiles(), IsEmpty());
   }
 
+  // Makes the data the current card's.
+  void OpenCard(const std::string& data) {
+    is->storage.BeginRun({.host = host.io(), .geometry = *PageGeometry::For(2048, 4, true), .cards = 2});
+    host.files["in"] = data;
+    is->lpCurDS = is->storage.OpenDS({.name = "in"});
+    ASSERT_TRUE(is->lpCurDS);
+  }
+
   std::string Trace() const { return host.files.contains(kTraceFile) ? host.files.at(kTraceFile) : "(none)"; }
 
   Map map;
@@ -52,7 +60,7 @@ TEST_F(TraceFile, NamesTheTypeOfTheLevelOrTheOneGiven) {
 }
 
 TEST_F(TraceFile, PlacesEachMessageByPhase) {
-  is->storage.BeginRun({.host = host.io(), .geometry = *PageGeometry::For(2048, 4, true), .cards = 2});
+  OpenCard("0123456789");
   is->trace.byTraceFlags.Set(TraceFlag::Location);
   LS& level = is->parser.levels.Push();
   level = {.wType = order.number(),
@@ -71,19 +79,21 @@ TEST_F(TraceFile, PlacesEachMessageByPhase) {
   is->WriteToMsgFile(Trace::Building, is->type(1));
   is->WriteToMsgFile(Trace::EndOfOutput, {.value = 2});
   const std::string di = "DI [0-9A-F]{8}:\\)";
-  EXPECT_THAT(Trace(),
-              testing::MatchesRegex("\n\\(Level 1: Offset 5, len 3, comp 2 of 2, #5, " + di +
-                                    "\nType X'0002' \\(Order\\) is known to exist.\n"
-                                    "\n\\(Level 1: Offset 6, len 2, comp 2 of 2, #5, " +
-                                    di +
-                                    "\nData at offset 5 .*\n"
-                                    "\n   End of Validation messages for INPUT CARD 1.\n"
-                                    "\n[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]+  [A-Z][a-z]{2} [0-9]+ [0-9]{4}"
-                                    "\n\\(Offset 7: Map Number 0 \\(Main\\), " +
-                                    di +
-                                    "\nBuilding TYPE X'0001' \\(Name\\).\n"
-                                    "\n\\(Level 0: Offset 7, len 0, comp 1 of 0, #1, " +
-                                    di + "\n   End of Mapping messages for OUTPUT CARD 2.\n"));
+  EXPECT_THAT(
+      Trace(),
+      testing::MatchesRegex(
+          "\n\\(Level 1: Offset 5, len 3, comp 2 of 2, #5, " + di +
+          "\nType X'0002' \\(Order\\) is known to exist.\n"
+          "\n\\(Level 1: Offset 6, len 2, comp 2 of 2, #5, " +
+          di +
+          "\nData at offset 5 \\('567'\\) fails minimum size requirements\nTYPE X'0002' \\(Order\\).\n"
+          "\n   End of Validation messages for INPUT CARD 1.\n"
+          "\n[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]+  [A-Z][a-z]{2} [0-9]+ [0-9]{4}"
+          "\n\\(Offset 7: Map Number 0 \\(Main\\), " +
+          di +
+          "\nBuilding TYPE X'0001' \\(Name\\).\n"
+          "\n\\(Level 0: Offset 7, len 0, comp 1 of 0, #1, " +
+          di + "\n   End of Mapping messages for OUTPUT CARD 2.\n"));
   is->storage.EndRun();
 }
 
@@ -155,10 +165,7 @@ TEST_F(TraceFile, AFailedCreationDropsMessagesQuietly) {
 }
 
 TEST_F(TraceFile, ShowsTheFirstBytesOfTheObject) {
-  is->storage.BeginRun({.host = host.io(), .geometry = *PageGeometry::For(2048, 4, true), .cards = 2});
-  host.files["in"] = "0123456789abcdef\r\n" + std::string(300, 'z');
-  is->lpCurDS = is->storage.OpenDS({.name = "in"});
-  ASSERT_TRUE(is->lpCurDS);
+  OpenCard("0123456789abcdef\r\n" + std::string(300, 'z'));
   const struct {
     uint32_t offset;
     uint32_t length;
