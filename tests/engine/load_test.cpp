@@ -259,6 +259,22 @@ TEST_F(Loading, DamagedRulesAndProgramsAreRefused) {
   for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
 }
 
+TEST_F(Loading, LiteralsOfEveryFormPassTheChecks) {
+  for (const auto& flags : {std::vector<mapbuilder::MapFlag>{},
+                            {mapbuilder::MapFlag::Utf16Literals},
+                            {mapbuilder::MapFlag::LiteralsCarryCharset},
+                            {mapbuilder::MapFlag::DoubleByte, mapbuilder::MapFlag::LiteralsCarryCharset}}) {
+    Map literals;
+    const Item text = literals.TextItem("Text");
+    const mapbuilder::Card given = literals.Input("In", text);
+    literals.Output("Out", text,
+                    If(Member(given[text], List({Text("a b"), Int(5), Text("\"q\"", Charset::Utf8)})),
+                       Text("yes"), Text("")));
+    for (const mapbuilder::MapFlag flag : flags) literals.Flag(flag);
+    EXPECT_EQ(StatusOf(literals.Bytes()), 0) << flags.size();
+  }
+}
+
 TEST_F(Loading, EveryFailureOfTheHostIsAStatus) {
   const std::string bytes = map.Bytes();
   for (const HostCall kind : {HostCall::Read, HostCall::Seek}) {
