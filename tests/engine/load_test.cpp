@@ -195,6 +195,8 @@ TEST_F(Loading, DamagedMapsAreRefused) {
       {"card command", With(cards + 8, Word(9999)), 4},
       {"input count", With(map.OffsetOf(Section::Maps) + 4, Word(9)), 4},
       {"bytes that nothing reads", With(TypeAt(name) + 86, Word(9999)), 0},
+      {"size of a pool without entries", With(68, Word(0) + Word(0x100)), 0},
+      {"size of a pool with entries", With(72, Word(0) + Word(0x100)), 4},
       {"default value without an entry", With(TypeAt(name) + 70, Word(9999)), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
