@@ -5,6 +5,7 @@
 
 #include "charset/literal.h"
 #include "mapfile/checks.h"
+#include "mapfile/instructions.h"
 #include "mapfile/rule_code.h"
 
 namespace nexapi {
@@ -95,91 +96,13 @@ class RuleCheck {
   const bool isMapRule_;
 };
 
-enum class Operand : uint8_t {
-  None,
-  Literal,
-  SyntaxType,
-  Type,
-  Rule,
-  Count8,
-  Count16,
-  Count32,
-  Back16,
-  Back32,
-  Forward32
-};
-
-struct InstructionForm {
-  Operand first = Operand::None;
-  Operand second = Operand::None;
-};
-
-// What follows each opcode byte; a byte beyond the table is an instruction of its own with no effect.
-InstructionForm FormOf(uint8_t opcode) {
-  using enum Operand;
-  if (opcode <= 9 || opcode == 44) return {};
-  if (opcode <= 17) return {Literal};
-  if (opcode <= 25) return {SyntaxType};
-  switch (opcode) {
-    case 26:
-    case 31:
-    case 32:
-      return {Back16};
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-      return {Type};
-    case 33:
-      return {Literal, Count8};
-    case 34:
-      return {SyntaxType, Count8};
-    case 35:
-      return {Type, Rule};
-    case 36:
-    case 41:
-    case 42:
-      return {Back32};
-    case 37:
-      return {Forward32};
-    case 38:
-      return {Literal, Count16};
-    case 39:
-      return {SyntaxType, Literal};
-    case 40:
-      return {SyntaxType, Count16};
-    case 43:
-      return {Count32};
-    case 45:
-      return {SyntaxType, SyntaxType};
-    case 46:
-      return {SyntaxType, Literal};
-    default:
-      return {};
-  }
-}
-
-size_t WidthOf(Operand operand) {
-  switch (operand) {
-    case Operand::None:
-      return 0;
-    case Operand::Count8:
-      return 1;
-    case Operand::Back32:
-    case Operand::Forward32:
-    case Operand::Count32:
-      return 4;
-    default:
-      return 2;
-  }
-}
-
 class CodeCheck {
  public:
   explicit CodeCheck(const CompiledMap& map) : map_(map), code_(map.buildCode) {}
 
   void Rule(uint32_t id, bool isMapRule) {
-    if (id == 0 || !checkedRules_.insert(id).second) return;
+    // A rule read both ways is checked both ways: only map rules name cards.
+    if (id == 0 || !checkedRules_.insert(uint64_t{id} << 1 | (isMapRule ? 1 : 0)).second) return;
     Require(map_.rules.Contains(id));
     RuleCheck(map_, map_.rules.Entry(id), isMapRule).Run();
   }
@@ -191,36 +114,34 @@ class CodeCheck {
     std::vector<uint64_t> targets;
     for (size_t pc = start;;) {
       Require(pc < code_.size());
-      const uint8_t opcode = code_[pc];
-      const InstructionForm form = FormOf(opcode);
-      const size_t firstWidth = WidthOf(form.first);
-      const size_t length = 1 + firstWidth + WidthOf(form.second);
-      Require(length <= code_.size() - pc);
+      const auto instruction = static_cast<Instruction>(code_[pc]);
+      const InstructionInfo& info = InfoOf(instruction);
+      Require(LengthOf(info) <= code_.size() - pc);
       instructions.insert(pc);
-      CheckOperand(form.first, pc, pc + 1, targets);
-      CheckOperand(form.second, pc, pc + 1 + firstWidth, targets);
-      if (opcode == 0) break;
-      pc += length;
+      CheckOperand(info.first, pc, pc + 1, targets);
+      CheckOperand(info.second, pc, pc + 1 + WidthOf(info.first), targets);
+      if (instruction == Instruction::END) break;
+      pc += LengthOf(info);
     }
     for (const uint64_t target : targets) Require(target >= start && instructions.contains(target));
   }
 
  private:
-  void CheckOperand(Operand operand, size_t pc, size_t at, std::vector<uint64_t>& targets) {
+  void CheckOperand(InstructionOperand operand, size_t pc, size_t at, std::vector<uint64_t>& targets) {
     const uint8_t* bytes = code_.data() + at;  // the operand lies inside: see Program
     switch (operand) {
-      case Operand::Literal:
+      case InstructionOperand::Literal:
         return Require(map_.literals.Contains(uint32_t{LoadBE16(bytes)} + 1));
-      case Operand::SyntaxType:
-      case Operand::Type:
+      case InstructionOperand::SyntaxType:
+      case InstructionOperand::Type:
         return Require(LoadBE16(bytes) < map_.types.size());
-      case Operand::Rule:
+      case InstructionOperand::Rule:
         return Rule(uint32_t{LoadBE16(bytes)} + 1, true);
-      case Operand::Back16:
+      case InstructionOperand::Back16:
         return targets.push_back(Back(pc, LoadBE16(bytes)));
-      case Operand::Back32:
+      case InstructionOperand::Back32:
         return targets.push_back(Back(pc, LoadBE32(bytes)));
-      case Operand::Forward32:
+      case InstructionOperand::Forward32:
         return targets.push_back(uint64_t{pc} + LoadBE32(bytes));
       default:
         return;
@@ -232,7 +153,7 @@ class CodeCheck {
   static constexpr uint64_t kNowhere = UINT64_MAX;
   const CompiledMap& map_;
   ByteView code_;
-  std::set<uint32_t> checkedRules_;
+  std::set<uint64_t> checkedRules_;
   std::set<uint32_t> checkedPrograms_;
 };
 
@@ -242,7 +163,7 @@ void CheckCode(const CompiledMap& map) {
   CodeCheck check(map);
   for (const COMP& component : map.comps) check.Rule(component.ruleId, false);
   for (const MAPREC& record : map.maps) {
-    for (uint16_t card = record.firstOutput; card < record.firstOutput + record.outputCount; ++card) {
+    for (size_t card = record.firstOutput; card < size_t{record.firstOutput} + record.outputCount; ++card) {
       check.Program(map.cards[card].buildOffset);
     }
   }
