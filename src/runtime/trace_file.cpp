@@ -163,7 +163,7 @@ class Message {
   }
 
  private:
-  LS OutputAsLevel() const { return {.dwOffset = is_.output.MapLS.dwPos}; }
+  LS OutputAsLevel() const { return {.wType = is_.output.wOutType, .dwOffset = is_.output.MapLS.dwPos}; }
 
   void WriteLevel(size_t depth) const {
     const bool sizeTest =

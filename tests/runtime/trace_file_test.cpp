@@ -76,7 +76,8 @@ TEST_F(TraceFile, PlacesEachMessageByPhase) {
   is->WriteToMsgFile(Trace::EndOfInput, {.value = 1});
   is->trace.byTraceFlags.Set({TraceFlag::Building, TraceFlag::Mapping});
   is->output.MapLS.dwPos = 7;
-  is->WriteToMsgFile(Trace::Building, is->type(1));
+  is->output.wOutType = 1;
+  is->WriteToMsgFile(Trace::Building);
   is->WriteToMsgFile(Trace::EndOfOutput, {.value = 2});
   const std::string di = "DI [0-9A-F]{8}:\\)";
   EXPECT_THAT(
