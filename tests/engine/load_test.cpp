@@ -313,6 +313,14 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
       std::tuple(info.dwSettings[0], info.dwSettings[64 / 4], info.dwSettings[68 / 4], info.wSettings[1]),
       testing::FieldsAre(42, 0, 1, 5));
 
+  // Without the map's settings, the header is read as far as the settings.
+  host.calls.clear();
+  EXPECT_NE(HeapPtr<CardInfo[]>(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status)), nullptr);
+  EXPECT_EQ(host.Calls(HostCall::Read).at(1).amount, 144u);
+  host.files[kMapFile] = map.Bytes().substr(0, 144);
+  EXPECT_EQ(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status), nullptr);
+  EXPECT_EQ(status, 4);
+
   for (const auto& [bytes, expected] : {std::pair(With(12, "\3"), 15), std::pair(With(0, "x"), 4),
                                         std::pair(With(map.OffsetOf(Section::Cards), Word(9999)), 4)}) {
     host.files[kMapFile] = bytes;
