@@ -328,6 +328,14 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
     EXPECT_EQ(status, expected);
     EXPECT_EQ(count, 0);
   }
+
+  // A file cut short gives the cards once it holds the pools that they are described from.
+  const std::string whole = map.Bytes();
+  for (size_t size = 0; size < whole.size(); ++size) {
+    host.files[kMapFile] = whole.substr(0, size);
+    const HeapPtr<CardInfo[]> some(GetCardInfo(kMapFile, &count, host.io(), &info, &status));
+    ASSERT_EQ(status, size < map.OffsetOf(Section::DatabaseInfo) ? 4 : 0) << size;
+  }
 }
 
 // The same map as a minor-4 file: a header of 192 bytes whose settings follow at 128, and type records of 72.
@@ -388,6 +396,14 @@ TEST_F(Loading, DatabaseSettingsAreFoundByTheNameOfTheCard) {
   }
   FreeInstance(instance, host.io());
   EXPECT_EQ(text(GetDBInfo(reference.c_str())), "null");
+
+  const std::string whole = map.Bytes();
+  for (size_t size = 0; size < whole.size(); ++size) {
+    host.files[kMapFile] = whole.substr(0, size);
+    const bool complete = size >= map.OffsetOf(Section::AuditPaths);
+    ASSERT_EQ(text(GetDBInfoFromXCF(kMapFile, reference.c_str(), host.io())), complete ? "user=me" : "null")
+        << size;
+  }
 }
 
 TEST_F(Loading, ACardsCharacterSetReachesEveryItemOfARecursiveType) {
