@@ -17,12 +17,14 @@ constexpr int kFields = (kPages - 1) * kItemsPerTinyPage + 2;
 
 class KeptFile : public StorageRig {
  protected:
-  void SetUp() override {
+  // By default the actual content is long enough to put a page boundary behind the trailer.
+  void SetUp() override { Keep(kTinyPage); }
+
+  void Keep(size_t contentLength) {
     BeginRun({.workDirectory = kWorkDirectory});
     DS& ds = OpenInput(Pattern(kFields));
     RecordMany(ds, kFields);
-    // Long enough to put a page boundary behind the trailer.
-    ds.actualContent.Add(DIADDR(1, 2), AsBytes(Pattern(kTinyPage)));
+    ds.actualContent.Add(DIADDR(1, 2), AsBytes(Pattern(contentLength)));
     GethpDI(ds, DIADDR(1, 2)).Edit().byStatus.Set(StatusBit::ActualContent);
     ds.Record(Item(1, 0, kFields, 0));
     status_.dwValidated = 66;
@@ -59,6 +61,18 @@ TEST_F(KeptFile, IsReused) {
   EXPECT_EQ(Text(storage_.GetDataPtr(*ds, DIADDR(1, 2), 8, 1)), Pattern(kTinyPage));
   storage_.EndRun();
   EXPECT_EQ(file(), before);
+}
+
+TEST_F(KeptFile, IsFoundWhereverItsSectionsEnd) {
+  // The sections take 96 bytes and the content: less than a page, exactly two, or a few bytes past one.
+  for (const size_t contentLength : {1, 8, 80, 84, 90, 256, 270}) {
+    Keep(contentLength);
+    const size_t past = (file().size() - kTrailer) % kTinyPage;
+    DS* ds = Reuse();
+    ASSERT_TRUE(ds && ds->reusedObjectCount()) << contentLength << " bytes, " << past << " past a page";
+    EXPECT_EQ(Text(storage_.GetDataPtr(*ds, DIADDR(1, 2), 8, 1)), Pattern(contentLength));
+    storage_.EndRun();
+  }
 }
 
 TEST_F(KeptFile, IsRefusedWhenDamaged) {
