@@ -1,5 +1,7 @@
 #include <functional>
 
+#include <gmock/gmock.h>
+
 #include "storage/storage_rig.h"
 
 namespace nexapi {
@@ -34,8 +36,8 @@ class KeptFile : public StorageRig {
 
   std::string& file() { return File("work/I01"); }
 
-  DS* Reuse() {
-    BeginRun({.workDirectory = kWorkDirectory});
+  DS* Reuse(StatusProc statusProc = nullptr) {
+    BeginRun({.workDirectory = kWorkDirectory, .statusProc = statusProc});
     return storage_.OpenDS({.name = "in", .reuseWorkFile = true});
   }
 };
@@ -63,6 +65,28 @@ TEST_F(KeptFile, IsReused) {
   EXPECT_EQ(file(), before);
 }
 
+TEST_F(KeptFile, OfTheFirstVersionIsReused) {
+  // Its page header held the page size and the number of directory entries.
+  file().replace(0, 6, "\260\0\0\0\6\0"sv);
+  file()[kTrailer + 7] = '\0';
+  DS* ds = Reuse();
+  ASSERT_TRUE(ds);
+  EXPECT_EQ(Follow(GethpDI(*ds, ds->items.firstDI(2))).size(), size_t{kFields});
+}
+
+TEST_F(KeptFile, CanBeCancelledWhileItsTrailerIsSought) {
+  static int reports = 0;
+  EXPECT_FALSE(Reuse([](void*, const char* text, const RUNSTATUS*) {
+    EXPECT_EQ(text, nullptr);
+    ++reports;
+    return 0;
+  }));
+  EXPECT_EQ(error_.wError, RunCode::Cancelled);
+  EXPECT_EQ(reports, 1);
+  storage_.EndRun();
+  EXPECT_THAT(host_.OpenFiles(), ::testing::IsEmpty());
+}
+
 TEST_F(KeptFile, IsFoundWhereverItsSectionsEnd) {
   // The sections take 96 bytes and the content: less than a page, exactly two, or a few bytes past one.
   for (const size_t contentLength : {1, 8, 80, 84, 90, 256, 270}) {
@@ -84,6 +108,7 @@ TEST_F(KeptFile, IsRefusedWhenDamaged) {
   } cases[] = {
       {"obsolete marker", kTrailer, "EndOfWrk"},
       {"version", kTrailer + 7, "\2"},
+      {"first version, later header", kTrailer + 7, "\0"sv},
       {"other page size", 4, "\1"},
       {"other types", 6, "\10"},
       {"bitmap size", kTrailer + 8, "\377"},
