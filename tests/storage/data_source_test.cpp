@@ -102,8 +102,8 @@ TEST_F(DataSources, ABurstInputOfAnEarlierRunIsOpenedAfresh) {
 
 TEST_F(DataSources, LastOnlyAsLongAsTheRunsPagingStaysTheSame) {
   const auto settings = [&](uint32_t pageSize, const char* directory, uint16_t pages, uint16_t windows) {
-    return StorageSettings{host_.io(), nullptr, *PageGeometry::For(pageSize, kTypes, true), 2, pages, windows,
-                           directory};
+    return StorageSettings{host_.io(), nullptr,  *PageGeometry::For(pageSize, kTypes, true), 2, pages,
+                           windows,    directory};
   };
   const StorageSettings first = settings(kTinyPage, kWorkDirectory, 2, 2);
   const struct {

@@ -139,6 +139,8 @@ TEST_P(Items, AgreeWithAPlainListThroughRollbacks) {
     EXPECT_FALSE(storage_.EndCard().anyLocks());
     EXPECT_EQ(error_.wErrorDetail, 0);
   }
+  // Without a work directory, items and their tables stay in memory.
+  EXPECT_EQ(host_.Calls(test::HostCall::Create).empty(), *GetParam() == '\0');
 }
 
 TEST_P(Items, AreFoundByOffset) {
@@ -257,6 +259,22 @@ TEST_F(PageCacheTest, GrowsWhenAllIsLockedAndReportsTheLocks) {
   EXPECT_EQ(Follow(GethpDI(ds, kFirstDI)).size(), 40U);
   EXPECT_EQ(again->dwOffset, 1U);
   EXPECT_FALSE(storage_.EndPass().anyLocks());
+}
+
+TEST_F(PageCacheTest, LoadsNoPageThatLacksTheTypeSought) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  DS& ds = OpenInput("data");
+  const DIADDR rare = ds.Record(Item(3, 0, 1, 2));
+  RecordMany(ds, 3 * kItemsPerTinyPage);
+  ds.Record(Item(4, 0, 3 * kItemsPerTinyPage, 1));
+  storage_.CompleteDS(ds);
+  storage_.EndCard();
+  host_.calls.clear();
+
+  const ItemRef container = GethpDI(ds, ds.items.lastDI(4));
+  ASSERT_EQ(container.address().page(), 3);
+  EXPECT_THAT(Follow(Get1stContainedDI(container, 3), container.address()), ElementsAre(rare));
+  EXPECT_EQ(host_.Calls(test::HostCall::Read, "work/I01").size(), 2U);
 }
 
 TEST(PageGeometry, FollowsFromThePageSizeAndTheTypes) {
