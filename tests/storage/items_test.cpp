@@ -9,6 +9,7 @@ namespace nexapi {
 namespace {
 
 using ::testing::ElementsAre;
+using namespace std::string_view_literals;
 
 // Records a random tree of objects as a parser would, with attempts that fail, and keeps a plain list beside.
 class Tree {
@@ -275,6 +276,25 @@ TEST_F(PageCacheTest, LoadsNoPageThatLacksTheTypeSought) {
   ASSERT_EQ(container.address().page(), 3);
   EXPECT_THAT(Follow(Get1stContainedDI(container, 3), container.address()), ElementsAre(rare));
   EXPECT_EQ(host_.Calls(test::HostCall::Read, "work/I01").size(), 2U);
+}
+
+TEST_F(PageCacheTest, WritesAChangedPageToItsOwnFileBeforeReusingItsMemory) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  File("in2") = "data";
+  DS& first = OpenInput("data");
+  RecordMany(first, 3 * kItemsPerTinyPage);
+  storage_.CompleteDS(first);
+  DS& second = Open({.card = 1, .number = 2, .name = "in2"});
+  RecordMany(second, 3 * kItemsPerTinyPage);
+  storage_.CompleteDS(second);
+
+  GethpDI(first, kFirstDI).Edit().dwLength = 77;
+  EXPECT_EQ(Follow(GethpDI(second, kFirstDI)).size(), 3U * kItemsPerTinyPage);
+  // The length of the item in slot 1 of page 0.
+  constexpr size_t kLength = 8 * kTypes + 16 + 12;
+  EXPECT_EQ(File("work/I01").substr(kLength, 4), "M\0\0\0"sv);
+  EXPECT_EQ(File("work/I02").substr(kLength, 4), "\1\0\0\0"sv);
+  EXPECT_EQ(GethpDI(first, kFirstDI)->dwLength, 77U);
 }
 
 TEST(PageGeometry, FollowsFromThePageSizeAndTheTypes) {
