@@ -120,6 +120,7 @@ bool Storage::Reopen(DS& ds) {
   if (!ds.reusedObjectCount()) {
     ds.InitializeWorkFile();
   } else if (!ds.CreateWorkFile()) {
+    CloseDS(ds);
     return false;
   }
   if (ds.source().input) return ds.BeginFetchUnit();

@@ -113,7 +113,7 @@ class Storage {
  private:
   DS& SourceOf(uint16_t card);
   bool Open(DS& ds, const CardSource& source);
-  static bool Reopen(DS& ds);
+  bool Reopen(DS& ds);
 
   RunContext run_;
   PageCache pages_;

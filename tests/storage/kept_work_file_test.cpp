@@ -153,6 +153,16 @@ TEST_F(KeptFile, IsEmptiedWhenItsCardGoesOnToAnotherFetchUnit) {
   EXPECT_EQ(file(), "");
 }
 
+TEST_F(KeptFile, ThatCannotBeReplacedForTheNextFetchUnitClosesItsCard) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  const CardSource source{.name = "in", .burst = true, .reuseWorkFile = true};
+  Open(source);
+  host_.FailNth(test::HostCall::Create, 1, "work/I01");
+  EXPECT_FALSE(storage_.OpenDS(source));
+  EXPECT_EQ(error_.wError, RunCode::WorkFileNotCreated);
+  EXPECT_THAT(host_.OpenFiles(), ::testing::ElementsAre("work/FNL"));
+}
+
 TEST(WorkFileName, HasTwoCharactersForTheCard) {
   const std::pair<uint32_t, const char*> cases[] = {{1, "dI01"},   {99, "dI99"},  {100, "dI00"},
                                                     {101, "dI0A"}, {126, "dI0Z"}, {127, "dI1A"}};
