@@ -96,6 +96,7 @@ KeptWorkFile::Outcome KeptWorkFile::ReadSections() {
   }
   if (!TablesAreSound() || !ds_.actualContent.Load(std::move(content))) return Refuse();
   items_.current_ = {};
+  items_.page_ = {};
   items_.foreign_ = true;
   return Outcome::Reused;
 }

@@ -27,6 +27,7 @@ void WorkFile::Complete() {
   cache_.WriteBack(paged_);
   WriteCurrentPage();
   current_ = {};
+  page_ = {};
 }
 
 void WorkFile::Close() {

@@ -73,7 +73,7 @@ class WorkFile {
   void Attach(HostFile file);
   // Drops all items and begins page 0.
   void Initialize();
-  // Ends the recording; the items can still be read.
+  // Ends the recording; the items can still be read, but no more recorded or dropped until Initialize.
   void Complete();
   void Close();
 
