@@ -217,6 +217,29 @@ TEST_P(Items, RollbackSparesTheBytesThatARestartSkipped) {
   EXPECT_FALSE(ds.items.firstDI(1) || ds.items.lastDI(2));
 }
 
+TEST_P(Items, RollbackCountsTheObjectsBackToTheMark) {
+  BeginRun({.workDirectory = GetParam()});
+  File("in") = "data";
+  for (const bool input : {true, false}) {
+    DS& ds =
+        Open({.card = static_cast<uint16_t>(input ? 0 : 1), .input = input, .name = input ? "in" : "out"});
+    uint32_t& counted = input ? status_.dwValidated : status_.dwBuilt;
+    const uint32_t& other = input ? status_.dwBuilt : status_.dwValidated;
+    const uint32_t otherBefore = other;
+    counted = 0;
+    DIADDR mark;
+    for (uint32_t offset = 0; offset < 4 * kItemsPerTinyPage; ++offset) {
+      if (offset == 3) mark = ds.diNext();
+      ds.Record(Item(2, offset, 1));
+      ++counted;
+    }
+    ds.ReleaseDIsAfter(mark);
+    EXPECT_EQ(counted, 3U) << input;
+    EXPECT_EQ(other, otherBefore) << input;
+    EXPECT_EQ(Follow(GethpDI(ds, kFirstDI)).size(), 3U);
+  }
+}
+
 TEST_P(Items, ACancelledRollbackLeavesTheRestIntact) {
   BeginRun({.workDirectory = GetParam(), .statusProc = [](void*, const char* text, const RUNSTATUS*) {
               EXPECT_STREQ(text, "Attempting RESTART");
