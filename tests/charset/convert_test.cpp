@@ -75,7 +75,7 @@ TEST(Convert, Cases) {
       {UNICODEL, LATIN1, "E900 004E", "E9"},
       {ASCII, UNICODE, "41 E9", "0041 00E9"},
       {LATIN1, UTF8, "41 E9 80", "41 C3A9 C280"},
-      {UTF8, LATIN1, "C3A9 E4B880 41 C4A9 C342 43 C3", "E9 41 43"},
+      {UTF8, LATIN1, "C3A9 E4B880 41 C4A9 C342 43 C3", "E9 41 42 43"},
       {UTF8, ASCII, "41 80 42 C181 43 FF 44", "41 42 43 44"},
       {ASCII, UTF8, "", ""},
       // Shifts, and the sets without a way to single bytes.
@@ -98,6 +98,25 @@ TEST(Convert, Cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(Output(Cnv_Rtns(c.from, c.to), FromHex(c.text)), FromHex(c.expected)) << c.text;
   }
+}
+
+// What Python's codecs give for the bytes decoded as UTF-8, ignoring errors, and encoded as Latin-1.
+TEST(Convert, Utf8ToLatin1DropsOnlyWhatIsMalformed) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"C3A9 C2A0 C2FF", "E9 A0"},
+      {"C3 41 43", "41 43"},          // a lead byte without its continuation
+      {"E4 41 42", "41 42"},          // a lead byte of three
+      {"E4B8 41", "41"},              // two bytes of three
+      {"C181 41 C080", "41"},         // over-long forms
+      {"EDA080 41", "41"},            // a surrogate
+      {"F09F9880 41", "41"},          // beyond the first plane
+      {"F888808080 41 42", "41 42"},  // a five-byte form
+      {"80 41 FE FF", "41"},
+      {"41 42 C3", "41 42"},
+      {"E4B8", ""},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(Converted(UTF8, LATIN1, FromHex(text)), FromHex(expected)) << text;
 }
 
 TEST(Convert, EbcdicToUcs2IsCodePage037) {
