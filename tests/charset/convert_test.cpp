@@ -119,10 +119,23 @@ TEST(Convert, Utf8ToLatin1DropsOnlyWhatIsMalformed) {
     EXPECT_EQ(Converted(UTF8, LATIN1, FromHex(text)), FromHex(expected)) << text;
 }
 
-TEST(Convert, EbcdicToUcs2IsCodePage037) {
+TEST(Convert, WesternSetsAgreeWithIconv) {
   std::vector<uint8_t> all(256);
   std::iota(all.begin(), all.end(), 0);
-  EXPECT_EQ(Converted(EBCDIC, UNICODE, all), Iconv("IBM037", "UCS-2BE", all));
+  const auto ucs2 = Iconv("IBM037", "UCS-2BE", all).value();
+  EXPECT_EQ(Converted(EBCDIC, UNICODE, all), ucs2);
+  EXPECT_EQ(Converted(EBCDIC, UNICODEL, all), Iconv("IBM037", "UCS-2LE", all));
+
+  // Code page 037 back from Latin-1, but for the one code point that goes elsewhere.
+  const auto latin1InUcs2 = Converted(LATIN1, UNICODE, all);
+  EXPECT_EQ(latin1InUcs2, Iconv("ISO-8859-1", "UCS-2BE", all));
+  auto ebcdic = Iconv("UCS-2BE", "IBM037", latin1InUcs2).value();
+  ebcdic[0x9E] = 0x9E;
+  EXPECT_EQ(Converted(UNICODE, EBCDIC, latin1InUcs2), ebcdic);
+
+  const auto utf8 = Iconv("ISO-8859-1", "UTF-8", all).value();
+  EXPECT_EQ(Converted(LATIN1, UTF8, all), utf8);
+  EXPECT_EQ(Converted(UTF8, LATIN1, utf8), all);
 }
 
 TEST(Convert, JapaneseAgreesWithIconv) {
