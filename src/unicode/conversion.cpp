@@ -111,6 +111,27 @@ bool ICUConvertCharSetToCharSet(ICUCACHE& cache, CharSet from, CharSet to, ByteV
   return true;
 }
 
+std::optional<ByteView> ICUConvert(ICUCACHE& cache, CharSet to, CharSet from, ByteView text,
+                                   Buffer& scratch) {
+  from = Resolve(from, cache.mapCharset());
+  to = Resolve(to, cache.mapCharset());
+  if (from == to) return text;
+
+  scratch.Clear();
+  Buffer converted = scratch.Sibling();
+  ByteView utf16 = text.first(text.size() - text.size() % sizeof(char16_t));
+  if (from != kNativeUnicode) {
+    if (!ICUConvertCharSetToCharSet(cache, from, kNativeUnicode, text, converted)) return std::nullopt;
+    utf16 = converted.view();
+  }
+  if (to == kNativeUnicode) {
+    scratch.Append(utf16);
+  } else if (!ICUConvertCharSetToCharSet(cache, kNativeUnicode, to, utf16, scratch)) {
+    return std::nullopt;
+  }
+  return scratch.view();
+}
+
 CharSet GetCharSet(Encoding encoding, ByteView name) {
   const CharSet mapCharset = encoding.cache().mapCharset();
   Buffer ascii;

@@ -65,6 +65,36 @@ TEST_F(ConversionTest, ReportsAMissingConverter) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST_F(ConversionTest, ThroughIcuEvenFromASetToItself) {
+  const auto through = [&](CharSet from, CharSet to, std::string_view text) {
+    return Written(
+        [&](Buffer& out) { EXPECT_TRUE(ICUConvertCharSetToCharSet(cache_, from, to, AsBytes(text), out)); });
+  };
+  EXPECT_EQ(through(IcuUtf8, IcuUtf8,
+                    "a\x80"
+                    "b"),
+            "ab");
+  EXPECT_EQ(through(ASCII, EBCDIC, "[\n"), "\xAD\x15");
+  EXPECT_EQ(through(MIXED, IcuUtf16BE, "\xE9"), "\0\xE9"s);
+}
+
+TEST_F(ConversionTest, AHostConvertsThroughIcu) {
+  const auto convert = [&](CharSet from, CharSet to, std::string_view text) -> std::string {
+    Buffer scratch;
+    const auto converted = ICUConvert(cache_, to, from, AsBytes(text), scratch);
+    if (!converted) return "none";
+    return converted->data() == AsBytes(text).data() ? "same" : std::string(AsText(*converted));
+  };
+  EXPECT_EQ(convert(IcuUtf8, IcuUtf8, "a\x80"), "same");
+  EXPECT_EQ(convert(NATIVE, ASCII, "a"), "same");
+  EXPECT_EQ(convert(ASCII, EBCDIC, "[\n"), "\xAD\x15");
+  EXPECT_EQ(convert(kNativeUnicode, IcuUtf8, "A\0\xE9"sv), "A");
+  EXPECT_EQ(convert(kNativeUnicode, IcuUtf16BE, "\0\xD8x"sv), "");  // a lone surrogate
+  EXPECT_EQ(convert(IcuUtf8, kNativeUnicode, "\xC3\xA9"), "\xE9\0"s);
+  EXPECT_EQ(convert(kAbsentSet, IcuUtf8, "a"), "none");
+  EXPECT_EQ(convert(IcuUtf8, kAbsentSet, "a"), "none");
+}
+
 TEST_F(ConversionTest, AFragmentTakesTheByteOrderOfItsText) {
   const auto fragmentFor = [&](std::string_view text) {
     const Encoding target = In(IcuUtf16).OrderedLike(AsBytes(text));
