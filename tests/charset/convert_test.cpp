@@ -183,18 +183,27 @@ TEST(ConvertLiteral, ConvertsTextAndKeepsCodes) {
             FromHex("06 050102004100 0401020042 00 02 00"));
 }
 
-TEST(ConvertLiteral, SplitsLongRuns) {
-  const auto runLengths = [](size_t length) {
+TEST(ConvertLiteral, SplitsLongRunsBetweenCharacters) {
+  const auto runLengths = [](CharSet from, CharSet to, ByteView text) {
     Buffer literal;
-    AppendRun(std::vector<uint8_t>(length, 'a'), literal);
-    const auto converted = WidenedLiteral(literal);
+    AppendRun(text, literal);
+    const auto converted = Output(ConvertCharSetLD, from, to, BStr(literal));
     std::vector<size_t> lengths;
     for (const LiteralElement& element : BStr(converted)) lengths.push_back(element.text().size());
     return lengths;
   };
-  EXPECT_EQ(runLengths(127), (std::vector<size_t>{254}));
-  EXPECT_EQ(runLengths(200), (std::vector<size_t>{254, 146}));
-  EXPECT_EQ(runLengths(254), (std::vector<size_t>{254, 254, 0}));
+  const auto letters = [](size_t count) { return std::vector<uint8_t>(count, 'a'); };
+  EXPECT_EQ(runLengths(ASCII, UNICODE, letters(127)), (std::vector<size_t>{254}));
+  EXPECT_EQ(runLengths(ASCII, UNICODE, letters(200)), (std::vector<size_t>{254, 146}));
+  EXPECT_EQ(runLengths(ASCII, UNICODE, letters(254)), (std::vector<size_t>{254, 254, 0}));
+
+  std::vector<uint8_t> latin1(200, 0xE9);
+  latin1.insert(latin1.begin(), 'a');
+  EXPECT_EQ(runLengths(LATIN1, UTF8, latin1), (std::vector<size_t>{253, 148}));
+  // Two-byte characters behind a shift, and the shift back at the end.
+  std::vector<uint8_t> kanji;
+  for (int i = 0; i < 127; ++i) kanji.insert(kanji.end(), {0x65, 0xE5});
+  EXPECT_EQ(runLengths(UNICODE, JIS, kanji), (std::vector<size_t>{253, 7}));
 }
 
 TEST(ConvertLiteral, AThreePartElementThatOutgrowsItsCountsKeepsWhatIsWritten) {
