@@ -134,9 +134,13 @@ std::optional<ByteView> ICUConvert(ICUCACHE& cache, CharSet to, CharSet from, By
 
 CharSet GetCharSet(Encoding encoding, ByteView name) {
   const CharSet mapCharset = encoding.cache().mapCharset();
+  // Names are ASCII, so a name in any set that writes ASCII otherwise is read in UTF-8.
+  const CharSet set = encoding.set();
+  const bool isAsciiAlready = set == CharSet::ASCII || set == CharSet::LATIN1 || set == CharSet::UTF8 ||
+                              set == CharSet::EUC || set == CharSet::SJIS;
   Buffer ascii;
-  if (encoding.usesIcu()) {
-    ICUConvertCharSetToCharSet(encoding.cache(), encoding.set(), mapCharset, name, ascii);
+  if (!isAsciiAlready) {
+    ConvertText(encoding, Encoding(CharSet::UTF8, encoding.cache()), name, ascii);
     name = ascii.view();
   }
   return CharSetNamed(AsText(name), mapCharset);

@@ -42,7 +42,7 @@ bool ICUConvertCharSetToCharSet(ICUCACHE& cache, CharSet from, CharSet to, ByteV
 // nothing when ICU lacks a converter.
 std::optional<ByteView> ICUConvert(ICUCACHE& cache, CharSet to, CharSet from, ByteView text, Buffer& scratch);
 
-// The set that a rule names by a text in any set; see CharSetNamed.
+// The set that a rule names by a text in any set, such as "utf-8" in EBCDIC; see CharSetNamed.
 CharSet GetCharSet(Encoding encoding, ByteView name);
 
 }  // namespace nexapi

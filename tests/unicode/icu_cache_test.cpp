@@ -11,6 +11,7 @@
 namespace nexapi {
 namespace {
 
+using namespace std::string_view_literals;
 using IcuCacheTest = UnicodeFixture;
 
 TEST_F(IcuCacheTest, EverySetOpensButTheThreeThatIcuLacks) {
@@ -128,7 +129,25 @@ TEST_F(IcuCacheTest, FindsSetsByName) {
       {"IBM037" + std::string(24, '-') + "ignored", 160},
   };
   for (const auto& [name, id] : cases) EXPECT_EQ(int(CharSetNamed(name, CharSet::SJIS)), id) << name;
-  EXPECT_EQ(GetCharSet(In(kNativeUnicode), AsBytes(u"sjis")), CharSet::SJIS);
+  const struct {
+    CharSet set;
+    std::string_view name;
+    int id;
+  } names[] = {
+      {kNativeUnicode, "s\0j\0i\0s\0"sv, 5},
+      {CharSet::UNICODE,
+       "\0L\0a\0t\0i\0n\0"
+       "1"sv,
+       11},
+      {CharSet::EBCDIC, "\xE4\xE3\xC6\x60\xF8", 10},    // "UTF-8", which is built in
+      {CharSet::QEL, "\x89\x82\x94\xF0\xF3\xF7", 160},  // "ibm037"
+      {kCodePage1140, "\x89\x82\x94\xF0\xF3\xF7", 160},
+      {CharSet::UTF8, "Iso_8859-1", 28},
+  };
+  for (const auto& [set, name, id] : names) {
+    ICUCACHE cache(CharSet::SJIS);
+    EXPECT_EQ(int(GetCharSet(Encoding(set, cache), AsBytes(name))), id) << int(set);
+  }
 }
 
 }  // namespace
