@@ -70,10 +70,9 @@ TEST_F(ConversionTest, ThroughIcuEvenFromASetToItself) {
     return Written(
         [&](Buffer& out) { EXPECT_TRUE(ICUConvertCharSetToCharSet(cache_, from, to, AsBytes(text), out)); });
   };
-  EXPECT_EQ(through(IcuUtf8, IcuUtf8,
-                    "a\x80"
-                    "b"),
-            "ab");
+  EXPECT_EQ(through(IcuUtf8, IcuUtf8, "a\x80\x62"), "ab");
+  EXPECT_EQ(through(kIso2022Jp, kIso2022Jp, "x\x1B$B4A4A\x1B(By"), "x\x1B$B4A4A\x1B(By");
+  EXPECT_EQ(through(kCodePage939, kCodePage939, "\xC1\x0E\x4F\x58"), "\xC1\x0E\x4F\x58\x0F");
   EXPECT_EQ(through(ASCII, EBCDIC, "[\n"), "\xAD\x15");
   EXPECT_EQ(through(MIXED, IcuUtf16BE, "\xE9"), "\0\xE9"s);
 }
