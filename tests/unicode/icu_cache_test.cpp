@@ -52,10 +52,11 @@ TEST_F(IcuCacheTest, SingleByteSetsAgreeWithIconv) {
   cache_.Reset(CharSet::ASCII, InvalidChars::Drop);
   for (const auto& [id, name] : sets) {
     const std::vector<std::string> expected = BytesByIconv(name);
+    const Encoding from = In(CharSet(id));
     for (int byte = 0; byte < 256; ++byte) {
       const auto in = static_cast<uint8_t>(byte);
       std::string ours = Written([&](Buffer& out) {
-        ConvertText(In(CharSet(id)), In(CharSet::IcuUtf8), {&in, 1}, out);
+        ConvertText(from, In(CharSet::IcuUtf8), {&in, 1}, out);
       });
       // The swapped form exchanges line feed and new line.
       if (id == 223 && (byte == 0x15 || byte == 0x25)) ours = ours == "\n" ? "\u0085" : "\n";
