@@ -101,11 +101,28 @@ BStr ConvertLiteral(Encoding from, Encoding to, BStr literal, Buffer& scratch, L
 }
 
 bool ICUConvertCharSetToCharSet(ICUCACHE& cache, CharSet from, CharSet to, ByteView text, Buffer& out) {
-  const auto converterOf = [&](CharSet set) {
-    return cache.GetConverter(set == CharSet::MIXED ? cache.mapCharset() : set);
+  const auto resolved = [&](CharSet set) {
+    return Resolve(set == CharSet::MIXED ? CharSet::NATIVE : set, cache.mapCharset());
   };
-  UConverter* source = converterOf(from);
-  UConverter* target = converterOf(to);
+  from = resolved(from);
+  to = resolved(to);
+
+  // The converter that ICU opens for CII reads Shift_JIS, so CII goes by its own codec, through UTF-8.
+  Buffer utf8 = out.Sibling();
+  if (from == CharSet::CII) {
+    (void)ConvertCharSet(CharSet::CII, CharSet::UTF8, text, utf8);
+    text = utf8.view();
+    from = CharSet::UTF8;
+  }
+  if (to == CharSet::CII) {
+    Buffer converted = out.Sibling();
+    if (!ICUConvertCharSetToCharSet(cache, from, CharSet::UTF8, text, converted)) return false;
+    (void)ConvertCharSet(CharSet::UTF8, CharSet::CII, converted, out);
+    return true;
+  }
+
+  UConverter* source = cache.GetConverter(from);
+  UConverter* target = cache.GetConverter(to);
   if (!source || !target) return false;
   if (!text.empty()) Transcode(source, target, text, out);
   return true;

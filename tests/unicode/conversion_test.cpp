@@ -74,6 +74,12 @@ TEST_F(ConversionTest, ThroughIcuEvenFromASetToItself) {
   EXPECT_EQ(through(kIso2022Jp, kIso2022Jp, "x\x1B$B4A4A\x1B(By"), "x\x1B$B4A4A\x1B(By");
   EXPECT_EQ(through(kCodePage939, kCodePage939, "\xC1\x0E\x4F\x58"), "\xC1\x0E\x4F\x58\x0F");
   EXPECT_EQ(through(ASCII, EBCDIC, "[\n"), "\xAD\x15");
+  // ICU's converter for CII is Shift_JIS, which would read "#1" where CII has a full-width digit.
+  EXPECT_EQ(through(CII, IcuUtf8, "\x23\x31\x21\x21\x0A"), "１　\n");
+  EXPECT_EQ(through(IcuUtf8, CII, "１　\n"), "\x23\x31\x21\x21\x0A");
+  EXPECT_EQ(through(CII, CII, "\x23\x31"), "\x23\x31");
+  Buffer out;
+  EXPECT_FALSE(ICUConvertCharSetToCharSet(cache_, CII, kAbsentSet, AsBytes("\x23\x31"), out));
   EXPECT_EQ(through(MIXED, IcuUtf16BE, "\xE9"), "\0\xE9"s);
 }
 
