@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unicode/ustring.h>
 
+#include "charset/codec.h"
+#include "charset/descriptor.h"
 #include "charset/test_text.h"
 #include "charset/western.h"
 
@@ -158,6 +161,46 @@ TEST(Convert, JapaneseSurvivesTheRoundTripBetweenEveryPair) {
     const auto text = Converted(UTF8, from, utf8);
     for (const CharSet to : kMultiByteSets) {
       EXPECT_TRUE(Converted(to, from, Converted(from, to, text)) == text) << int(from) << " to " << int(to);
+    }
+  }
+}
+
+bool IsValidUtf8(ByteView text) {
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(nullptr, 0, nullptr, reinterpret_cast<const char*>(text.data()),
+                static_cast<int32_t>(text.size()), &status);
+  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+bool EndsOutsideShifts(CharSet set, ByteView text) {
+  ShiftState state = ShiftState::Single;
+  while (!text.empty()) text = text.subspan(NextUnit(set, text, state).length);
+  return state == ShiftState::Single;
+}
+
+// Every short text made of bytes that begin, continue, cut or shift the characters of some set.
+TEST(Convert, MalformedTextGivesWellFormedText) {
+  constexpr uint8_t kAlphabet[] = {0x00, 0x0A, 0x0E, 0x0F, 0x1B, 0x24, 0x28, 0x41, 0x42, 0x49, 0x80,
+                                   0x8E, 0x8F, 0x93, 0xA1, 0xB1, 0xC3, 0xE4, 0xF0, 0xFE, 0xFF};
+  std::vector<std::vector<uint8_t>> texts;
+  for (const uint8_t a : kAlphabet) {
+    texts.push_back({a});
+    for (const uint8_t b : kAlphabet) {
+      texts.push_back({a, b});
+      for (const uint8_t c : kAlphabet) texts.push_back({a, b, c});
+    }
+  }
+  for (size_t from = 1; from < kBuiltInCharSets; ++from) {
+    for (size_t to = 1; to < kBuiltInCharSets; ++to) {
+      const Cnv_Rtn convert = Cnv_Rtns(CharSet(from), CharSet(to));
+      if (!convert) continue;
+      for (const std::vector<uint8_t>& text : texts) {  // each in a block of its own size
+        const std::vector<uint8_t> converted = Output(convert, text);
+        bool wellFormed = EndsOutsideShifts(CharSet(to), converted);
+        if (IsUcs2(CharSet(to))) wellFormed = converted.size() % 2 == 0;
+        if (CharSet(to) == UTF8 && CharSet(from) != EBCDIC) wellFormed = IsValidUtf8(converted);
+        ASSERT_TRUE(wellFormed) << from << " to " << to << ": " << testing::PrintToString(text);
+      }
     }
   }
 }
