@@ -94,8 +94,6 @@ void west_a2u8(ByteView text, Buffer& out) {
   for (const uint8_t byte : text) U8_APPEND_UNSAFE(to, length, byte);
 }
 
-// A malformed sequence is dropped alone, as far as it goes: its lead byte and the continuation bytes that
-// could still belong to it, but never the character behind it.
 void west_u82a(ByteView text, Buffer& out) {
   uint8_t* to = out.Extend(text.size()).data();
   for (size_t at = 0; at < text.size();) {
