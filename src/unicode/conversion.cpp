@@ -58,7 +58,7 @@ bool ICUConvertCharSetLD(Encoding from, Encoding to, BStr literal, LostRun lostR
     converted.Clear();
     ConvertFragment(from, to, text, converted);
     anyLost |= converted.empty() && !text.empty();
-    AppendRuns(to.WithoutMark().ThroughIcu(), converted.view(), elements);
+    AppendRuns(to.WithoutMark(), converted.view(), elements);
   };
   RewriteRuns(literal, convertRun, out);
   return !anyLost || lostRun == LostRun::LeaveEmpty;

@@ -118,6 +118,12 @@ TEST_F(ConversionTest, ConvertsTheRunsOfALiteral) {
             "\1\xFC" + Repeated("€", 84) + "\1\x30" + Repeated("€", 16) + '\0');
 }
 
+TEST_F(ConversionTest, SplitsTheRunsOfABuiltInSetBetweenItsOwnCharacters) {
+  // A line end stands alone in CII, and each letter takes two bytes.
+  const std::string literal = Literal(kIso8859_1, CII, "\1\xC9\n" + Repeated("A", 200) + '\0');
+  EXPECT_EQ(literal, "\1\xFD\n" + Repeated("\x23\x41", 126) + "\1\x94" + Repeated("\x23\x41", 74) + '\0');
+}
+
 TEST_F(ConversionTest, ARunThatTheTargetLacks) {
   EXPECT_EQ(Literal(IcuUtf8, kIso8859_1, "\1\3€\0"sv), "\1\3€\0"s);
   EXPECT_EQ(Literal(IcuUtf8, kIso8859_1, "\1\3€\0"sv, LostRun::LeaveEmpty), "\1\0\0"s);
