@@ -136,10 +136,7 @@ TEST_F(IcuCacheTest, FindsSetsByName) {
     int id;
   } names[] = {
       {kNativeUnicode, "s\0j\0i\0s\0"sv, 5},
-      {CharSet::UNICODE,
-       "\0L\0a\0t\0i\0n\0"
-       "1"sv,
-       11},
+      {CharSet::UNICODE, "\0E\0b\0c"sv, 2},
       {CharSet::EBCDIC, "\xE4\xE3\xC6\x60\xF8", 10},    // "UTF-8", which is built in
       {CharSet::QEL, "\x89\x82\x94\xF0\xF3\xF7", 160},  // "ibm037"
       {kCodePage1140, "\x89\x82\x94\xF0\xF3\xF7", 160},
