@@ -89,7 +89,6 @@ class RunDriver {
     BuildOutputs(is_, pass);
     if (is_.isAudited() && (first || pass.consumedData)) MergeCode(pass.worst, AuditData(is_));
     EndPass(pass);
-    if (first && !is_.storage.hasWorkDirectory()) ReportWorkFileSizes();
     return pass.consumedData && !is_.failed() && pass.finishedInputs < is_.map().executable().inputCount;
   }
 
@@ -106,9 +105,16 @@ class RunDriver {
     pass.StopUnlessTolerable(is_);
 
     is_.rules.EndPass();
-    for (uint16_t index = is_.map().executable().inputCount; index < is_.map().executableCardCount();
-         ++index) {
+    const uint16_t firstOutput = is_.map().executable().inputCount;
+    for (uint16_t index = firstOutput; index < is_.map().executableCardCount(); ++index) {
       is_.lpCards[index].wOperand = {};
+    }
+    // Measured before the outputs are closed, which would take their pages away.
+    if (pass.first && !is_.storage.hasWorkDirectory()) ReportWorkFileSizes();
+    // A pass that consumed nothing was the last: the outputs are complete.
+    if (pass.consumedData) return;
+    for (uint16_t index = firstOutput; index < is_.map().executableCardCount(); ++index) {
+      if (DS* ds = is_.storage.ds(index)) is_.storage.CloseDS(*ds);
     }
   }
 

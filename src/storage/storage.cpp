@@ -14,9 +14,12 @@ constexpr char kSideFileName[] = "FNL";
 void Storage::BeginRun(const StorageSettings& settings) {
   EndRun();
   // Their memory is kept from run to run as long as it fits.
-  if (settings.geometry != run_.geometry || settings.workDirectory.empty() != workDirectory_.empty()) {
+  if (settings.geometry != run_.geometry || settings.workDirectory.empty() != workDirectory_.empty() ||
+      settings.pageBudget != pageBudget_ || settings.windowBudget != windowBudget_) {
     sources_.clear();
   }
+  pageBudget_ = settings.pageBudget;
+  windowBudget_ = settings.windowBudget;
   run_.host = settings.host;
   run_.statusProc = settings.statusProc;
   run_.geometry = settings.geometry;

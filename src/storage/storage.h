@@ -119,6 +119,8 @@ class Storage {
   PageCache pages_;
   WindowTable windows_;
   std::string workDirectory_;
+  uint16_t pageBudget_ = 0;
+  uint16_t windowBudget_ = 0;
   std::vector<std::unique_ptr<DS>> sources_;
   DS* current_ = nullptr;
 };
