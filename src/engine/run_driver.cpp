@@ -87,7 +87,10 @@ class RunDriver {
     Pass pass{.runWorst = worst_, .first = first};
     ValidateInputs(is_, pass);
     BuildOutputs(is_, pass);
-    if (is_.isAudited() && (first || pass.consumedData)) MergeCode(pass.worst, AuditData(is_));
+    // Like every stage, the audit has nothing to do once the run has failed.
+    if (is_.isAudited() && !is_.failed() && (first || pass.consumedData)) {
+      MergeCode(pass.worst, AuditData(is_));
+    }
     EndPass(pass);
     return pass.consumedData && !is_.failed() && pass.finishedInputs < is_.map().executable().inputCount;
   }
