@@ -1,4 +1,6 @@
 // How a run goes over its cards, pass by pass, and what the host is told.
+#include <cstring>
+
 #include <gmock/gmock.h>
 
 #include "runtime/loaded_map.h"
@@ -16,10 +18,11 @@ using testing::IsEmpty;
 constexpr char kWorkDir[] = "work/";
 
 // One input, read whole, whose root is a group; the map has no output to build.
-Map OneRecordInput() {
+Map OneRecordInput(bool reuseWorkFile = true) {
   Map map;
   const Type field = map.TextItem("Field");
-  map.Input("Records", map.Sequence("Record", {field})).ReuseWorkFile();
+  const Card input = map.Input("Records", map.Sequence("Record", {field}));
+  if (reuseWorkFile) input.ReuseWorkFile();
   return map;
 }
 
@@ -69,6 +72,33 @@ TEST(RunPasses, AKeptWorkFileStandsInForValidation) {
   EXPECT_EQ(passes[0].flag, 1u) << "nothing was consumed, so the pass is the last";
   EXPECT_EQ(runner.host().files.at("work/I01"), kept);
   EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
+}
+
+TEST(RunPasses, TheHostsCodeForAPassEndsTheRun) {
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir});
+  KeepWorkFile(runner, "abc", 7);
+  runner.host().onPassDone = [](const RecordedCall&) { return uint16_t{NEX_INPUT_TYPE_IN_ERROR}; };
+  EXPECT_EQ(runner.Run().code, NEX_INPUT_TYPE_IN_ERROR);
+  runner.host().onPassDone = [](const RecordedCall&) { return uint16_t{NEX_UNKNOWN_DATA_AT_END}; };
+  EXPECT_EQ(runner.Run().code, NEX_UNKNOWN_DATA_AT_END);
+}
+
+TEST(RunPasses, AnOverridesFileStaysButItsFlagsLastOneRun) {
+  MapRunner runner(OneRecordInput(false), {.workDir = kWorkDir});
+  runner.options.overrides = [](std::vector<CardInfo>& cards) {
+    std::strcpy(cards[0].szCommand, "other");
+    cards[0].byFlags |= NEX_CARD_REUSE_WORK_FILE;
+  };
+  runner.host().files["other"] = "abc";
+  runner.Run();
+  EXPECT_EQ(runner.host().Calls(HostCall::Open, "other").size(), 1u);
+  EXPECT_EQ(runner.host().Calls(HostCall::Open, "work/I01").size(), 1u) << "tried for reuse";
+
+  runner.options.overrides = nullptr;
+  runner.Run();
+  EXPECT_EQ(runner.host().Calls(HostCall::Open, "other").size(), 1u);
+  EXPECT_THAT(runner.host().Calls(HostCall::Open, "work/I01"), IsEmpty());
+  EXPECT_EQ(runner.host().Calls(HostCall::Create, "work/I01").size(), 1u);
 }
 
 TEST(RunPasses, ADamagedWorkFileEndsTheRun) {
