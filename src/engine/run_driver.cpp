@@ -123,8 +123,9 @@ class RunDriver {
 
   void ReportWorkFileSizes() {
     for (CardInfo& info : request_.overrides) {
+      // A card that could not be opened has no work file.
       const DS* ds = is_.DSOf(is_.lpCards[info.wCard - 1]);
-      info.dwOccurrenceLimit = ds ? is_.storage.WorkFileSize(*ds) : 0;
+      info.dwOccurrenceLimit = ds && ds->hData().isOpen() ? is_.storage.WorkFileSize(*ds) : 0;
     }
   }
 

@@ -101,6 +101,12 @@ TEST(RunPasses, AnOverridesFileStaysButItsFlagsLastOneRun) {
   EXPECT_EQ(runner.host().Calls(HostCall::Create, "work/I01").size(), 1u);
 }
 
+TEST(RunPasses, AnInputThatIsMissingHasNoWorkFileSize) {
+  MapRunner runner(OneRecordInput(false), {.overrides = [](std::vector<CardInfo>&) {}});
+  EXPECT_EQ(runner.Run().code, NEX_INPUT_FAILED);
+  EXPECT_EQ(runner.cards().at(0).dwOccurrenceLimit, 0u);
+}
+
 TEST(RunPasses, ADamagedWorkFileEndsTheRun) {
   MapRunner runner(OneRecordInput(), {.workDir = kWorkDir, .trace = NEX_TRACE_SUMMARY});
   KeepWorkFile(runner, "abc", 7);
