@@ -74,6 +74,17 @@ TEST(RunPasses, AKeptWorkFileStandsInForValidation) {
   EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
 }
 
+TEST(RunPasses, AKeptWorkFileServesRunsOfAnyBudget) {
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir, .trace = NEX_TRACE_SUMMARY});
+  KeepWorkFile(runner, "abc", 7);
+  for (const uint16_t pages : {16, 2, 16, 0}) {
+    runner.options.pages = pages;
+    const RunResult result = runner.Run();
+    EXPECT_EQ(result.code, NEX_OK) << pages;
+    EXPECT_THAT(result.trace, HasSubstr("Reusing an earlier work file")) << pages;
+  }
+}
+
 TEST(RunPasses, TheHostsCodeForAPassEndsTheRun) {
   MapRunner runner(OneRecordInput(), {.workDir = kWorkDir});
   KeepWorkFile(runner, "abc", 7);
