@@ -112,7 +112,7 @@ class RunDriver {
     for (uint16_t index = firstOutput; index < is_.map().executableCardCount(); ++index) {
       is_.lpCards[index].wOperand = {};
     }
-    // Measured before the outputs are closed, which would take their pages away.
+    // The host learns how far each card's work file has grown.
     if (pass.first && !is_.storage.hasWorkDirectory()) ReportWorkFileSizes();
     // A pass that consumed nothing was the last: the outputs are complete.
     if (pass.consumedData) return;
