@@ -14,7 +14,7 @@ namespace {
 
 RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
 
-Operand& BindCardOperand(IS& is, Card&, DS&) { NotBuilt(is); }
+void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
