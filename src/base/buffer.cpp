@@ -1,12 +1,55 @@
 #include "base/buffer.h"
 
+#include <bit>
+
 namespace nexapi {
 
+namespace {
+
+constexpr uint32_t kAllFree = ~uint32_t{0};
+static_assert(BufferPool::kSlotsPerBlock == 32, "a block's free slots are the bits of one word");
+
+}  // namespace
+
+size_t BufferPool::slotsInUse() const {
+  size_t inUse = 0;
+  for (const Block& block : blocks_) inUse += kSlotsPerBlock - std::popcount(block.freeSlots);
+  return inUse;
+}
+
+uint8_t* BufferPool::TakeSlot() {
+  while (firstWithRoom_ < blocks_.size() && blocks_[firstWithRoom_].freeSlots == 0) ++firstWithRoom_;
+  if (firstWithRoom_ == blocks_.size()) [[unlikely]]
+    AddBlock();
+  Block& block = blocks_[firstWithRoom_];
+  const int slot = std::countr_zero(block.freeSlots);
+  block.freeSlots &= block.freeSlots - 1;
+  uint8_t* const start = block.slots.get() + slot * kSlotSize;
+  ASAN_UNPOISON_MEMORY_REGION(start, kSlotSize);
+  return start;
+}
+
+void BufferPool::ReturnSlot(uint8_t* slot) noexcept {
+  const auto address = reinterpret_cast<uintptr_t>(slot);
+  for (size_t index = 0; index < blocks_.size(); ++index) {
+    Block& block = blocks_[index];
+    const auto start = reinterpret_cast<uintptr_t>(block.slots.get());
+    if (address < start || address - start >= kSlotsPerBlock * kSlotSize) continue;
+    const uint32_t bit = uint32_t{1} << ((address - start) / kSlotSize);
+    if (block.freeSlots & bit) return;
+    block.freeSlots |= bit;
+    ASAN_POISON_MEMORY_REGION(block.slots.get() + (address - start) / kSlotSize * kSlotSize, kSlotSize);
+    firstWithRoom_ = std::min(firstWithRoom_, index);
+    return;
+  }
+  assert(!"a pool slot comes from a block of its pool");
+}
+
 void BufferPool::AddBlock() {
-  Reserve(free_, (blocks_.size() + 1) * kSlotsPerBlock, Allocation::Buffer);
-  auto memory = AllocateZeroed<uint8_t>(kSlotsPerBlock * kSlotSize, Allocation::Buffer);
-  uint8_t* block = Push(blocks_, std::move(memory), Allocation::Buffer).get();
-  for (size_t slot = kSlotsPerBlock; slot-- > 0;) ReturnSlot(block + slot * kSlotSize);
+  Block& block =
+      Push(blocks_, {AllocateZeroed<uint8_t>(kSlotsPerBlock * kSlotSize, Allocation::Buffer), kAllFree},
+           Allocation::Buffer);
+  ASAN_POISON_MEMORY_REGION(block.slots.get(), kSlotsPerBlock * kSlotSize);
 }
 
 void Buffer::Grow(size_t capacity) {
