@@ -95,6 +95,23 @@ TEST_F(EntryPoints, NullHandlesAreRefusedWithoutTheLock) {
                                       testing::Field(&RecordedCall::kind, HostCall::Unlock)));
 }
 
+TEST_F(EntryPoints, AHostWithoutALockServesOneThread) {
+  HOSTIO& io = *host.io();
+  io.lpfnLock = nullptr;
+  io.lpfnUnlock = nullptr;
+  const XMH map = Load();
+  ASSERT_EQ(status, NEX_OK);
+  const XIH instance = GetInstance(map, &io);
+  ASSERT_EQ(CheckXIH(instance, &io), instance);
+  EXPECT_EQ(RunInstance(instance, nullptr, 0, nullptr, -1, &io, nullptr, nullptr), NEX_INPUT_FAILED);
+  EXPECT_EQ(RunVorlMap(map, nullptr, 0, nullptr, -1, &io, nullptr, nullptr), NEX_INPUT_FAILED);
+  EXPECT_EQ(PerformMapping(kMapFile, nullptr, &parms, &io, nullptr, nullptr), NEX_INPUT_FAILED);
+  EXPECT_EQ(FreeInstance(instance, &io), 1);
+  EXPECT_EQ(UnLoadVorlMap(map, &io), 1);
+  EXPECT_EQ(CheckXMH(map, &io), nullptr);
+  EXPECT_THAT(host.Calls(HostCall::PassDone), testing::SizeIs(3));
+}
+
 TEST_F(EntryPoints, BreakPointsCanBeClearedWithoutANewOne) {
   const XMH map = Load();
   const MS& loaded = *reinterpret_cast<const MS*>(map);
