@@ -163,6 +163,25 @@ TEST_F(EntryPoints, PerformMappingLoadsWithoutOverridesAndRunsWithThem) {
   EXPECT_THAT(host.OpenFiles(), IsEmpty());
 }
 
+TEST(StatusProc, IsToldOfEveryCardAndTheEndOfThePass) {
+  struct Seen {
+    bool text;
+    uint32_t inputs, outputs, inCard, phase, interval;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  MapRunner runner(TwoInputs(), {.onStatus = [&](const char* text, const RUNSTATUS& status) {
+                     seen.push_back({text != nullptr, status.dwInputs, status.dwOutputs, status.dwInCard,
+                                     status.dwPhase, status.dwInterval});
+                     return true;
+                   }});
+  EXPECT_EQ(runner.Run().code, NEX_INPUT_FAILED);
+  // The missing inputs are the run's error, so no output is built.
+  EXPECT_THAT(seen, ElementsAre(Seen{false, 2, 1, 1, NEX_PHASE_VALIDATING, 64},
+                                Seen{false, 2, 1, 2, NEX_PHASE_VALIDATING, 64},
+                                Seen{false, 2, 1, 2, NEX_PHASE_VALIDATING, 64}));
+}
+
 TEST_F(EntryPoints, AbortFreesWhatRunsLeftWithoutTheHost) {
   parms.szWorkDir = "work/";
   parms.byTrace = NEX_TRACE_VALIDATION | NEX_TRACE_MAPPING;
