@@ -35,6 +35,19 @@ class AbortLog : public testing::Test {
   std::string directory_;
 };
 
+TEST(AllocateZeroed, GivesZerosAndRefusesACountWhoseBytesOverflow) {
+  const HeapPtr<uint32_t[]> memory = AllocateZeroed<uint32_t>(300, Allocation::Page);
+  EXPECT_TRUE(std::all_of(memory.get(), memory.get() + 300, [](uint32_t word) { return word == 0; }));
+  try {
+    // Its bytes would wrap around to 4.
+    AllocateZeroed<uint32_t>(SIZE_MAX / 4 + 2, Allocation::Page);
+    ADD_FAILURE() << "no failure";
+  } catch (const OutOfMemory& failure) {
+    EXPECT_EQ(failure.allocation(), Allocation::Page);
+    EXPECT_EQ(failure.size(), UINT32_MAX);
+  }
+}
+
 TEST_F(AbortLog, AppendsDatedRecords) {
   const std::string& directory = directory_;
   setenv("PYM_TMP_DIR", directory.c_str(), 1);
