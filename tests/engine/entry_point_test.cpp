@@ -74,6 +74,26 @@ TEST_F(EntryPoints, RefuseAMissingHostTable) {
   EXPECT_EQ(CheckXMH(map, host.io()), map);
 }
 
+TEST_F(EntryPoints, AnAbsentMapFileIsAStatusAndTheOutputsMayBeNull) {
+  uint16_t count = 9;
+  EXPECT_EQ(LoadVorlMap("absent.map", nullptr, &parms, host.io(), nullptr, &status), nullptr);
+  EXPECT_EQ(status, NEX_MAP_NOT_OPENED);
+  EXPECT_EQ(GetCardInfo("absent.map", &count, host.io(), nullptr, &status), nullptr);
+  EXPECT_EQ(status, NEX_MAP_NOT_OPENED);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(GetDBInfoFromXCF("absent.map", "000100000001", host.io()), nullptr);
+  EXPECT_EQ(GetDBInfo(nullptr), nullptr);
+  EXPECT_EQ(LoadVorlMap(nullptr, nullptr, &parms, host.io(), nullptr, nullptr), nullptr);
+  EXPECT_EQ(LoadVorlMap(kMapFile, nullptr, nullptr, host.io(), nullptr, nullptr), nullptr);
+
+  const XMH map = LoadVorlMap(kMapFile, nullptr, &parms, host.io(), nullptr, nullptr);
+  EXPECT_EQ(CheckXMH(map, host.io()), map);
+  const HeapPtr<CardInfo[]> cards(GetCardInfo(kMapFile, nullptr, host.io(), nullptr, nullptr));
+  ASSERT_NE(cards, nullptr);
+  EXPECT_STREQ(cards[2].szCommand, "out.txt");
+  EXPECT_THAT(host.OpenFiles(), IsEmpty());
+}
+
 TEST_F(EntryPoints, NullHandlesAreRefusedWithoutTheLock) {
   EXPECT_EQ(CheckXMH(nullptr, host.io()), nullptr);
   EXPECT_EQ(CheckXIH(nullptr, host.io()), nullptr);
