@@ -1,6 +1,8 @@
 #include "base/buffer.h"
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 
 namespace nexapi {
 
@@ -29,27 +31,38 @@ uint8_t* BufferPool::TakeSlot() {
   return start;
 }
 
+auto BufferPool::FirstBlockAfter(const uint8_t* address) const {
+  return std::upper_bound(byAddress_.begin(), byAddress_.end(), address,
+                          [this](const uint8_t* wanted, uint32_t index) {
+                            return std::less<>()(wanted, blocks_[index].slots.get());
+                          });
+}
+
 void BufferPool::ReturnSlot(uint8_t* slot) noexcept {
-  const auto address = reinterpret_cast<uintptr_t>(slot);
-  for (size_t index = 0; index < blocks_.size(); ++index) {
-    Block& block = blocks_[index];
-    const auto start = reinterpret_cast<uintptr_t>(block.slots.get());
-    if (address < start || address - start >= kSlotsPerBlock * kSlotSize) continue;
-    const uint32_t bit = uint32_t{1} << ((address - start) / kSlotSize);
-    if (block.freeSlots & bit) return;
-    block.freeSlots |= bit;
-    ASAN_POISON_MEMORY_REGION(block.slots.get() + (address - start) / kSlotSize * kSlotSize, kSlotSize);
-    firstWithRoom_ = std::min(firstWithRoom_, index);
+  // The last block that starts at or before the slot holds it.
+  const auto after = FirstBlockAfter(slot);
+  const size_t index = after != byAddress_.begin() ? *std::prev(after) : blocks_.size();
+  const size_t number =
+      index < blocks_.size() ? static_cast<size_t>(slot - blocks_[index].slots.get()) / kSlotSize : SIZE_MAX;
+  if (number >= kSlotsPerBlock) {
+    assert(!"a pool slot comes from a block of its pool");
     return;
   }
-  assert(!"a pool slot comes from a block of its pool");
+  Block& block = blocks_[index];
+  const uint32_t bit = uint32_t{1} << number;
+  if (block.freeSlots & bit) return;
+  block.freeSlots |= bit;
+  ASAN_POISON_MEMORY_REGION(block.slots.get() + number * kSlotSize, kSlotSize);
+  firstWithRoom_ = std::min(firstWithRoom_, index);
 }
 
 void BufferPool::AddBlock() {
+  Reserve(byAddress_, blocks_.size() + 1, Allocation::Buffer);
   Block& block =
       Push(blocks_, {AllocateZeroed<uint8_t>(kSlotsPerBlock * kSlotSize, Allocation::Buffer), kAllFree},
            Allocation::Buffer);
   ASAN_POISON_MEMORY_REGION(block.slots.get(), kSlotsPerBlock * kSlotSize);
+  byAddress_.insert(FirstBlockAfter(block.slots.get()), static_cast<uint32_t>(blocks_.size() - 1));
 }
 
 void Buffer::Grow(size_t capacity) {

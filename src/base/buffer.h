@@ -37,9 +37,12 @@ class BufferPool {
   // A slot that is free already stays free.
   void ReturnSlot(uint8_t* slot) noexcept;
   void AddBlock();
+  // In byAddress_.
+  auto FirstBlockAfter(const uint8_t* address) const;
 
   std::vector<Block> blocks_;
-  size_t firstWithRoom_ = 0;  // no block before this one has a free slot
+  std::vector<uint32_t> byAddress_;  // the numbers of the blocks, in the order of their addresses
+  size_t firstWithRoom_ = 0;         // no block before this one has a free slot
 };
 
 // Bytes that are owned. With a pool, up to 256 of them live in one of its slots; otherwise on the heap.

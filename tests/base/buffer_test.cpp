@@ -70,6 +70,29 @@ TEST(BufferPool, HandsOutTheLowestFreeSlotOfTheFirstBlockWithRoom) {
   }
 }
 
+TEST(BufferPool, FindsTheBlockOfEverySlotWhereverTheHeapPutIt) {
+  BufferPool pool;
+  std::vector<Buffer> buffers;
+  for (int i = 0; i < 320; ++i) buffers.emplace_back(pool, AsBytes("x"));
+  for (int i = 0; i < 320; ++i)
+    buffers.emplace_back(pool, AsBytes(std::string(300, 'h')));  // heap blocks in between
+  std::vector<const uint8_t*> slots;
+  for (int i = 0; i < 320; ++i) slots.push_back(buffers[i].data());
+  ASSERT_EQ(pool.blocks(), 10u);
+
+  // Every seventh, then the rest, each found in its own block.
+  for (int i = 0; i < 320; i += 7) buffers[i].Release();
+  EXPECT_EQ(pool.slotsInUse(), 320u - 46);
+  for (int i = 0; i < 320; ++i) buffers[i].Release();
+  EXPECT_EQ(pool.slotsInUse(), 0u);
+
+  // Block by block the same slots come back, in the order in which they were first handed out.
+  for (int i = 0; i < 320; ++i) EXPECT_EQ(Buffer(pool, AsBytes("y")).data(), slots[0]) << i;
+  std::vector<Buffer> again;
+  for (int i = 0; i < 320; ++i) EXPECT_EQ(again.emplace_back(pool, AsBytes("y")).data(), slots[i]) << i;
+  EXPECT_EQ(pool.blocks(), 10u);
+}
+
 #if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
 TEST(BufferPool, PoisonsFreeSlots) {
   BufferPool pool;
