@@ -132,6 +132,27 @@ TEST_F(EntryPoints, AHostWithoutALockServesOneThread) {
   EXPECT_THAT(host.Calls(HostCall::PassDone), testing::SizeIs(3));
 }
 
+TEST_F(EntryPoints, PageBudgetsAreSharedAndRaisedByLoadAndRun) {
+  // Data pages get half of the budget, rounded down, and work-file pages the rest.
+  const struct {
+    uint16_t pages, loadData, loadWork, runData, runWork;
+  } cases[] = {
+      {0, 1, 1, 4, 4}, {1, 1, 1, 4, 1}, {2, 1, 1, 1, 1}, {7, 3, 4, 3, 4}, {5000, 1024, 1024, 2500, 2500},
+  };
+  for (const auto& c : cases) {
+    parms.wPages = c.pages;
+    const XMH map = Load();
+    ASSERT_EQ(status, NEX_OK);
+    const MS& loaded = *reinterpret_cast<const MS*>(map);
+    EXPECT_EQ(loaded.options.dataPages, c.loadData) << c.pages;
+    EXPECT_EQ(loaded.options.workPages, c.loadWork) << c.pages;
+    const nexapi::RunOptions run = loaded.OptionsFor(parms);
+    EXPECT_EQ(run.dataPages, c.runData) << c.pages;
+    EXPECT_EQ(run.workPages, c.runWork) << c.pages;
+    UnLoadVorlMap(map, host.io());
+  }
+}
+
 TEST_F(EntryPoints, BreakPointsCanBeClearedWithoutANewOne) {
   const XMH map = Load();
   const MS& loaded = *reinterpret_cast<const MS*>(map);
