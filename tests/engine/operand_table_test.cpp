@@ -52,6 +52,7 @@ TEST(OperandTable, ReusesTheLastReleasedOperandCleanAndUnburdened) {
   fifth.form = Form::Text;
   fifth.offset = 12;
   fifth.format = 3;
+  fifth.mp = MP::FromInteger(1234, true);
   Operand& third = *values[2];
   third.Own(Buffer(pool, AsBytes(std::string(1000, 'h'))));
   EXPECT_EQ(pool.slotsInUse(), 1u);
@@ -66,6 +67,7 @@ TEST(OperandTable, ReusesTheLastReleasedOperandCleanAndUnburdened) {
   EXPECT_EQ(again->offset, 0u);
   EXPECT_EQ(again->format, 0);
   EXPECT_EQ(again->length, 0u);
+  EXPECT_TRUE(again->mp.isZero() && !again->mp.isNegative() && again->mp.length() == 1);
   EXPECT_EQ(table.GetOperand().index(), 3);
 }
 
