@@ -171,6 +171,7 @@ class Matcher {
   // the two the data may have a name that ends in the suffix, such as the prefix of a qualified name.
   int MatchThreePart(BStr::Iterator& element) {
     const BStr suffix = element->suffix();
+    const bool hasLeading = !element->leading().bytes().empty();
     const bool led = Attempt([&] { return WalkLiteral(*this, element->leading(), state_); }) == 0;
     const BStr::Iterator next = element.rest().begin();
     const ByteView target = next->code == LiteralCode::Run ? next->text() : ByteView{};
@@ -183,7 +184,7 @@ class Matcher {
     for (const LiteralElement& part : suffix) {
       if (part.code == LiteralCode::Run) allowance += CountNonWord(part.text());
     }
-    return Scan(target, FirstRun(suffix), allowance, matchRun).order;
+    return Scan(target, FirstRun(suffix), allowance, hasLeading, matchRun).order;
   }
 
   // In a pattern the target is all the rest.
@@ -196,7 +197,7 @@ class Matcher {
       return {MatchTarget(Take(target, leading.size()), matchPattern), true};
     }
     if (target.empty()) return {MatchWithoutTarget(suffix, matchPattern), true};
-    return Scan(target, suffix, CountNonWord(suffix), matchPattern);
+    return Scan(target, suffix, CountNonWord(suffix), !leading.empty(), matchPattern);
   }
 
  private:
@@ -256,20 +257,23 @@ class Matcher {
   }
 
   // Looks for the target, either at once or right behind the suffix. On the way it passes word characters,
-  // and `allowance` others.
+  // and `allowance` others. A target that is found too soon after the leading part makes the order 1; if
+  // nothing is found, the order is that of a missing leading part (-1) or 1.
   template <typename MatchText>
-  ThreePartOutcome Scan(ByteView target, ByteView suffix, size_t allowance, MatchText match) {
-    int order = 1;
+  ThreePartOutcome Scan(ByteView target, ByteView suffix, size_t allowance, bool hasLeading,
+                        MatchText match) {
+    int order = hasLeading ? 1 : -1;
     for (size_t skipped = 0; skipped <= kMaxSkipped; ++skipped, at_.Skip(1)) {
       if (AtEnd()) return {-1, true};
       if (Front()[0] == target[0]) {
-        order = Attempt([&] {
-          const size_t start = position();
-          const int found = MatchTarget(target, match);
-          if (found != 0 || skipped == 0) return found;
-          return skipped < suffix.size() ? 1 : MatchBehind(start, suffix, match);
-        });
-        if (order == 0) break;
+        const Cursor start = at_;
+        const size_t end = position();
+        if (MatchTarget(target, match) == 0) {
+          if (skipped == 0 || (skipped >= suffix.size() && MatchBehind(end, suffix, match) == 0))
+            return {0, true};
+          if (skipped < suffix.size()) order = 1;
+        }
+        at_ = start;
       } else if (!set_.charTypes.IsWord(Front()[0]) && allowance-- == 0) {
         return {1, false};
       }

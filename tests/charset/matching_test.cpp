@@ -168,6 +168,10 @@ TEST(Matching, ThreePartsPassOverAPrefix) {
       {ASCII, "<:x", "{06}([<])()([:])", Took(2)},
       {ASCII, "<x", "{06}([<])()([:])", Took(1)},
       {ASCII, "n:a b", "{06}()()([:])[a]{02}[b]", Took(5)},
+      // Nothing found within reach orders as a missing leading part would, and never matches.
+      {ASCII, std::string(200, 'n'), "{06}()()([:])[x]", kLess},
+      {ASCII, "<" + std::string(200, 'n'), "{06}([<])()([:])[x]", kGreater},
+      {ASCII, "<xy" + std::string(200, 'n'), "{06}([<])()([:])[xz]", kGreater},
   });
   ExpectPatterns({
       {ASCII, "ab", "{FA}(<)()(:)ax", Took(1)},  // as much of the rest as the leading part is long
@@ -175,6 +179,9 @@ TEST(Matching, ThreePartsPassOverAPrefix) {
       {ASCII, " a", "{FA}(<)()(){FD}a", kGreater},
       {ASCII, "n:a", "{FA}(<)()(){FA}()()(:)a", Took(3)},
       {ASCII, "a", "{FA 05}a", kLess},
+      {ASCII, std::string(200, 'n'), "{FA}()()(:)x", kLess},
+      {ASCII, "<" + std::string(200, 'n'), "{FA}(<)()(:)x", kGreater},
+      {ASCII, "<xy" + std::string(200, 'n'), "{FA}(<)()(:)xz", kGreater},
   });
 }
 
