@@ -227,9 +227,27 @@ class Matcher {
     return first && second && set_.charTypes.ToUpper(*first) == set_.charTypes.ToUpper(*second);
   }
 
+  // The character at a place in a text: a unit in the sets with equivalents, in UTF-8 the sequence that its
+  // first byte begins, else one byte.
+  Cursor::Unit CharacterAt(const Cursor& at) const {
+    Cursor::Unit unit = at.Peek();
+    if (set_.id == CharSet::UTF8) unit.bytes = Take(at.Front(), utf8lens(at.Front()[0]));
+    return unit;
+  }
+
+  bool IsWordCharacter(ByteView character) const {
+    const auto code = character.size() == narrowWidth() ? NarrowCode(character) : std::nullopt;
+    return code && set_.charTypes.IsWord(*code);
+  }
+
   size_t CountNonWord(ByteView text) const {
-    return static_cast<size_t>(
-        std::ranges::count_if(text, [this](uint8_t byte) { return !set_.charTypes.IsWord(byte); }));
+    size_t count = 0;
+    for (Cursor at(set_, text); !at.AtEnd();) {
+      const Cursor::Unit character = CharacterAt(at);
+      count += IsWordCharacter(character.bytes) ? 0 : 1;
+      at.Pass(character);
+    }
+    return count;
   }
 
   // Stays in place unless `match` succeeds.
@@ -257,14 +275,17 @@ class Matcher {
   }
 
   // Looks for the target, either at once or right behind the suffix. On the way it passes word characters,
-  // and `allowance` others. A target that is found too soon after the leading part makes the order 1; if
-  // nothing is found, the order is that of a missing leading part (-1) or 1.
+  // and `allowance` others; the target is looked for only where a character begins. A target that is found
+  // too soon after the leading part makes the order 1; if nothing is found, the order is that of a missing
+  // leading part (-1) or 1.
   template <typename MatchText>
   ThreePartOutcome Scan(ByteView target, ByteView suffix, size_t allowance, bool hasLeading,
                         MatchText match) {
     int order = hasLeading ? 1 : -1;
-    for (size_t skipped = 0; skipped <= kMaxSkipped; ++skipped, at_.Skip(1)) {
+    size_t skipped = 0;  // bytes
+    for (size_t tried = 0; tried <= kMaxSkipped; ++tried) {
       if (AtEnd()) return {-1, true};
+      const Cursor::Unit character = CharacterAt(at_);
       if (Front()[0] == target[0]) {
         const Cursor start = at_;
         const size_t end = position();
@@ -274,9 +295,11 @@ class Matcher {
           if (skipped < suffix.size()) order = 1;
         }
         at_ = start;
-      } else if (!set_.charTypes.IsWord(Front()[0]) && allowance-- == 0) {
+      } else if (!IsWordCharacter(character.bytes) && allowance-- == 0) {
         return {1, false};
       }
+      at_.Pass(character);
+      skipped += character.bytes.size();
     }
     return {order, true};
   }

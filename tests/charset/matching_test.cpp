@@ -183,6 +183,14 @@ TEST(Matching, ThreePartsPassOverAPrefix) {
       {ASCII, "<" + std::string(200, 'n'), "{FA}(<)()(:)x", kGreater},
       {ASCII, "<xy" + std::string(200, 'n'), "{FA}(<)()(:)xz", kGreater},
   });
+  // Two-byte data is passed over a character at a time, in either byte order.
+  ExpectLiterals({
+      {UNICODEL, "{3C00 6E00 7300 3A00 6900 3E00}", "{06}([{3C00}])()([{3A00}])[{6900 3E00}]", Took(12)},
+      {UNICODE, "{003C 006E 0073 003A 0069 003E}", "{06}([{003C}])()([{003A}])[{0069 003E}]", Took(12)},
+      {UNICODEL, "{3C00 6E00 3A00 3A00 6900 3E00}", "{06}([{3C00}])()([{3A00}])[{6900 3E00}]", kGreater},
+  });
+  ExpectPatterns(
+      {{UNICODEL, "{3C00 6E00 7300 3A00 6900 3E00}", "{FA}({3C00})()({3A00}){6900 3E00}", Took(12)}});
 }
 
 TEST(YCompare, OrdersWholeTexts) {
