@@ -152,9 +152,10 @@ TEST(MultiByteBytes, ResultsShiftOnlyWhereTheyMust) {
         {"ｱ日本", "1B2849 31 1B2442 467C 4B5C 1B284A"},
         {"ｱ日", "1B2849 31 1B2442 467C 1B284A"}}},
   };
-  for (const auto& [set, words] : spellings) {
+  for (const auto& spelling : spellings) {
+    const CharSet set = spelling.set;
     SCOPED_TRACE(int(set));
-    const auto word = [&](std::string_view text) { return FromHex(words.at(text)); };
+    const auto word = [&](std::string_view text) { return FromHex(spelling.words.at(text)); };
     EXPECT_EQ(Output(Mid, set, word("A日本B"), 2, 1), word("本"));
     EXPECT_EQ(Output(Mid, set, word("A日本B"), 1, 2), word("日本"));
     EXPECT_EQ(Output(Left, set, word("ｱ日本"), 2), word("ｱ日"));
