@@ -23,6 +23,19 @@ Rank RankOf(const CSDESC& set, ByteView character) {
   return equivalent ? Rank{*equivalent} : rank;
 }
 
+// Whether a text stops inside a character, as a prefix of data that goes on with the rest of it would. Bytes
+// alike are no match then in the sets whose characters are compared whole.
+bool EndsInsideCharacter(const CSDESC& set, ByteView text) {
+  if (!set.equivTable) return false;
+  bool isCut = false;
+  for (ShiftState state = ShiftState::Single; !text.empty();) {
+    const TextUnit unit = NextUnit(set.id, text, state);
+    isCut = unit.isCut;
+    text = text.subspan(unit.length);
+  }
+  return isCut;
+}
+
 // A position in a text. Its bytes are divided into characters only in the sets that have equivalents; in
 // UTF-8, as in a single-byte set, the bytes themselves give the order.
 class Cursor {
@@ -34,7 +47,8 @@ class Cursor {
     bool isCut = false;
   };
 
-  Cursor(const CSDESC& set, ByteView text) : set_(&set), rest_(text) {}
+  Cursor(const CSDESC& set, ByteView text, ShiftState shift = ShiftState::Single)
+      : set_(&set), rest_(text), shift_(shift) {}
 
   bool AtEnd() const { return rest_.empty(); }
   ByteView Front() const { return rest_; }
@@ -73,7 +87,11 @@ class Cursor {
 class Matcher {
  public:
   Matcher(const CSDESC& set, ByteView data, MatchState& state, bool ignoreCase)
-      : set_(set), data_(data), at_(set, data), state_(state), ignoreCase_(ignoreCase) {}
+      : set_(set),
+        data_(data),
+        at_(set, data, set.id == CharSet::QEL ? state.byShift : ShiftState::Single),
+        state_(state),
+        ignoreCase_(ignoreCase) {}
 
   // Only a match changes the caller's shift state.
   Match Conclude(int order) const {
@@ -132,7 +150,7 @@ class Matcher {
     // In QEL, words without shifts of their own face double-byte data, and the other way round.
     const Cursor::Unit mine = at_.Peek(), theirs = text.Peek();
     const ByteView bytes = Take(text.Front(), std::max(mine.bytes.size(), theirs.bytes.size()));
-    if (!StartsWith(Front(), bytes)) return false;
+    if (bytes.size() < mine.bytes.size() || !StartsWith(Front(), bytes)) return false;
     at_.Pass(mine, bytes.size());
     text.Pass(theirs, bytes.size());
     return true;
@@ -159,7 +177,7 @@ class Matcher {
   }
 
   int MatchRun(ByteView bytes) {
-    if (!HasShifts(set_.id) && StartsWith(Front(), bytes)) {
+    if (!HasShifts(set_.id) && StartsWith(Front(), bytes) && !EndsInsideCharacter(set_, bytes)) {
       at_.Skip(bytes.size());
       return 0;
     }
@@ -333,7 +351,8 @@ bool DifferInAscii(CharSet set, ByteView data, ByteView run) {
 }  // namespace
 
 Match XCompare(const CSDESC& set, ByteView data, ByteView pattern, MatchState& state, bool ignoreCase) {
-  if (set.id != CharSet::QEL && StartsWith(data, pattern)) return {.length = pattern.size()};
+  if (set.id != CharSet::QEL && StartsWith(data, pattern) && !EndsInsideCharacter(set, pattern))
+    return {.length = pattern.size()};
   Matcher matcher(set, data, state, ignoreCase);
   return matcher.Conclude(matcher.MatchPattern(pattern));
 }
@@ -352,6 +371,7 @@ Match ZCompLit(const CSDESC& set, ByteView data, ByteView run, MatchState& state
 
 int YCompare(const CSDESC& set, ByteView first, ByteView second, const MatchState& state, bool ignoreCase) {
   MatchState unchanged = state;
+  unchanged.byShift = ShiftState::Single;  // whole texts
   return Matcher(set, first, unchanged, ignoreCase).OrderAgainst(second);
 }
 

@@ -95,7 +95,12 @@ TEST(XCompare, LetsFullWidthCharactersStandForSingleBytes) {
       {UNICODEL, "{3000}", "{0030}", kLess},    // the digit 0 and the ideographic space
       {UNICODEL, "{0101}", "{0200}", kGreater},
       {UTF8, "Ａ", "A", kGreater},
+      // Part of a character matches none.
+      {SJIS, "{8260}", "{82}", kLess},
+      {UNICODE, "{0041}", "{00}", kGreater},
+      {JIS, "{1B2442 3021 1B284A}", "{1B2442 30}", kGreater},
   });
+  ExpectLiterals({{SJIS, "{8260}", "[{82}]", kLess}, {EUC, "{A3C1 41}", "[{A3}]", kLess}});
 }
 
 TEST(Matching, ClosingQuoteAnswersTheOpeningOne) {
@@ -125,6 +130,13 @@ TEST(Matching, FollowsTheShiftsOfQelDataThatMatches) {
   EXPECT_EQ(state.byShift, ShiftState::Double);
   EXPECT_EQ(ZCompLit(qel, Spell("{0F 6B}"), Spell("{6B}"), state), Took(2));
   EXPECT_EQ(state.byShift, ShiftState::Single);
+
+  // Data that goes on inside a double-byte run is read in pairs: a full-width A, not a trail byte C1.
+  state.byShift = ShiftState::Double;
+  EXPECT_EQ(XCompare(qel, Spell("{42C1 0F}"), Spell("{C1}"), state), Took(2));
+  EXPECT_EQ(XCompare(qel, Spell("{C1C1 0F}"), Spell("{C1}"), state), kGreater);
+  EXPECT_EQ(ZCompare(qel, Spell("{4562 0F 6B}"), BStr(Spell("[{6B}]")), state), kLess);
+  EXPECT_EQ(state.byShift, ShiftState::Double);
 }
 
 TEST(ZCompare, MatchesElementByElement) {
