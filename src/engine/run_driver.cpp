@@ -134,10 +134,11 @@ class RunDriver {
       is_.ReleaseRunState();
       is_.storage.EndRun();
     });
-    RemoveScratchFile();
+    Recovering([this] { RemoveScratchFile(); });
     RunCode result = Result();
     HandOverFailText(result);
-    EndTrace(is_);
+    // Ending the trace writes through the host, and can fail like any other stage.
+    Recovering([this] { EndTrace(is_); });
     MergeCode(result, is_.error.wError);
 
     const BufferPool& pool = is_.pool;
