@@ -3,6 +3,7 @@
 #include "mapping/interpreter.h"
 #include "validate/audit_log.h"
 #include "validate/card_driver.h"
+#include "validate/found_syntax.h"
 #include "validate/item_info.h"
 
 namespace nexapi {
@@ -21,5 +22,7 @@ bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
+
+void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
 }  // namespace nexapi
