@@ -1,85 +1,18 @@
 // Recording found objects, on an input card whose levels the tests set up as the parser would.
 #include "validate/recorder.h"
 
-#include <memory>
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "storage/navigation.h"
-#include "support/run_map.h"
+#include "validate/validate_rig.h"
 
 namespace nexapi {
 namespace {
 
-using namespace mapbuilder;
-
-// type, offset, length, status, level
-using Recorded = std::tuple<TypeId, uint32_t, uint32_t, uint8_t, uint8_t>;
-
 constexpr uint8_t kInvalid = 0x20;
-constexpr uint8_t kWarning = 0x10;
 constexpr uint8_t kContent = 0x40;
 
-class Recorder : public ::testing::Test {
- protected:
-  Recorder() {
-    name = map.TextItem("Name");
-    padded = map.TextItem("Padded").PadRight(6);
-    unpadded = map.TextItem("Unpadded").PadRight(6).ContentWithoutPads();
-    quiet = map.TextItem("Quiet").NotRecorded();
-    partA = map.TextItem("A").Initiator("a");
-    partB = map.TextItem("B").Initiator("b");
-    either = map.TextItem("Either").Partitions({partA, partB});
-    record = map.Delimited("Record", ",", {name, Optional(quiet)});
-    root = map.Sequence("File", {Many(record)});
-    map.Input("In", root);
-    map.Output("Out", name, Text("x"));
-  }
-
-  IS& Start(const std::string& data = "Alpha,Beta  ,Gamma") {
-    runner = std::make_unique<test::MapRunner>(map);
-    IS& is = *reinterpret_cast<IS*>(runner->instance());
-    is.InitializeInstance(*runner->host().io(), nullptr);
-    is.Status.dwInterval = 0;
-    const uint16_t types = static_cast<uint16_t>(is.map().types.size());
-    is.storage.BeginRun({.host = runner->host().io(),
-                         .geometry = *PageGeometry::For(1024, types, true),
-                         .cards = 2,
-                         .pageBudget = 2,
-                         .windowBudget = 2});
-    runner->host().files["in"] = data;
-    is.lpCurDS = is.storage.OpenDS({.card = 0, .name = "in"});
-    is.parser.BeginCard(0);
-    return is;
-  }
-
-  IS& is() { return *reinterpret_cast<IS*>(runner->instance()); }
-
-  // The top level describes an object at the offset.
-  LS& Describe(uint32_t offset, uint32_t length, ObjectStatus status = {}) {
-    LS& top = is().parser.levels.top();
-    top.dwOffset = top.dwItemOffset = offset;
-    top.dwLength = top.dwItemSize = length;
-    top.byStatus = status;
-    return top;
-  }
-  void Found(Type type, RecordAs as = RecordAs::Found) { SetTypeFound(is(), is().type(type.number()), as); }
-
-  std::vector<Recorded> Items() {
-    std::vector<Recorded> items;
-    DS& ds = *is().lpCurDS;
-    for (ItemRef item = GethpDI(ds, kFirstDI); item; item = ItemAfter(std::move(item))) {
-      items.emplace_back(item->wType, item->dwOffset, item->dwLength, item->byStatus.bits(), item->byLevel);
-    }
-    return items;
-  }
-
-  Map map;
-  Type name, padded, unpadded, quiet, partA, partB, either, record, root;
-  std::unique_ptr<test::MapRunner> runner;
-};
+using Recorder = ValidateRig;
 
 TEST_F(Recorder, AGroupAndItsFirstComponentAreBothRecordedAndRecordedOnlyOnce) {
   IS& is = Start();
@@ -96,8 +29,8 @@ TEST_F(Recorder, AGroupAndItsFirstComponentAreBothRecordedAndRecordedOnlyOnce) {
   Describe(0, 5, VSTATUS::WrongSize);
   Found(name);
   EXPECT_TRUE(is.parser.byInvalidSeen);
-  EXPECT_EQ(Items(),
-            (std::vector<Recorded>{{name.number(), 0, 5, kInvalid | 3, 1}, {record.number(), 0, 5, 0, 0}}));
+  EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{name.number(), 0, 5, kInvalid | 3, 1},
+                                                      {record.number(), 0, 5, 0, 0}}));
   EXPECT_EQ(is.Status.dwValidated, 2u);
 }
 
@@ -106,7 +39,8 @@ TEST_F(Recorder, APartitionStandsForItsPartitionedTypeToo) {
   is.parser.levels.Push();
   Describe(0, 3);
   Found(partA);
-  EXPECT_EQ(Items(), (std::vector<Recorded>{{partA.number(), 0, 3, 0, 1}, {either.number(), 0, 3, 0, 1}}));
+  EXPECT_EQ(Items(),
+            (std::vector<Recorder::Recorded>{{partA.number(), 0, 3, 0, 1}, {either.number(), 0, 3, 0, 1}}));
   EXPECT_EQ(is.Status.dwValidated, 2u);
 
   // The partitioned type alone is recorded through its partitions, unless it is invalid.
@@ -144,7 +78,7 @@ TEST_F(Recorder, EmptyObjectsAreRecordedOnlyWithSyntaxOrAFault) {
   Found(quiet);
   EXPECT_TRUE(Items().empty());
   Found(quiet, RecordAs::Invalid);
-  EXPECT_EQ(Items(), (std::vector<Recorded>{{quiet.number(), 6, 4, kInvalid, 1}}));
+  EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{quiet.number(), 6, 4, kInvalid, 1}}));
 }
 
 TEST_F(Recorder, AnItemIsRecordedWithoutItsPadsOrWithItsValueAsContent) {
@@ -153,8 +87,8 @@ TEST_F(Recorder, AnItemIsRecordedWithoutItsPadsOrWithItsValueAsContent) {
   Describe(6, 6).dwItemSize = 4;
   Found(padded);
   Found(unpadded);
-  EXPECT_EQ(Items(),
-            (std::vector<Recorded>{{padded.number(), 6, 4, 0, 1}, {unpadded.number(), 6, 6, kContent, 1}}));
+  EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{padded.number(), 6, 4, 0, 1},
+                                                      {unpadded.number(), 6, 6, kContent, 1}}));
 
   DS& ds = *is.lpCurDS;
   const DIADDR second(0, 2);
