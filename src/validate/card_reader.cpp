@@ -2,6 +2,11 @@
 
 #include <optional>
 
+#include "storage/navigation.h"
+#include "validate/binary_number.h"
+#include "validate/date_item.h"
+#include "validate/type_reference.h"
+
 namespace nexapi {
 namespace {
 
@@ -35,6 +40,68 @@ void IgnoreWhiteSpace(IS& is, const TypeRec& group) {
       ReadMoreData(is);
     }
   }
+}
+
+}  // namespace nexapi
+
+namespace nexapi {
+namespace {
+
+// What the operand of an item says about the item's value.
+void DescribeItem(IS& is, const TypeRec& type, Operand& operand) {
+  operand.flags.Set(OperandFlag::Value);
+  operand.presentation = static_cast<Presentation>(type.syntaxCharset);
+  operand.charset = is.map().Resolve(type.charset);
+  operand.itemClass = type.presentation;
+  if (type.isZoned()) operand.itemClass.Set(ItemClass::Zoned);
+  operand.format = type.editString;
+  operand.language = type.language;
+  operand.bidiAttrs = type.bidiAttrs;
+}
+
+// A binary number becomes its value, and a date its record; neither keeps the bytes of the card.
+void TakeValue(IS& is, const TypeRec& type, Operand& operand) {
+  if (type.isNumber()) {
+    operand.flags.Set(OperandFlag::Numeric);
+    if (!type.isBinary()) return;
+    is.GetDataPtr(operand);
+    GetBinaryStuff(is, operand, type.numberKind);
+    operand.DropLock();
+  } else if (type.isDateTime()) {
+    ValidateDateTime(is, type, is.GetDataPtr(operand), is.values.dt);
+    operand.SetDate(is.values.dt, is.pool);
+    operand.format = type.editString;
+  }
+}
+
+}  // namespace
+
+Value GetTypeData(IS& is, DS& ds, ByteView path) {
+  const DIADDR address = GTDDI(is, ds, path);
+  return address ? OperandOfItem(is, ds, address) : Value();
+}
+
+Value OperandOfItem(IS& is, DS& ds, DIADDR address) {
+  TypeId typeId = 0;
+  Value operand;
+  if (ItemRef item = GethpDI(ds, address); item && !item->isInvalid()) {
+    typeId = item->wType;
+    operand = is.GetOperand();
+    operand->wf = &ds;
+    operand->offset = item->dwOffset;
+    operand->length = item->dwLength;
+  }
+  if (!operand) return operand;
+
+  const TypeRec& type = is.type(typeId);
+  operand->form = type.isBinary() ? Form::Binary : Form::Text;
+  operand->flags = OperandFlag::FromCard;
+  operand->diaddr = address;
+  if (!type.isItem()) return operand;
+  DescribeItem(is, type, *operand);
+  TakeValue(is, type, *operand);
+  if (type.isRightJustified()) operand->flags.Set(OperandFlag::RightJustified);
+  return operand;
 }
 
 }  // namespace nexapi

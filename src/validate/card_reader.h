@@ -14,4 +14,10 @@ void ReadMoreData(IS& is);
 // the end of the data.
 void IgnoreWhiteSpace(IS& is, const TypeRec& group);
 
+// The last object that the path of types designates, as an operand of its card: none when it has not been
+// found or is invalid. An item's operand holds its value as a number, a text or a date of its type.
+Value GetTypeData(IS& is, DS& ds, ByteView path);
+// The same for a recorded item.
+Value OperandOfItem(IS& is, DS& ds, DIADDR address);
+
 }  // namespace nexapi

@@ -68,5 +68,49 @@ TEST_F(CardReader, RefillsFromThePositionOfTheTopLevel) {
   EXPECT_EQ(failing.lpCurDS->dwDataSize, kWindow);
 }
 
+TEST_F(CardReader, GivesTheValueOfAFoundItemAsAnOperand) {
+  IS& is = Start("Alpha,  12.5,Gamma");
+  is.parser.levels.Push();
+  Describe(0, 5);
+  Found(name);
+  LS& level = Describe(6, 6);
+  level.dwItemOffset = 8;
+  level.dwItemSize = 4;
+  Found(amount);
+  Describe(13, 5, VSTATUS::WrongSize);
+  Found(name);
+  is.parser.levels.Pop();
+  Describe(0, 18);
+  Found(record);
+  DS& ds = *is.lpCurDS;
+
+  const struct {
+    DIADDR item;
+    Flags<OperandFlag> flags;
+    std::string_view data;
+  } cases[] = {
+      {DIADDR(0, 1), {OperandFlag::FromCard, OperandFlag::Value}, "Alpha"},
+      {DIADDR(0, 2),
+       {OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric, OperandFlag::RightJustified},
+       "12.5"},
+      {DIADDR(0, 4), OperandFlag::FromCard, "Alpha,  12.5,Gamma"},
+  };
+  for (const auto& test : cases) {
+    const Value value = OperandOfItem(is, ds, test.item);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->flags, test.flags) << test.data;
+    EXPECT_EQ(value->form, Form::Text);
+    EXPECT_EQ(value->diaddr, test.item);
+    EXPECT_EQ(AsText(is.GetDataPtr(*value)), test.data);
+  }
+  const Value amountValue = OperandOfItem(is, ds, DIADDR(0, 2));
+  EXPECT_EQ(amountValue->itemClass, ItemClass::Number);
+  EXPECT_EQ(amountValue->charset, CharSet::ASCII);
+
+  // Not there, and invalid.
+  EXPECT_FALSE(OperandOfItem(is, ds, DIADDR(0, 5)));
+  EXPECT_FALSE(OperandOfItem(is, ds, DIADDR(0, 3)));
+}
+
 }  // namespace
 }  // namespace nexapi

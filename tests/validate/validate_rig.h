@@ -24,6 +24,7 @@ class ValidateRig : public ::testing::Test {
     padded = map.TextItem("Padded").PadRight(6);
     unpadded = map.TextItem("Unpadded").PadRight(6).ContentWithoutPads();
     quiet = map.TextItem("Quiet").NotRecorded();
+    amount = map.NumberItem("Amount").PadLeft(6);
     partA = map.TextItem("A").Initiator("a");
     partB = map.TextItem("B").Initiator("b");
     either = map.TextItem("Either").Partitions({partA, partB});
@@ -74,7 +75,7 @@ class ValidateRig : public ::testing::Test {
   }
 
   Map map;
-  Type name, padded, unpadded, quiet, partA, partB, either, record, root;
+  Type name, padded, unpadded, quiet, amount, partA, partB, either, record, root;
   std::unique_ptr<test::MapRunner> runner;
 };
 
