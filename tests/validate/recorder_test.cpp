@@ -79,6 +79,12 @@ TEST_F(Recorder, EmptyObjectsAreRecordedOnlyWithSyntaxOrAFault) {
   EXPECT_TRUE(Items().empty());
   Found(quiet, RecordAs::Invalid);
   EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{quiet.number(), 6, 4, kInvalid, 1}}));
+
+  // The root of a card is recorded even when it is empty.
+  IS& empty = Start("");
+  Describe(0, 0);
+  EXPECT_EQ(SetRootFound(empty, empty.type(root.number())), kFirstDI);
+  EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{root.number(), 0, 0, 0, 0}}));
 }
 
 TEST_F(Recorder, AnItemIsRecordedWithoutItsPadsOrWithItsValueAsContent) {
@@ -127,6 +133,33 @@ TEST_F(Recorder, WithdrawsWhatALevelRecordedSinceAMark) {
   UnSetTypeFound(is, Since::LevelStart);
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(group.dwOffset, 0u);
+}
+
+TEST_F(Recorder, ARestartEndsWithTheFirstObjectThatIsNotInvalid) {
+  IS& is = Start();
+  std::vector<std::string> texts;
+  runner->options.onStatus = [&](const char* text, const RUNSTATUS&) {
+    texts.emplace_back(text ? text : "");
+    return true;
+  };
+  is.trace.byTraceFlags.Set(TraceFlag::InRestart);
+  is.parser.levels.Push();
+  LS& level = Describe(0, 5, VSTATUS::WrongSize);
+  level.byState.Set({LevelState::InRestart, LevelState::BeganRestart});
+  Found(name);
+  EXPECT_TRUE(level.byState.Has(LevelState::InRestart));
+  EXPECT_TRUE(texts.empty());
+
+  // A partitioned type with a warning is recorded while the restart goes on, and only then.
+  level.byStatus = {VSTATUS::WrongSize, StatusBit::Warning};
+  Found(either);
+  EXPECT_FALSE(level.byState.HasAny({LevelState::InRestart, LevelState::BeganRestart}));
+  EXPECT_FALSE(is.trace.byTraceFlags.Has(TraceFlag::InRestart));
+  EXPECT_EQ(texts, std::vector<std::string>{"RESTART complete"});
+  Describe(6, 5, {VSTATUS::WrongSize, StatusBit::Warning});
+  Found(either);
+  EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{name.number(), 0, 5, 0x23, 1},
+                                                      {either.number(), 0, 5, 0x13, 1}}));
 }
 
 TEST_F(Recorder, TellsTheHostOfProgressAndStopsWhenItCancels) {
