@@ -88,8 +88,8 @@ uint8_t* STRPOOL::ReferenceCount(uint32_t id) {
     const size_t offset = (size_t{id - 1} << shift_) + at;
     return offset + sizeof(uint16_t) <= owned_.size() ? &owned_[offset] : nullptr;
   }
-  const auto entry = std::ranges::find(added_, id - 1, &AddedEntry::unit);
-  return entry != added_.end() ? &entry->bytes[at] : nullptr;
+  const auto entry = std::ranges::lower_bound(added_, id - 1, {}, &AddedEntry::unit);
+  return entry != added_.end() && entry->unit == id - 1 ? &entry->bytes[at] : nullptr;
 }
 
 std::pair<size_t, bool> STRPOOL::Search(ByteView bytes) const {
