@@ -202,24 +202,25 @@ class Recording {
             .dwOffset = offset_,
             .dwLength = length_};
 
-    // Content that was set for the object waits to be committed. Otherwise an item whose content leaves out
-    // its pads keeps the bytes of the whole object and its value as its content.
+    // Content that was set for the object waits to be committed. An item whose content leaves out its pads
+    // keeps the bytes of the whole object, and when it is valid, its value as its content.
     const bool waiting = level_.byState.Has(LevelState::ContentWaiting) && ds_.actualContent.hasPending();
-    const bool withoutPads = !waiting && type.isItem() && level_.dwLength != 0 &&
+    const bool withoutPads = type.isItem() && level_.dwLength != 0 &&
                              type.numberKind.Has(NumberKind::ContentWithoutPads) &&
-                             level_.dwItemSize != level_.dwLength && verdict_ == Verdict::Valid;
+                             level_.dwItemSize != level_.dwLength;
     if (withoutPads) {
       item.dwOffset = level_.dwOffset;
       item.dwLength = level_.dwLength;
     }
-    if (waiting || withoutPads) item.byStatus.Set(StatusBit::ActualContent);
+    const bool valueAsContent = withoutPads && !waiting && verdict_ == Verdict::Valid;
+    if (waiting || valueAsContent) item.byStatus.Set(StatusBit::ActualContent);
 
     const DIADDR address = ds_.Record(item);
     if (!address) return {};
     if (waiting) {
       ds_.actualContent.Commit(address);
       level_.byState.Clear(LevelState::ContentWaiting);
-    } else if (withoutPads) {
+    } else if (valueAsContent) {
       const CardBytes value = is_.storage.GetData(ds_, level_.dwItemOffset, level_.dwItemSize);
       ds_.actualContent.Add(address, value.bytes);
     }

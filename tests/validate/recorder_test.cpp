@@ -108,6 +108,11 @@ TEST_F(Recorder, AnItemIsRecordedWithoutItsPadsOrWithItsValueAsContent) {
   EXPECT_FALSE(is.parser.levels.top().byState.Has(LevelState::ContentWaiting));
   EXPECT_EQ(std::get<3>(Items().back()), kContent);
   EXPECT_EQ(AsText(is.storage.GetDataPtr(ds, DIADDR(0, 3), 13, 5).bytes), "given");
+
+  // Invalid, it keeps its bytes, but no content.
+  Describe(0, 5, VSTATUS::WrongSize).dwItemSize = 3;
+  Found(unpadded);
+  EXPECT_EQ(Items().back(), Recorder::Recorded(unpadded.number(), 0, 5, kInvalid | 3, 1));
 }
 
 TEST_F(Recorder, WithdrawsWhatALevelRecordedSinceAMark) {
