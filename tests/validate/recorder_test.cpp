@@ -167,6 +167,35 @@ TEST_F(Recorder, ARestartEndsWithTheFirstObjectThatIsNotInvalid) {
                                                       {either.number(), 0, 5, 0x13, 1}}));
 }
 
+// Offsets of the objects in the trace, with a 9 for the invalid ones.
+std::string OffsetsTraced(const std::string& trace) {
+  std::string offsets;
+  for (size_t at = trace.find("Data at offset "); at != std::string::npos;
+       at = trace.find("Data at offset ", at + 1)) {
+    offsets += trace.substr(at + 15, trace.find(' ', at + 15) - at - 15);
+    offsets += trace.find("INVALID", at) < trace.find("Data at offset ", at + 1) ? "9 " : " ";
+  }
+  return offsets;
+}
+
+TEST_F(Recorder, TracesTheObjectsOfTheTracedStretch) {
+  IS& is = Start("abcdefgh");
+  is.options.szTraceFile = "trace";
+  is.options.traceScope.firstObject = 1;
+  is.options.traceScope.lastObject = 4;
+  is.parser.levels.Push();
+  for (uint32_t offset = 0; offset < 6; ++offset) {
+    Describe(offset, 1, offset == 3 ? VSTATUS::WrongSize : VSTATUS::Valid);
+    Found(name);
+  }
+  is.trace.hTrace.Close();
+  const std::string trace = runner->host().files["trace"];
+  EXPECT_EQ(OffsetsTraced(trace), "1 2 39 ");
+  EXPECT_NE(trace.find("\nData at offset 3 ('d') is INVALID data of TYPE\n   X'0001' (Name).\n"),
+            std::string::npos)
+      << trace;
+}
+
 TEST_F(Recorder, TellsTheHostOfProgressAndStopsWhenItCancels) {
   std::vector<std::string> texts;
   int calls = 0;
