@@ -103,12 +103,13 @@ class Recording {
     return false;
   }
 
+  // The level that began the RESTART silenced the trace, which speaks again to say that it is complete.
   void EndRestart() {
-    is_.WriteToMsgFile(Trace::RestartCompleted, type_);
     if (level_.byState.Has(LevelState::BeganRestart)) {
       level_.byState.Clear(LevelState::BeganRestart);
       is_.trace.byTraceFlags.Clear(TraceFlag::InRestart);
     }
+    is_.WriteToMsgFile(Trace::RestartCompleted, type_);
     is_.ReportStatus(kRestartComplete);
     level_.byState.Clear(LevelState::InRestart);
   }

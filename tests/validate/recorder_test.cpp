@@ -142,6 +142,8 @@ TEST_F(Recorder, WithdrawsWhatALevelRecordedSinceAMark) {
 
 TEST_F(Recorder, ARestartEndsWithTheFirstObjectThatIsNotInvalid) {
   IS& is = Start();
+  is.options.szTraceFile = "trace";
+  is.trace.byTraceFlags.Set(TraceFlag::Validation);
   std::vector<std::string> texts;
   runner->options.onStatus = [&](const char* text, const RUNSTATUS&) {
     texts.emplace_back(text ? text : "");
@@ -161,6 +163,10 @@ TEST_F(Recorder, ARestartEndsWithTheFirstObjectThatIsNotInvalid) {
   EXPECT_FALSE(level.byState.HasAny({LevelState::InRestart, LevelState::BeganRestart}));
   EXPECT_FALSE(is.trace.byTraceFlags.Has(TraceFlag::InRestart));
   EXPECT_EQ(texts, std::vector<std::string>{"RESTART complete"});
+  is.trace.hTrace.Close();
+  EXPECT_EQ(runner->host().files["trace"],
+            "\nRESTART completed at offset 0 ('Alpha...') with TYPE\n   X'0008' (Either).\n"
+            "\nData at offset 0 ('Alpha') was found to be of TYPE\n   X'0008' (Either).\n");
   Describe(6, 5, {VSTATUS::WrongSize, StatusBit::Warning});
   Found(either);
   EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{name.number(), 0, 5, 0x23, 1},
