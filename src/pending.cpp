@@ -2,8 +2,12 @@
 #include "external/parser_calls.h"
 #include "mapping/interpreter.h"
 #include "validate/audit_log.h"
+#include "validate/binary_number.h"
 #include "validate/card_driver.h"
+#include "validate/date_item.h"
+#include "validate/found_syntax.h"
 #include "validate/item_info.h"
+#include "validate/type_reference.h"
 
 namespace nexapi {
 namespace {
@@ -14,12 +18,20 @@ namespace {
 
 RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
 
-Operand& BindCardOperand(IS& is, Card&, DS&) { NotBuilt(is); }
+void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
+
+void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
+
+DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
+
+bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
+
+void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
 }  // namespace nexapi

@@ -6,7 +6,9 @@
  * thread and reaches every file through the HOSTIO that it is given. An instance serves one call at a time;
  * instances of one map may run side by side.
  *
- * Whatever the engine hands over for the caller to keep is released with free(). */
+ * Whatever the engine hands over for the caller to keep is released with free(). A call that is given no
+ * HOSTIO refuses as it refuses a handle that is not valid; a load or GetCardInfo then has the status
+ * NEX_MAP_NOT_OPENED. */
 #ifndef NEXAPI_NEXAPI_H
 #define NEXAPI_NEXAPI_H
 
@@ -62,8 +64,9 @@ NEXAPI uint16_t PerformMapping(const char* mapFile, StatusProc statusProc, MapPa
  * running. Returns 1, or 0 when there is no such map or card. */
 NEXAPI int32_t SetCardCharset(XMH map, HOSTIO* host, uint16_t card, uint8_t charset);
 
-/* Adds a break point to those already set or, when `add` is 0, replaces them. No instance of the map may be
- * running. Returns NEX_OK, NEX_BAD_MAP_HANDLE, or NEX_OUT_OF_MEMORY when 256 are set. */
+/* Adds a break point to those already set or, when the low byte of `add` is 0, replaces them; with
+ * `breakPoint` NULL nothing is added. No instance of the map may be running. Returns NEX_OK,
+ * NEX_BAD_MAP_HANDLE, or NEX_OUT_OF_MEMORY when 256 are set. */
 NEXAPI uint16_t SetBreakPoint(XMH map, HOSTIO* host, const BreakPoint* breakPoint, uint32_t add);
 
 /* Reads the settings of a compiled map without loading it. Returns *count records for the caller to free, or

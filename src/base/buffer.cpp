@@ -1,12 +1,68 @@
 #include "base/buffer.h"
 
+#include <algorithm>
+#include <bit>
+#include <functional>
+
 namespace nexapi {
 
+namespace {
+
+constexpr uint32_t kAllFree = ~uint32_t{0};
+static_assert(BufferPool::kSlotsPerBlock == 32, "a block's free slots are the bits of one word");
+
+}  // namespace
+
+size_t BufferPool::slotsInUse() const {
+  size_t inUse = 0;
+  for (const Block& block : blocks_) inUse += kSlotsPerBlock - std::popcount(block.freeSlots);
+  return inUse;
+}
+
+uint8_t* BufferPool::TakeSlot() {
+  while (firstWithRoom_ < blocks_.size() && blocks_[firstWithRoom_].freeSlots == 0) ++firstWithRoom_;
+  if (firstWithRoom_ == blocks_.size()) [[unlikely]]
+    AddBlock();
+  Block& block = blocks_[firstWithRoom_];
+  const int slot = std::countr_zero(block.freeSlots);
+  block.freeSlots &= block.freeSlots - 1;
+  uint8_t* const start = block.slots.get() + slot * kSlotSize;
+  ASAN_UNPOISON_MEMORY_REGION(start, kSlotSize);
+  return start;
+}
+
+auto BufferPool::FirstBlockAfter(const uint8_t* address) const {
+  return std::upper_bound(byAddress_.begin(), byAddress_.end(), address,
+                          [this](const uint8_t* wanted, uint32_t index) {
+                            return std::less<>()(wanted, blocks_[index].slots.get());
+                          });
+}
+
+void BufferPool::ReturnSlot(uint8_t* slot) noexcept {
+  // The last block that starts at or before the slot holds it.
+  const auto after = FirstBlockAfter(slot);
+  const size_t index = after != byAddress_.begin() ? *std::prev(after) : blocks_.size();
+  const size_t number =
+      index < blocks_.size() ? static_cast<size_t>(slot - blocks_[index].slots.get()) / kSlotSize : SIZE_MAX;
+  if (number >= kSlotsPerBlock) {
+    assert(!"a pool slot comes from a block of its pool");
+    return;
+  }
+  Block& block = blocks_[index];
+  const uint32_t bit = uint32_t{1} << number;
+  if (block.freeSlots & bit) return;
+  block.freeSlots |= bit;
+  ASAN_POISON_MEMORY_REGION(block.slots.get() + number * kSlotSize, kSlotSize);
+  firstWithRoom_ = std::min(firstWithRoom_, index);
+}
+
 void BufferPool::AddBlock() {
-  Reserve(free_, (blocks_.size() + 1) * kSlotsPerBlock, Allocation::Buffer);
-  auto memory = AllocateZeroed<uint8_t>(kSlotsPerBlock * kSlotSize, Allocation::Buffer);
-  uint8_t* block = Push(blocks_, std::move(memory), Allocation::Buffer).get();
-  for (size_t slot = kSlotsPerBlock; slot-- > 0;) ReturnSlot(block + slot * kSlotSize);
+  Reserve(byAddress_, blocks_.size() + 1, Allocation::Buffer);
+  Block& block =
+      Push(blocks_, {AllocateZeroed<uint8_t>(kSlotsPerBlock * kSlotSize, Allocation::Buffer), kAllFree},
+           Allocation::Buffer);
+  ASAN_POISON_MEMORY_REGION(block.slots.get(), kSlotsPerBlock * kSlotSize);
+  byAddress_.insert(FirstBlockAfter(block.slots.get()), static_cast<uint32_t>(blocks_.size() - 1));
 }
 
 void Buffer::Grow(size_t capacity) {

@@ -14,35 +14,35 @@
 
 namespace nexapi {
 
-// An instance's store of 256-byte slots, added in blocks and kept from run to run. It must outlive its
-// buffers.
+// An instance's store of 256-byte slots, added in blocks and kept from run to run. It hands out the lowest
+// free slot of the first block that has one, so that a run's small buffers crowd into the first blocks. It
+// must outlive its buffers. Under AddressSanitizer a free slot is poisoned.
 class BufferPool {
  public:
   static constexpr size_t kSlotSize = 256;
   static constexpr size_t kSlotsPerBlock = 32;
 
   size_t blocks() const { return blocks_.size(); }
-  size_t slotsInUse() const { return blocks_.size() * kSlotsPerBlock - free_.size(); }
+  size_t slotsInUse() const;
 
  private:
   friend class Buffer;
 
-  uint8_t* TakeSlot() {
-    if (free_.empty()) [[unlikely]]
-      AddBlock();
-    uint8_t* slot = free_.back();
-    free_.pop_back();
-    ASAN_UNPOISON_MEMORY_REGION(slot, kSlotSize);
-    return slot;
-  }
-  void ReturnSlot(uint8_t* slot) noexcept {
-    ASAN_POISON_MEMORY_REGION(slot, kSlotSize);
-    free_.push_back(slot);
-  }
-  void AddBlock();
+  struct Block {
+    HeapPtr<uint8_t[]> slots;
+    uint32_t freeSlots = 0;  // bit n is set while slot n is free
+  };
 
-  std::vector<HeapPtr<uint8_t[]>> blocks_;
-  std::vector<uint8_t*> free_;  // has room for every slot, so that returning one cannot fail
+  uint8_t* TakeSlot();
+  // A slot that is free already stays free.
+  void ReturnSlot(uint8_t* slot) noexcept;
+  void AddBlock();
+  // In byAddress_.
+  auto FirstBlockAfter(const uint8_t* address) const;
+
+  std::vector<Block> blocks_;
+  std::vector<uint32_t> byAddress_;  // the numbers of the blocks, in the order of their addresses
+  size_t firstWithRoom_ = 0;         // no block before this one has a free slot
 };
 
 // Bytes that are owned. With a pool, up to 256 of them live in one of its slots; otherwise on the heap.

@@ -37,7 +37,7 @@ void LogFailedReallocation() noexcept {
 
 void* GlobalAllocPtr(size_t size) noexcept {
   void* memory = std::calloc(std::max<size_t>(size, 1), 1);
-  if (!memory) LogFailedAllocation();
+  if (!memory && size != 0) LogFailedAllocation();
   return memory;
 }
 

@@ -79,6 +79,7 @@ using HeapPtr = std::unique_ptr<T, Free>;
 // GlobalAllocPtr for `count` plain records, throwing on failure.
 template <typename T>
 HeapPtr<T[]> AllocateZeroed(size_t count, Allocation allocation) {
+  if (count > std::numeric_limits<size_t>::max() / sizeof(T)) throw OutOfMemory(allocation, SIZE_MAX);
   HeapPtr<T[]> memory(static_cast<T*>(GlobalAllocPtr(count * sizeof(T))));
   if (!memory) throw OutOfMemory(allocation, count * sizeof(T));
   return memory;

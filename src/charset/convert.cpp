@@ -60,11 +60,27 @@ constexpr auto MakeMatrix(std::index_sequence<kIndexes...>) {
 
 constexpr auto kMatrix = MakeMatrix(std::make_index_sequence<kBuiltInCharSets * kBuiltInCharSets>());
 
-// A text that needs several runs ends with the remainder, even an empty one.
-void AppendRuns(ByteView text, Buffer& out) {
+// The longest front of `text` that holds whole units and fits one run.
+size_t RunLength(CharSet set, ByteView text, ShiftState& state) {
+  size_t length = 0;
+  for (ShiftState next = state; length < text.size();) {
+    const TextUnit unit = NextUnit(set, text.subspan(length), next);
+    if (length + unit.length > kLongestRun) break;
+    length += unit.length;
+    state = next;
+  }
+  return length;
+}
+
+// A text that needs several runs ends with the remainder, even an empty one. No run ends inside a character,
+// so that a run can be read on its own.
+void AppendRuns(CharSet set, ByteView text, Buffer& out) {
   if (text.size() > kLongestRun) {
-    for (; text.size() >= kLongestRun; text = text.subspan(kLongestRun))
-      AppendRun(text.first(kLongestRun), out);
+    for (ShiftState state = ShiftState::Single; text.size() >= kLongestRun;) {
+      const size_t length = RunLength(set, text, state);
+      AppendRun(text.first(length), out);
+      text = text.subspan(length);
+    }
   }
   AppendRun(text, out);
 }
@@ -84,10 +100,10 @@ bool ConvertCharSet(CharSet from, CharSet to, ByteView text, Buffer& out) {
 bool ConvertCharSetLD(CharSet from, CharSet to, BStr literal, Buffer& out) {
   const Cnv_Rtn convert = Cnv_Rtns(from, to);
   if (!convert) return false;
-  const auto convertRun = [convert](ByteView text, Buffer& runs) {
+  const auto convertRun = [convert, to](ByteView text, Buffer& runs) {
     Buffer converted = runs.Sibling();
     convert(text, converted);
-    AppendRuns(converted, runs);
+    AppendRuns(to, converted, runs);
   };
   RewriteRuns(literal, convertRun, out);
   return true;

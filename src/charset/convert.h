@@ -21,7 +21,8 @@ Cnv_Rtn Cnv_Rtns(CharSet from, CharSet to);
 // False, with nothing appended, when the pair has no routine.
 [[nodiscard]] bool ConvertCharSet(CharSet from, CharSet to, ByteView text, Buffer& out);
 
-// The same for a compiled literal. What is appended includes the end code, and has no run above 254 bytes.
+// The same for a compiled literal. What is appended includes the end code, and has no run above 254 bytes;
+// a run that needs splitting is split between characters.
 [[nodiscard]] bool ConvertCharSetLD(CharSet from, CharSet to, BStr literal, Buffer& out);
 
 // The text in `to`: the text itself when the pair has no routine, else the new contents of `scratch`.

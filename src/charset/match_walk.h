@@ -28,7 +28,7 @@ namespace nexapi {
 enum class SpaceRun : uint8_t { OfLiteral, OfPattern, OfOrdering };
 inline constexpr size_t kMaxSpaceRun = 512;
 
-// The most bytes that a three-part element passes over between its leading part and its suffix.
+// How far past its leading part a three-part element looks for its target.
 inline constexpr size_t kMaxSkipped = 128;
 // Data can serve as a pattern, and so nest three-part constructs without end. One comparison tries so many.
 inline constexpr int kMaxThreeParts = 256;

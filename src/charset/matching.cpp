@@ -23,6 +23,19 @@ Rank RankOf(const CSDESC& set, ByteView character) {
   return equivalent ? Rank{*equivalent} : rank;
 }
 
+// Whether a text stops inside a character, as a prefix of data that goes on with the rest of it would. Bytes
+// alike are no match then in the sets whose characters are compared whole.
+bool EndsInsideCharacter(const CSDESC& set, ByteView text) {
+  if (!set.equivTable) return false;
+  bool isCut = false;
+  for (ShiftState state = ShiftState::Single; !text.empty();) {
+    const TextUnit unit = NextUnit(set.id, text, state);
+    isCut = unit.isCut;
+    text = text.subspan(unit.length);
+  }
+  return isCut;
+}
+
 // A position in a text. Its bytes are divided into characters only in the sets that have equivalents; in
 // UTF-8, as in a single-byte set, the bytes themselves give the order.
 class Cursor {
@@ -34,7 +47,8 @@ class Cursor {
     bool isCut = false;
   };
 
-  Cursor(const CSDESC& set, ByteView text) : set_(&set), rest_(text) {}
+  Cursor(const CSDESC& set, ByteView text, ShiftState shift = ShiftState::Single)
+      : set_(&set), rest_(text), shift_(shift) {}
 
   bool AtEnd() const { return rest_.empty(); }
   ByteView Front() const { return rest_; }
@@ -73,7 +87,11 @@ class Cursor {
 class Matcher {
  public:
   Matcher(const CSDESC& set, ByteView data, MatchState& state, bool ignoreCase)
-      : set_(set), data_(data), at_(set, data), state_(state), ignoreCase_(ignoreCase) {}
+      : set_(set),
+        data_(data),
+        at_(set, data, set.id == CharSet::QEL ? state.byShift : ShiftState::Single),
+        state_(state),
+        ignoreCase_(ignoreCase) {}
 
   // Only a match changes the caller's shift state.
   Match Conclude(int order) const {
@@ -132,7 +150,7 @@ class Matcher {
     // In QEL, words without shifts of their own face double-byte data, and the other way round.
     const Cursor::Unit mine = at_.Peek(), theirs = text.Peek();
     const ByteView bytes = Take(text.Front(), std::max(mine.bytes.size(), theirs.bytes.size()));
-    if (!StartsWith(Front(), bytes)) return false;
+    if (bytes.size() < mine.bytes.size() || !StartsWith(Front(), bytes)) return false;
     at_.Pass(mine, bytes.size());
     text.Pass(theirs, bytes.size());
     return true;
@@ -159,7 +177,7 @@ class Matcher {
   }
 
   int MatchRun(ByteView bytes) {
-    if (!HasShifts(set_.id) && StartsWith(Front(), bytes)) {
+    if (!HasShifts(set_.id) && StartsWith(Front(), bytes) && !EndsInsideCharacter(set_, bytes)) {
       at_.Skip(bytes.size());
       return 0;
     }
@@ -171,6 +189,7 @@ class Matcher {
   // the two the data may have a name that ends in the suffix, such as the prefix of a qualified name.
   int MatchThreePart(BStr::Iterator& element) {
     const BStr suffix = element->suffix();
+    const bool hasLeading = !element->leading().bytes().empty();
     const bool led = Attempt([&] { return WalkLiteral(*this, element->leading(), state_); }) == 0;
     const BStr::Iterator next = element.rest().begin();
     const ByteView target = next->code == LiteralCode::Run ? next->text() : ByteView{};
@@ -183,7 +202,7 @@ class Matcher {
     for (const LiteralElement& part : suffix) {
       if (part.code == LiteralCode::Run) allowance += CountNonWord(part.text());
     }
-    return Scan(target, FirstRun(suffix), allowance, matchRun).order;
+    return Scan(target, FirstRun(suffix), allowance, hasLeading, matchRun).order;
   }
 
   // In a pattern the target is all the rest.
@@ -196,7 +215,7 @@ class Matcher {
       return {MatchTarget(Take(target, leading.size()), matchPattern), true};
     }
     if (target.empty()) return {MatchWithoutTarget(suffix, matchPattern), true};
-    return Scan(target, suffix, CountNonWord(suffix), matchPattern);
+    return Scan(target, suffix, CountNonWord(suffix), !leading.empty(), matchPattern);
   }
 
  private:
@@ -226,9 +245,27 @@ class Matcher {
     return first && second && set_.charTypes.ToUpper(*first) == set_.charTypes.ToUpper(*second);
   }
 
+  // The character at a place in a text: a unit in the sets with equivalents, in UTF-8 the sequence that its
+  // first byte begins, else one byte.
+  Cursor::Unit CharacterAt(const Cursor& at) const {
+    Cursor::Unit unit = at.Peek();
+    if (set_.id == CharSet::UTF8) unit.bytes = Take(at.Front(), utf8lens(at.Front()[0]));
+    return unit;
+  }
+
+  bool IsWordCharacter(ByteView character) const {
+    const auto code = character.size() == narrowWidth() ? NarrowCode(character) : std::nullopt;
+    return code && set_.charTypes.IsWord(*code);
+  }
+
   size_t CountNonWord(ByteView text) const {
-    return static_cast<size_t>(
-        std::ranges::count_if(text, [this](uint8_t byte) { return !set_.charTypes.IsWord(byte); }));
+    size_t count = 0;
+    for (Cursor at(set_, text); !at.AtEnd();) {
+      const Cursor::Unit character = CharacterAt(at);
+      count += IsWordCharacter(character.bytes) ? 0 : 1;
+      at.Pass(character);
+    }
+    return count;
   }
 
   // Stays in place unless `match` succeeds.
@@ -256,23 +293,31 @@ class Matcher {
   }
 
   // Looks for the target, either at once or right behind the suffix. On the way it passes word characters,
-  // and `allowance` others.
+  // and `allowance` others; the target is looked for only where a character begins. A target that is found
+  // too soon after the leading part makes the order 1; if nothing is found, the order is that of a missing
+  // leading part (-1) or 1.
   template <typename MatchText>
-  ThreePartOutcome Scan(ByteView target, ByteView suffix, size_t allowance, MatchText match) {
-    int order = 1;
-    for (size_t skipped = 0; skipped <= kMaxSkipped; ++skipped, at_.Skip(1)) {
+  ThreePartOutcome Scan(ByteView target, ByteView suffix, size_t allowance, bool hasLeading,
+                        MatchText match) {
+    int order = hasLeading ? 1 : -1;
+    size_t skipped = 0;  // bytes
+    for (size_t tried = 0; tried <= kMaxSkipped; ++tried) {
       if (AtEnd()) return {-1, true};
+      const Cursor::Unit character = CharacterAt(at_);
       if (Front()[0] == target[0]) {
-        order = Attempt([&] {
-          const size_t start = position();
-          const int found = MatchTarget(target, match);
-          if (found != 0 || skipped == 0) return found;
-          return skipped < suffix.size() ? 1 : MatchBehind(start, suffix, match);
-        });
-        if (order == 0) break;
-      } else if (!set_.charTypes.IsWord(Front()[0]) && allowance-- == 0) {
+        const Cursor start = at_;
+        const size_t end = position();
+        if (MatchTarget(target, match) == 0) {
+          if (skipped == 0 || (skipped >= suffix.size() && MatchBehind(end, suffix, match) == 0))
+            return {0, true};
+          if (skipped < suffix.size()) order = 1;
+        }
+        at_ = start;
+      } else if (!IsWordCharacter(character.bytes) && allowance-- == 0) {
         return {1, false};
       }
+      at_.Pass(character);
+      skipped += character.bytes.size();
     }
     return {order, true};
   }
@@ -306,7 +351,8 @@ bool DifferInAscii(CharSet set, ByteView data, ByteView run) {
 }  // namespace
 
 Match XCompare(const CSDESC& set, ByteView data, ByteView pattern, MatchState& state, bool ignoreCase) {
-  if (set.id != CharSet::QEL && StartsWith(data, pattern)) return {.length = pattern.size()};
+  if (set.id != CharSet::QEL && StartsWith(data, pattern) && !EndsInsideCharacter(set, pattern))
+    return {.length = pattern.size()};
   Matcher matcher(set, data, state, ignoreCase);
   return matcher.Conclude(matcher.MatchPattern(pattern));
 }
@@ -325,6 +371,7 @@ Match ZCompLit(const CSDESC& set, ByteView data, ByteView run, MatchState& state
 
 int YCompare(const CSDESC& set, ByteView first, ByteView second, const MatchState& state, bool ignoreCase) {
   MatchState unchanged = state;
+  unchanged.byShift = ShiftState::Single;  // whole texts
   return Matcher(set, first, unchanged, ignoreCase).OrderAgainst(second);
 }
 

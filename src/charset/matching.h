@@ -29,7 +29,8 @@ enum class CompareMode : uint8_t {
 
 // What outlasts one comparison.
 struct MatchState {
-  ShiftState byShift = ShiftState::Single;  // follows the shifts in QEL data that matched
+  // The state in which QEL data is read; it follows the shifts of data that matched.
+  ShiftState byShift = ShiftState::Single;
   CompareMode byCompareMode = CompareMode::WithCodes;
   Quote byOpenQuote = Quote::None;  // no matcher ever clears it
 };

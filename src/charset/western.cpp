@@ -96,13 +96,10 @@ void west_a2u8(ByteView text, Buffer& out) {
 
 void west_u82a(ByteView text, Buffer& out) {
   uint8_t* to = out.Extend(text.size()).data();
-  for (; !text.empty(); text = Drop(text, utf8lens(text[0]))) {
-    const uint8_t lead = text[0];
-    if (U8_IS_SINGLE(lead)) {
-      *to++ = lead;
-    } else if ((lead == 0xC2 || lead == 0xC3) && text.size() >= 2 && U8_IS_TRAIL(text[1])) {
-      *to++ = static_cast<uint8_t>(Utf8Value(text.first(2)));
-    }
+  for (size_t at = 0; at < text.size();) {
+    UChar32 codePoint;
+    U8_NEXT(text.data(), at, text.size(), codePoint);
+    if (codePoint >= 0 && codePoint <= 0xFF) *to++ = static_cast<uint8_t>(codePoint);
   }
   out.Truncate(static_cast<size_t>(to - out.data()));
 }

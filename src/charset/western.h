@@ -16,7 +16,8 @@ void west_e2u(ByteView text, Buffer& out);
 void west_e2ul(ByteView text, Buffer& out);
 void west_a2u8(ByteView text, Buffer& out);
 
-// These drop what lies beyond Latin-1, and what is malformed.
+// These drop what lies beyond Latin-1, and what is malformed. A malformed UTF-8 sequence goes alone, as far
+// as it could still be a character: never with the character behind it.
 void west_u2a(ByteView text, Buffer& out);
 void west_ul2a(ByteView text, Buffer& out);
 void west_u2e(ByteView text, Buffer& out);

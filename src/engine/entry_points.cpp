@@ -39,6 +39,7 @@ XMH LoadVorlMap(const char* mapFile, StatusProc statusProc, MapParms* parms, HOS
   XMH handle = nullptr;
   Report(status, StatusOf([&] {
            if (!parms) throw MapRefused{RunCode::BadOptions};
+           if (!host) throw MapRefused{RunCode::MapNotOpened};
            std::unique_ptr<MS> map = MS::Load(TextOrEmpty(mapFile), *parms, *host);
            map->statusProc = statusProc;
            map->exitProc = exitProc;
@@ -48,7 +49,7 @@ XMH LoadVorlMap(const char* mapFile, StatusProc statusProc, MapParms* parms, HOS
 }
 
 uint16_t UnLoadVorlMap(XMH map, HOSTIO* host) {
-  const std::unique_ptr<MS> unlisted = map ? Unlist(map, *host) : nullptr;
+  const std::unique_ptr<MS> unlisted = map && host ? Unlist(map, *host) : nullptr;
   if (!unlisted) return NEX_BAD_MAP_HANDLE;
   while (UnlistAnInstanceOf(*unlisted, *host)) continue;
   return kUnloaded;
@@ -56,7 +57,7 @@ uint16_t UnLoadVorlMap(XMH map, HOSTIO* host) {
 
 XIH GetInstance(XMH map, HOSTIO* host) {
   XIH handle = nullptr;
-  if (const MS* loaded = Find(map, *host)) {
+  if (const MS* loaded = host ? Find(map, *host) : nullptr) {
     StatusOf([&] { handle = List(std::make_unique<IS>(*loaded), *host); });
   }
   return handle;
@@ -64,7 +65,7 @@ XIH GetInstance(XMH map, HOSTIO* host) {
 
 uint16_t RunInstance(XIH instance, CardInfo* overrides, uint16_t overrideCount, const char* workDir,
                      int32_t audit, HOSTIO* host, FAILTEXT* failText, MapParms* parms) {
-  IS* is = Find(instance, *host);
+  IS* is = host ? Find(instance, *host) : nullptr;
   if (!is) return NEX_BAD_INSTANCE_HANDLE;
   return static_cast<uint16_t>(Run(*is, {.host = *host,
                                          .overrides = {overrides, overrides ? overrideCount : 0u},
@@ -74,7 +75,9 @@ uint16_t RunInstance(XIH instance, CardInfo* overrides, uint16_t overrideCount, 
                                          .parms = parms}));
 }
 
-int32_t FreeInstance(XIH instance, HOSTIO* host) { return Unlist(instance, *host) != nullptr; }
+int32_t FreeInstance(XIH instance, HOSTIO* host) {
+  return instance && host && Unlist(instance, *host) != nullptr;
+}
 
 uint16_t RunVorlMap(XMH map, CardInfo* overrides, uint16_t overrideCount, const char* workDir, int32_t audit,
                     HOSTIO* host, FAILTEXT* failText, MapParms* parms) {
@@ -101,25 +104,29 @@ uint16_t PerformMapping(const char* mapFile, StatusProc statusProc, MapParms* pa
 }
 
 int32_t SetCardCharset(XMH map, HOSTIO* host, uint16_t card, uint8_t charset) {
-  MS* loaded = Find(map, *host);
+  MS* loaded = host ? Find(map, *host) : nullptr;
   if (!loaded || card >= loaded->cards.size()) return 0;
   const TypeId root = loaded->cards[card].rootType;
   return StatusOf([&] { loaded->SetTypeCharset(root, static_cast<CharSet>(charset)); }) == NEX_OK;
 }
 
 uint16_t SetBreakPoint(XMH map, HOSTIO* host, const BreakPoint* breakPoint, uint32_t add) {
-  MS* loaded = Find(map, *host);
+  MS* loaded = host ? Find(map, *host) : nullptr;
   if (!loaded) return NEX_BAD_MAP_HANDLE;
   if (static_cast<uint8_t>(add) == 0) loaded->breakPoints.clear();
   return StatusOf([&] {
-    if (!loaded->AddBreakPoint(*breakPoint)) throw OutOfMemory(Allocation::Buffer, sizeof(BreakPoint));
+    if (breakPoint && !loaded->AddBreakPoint(*breakPoint))
+      throw OutOfMemory(Allocation::Buffer, sizeof(BreakPoint));
   });
 }
 
 CardInfo* GetCardInfo(const char* mapFile, uint16_t* count, HOSTIO* host, MapInfo* mapInfo,
                       uint16_t* status) {
   CardList list;
-  Report(status, StatusOf([&] { list = ReadCardInfo(*host, std::string(TextOrEmpty(mapFile)), mapInfo); }));
+  Report(status, StatusOf([&] {
+           if (!host) throw MapRefused{RunCode::MapNotOpened};
+           list = ReadCardInfo(*host, std::string(TextOrEmpty(mapFile)), mapInfo);
+         }));
   Report(count, list.count);
   return list.cards.release();
 }
@@ -134,14 +141,15 @@ void* GetDBInfo(const char* reference) {
 
 void* GetDBInfoFromXCF(const char* mapFile, const char* reference, HOSTIO* host) {
   HeapPtr<uint8_t[]> copy;
-  if (const auto entry = DatabaseReference::ParseEntry(TextOrEmpty(reference))) {
+  const auto entry = DatabaseReference::ParseEntry(TextOrEmpty(reference));
+  if (host && entry) {
     StatusOf([&] { copy = ReadDBInfo(*host, std::string(TextOrEmpty(mapFile)), *entry); });
   }
   return copy.release();
 }
 
-XMH CheckXMH(XMH map, HOSTIO* host) { return Find(map, *host) ? map : nullptr; }
+XMH CheckXMH(XMH map, HOSTIO* host) { return host && Find(map, *host) ? map : nullptr; }
 
-XIH CheckXIH(XIH instance, HOSTIO* host) { return Find(instance, *host) ? instance : nullptr; }
+XIH CheckXIH(XIH instance, HOSTIO* host) { return host && Find(instance, *host) ? instance : nullptr; }
 
 void VorlAbort() { ClearLists(); }

@@ -17,7 +17,6 @@ class InputPhase {
   void Run() {
     const uint16_t inputs = is_.map().executable().inputCount;
     is_.trace.byTraceFlags.Clear(TraceFlag::Building);
-    is_.Status.dwInterval = kValidationInterval;
     is_.parser.dwConsumed = 0;
 
     uint16_t next = 0;
@@ -38,6 +37,7 @@ class InputPhase {
     is_.parser.byInvalidSeen = false;
     is_.Status.dwInCard = number;
     is_.Status.dwPhase = NEX_PHASE_VALIDATING;
+    is_.Status.dwInterval = kValidationInterval;
     if (!is_.ReportStatus()) return;
 
     const TraceScope& scope = is_.options.traceScope;

@@ -1,6 +1,7 @@
 #include "engine/pass.h"
 
 #include "mapfile/card_info.h"
+#include "validate/item_info.h"
 
 namespace nexapi {
 namespace {
@@ -47,6 +48,18 @@ void ShareSource(IS& is, uint16_t index) {
       if (card.sourceId == owner.sourceId) card.wDS = index + 1;
     }
   }
+}
+
+Operand& BindCardOperand(IS& is, Card& card, DS& ds) {
+  if (!card.wOperand) card.wOperand = is.GetOperand();
+  Operand& operand = *card.wOperand;
+  operand.Clear();
+  operand.wf = &ds;
+  const bool item = card.flags.Has(CardFlag::RootIsItem);
+  operand.flags.Assign(OperandFlag::Value, item);
+  if (item) SetItemInfo(is, &is.type(card.rootType), operand);
+  operand.form.Assign(Form::Text, !card.flags.Has(CardFlag::RootIsNotText));
+  return operand;
 }
 
 int32_t ReportCardDone(IS& is, uint16_t index, uint32_t count, bool flag, RunCode code) {

@@ -17,16 +17,18 @@ using Owned = std::vector<std::unique_ptr<Entry>>;
 Owned<MS> lpMSBase;
 Owned<IS> lpISBase;
 
-// A database adapter names an instance by a serial number, which is never used twice.
+// A database adapter names an instance by a serial number. Numbers are given in turn, so that one goes to
+// another instance only after four billion more.
 struct {
   std::mutex lock;
   uint32_t last = 0;
   std::map<uint32_t, const MS*> mapOf;
 } serials;
 
+// Once the numbers wrap around, those of instances that still exist are passed over, and so is 0.
 uint32_t NewSerial(const MS& map) {
   const std::lock_guard lock(serials.lock);
-  serials.mapOf.emplace(++serials.last, &map);
+  while (++serials.last == 0 || !serials.mapOf.emplace(serials.last, &map).second) continue;
   return serials.last;
 }
 

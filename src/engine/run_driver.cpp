@@ -87,9 +87,11 @@ class RunDriver {
     Pass pass{.runWorst = worst_, .first = first};
     ValidateInputs(is_, pass);
     BuildOutputs(is_, pass);
-    if (is_.isAudited() && (first || pass.consumedData)) MergeCode(pass.worst, AuditData(is_));
+    // Like every stage, the audit has nothing to do once the run has failed.
+    if (is_.isAudited() && !is_.failed() && (first || pass.consumedData)) {
+      MergeCode(pass.worst, AuditData(is_));
+    }
     EndPass(pass);
-    if (first && !is_.storage.hasWorkDirectory()) ReportWorkFileSizes();
     return pass.consumedData && !is_.failed() && pass.finishedInputs < is_.map().executable().inputCount;
   }
 
@@ -106,16 +108,24 @@ class RunDriver {
     pass.StopUnlessTolerable(is_);
 
     is_.rules.EndPass();
-    for (uint16_t index = is_.map().executable().inputCount; index < is_.map().executableCardCount();
-         ++index) {
+    const uint16_t firstOutput = is_.map().executable().inputCount;
+    for (uint16_t index = firstOutput; index < is_.map().executableCardCount(); ++index) {
       is_.lpCards[index].wOperand = {};
+    }
+    // The host learns how far each card's work file has grown.
+    if (pass.first && !is_.storage.hasWorkDirectory()) ReportWorkFileSizes();
+    // A pass that consumed nothing was the last: the outputs are complete.
+    if (pass.consumedData) return;
+    for (uint16_t index = firstOutput; index < is_.map().executableCardCount(); ++index) {
+      if (DS* ds = is_.storage.ds(index)) is_.storage.CloseDS(*ds);
     }
   }
 
   void ReportWorkFileSizes() {
     for (CardInfo& info : request_.overrides) {
+      // A card that could not be opened has no work file.
       const DS* ds = is_.DSOf(is_.lpCards[info.wCard - 1]);
-      info.dwOccurrenceLimit = ds ? is_.storage.WorkFileSize(*ds) : 0;
+      info.dwOccurrenceLimit = ds && ds->hData().isOpen() ? is_.storage.WorkFileSize(*ds) : 0;
     }
   }
 
@@ -124,10 +134,11 @@ class RunDriver {
       is_.ReleaseRunState();
       is_.storage.EndRun();
     });
-    RemoveScratchFile();
+    Recovering([this] { RemoveScratchFile(); });
     RunCode result = Result();
     HandOverFailText(result);
-    EndTrace(is_);
+    // Ending the trace writes through the host, and can fail like any other stage.
+    Recovering([this] { EndTrace(is_); });
     MergeCode(result, is_.error.wError);
 
     const BufferPool& pool = is_.pool;

@@ -135,6 +135,7 @@ class Operand : public OperandInfo {
   void Clear() {
     Hold({}, {});
     static_cast<OperandInfo&>(*this) = {};
+    mp = {};
   }
 
   MP mp;  // means nothing without the flag

@@ -56,10 +56,10 @@ void DS::ForgetItems() {
 
 void DS::RollBack(DIADDR mark, RestartState restart) {
   if (restart.keepsSkippedBytes) mark = SparingSkippedBytes(mark);
-  uint32_t& objects = building_ ? run_.status.dwBuilt : run_.status.dwValidated;
+  uint32_t& objects = objectCount();
   if (mark.page() != diNext().page()) {
     items.ReturnToPage(mark.page());
-    if (!items.inMemory()) objects = items.objectsAtPageEnd();
+    objects = items.objectsAtPageEnd();
   }
   while (mark < diNext()) {
     items.RemoveLast();

@@ -80,7 +80,7 @@ class DS {
   DIADDR diNext() const { return items.diNext(); }
   // Adds an item, whose links are filled in here, and returns its handle. None when the work file is full,
   // which sets the run's error, and for type 0.
-  DIADDR Record(const DI& item) { return items.Append(item); }
+  DIADDR Record(const DI& item) { return items.Append(item, objectCount()); }
   // Drops the items at or after a mark taken from diNext(), with their actual content and user messages, and
   // counts the run's objects down. Stops early when the host cancels.
   void ReleaseDIsAfter(DIADDR mark, RestartState restart = {}) {
@@ -135,6 +135,8 @@ class DS {
   std::optional<size_t> ReadAt(uint32_t offset, MutableBytes into) const;
   void WriteAt(uint32_t offset, ByteView bytes) const;
   void NoteEnd(uint32_t end, bool exact);
+  // The run's count of the objects that the items stand for: those validated, or while building those built.
+  uint32_t& objectCount() const { return building_ ? run_.status.dwBuilt : run_.status.dwValidated; }
 
   bool OpenWorkFile(const std::string& directory);
   bool CreateWorkFile();

@@ -1,5 +1,6 @@
 #include "storage/kept_work_file.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace nexapi {
@@ -44,10 +45,12 @@ KeptWorkFile::Outcome KeptWorkFile::Reuse(const std::string& name) {
   return ReadSections();
 }
 
-// The sections behind the trailer have any length, so it is sought at every page boundary from the end.
+// The sections behind the trailer have any length, so it is sought at every page boundary from the end. It
+// may end the file, or leave less than a whole trailer behind the last boundary.
 bool KeptWorkFile::FindTrailer() {
   fileSize_ = file().Size64().value_or(0);
-  for (pages_ = fileSize_ / geometry_.dwPageSize;; --pages_) {
+  const uint64_t lastPossible = fileSize_ - std::min<uint64_t>(fileSize_, sizeof trailer_);
+  for (pages_ = lastPossible / geometry_.dwPageSize;; --pages_) {
     if (!ReadRecord(file(), pages_ * geometry_.dwPageSize, trailer_)) return false;
     const std::string_view text = AsText(ImageOf(trailer_));
     if (text.starts_with(kMarker)) return true;
@@ -93,6 +96,7 @@ KeptWorkFile::Outcome KeptWorkFile::ReadSections() {
   }
   if (!TablesAreSound() || !ds_.actualContent.Load(std::move(content))) return Refuse();
   items_.current_ = {};
+  items_.page_ = {};
   items_.foreign_ = true;
   return Outcome::Reused;
 }

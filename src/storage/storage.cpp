@@ -13,10 +13,13 @@ constexpr char kSideFileName[] = "FNL";
 
 void Storage::BeginRun(const StorageSettings& settings) {
   EndRun();
-  // Their memory is kept from run to run as long as it fits.
-  if (settings.geometry != run_.geometry || settings.workDirectory.empty() != workDirectory_.empty()) {
+  // Their memory is kept from run to run as long as the run's paging stays the same.
+  if (settings.geometry != run_.geometry || settings.workDirectory.empty() != workDirectory_.empty() ||
+      settings.pageBudget != pageBudget_ || settings.windowBudget != windowBudget_) {
     sources_.clear();
   }
+  pageBudget_ = settings.pageBudget;
+  windowBudget_ = settings.windowBudget;
   run_.host = settings.host;
   run_.statusProc = settings.statusProc;
   run_.geometry = settings.geometry;
@@ -117,6 +120,7 @@ bool Storage::Reopen(DS& ds) {
   if (!ds.reusedObjectCount()) {
     ds.InitializeWorkFile();
   } else if (!ds.CreateWorkFile()) {
+    CloseDS(ds);
     return false;
   }
   if (ds.source().input) return ds.BeginFetchUnit();

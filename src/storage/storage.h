@@ -113,12 +113,14 @@ class Storage {
  private:
   DS& SourceOf(uint16_t card);
   bool Open(DS& ds, const CardSource& source);
-  static bool Reopen(DS& ds);
+  bool Reopen(DS& ds);
 
   RunContext run_;
   PageCache pages_;
   WindowTable windows_;
   std::string workDirectory_;
+  uint16_t pageBudget_ = 0;
+  uint16_t windowBudget_ = 0;
   std::vector<std::unique_ptr<DS>> sources_;
   DS* current_ = nullptr;
 };

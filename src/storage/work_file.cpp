@@ -27,6 +27,7 @@ void WorkFile::Complete() {
   cache_.WriteBack(paged_);
   WriteCurrentPage();
   current_ = {};
+  page_ = {};
 }
 
 void WorkFile::Close() {
@@ -65,16 +66,14 @@ void WorkFile::ReturnToPage(uint16_t page) {
   RestoreTables(page, tables_);
 }
 
-bool WorkFile::TurnPage() {
+bool WorkFile::TurnPage(uint32_t objects) {
   const uint16_t full = next_.page();
   if (full + 1 >= geometry().wPageLimit) {
     run_.error.Set(RunCode::WorkFileFull);
     return false;
   }
-  if (!inMemory_) {
-    page_.header().dwObjects = run_.status.dwValidated;
-    WriteCurrentPage();
-  }
+  page_.header().dwObjects = objects;
+  if (!inMemory_) WriteCurrentPage();
   SaveTables(full);
   snapshot_ = tables_;
   bitmap_.EndWith(full + 1);

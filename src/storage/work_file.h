@@ -73,13 +73,14 @@ class WorkFile {
   void Attach(HostFile file);
   // Drops all items and begins page 0.
   void Initialize();
-  // Ends the recording; the items can still be read.
+  // Ends the recording; the items can still be read, but no more recorded or dropped until Initialize.
   void Complete();
   void Close();
 
-  DIADDR Append(const DI& item) {
+  // `objects` is the count of objects so far, which a full page keeps in its header.
+  DIADDR Append(const DI& item, uint32_t objects) {
     assert((inMemory_ || current_) && item.wType < geometry().wTypes);
-    if (item.wType == 0 || (next_.slot() == geometry().wSlots && !TurnPage())) [[unlikely]]
+    if (item.wType == 0 || (next_.slot() == geometry().wSlots && !TurnPage(objects))) [[unlikely]]
       return {};
     const DIADDR address = next_;
     page_.Add(address.slot(), item);
@@ -95,7 +96,7 @@ class WorkFile {
   void ReturnToPage(uint16_t page);
   uint32_t objectsAtPageEnd() const { return page_.header().dwObjects; }
 
-  bool TurnPage();
+  bool TurnPage(uint32_t objects);
   void BeginPage(uint16_t page);
   void WriteCurrentPage();
   void SaveTables(uint16_t page);

@@ -58,7 +58,7 @@ bool ICUConvertCharSetLD(Encoding from, Encoding to, BStr literal, LostRun lostR
     converted.Clear();
     ConvertFragment(from, to, text, converted);
     anyLost |= converted.empty() && !text.empty();
-    AppendRuns(to.WithoutMark().ThroughIcu(), converted.view(), elements);
+    AppendRuns(to.WithoutMark(), converted.view(), elements);
   };
   RewriteRuns(literal, convertRun, out);
   return !anyLost || lostRun == LostRun::LeaveEmpty;
@@ -101,21 +101,63 @@ BStr ConvertLiteral(Encoding from, Encoding to, BStr literal, Buffer& scratch, L
 }
 
 bool ICUConvertCharSetToCharSet(ICUCACHE& cache, CharSet from, CharSet to, ByteView text, Buffer& out) {
-  const auto converterOf = [&](CharSet set) {
-    return cache.GetConverter(set == CharSet::MIXED ? cache.mapCharset() : set);
+  const auto resolved = [&](CharSet set) {
+    return Resolve(set == CharSet::MIXED ? CharSet::NATIVE : set, cache.mapCharset());
   };
-  UConverter* source = converterOf(from);
-  UConverter* target = converterOf(to);
+  from = resolved(from);
+  to = resolved(to);
+
+  // The converter that ICU opens for CII reads Shift_JIS, so CII goes by its own codec, through UTF-8.
+  Buffer utf8 = out.Sibling();
+  if (from == CharSet::CII) {
+    (void)ConvertCharSet(CharSet::CII, CharSet::UTF8, text, utf8);
+    text = utf8.view();
+    from = CharSet::UTF8;
+  }
+  if (to == CharSet::CII) {
+    Buffer converted = out.Sibling();
+    if (!ICUConvertCharSetToCharSet(cache, from, CharSet::UTF8, text, converted)) return false;
+    (void)ConvertCharSet(CharSet::UTF8, CharSet::CII, converted, out);
+    return true;
+  }
+
+  UConverter* source = cache.GetConverter(from);
+  UConverter* target = cache.GetConverter(to);
   if (!source || !target) return false;
   if (!text.empty()) Transcode(source, target, text, out);
   return true;
 }
 
+std::optional<ByteView> ICUConvert(ICUCACHE& cache, CharSet to, CharSet from, ByteView text,
+                                   Buffer& scratch) {
+  from = Resolve(from, cache.mapCharset());
+  to = Resolve(to, cache.mapCharset());
+  if (from == to) return text;
+
+  scratch.Clear();
+  Buffer converted = scratch.Sibling();
+  ByteView utf16 = text.first(text.size() - text.size() % sizeof(char16_t));
+  if (from != kNativeUnicode) {
+    if (!ICUConvertCharSetToCharSet(cache, from, kNativeUnicode, text, converted)) return std::nullopt;
+    utf16 = converted.view();
+  }
+  if (to == kNativeUnicode) {
+    scratch.Append(utf16);
+  } else if (!ICUConvertCharSetToCharSet(cache, kNativeUnicode, to, utf16, scratch)) {
+    return std::nullopt;
+  }
+  return scratch.view();
+}
+
 CharSet GetCharSet(Encoding encoding, ByteView name) {
   const CharSet mapCharset = encoding.cache().mapCharset();
+  // Names are ASCII, so a name in any set that writes ASCII otherwise is read in UTF-8.
+  const CharSet set = encoding.set();
+  const bool isAsciiAlready = set == CharSet::ASCII || set == CharSet::LATIN1 || set == CharSet::UTF8 ||
+                              set == CharSet::EUC || set == CharSet::SJIS;
   Buffer ascii;
-  if (encoding.usesIcu()) {
-    ICUConvertCharSetToCharSet(encoding.cache(), encoding.set(), mapCharset, name, ascii);
+  if (!isAsciiAlready) {
+    ConvertText(encoding, Encoding(CharSet::UTF8, encoding.cache()), name, ascii);
     name = ascii.view();
   }
   return CharSetNamed(AsText(name), mapCharset);

@@ -37,7 +37,12 @@ BStr ConvertLiteral(Encoding from, Encoding to, BStr literal, Buffer& scratch,
 // ConvertText that always goes through ICU, even from a set to itself. MIXED stands for the map's set.
 bool ICUConvertCharSetToCharSet(ICUCACHE& cache, CharSet from, CharSet to, ByteView text, Buffer& out);
 
-// The set that a rule names by a text in any set; see CharSetNamed.
+// For a host that converts texts of its own: always through ICU, but native UTF-16 on either side is taken or
+// given as it stands. The text itself when the two sets are the same, else the new contents of `scratch`;
+// nothing when ICU lacks a converter.
+std::optional<ByteView> ICUConvert(ICUCACHE& cache, CharSet to, CharSet from, ByteView text, Buffer& scratch);
+
+// The set that a rule names by a text in any set, such as "utf-8" in EBCDIC; see CharSetNamed.
 CharSet GetCharSet(Encoding encoding, ByteView name);
 
 }  // namespace nexapi

@@ -11,8 +11,9 @@ enum class RecordAs : bool { Found, Invalid };
 // it is valid follows from the level's status, unless the caller says that it is not.
 void SetTypeFound(IS& is, const TypeRec& type, RecordAs as = RecordAs::Found);
 
-// SetTypeFound for the root of a card, which is recorded whatever its type says.
-void SetRootFound(IS& is, const TypeRec& root);
+// SetTypeFound for the root of a card, which is recorded whatever its type says, even when it is empty.
+// Returns its item; none when the work file is full or the host has cancelled.
+DIADDR SetRootFound(IS& is, const TypeRec& root);
 
 enum class Since : bool {
   LevelStart,

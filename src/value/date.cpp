@@ -131,6 +131,11 @@ bool SetDTStuff(DT& dt, CenturyRule rule, const TimeStamp& now) {
   return DateCompletion(dt, rule, now).Run();
 }
 
+bool SetDTStuff(DT& dt, CenturyRule rule, TimeStamp& stamp, RecordOwner owner) {
+  if (owner == RecordOwner::Caller || stamp.seconds == 0) RefreshTime(stamp);
+  return SetDTStuff(dt, rule, stamp);
+}
+
 uint16_t GetJDate(DT& dt) { return dt.dayOfYear = static_cast<uint16_t>(DayOfYear(dt)); }
 
 uint16_t GetWeek(DT& dt) {

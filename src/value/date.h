@@ -107,6 +107,14 @@ struct CenturyRule {
 // Day 0 passes, and so does any day without a month.
 bool SetDTStuff(DT& dt, CenturyRule rule, const TimeStamp& now);
 
+// Whose record is completed decides how fresh the clock must be.
+enum class RecordOwner : uint8_t {
+  Caller,    // the clock is read anew for every record
+  Instance,  // the instance's own record: the clock is read the first time only, while the stamp is empty
+};
+// SetDTStuff by the clock of `stamp`, which it reads first as the owner asks.
+bool SetDTStuff(DT& dt, CenturyRule rule, TimeStamp& stamp, RecordOwner owner);
+
 constexpr bool IsLeapYear(unsigned year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 // `month` is from 1 to 12.

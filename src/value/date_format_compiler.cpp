@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "value/date_format.h"
 #include "value/format_scanner.h"
@@ -119,12 +120,13 @@ class DateFormatCompiler {
       case Hour24:
       case ShortHour24:
         if (std::exchange(time_, kAfterHour) > kMeridianFirst) return false;
-        month_ = shortMonth_ = std::nullopt;
+        months_.clear();
+        shortMonths_.clear();
         break;
       case Month:
-        return CompileMonthOrMinute(Month, Minute, month_);
+        return CompileMonthOrMinute(Month, Minute, months_);
       case ShortMonth:
-        return CompileMonthOrMinute(ShortMonth, ShortMinute, shortMonth_);
+        return CompileMonthOrMinute(ShortMonth, ShortMinute, shortMonths_);
       case Second:
       case ShortSecond:
         if (time_ != kNoTime && time_ != kAfterMinute) return false;
@@ -141,21 +143,25 @@ class DateFormatCompiler {
     return true;
   }
 
-  bool CompileMonthOrMinute(DateCode month, DateCode minute, std::optional<size_t>& monthPosition) {
+  bool CompileMonthOrMinute(DateCode month, DateCode minute, std::vector<size_t>& monthPositions) {
     if (time_ == kAfterHour) {
       time_ = kAfterMinute;
       Emit(minute);
       return true;
     }
-    monthPosition = out_.size();
+    monthPositions.push_back(out_.size());
     Emit(month);
     return time_ == kNoTime;
   }
 
+  // The newest month of two digits, or else of one, stops being a month: each seconds element takes one.
   void TurnMonthIntoMinute() {
-    if (!month_ && !shortMonth_) return;
-    uint8_t& head = out_[month_ ? *month_ : *shortMonth_];
-    head = DateElement{month_ ? Minute : ShortMinute, (head & DateElement::kOptionalBit) != 0}.head();
+    const bool twoDigits = !months_.empty();
+    std::vector<size_t>& positions = twoDigits ? months_ : shortMonths_;
+    if (positions.empty()) return;
+    uint8_t& head = out_[positions.back()];
+    positions.pop_back();
+    head = DateElement{twoDigits ? Minute : ShortMinute, (head & DateElement::kOptionalBit) != 0}.head();
   }
 
   bool CompileFraction() {
@@ -197,9 +203,9 @@ class DateFormatCompiler {
   FormatScanner in_;
   Buffer& out_;
   int time_ = kNoTime;
-  // Where the last months were emitted that no hour has followed.
-  std::optional<size_t> month_;
-  std::optional<size_t> shortMonth_;
+  // Where the months were emitted that no hour has followed, oldest first.
+  std::vector<size_t> months_;
+  std::vector<size_t> shortMonths_;
   std::ptrdiff_t openBrackets_ = 0;
   bool nextIsOptional_ = false;
   bool afterElement_ = false;
@@ -215,6 +221,12 @@ bool ExtToDTString(ByteView format, Buffer& out) {
   const bool valid = DateFormatCompiler(format, out).Run();
   if (!valid) out.Truncate(start);
   return valid;
+}
+
+std::optional<int32_t> ExtToDTString(ByteView format, MutableBytes room) {
+  Buffer out;
+  if (!ExtToDTString(format, out)) return std::nullopt;
+  return CopyIntoRoom(out.view(), room);
 }
 
 }  // namespace nexapi

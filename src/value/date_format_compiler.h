@@ -6,6 +6,9 @@
 // element optional. Braces enclose groups, and between the first two of those any text is literal.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "base/buffer.h"
 #include "base/bytes.h"
 
@@ -14,5 +17,8 @@ namespace nexapi {
 // Appends the DTEStr, with its final zero byte. False, and nothing appended, when the format is not valid.
 // A zero byte ends `format` early.
 [[nodiscard]] bool ExtToDTString(ByteView format, Buffer& out);
+// The same into room of a fixed size: the size as CopyIntoRoom tells it, or nothing for a format that is not
+// valid. Callers that keep the result should rather give a Buffer, which grows.
+[[nodiscard]] std::optional<int32_t> ExtToDTString(ByteView format, MutableBytes room);
 
 }  // namespace nexapi

@@ -13,6 +13,16 @@ namespace nexapi {
 // The edit string without elements.
 inline constexpr uint8_t dwZero[] = {0};
 
+// Copies a compiled edit string, final zero byte included, into room of a fixed size and returns its size. A
+// compiler asks for one byte more than it writes: when the room is no larger than the edit string, nothing is
+// copied and the result is minus the size of the edit string.
+inline int32_t CopyIntoRoom(ByteView editString, MutableBytes room) {
+  const auto size = static_cast<int32_t>(editString.size());
+  if (room.size() <= editString.size()) return -size;
+  CopyBytes(room.data(), editString);
+  return size;
+}
+
 // Steps over the elements of an edit string, and stops before one that is cut short. A copy looks ahead.
 template <typename EditString>
 class ElementIterator {

@@ -155,4 +155,11 @@ std::optional<FormatLimits> ExtToNString(ByteView format, Buffer& out) {
   return limits;
 }
 
+std::optional<CompiledIntoRoom> ExtToNString(ByteView format, MutableBytes room) {
+  Buffer out;
+  const std::optional<FormatLimits> limits = ExtToNString(format, out);
+  if (!limits) return std::nullopt;
+  return CompiledIntoRoom{CopyIntoRoom(out.view(), room), *limits};
+}
+
 }  // namespace nexapi

@@ -35,4 +35,12 @@ struct FormatLimits {
 // A zero byte ends `format` early.
 std::optional<FormatLimits> ExtToNString(ByteView format, Buffer& out);
 
+struct CompiledIntoRoom {
+  int32_t size = 0;  // as CopyIntoRoom tells it
+  FormatLimits limits;
+};
+// The same into room of a fixed size; nothing for a format that is not valid. Callers that keep the result
+// should rather give a Buffer, which grows.
+std::optional<CompiledIntoRoom> ExtToNString(ByteView format, MutableBytes room);
+
 }  // namespace nexapi

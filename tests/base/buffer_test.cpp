@@ -1,8 +1,5 @@
 #include "base/buffer.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -46,6 +43,73 @@ TEST(BufferPool, AddsBlocksAndReusesTheirSlots) {
   }
 }
 
+TEST(BufferPool, HandsOutTheLowestFreeSlotOfTheFirstBlockWithRoom) {
+  BufferPool pool;
+  std::vector<Buffer> buffers;
+  std::vector<const uint8_t*> slots;
+  for (int i = 0; i < 34; ++i) slots.push_back(buffers.emplace_back(pool, AsBytes("x")).data());
+  ASSERT_EQ(pool.blocks(), 2u);
+  for (int i = 1; i < 32; ++i) EXPECT_EQ(slots[i], slots[0] + i * BufferPool::kSlotSize) << i;
+  EXPECT_EQ(slots[33], slots[32] + BufferPool::kSlotSize);
+
+  const auto take = [&] { return Buffer(pool, AsBytes("y")); };
+  for (const auto& order : {std::pair(5, 3), std::pair(3, 5)}) {
+    buffers[order.first].Release();
+    buffers[order.second].Release();
+    buffers[33].Release();
+    Buffer first = take();
+    Buffer second = take();
+    Buffer third = take();
+    EXPECT_EQ(first.data(), slots[3]);
+    EXPECT_EQ(second.data(), slots[5]);
+    EXPECT_EQ(third.data(), slots[33]);
+    EXPECT_EQ(pool.slotsInUse(), 34u);
+    buffers[3] = std::move(first);
+    buffers[5] = std::move(second);
+    buffers[33] = std::move(third);
+  }
+}
+
+TEST(BufferPool, FindsTheBlockOfEverySlotWhereverTheHeapPutIt) {
+  BufferPool pool;
+  std::vector<Buffer> buffers;
+  for (int i = 0; i < 320; ++i) buffers.emplace_back(pool, AsBytes("x"));
+  for (int i = 0; i < 320; ++i)
+    buffers.emplace_back(pool, AsBytes(std::string(300, 'h')));  // heap blocks in between
+  std::vector<const uint8_t*> slots;
+  for (int i = 0; i < 320; ++i) slots.push_back(buffers[i].data());
+  ASSERT_EQ(pool.blocks(), 10u);
+
+  // Every seventh, then the rest, each found in its own block.
+  for (int i = 0; i < 320; i += 7) buffers[i].Release();
+  EXPECT_EQ(pool.slotsInUse(), 320u - 46);
+  for (int i = 0; i < 320; ++i) buffers[i].Release();
+  EXPECT_EQ(pool.slotsInUse(), 0u);
+
+  // Block by block the same slots come back, in the order in which they were first handed out.
+  for (int i = 0; i < 320; ++i) EXPECT_EQ(Buffer(pool, AsBytes("y")).data(), slots[0]) << i;
+  std::vector<Buffer> again;
+  for (int i = 0; i < 320; ++i) EXPECT_EQ(again.emplace_back(pool, AsBytes("y")).data(), slots[i]) << i;
+  EXPECT_EQ(pool.blocks(), 10u);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+TEST(BufferPool, PoisonsFreeSlots) {
+  BufferPool pool;
+  Buffer kept(pool, AsBytes("kept"));
+  const uint8_t* slot = nullptr;
+  {
+    Buffer held(pool, AsBytes("held"));
+    slot = held.data();
+    EXPECT_FALSE(__asan_region_is_poisoned(const_cast<uint8_t*>(slot), BufferPool::kSlotSize));
+  }
+  EXPECT_TRUE(__asan_address_is_poisoned(slot));
+  EXPECT_TRUE(__asan_address_is_poisoned(slot + BufferPool::kSlotSize - 1));
+  EXPECT_TRUE(__asan_address_is_poisoned(kept.data() + 31 * BufferPool::kSlotSize));
+  EXPECT_FALSE(__asan_address_is_poisoned(kept.data() + BufferPool::kSlotSize - 1));
+}
+#endif
+
 TEST(Buffer, RefusesALengthBeyond32Bits) {
   ErrorRecord error;
   try {
@@ -55,22 +119,6 @@ TEST(Buffer, RefusesALengthBeyond32Bits) {
   }
   EXPECT_EQ(error.wError, RunCode::OutOfMemory);
   EXPECT_EQ(error.wErrorDetail, 15);
-}
-
-TEST(AbortLog, AppendsDatedRecords) {
-  std::string directory = testing::TempDir() + "abort_log_XXXXXX";
-  ASSERT_TRUE(mkdtemp(directory.data()));
-  setenv("PYM_TMP_DIR", directory.c_str(), 1);
-  LogFailedAllocation();
-  DoAbortLog("second");
-  unsetenv("PYM_TMP_DIR");
-
-  std::ostringstream log;
-  log << std::ifstream(directory + "/pymAbort.log").rdbuf();
-  EXPECT_THAT(log.str(), testing::MatchesRegex(
-                             ".{24}\nError: malloc\\(\\) - Unable To Retrieve Additional New Memory.\n\n"
-                             ".{24}\nsecond\n\n"));
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

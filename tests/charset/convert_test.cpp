@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unicode/ustring.h>
 
+#include "charset/codec.h"
+#include "charset/descriptor.h"
 #include "charset/test_text.h"
 #include "charset/western.h"
 
@@ -75,7 +78,7 @@ TEST(Convert, Cases) {
       {UNICODEL, LATIN1, "E900 004E", "E9"},
       {ASCII, UNICODE, "41 E9", "0041 00E9"},
       {LATIN1, UTF8, "41 E9 80", "41 C3A9 C280"},
-      {UTF8, LATIN1, "C3A9 E4B880 41 C4A9 C342 43 C3", "E9 41 43"},
+      {UTF8, LATIN1, "C3A9 E4B880 41 C4A9 C342 43 C3", "E9 41 42 43"},
       {UTF8, ASCII, "41 80 42 C181 43 FF 44", "41 42 43 44"},
       {ASCII, UTF8, "", ""},
       // Shifts, and the sets without a way to single bytes.
@@ -100,10 +103,42 @@ TEST(Convert, Cases) {
   }
 }
 
-TEST(Convert, EbcdicToUcs2IsCodePage037) {
+// What Python's codecs give for the bytes decoded as UTF-8, ignoring errors, and encoded as Latin-1.
+TEST(Convert, Utf8ToLatin1DropsOnlyWhatIsMalformed) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"C3A9 C2A0 C2FF", "E9 A0"},
+      {"C3 41 43", "41 43"},          // a lead byte without its continuation
+      {"E4 41 42", "41 42"},          // a lead byte of three
+      {"E4B8 41", "41"},              // two bytes of three
+      {"C181 41 C080", "41"},         // over-long forms
+      {"EDA080 41", "41"},            // a surrogate
+      {"F09F9880 41", "41"},          // beyond the first plane
+      {"F888808080 41 42", "41 42"},  // a five-byte form
+      {"80 41 FE FF", "41"},
+      {"41 42 C3", "41 42"},
+      {"E4B8", ""},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(Converted(UTF8, LATIN1, FromHex(text)), FromHex(expected)) << text;
+}
+
+TEST(Convert, WesternSetsAgreeWithIconv) {
   std::vector<uint8_t> all(256);
   std::iota(all.begin(), all.end(), 0);
-  EXPECT_EQ(Converted(EBCDIC, UNICODE, all), Iconv("IBM037", "UCS-2BE", all));
+  const auto ucs2 = Iconv("IBM037", "UCS-2BE", all).value();
+  EXPECT_EQ(Converted(EBCDIC, UNICODE, all), ucs2);
+  EXPECT_EQ(Converted(EBCDIC, UNICODEL, all), Iconv("IBM037", "UCS-2LE", all));
+
+  // Code page 037 back from Latin-1, but for the one code point that goes elsewhere.
+  const auto latin1InUcs2 = Converted(LATIN1, UNICODE, all);
+  EXPECT_EQ(latin1InUcs2, Iconv("ISO-8859-1", "UCS-2BE", all));
+  auto ebcdic = Iconv("UCS-2BE", "IBM037", latin1InUcs2).value();
+  ebcdic[0x9E] = 0x9E;
+  EXPECT_EQ(Converted(UNICODE, EBCDIC, latin1InUcs2), ebcdic);
+
+  const auto utf8 = Iconv("ISO-8859-1", "UTF-8", all).value();
+  EXPECT_EQ(Converted(LATIN1, UTF8, all), utf8);
+  EXPECT_EQ(Converted(UTF8, LATIN1, utf8), all);
 }
 
 TEST(Convert, JapaneseAgreesWithIconv) {
@@ -130,6 +165,46 @@ TEST(Convert, JapaneseSurvivesTheRoundTripBetweenEveryPair) {
   }
 }
 
+bool IsValidUtf8(ByteView text) {
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(nullptr, 0, nullptr, reinterpret_cast<const char*>(text.data()),
+                static_cast<int32_t>(text.size()), &status);
+  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+bool EndsOutsideShifts(CharSet set, ByteView text) {
+  ShiftState state = ShiftState::Single;
+  while (!text.empty()) text = text.subspan(NextUnit(set, text, state).length);
+  return state == ShiftState::Single;
+}
+
+// Every short text made of bytes that begin, continue, cut or shift the characters of some set.
+TEST(Convert, MalformedTextGivesWellFormedText) {
+  constexpr uint8_t kAlphabet[] = {0x00, 0x0A, 0x0E, 0x0F, 0x1B, 0x24, 0x28, 0x41, 0x42, 0x49, 0x80,
+                                   0x8E, 0x8F, 0x93, 0xA1, 0xB1, 0xC3, 0xE4, 0xF0, 0xFE, 0xFF};
+  std::vector<std::vector<uint8_t>> texts;
+  for (const uint8_t a : kAlphabet) {
+    texts.push_back({a});
+    for (const uint8_t b : kAlphabet) {
+      texts.push_back({a, b});
+      for (const uint8_t c : kAlphabet) texts.push_back({a, b, c});
+    }
+  }
+  for (size_t from = 1; from < kBuiltInCharSets; ++from) {
+    for (size_t to = 1; to < kBuiltInCharSets; ++to) {
+      const Cnv_Rtn convert = Cnv_Rtns(CharSet(from), CharSet(to));
+      if (!convert) continue;
+      for (const std::vector<uint8_t>& text : texts) {  // each in a block of its own size
+        const std::vector<uint8_t> converted = Output(convert, text);
+        bool wellFormed = EndsOutsideShifts(CharSet(to), converted);
+        if (IsUcs2(CharSet(to))) wellFormed = converted.size() % 2 == 0;
+        if (CharSet(to) == UTF8 && CharSet(from) != EBCDIC) wellFormed = IsValidUtf8(converted);
+        ASSERT_TRUE(wellFormed) << from << " to " << to << ": " << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 TEST(Convert, RoutinesOutsideTheMatrix) {
   EXPECT_EQ(Output(SetCIINumber, AsBytes("12")), FromHex("2331 2332"));
   EXPECT_EQ(Output(west_u2ou, FromHex("0041 65E5")), FromHex("4100 E565"));
@@ -151,18 +226,27 @@ TEST(ConvertLiteral, ConvertsTextAndKeepsCodes) {
             FromHex("06 050102004100 0401020042 00 02 00"));
 }
 
-TEST(ConvertLiteral, SplitsLongRuns) {
-  const auto runLengths = [](size_t length) {
+TEST(ConvertLiteral, SplitsLongRunsBetweenCharacters) {
+  const auto runLengths = [](CharSet from, CharSet to, ByteView text) {
     Buffer literal;
-    AppendRun(std::vector<uint8_t>(length, 'a'), literal);
-    const auto converted = WidenedLiteral(literal);
+    AppendRun(text, literal);
+    const auto converted = Output(ConvertCharSetLD, from, to, BStr(literal));
     std::vector<size_t> lengths;
     for (const LiteralElement& element : BStr(converted)) lengths.push_back(element.text().size());
     return lengths;
   };
-  EXPECT_EQ(runLengths(127), (std::vector<size_t>{254}));
-  EXPECT_EQ(runLengths(200), (std::vector<size_t>{254, 146}));
-  EXPECT_EQ(runLengths(254), (std::vector<size_t>{254, 254, 0}));
+  const auto letters = [](size_t count) { return std::vector<uint8_t>(count, 'a'); };
+  EXPECT_EQ(runLengths(ASCII, UNICODE, letters(127)), (std::vector<size_t>{254}));
+  EXPECT_EQ(runLengths(ASCII, UNICODE, letters(200)), (std::vector<size_t>{254, 146}));
+  EXPECT_EQ(runLengths(ASCII, UNICODE, letters(254)), (std::vector<size_t>{254, 254, 0}));
+
+  std::vector<uint8_t> latin1(200, 0xE9);
+  latin1.insert(latin1.begin(), 'a');
+  EXPECT_EQ(runLengths(LATIN1, UTF8, latin1), (std::vector<size_t>{253, 148}));
+  // Two-byte characters behind a shift, and the shift back at the end.
+  std::vector<uint8_t> kanji;
+  for (int i = 0; i < 127; ++i) kanji.insert(kanji.end(), {0x65, 0xE5});
+  EXPECT_EQ(runLengths(UNICODE, JIS, kanji), (std::vector<size_t>{253, 7}));
 }
 
 TEST(ConvertLiteral, AThreePartElementThatOutgrowsItsCountsKeepsWhatIsWritten) {

@@ -95,7 +95,12 @@ TEST(XCompare, LetsFullWidthCharactersStandForSingleBytes) {
       {UNICODEL, "{3000}", "{0030}", kLess},    // the digit 0 and the ideographic space
       {UNICODEL, "{0101}", "{0200}", kGreater},
       {UTF8, "Ａ", "A", kGreater},
+      // Part of a character matches none.
+      {SJIS, "{8260}", "{82}", kLess},
+      {UNICODE, "{0041}", "{00}", kGreater},
+      {JIS, "{1B2442 3021 1B284A}", "{1B2442 30}", kGreater},
   });
+  ExpectLiterals({{SJIS, "{8260}", "[{82}]", kLess}, {EUC, "{A3C1 41}", "[{A3}]", kLess}});
 }
 
 TEST(Matching, ClosingQuoteAnswersTheOpeningOne) {
@@ -125,6 +130,13 @@ TEST(Matching, FollowsTheShiftsOfQelDataThatMatches) {
   EXPECT_EQ(state.byShift, ShiftState::Double);
   EXPECT_EQ(ZCompLit(qel, Spell("{0F 6B}"), Spell("{6B}"), state), Took(2));
   EXPECT_EQ(state.byShift, ShiftState::Single);
+
+  // Data that goes on inside a double-byte run is read in pairs: a full-width A, not a trail byte C1.
+  state.byShift = ShiftState::Double;
+  EXPECT_EQ(XCompare(qel, Spell("{42C1 0F}"), Spell("{C1}"), state), Took(2));
+  EXPECT_EQ(XCompare(qel, Spell("{C1C1 0F}"), Spell("{C1}"), state), kGreater);
+  EXPECT_EQ(ZCompare(qel, Spell("{4562 0F 6B}"), BStr(Spell("[{6B}]")), state), kLess);
+  EXPECT_EQ(state.byShift, ShiftState::Double);
 }
 
 TEST(ZCompare, MatchesElementByElement) {
@@ -168,6 +180,10 @@ TEST(Matching, ThreePartsPassOverAPrefix) {
       {ASCII, "<:x", "{06}([<])()([:])", Took(2)},
       {ASCII, "<x", "{06}([<])()([:])", Took(1)},
       {ASCII, "n:a b", "{06}()()([:])[a]{02}[b]", Took(5)},
+      // Nothing found within reach orders as a missing leading part would, and never matches.
+      {ASCII, std::string(200, 'n'), "{06}()()([:])[x]", kLess},
+      {ASCII, "<" + std::string(200, 'n'), "{06}([<])()([:])[x]", kGreater},
+      {ASCII, "<xy" + std::string(200, 'n'), "{06}([<])()([:])[xz]", kGreater},
   });
   ExpectPatterns({
       {ASCII, "ab", "{FA}(<)()(:)ax", Took(1)},  // as much of the rest as the leading part is long
@@ -175,7 +191,18 @@ TEST(Matching, ThreePartsPassOverAPrefix) {
       {ASCII, " a", "{FA}(<)()(){FD}a", kGreater},
       {ASCII, "n:a", "{FA}(<)()(){FA}()()(:)a", Took(3)},
       {ASCII, "a", "{FA 05}a", kLess},
+      {ASCII, std::string(200, 'n'), "{FA}()()(:)x", kLess},
+      {ASCII, "<" + std::string(200, 'n'), "{FA}(<)()(:)x", kGreater},
+      {ASCII, "<xy" + std::string(200, 'n'), "{FA}(<)()(:)xz", kGreater},
   });
+  // Two-byte data is passed over a character at a time, in either byte order.
+  ExpectLiterals({
+      {UNICODEL, "{3C00 6E00 7300 3A00 6900 3E00}", "{06}([{3C00}])()([{3A00}])[{6900 3E00}]", Took(12)},
+      {UNICODE, "{003C 006E 0073 003A 0069 003E}", "{06}([{003C}])()([{003A}])[{0069 003E}]", Took(12)},
+      {UNICODEL, "{3C00 6E00 3A00 3A00 6900 3E00}", "{06}([{3C00}])()([{3A00}])[{6900 3E00}]", kGreater},
+  });
+  ExpectPatterns(
+      {{UNICODEL, "{3C00 6E00 7300 3A00 6900 3E00}", "{FA}({3C00})()({3A00}){6900 3E00}", Took(12)}});
 }
 
 TEST(YCompare, OrdersWholeTexts) {

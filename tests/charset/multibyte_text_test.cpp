@@ -1,5 +1,6 @@
 #include "charset/multibyte_text.h"
 
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,48 @@ TEST(MultiByteBytes, PartOfACharacterIsNoMatch) {
   EXPECT_EQ(Find(UNICODE, FromHex("4100"), FromHex("0041 0042"), 0), 0u);
   EXPECT_EQ(Find(QEL, FromHex("C1"), FromHex("0E 42C1 0F C1"), 0), 2u);
   EXPECT_EQ(Find(JIS, FromHex("31"), FromHex("1B2849 31 1B284A 31"), 0), 2u);
+}
+
+TEST(MultiByteBytes, ResultsShiftOnlyWhereTheyMust) {
+  // Spelt as other encoders write them: each double-byte run is opened once and closed at once.
+  const struct {
+    CharSet set;
+    std::map<std::string_view, std::string_view> words;
+  } spellings[] = {
+      {QEL,
+       {{"A日本B", "C1 0E 4562 4566 0F C2"},
+        {"日", "0E 4562 0F"},
+        {"本", "0E 4566 0F"},
+        {"日本", "0E 4562 4566 0F"},
+        {"x円", "A7 0E 4645 0F"},
+        {"日x円", "0E 4562 0F A7 0E 4645 0F"},
+        {"日日本", "0E 4562 4562 4566 0F"},
+        {"ｱ日本", "59 0E 4562 4566 0F"},
+        {"ｱ日", "59 0E 4562 0F"}}},
+      {JIS,
+       {{"A日本B", "41 1B2442 467C 4B5C 1B284A 42"},
+        {"日", "1B2442 467C 1B284A"},
+        {"本", "1B2442 4B5C 1B284A"},
+        {"日本", "1B2442 467C 4B5C 1B284A"},
+        {"x円", "78 1B2442 315F 1B284A"},
+        {"日x円", "1B2442 467C 1B284A 78 1B2442 315F 1B284A"},
+        {"日日本", "1B2442 467C 467C 4B5C 1B284A"},
+        {"ｱ日本", "1B2849 31 1B2442 467C 4B5C 1B284A"},
+        {"ｱ日", "1B2849 31 1B2442 467C 1B284A"}}},
+  };
+  for (const auto& spelling : spellings) {
+    const CharSet set = spelling.set;
+    SCOPED_TRACE(int(set));
+    const auto word = [&](std::string_view text) { return FromHex(spelling.words.at(text)); };
+    EXPECT_EQ(Output(Mid, set, word("A日本B"), 2, 1), word("本"));
+    EXPECT_EQ(Output(Mid, set, word("A日本B"), 1, 2), word("日本"));
+    EXPECT_EQ(Output(Left, set, word("ｱ日本"), 2), word("ｱ日"));
+    EXPECT_EQ(Output(Right, set, word("ｱ日本"), 2), word("日本"));
+    EXPECT_EQ(Output(Substitute, set, word("日本"), word("本"), word("x円")), word("日x円"));
+    EXPECT_EQ(Output(Squeeze, set, word("日日本"), word("日")), word("日本"));
+    EXPECT_EQ(Output(PatternRoutine{TrimLeft}, set, word("日日本"), word("日")), word("本"));
+    EXPECT_EQ(Find(set, word("本"), word("A日本B"), 0), 3u);
+  }
 }
 
 TEST(MultiByteBytes, SurrogatesStayTogether) {

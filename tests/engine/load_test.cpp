@@ -420,27 +420,5 @@ TEST_F(Loading, ACardsCharacterSetReachesEveryItemOfARecursiveType) {
   EXPECT_EQ(ms.types[order.number()].charset, CharSet::NATIVE);
 }
 
-TEST(StringPool, SharesEntriesAndForgetsTheAddedOnes) {
-  using namespace std::string_view_literals;
-  const STRPOOL file(Buffer(AsBytes("\0\1\0\4abcd\0\0\0\0"
-                                    "\0\1\0\1z\0\0\0"sv)),
-                     2, STRPOOL::Layout::Plain);
-  STRPOOL pool = STRPOOL::Over(file);
-  EXPECT_EQ(pool.FindString(AsBytes("z")), 4);
-  const PoolId added = pool.FindString(AsBytes("new "));
-  const ByteView view = pool.Entry(added);
-  for (int i = 0; i < 100; ++i) pool.FindString(AsBytes(std::to_string(i)));
-  EXPECT_EQ(pool.FindString(AsBytes("new ")), added);
-  EXPECT_EQ(AsText(view), "new ");
-
-  pool.DropAdded();
-  EXPECT_FALSE(pool.Contains(added));
-  EXPECT_EQ(pool.FindString(AsBytes("abcd")), 1);
-  const auto fill = [&] {
-    for (int i = 0; i <= UINT16_MAX; ++i) pool.FindString(AsBytes(std::to_string(i)));
-  };
-  EXPECT_THROW(fill(), OutOfMemory);
-}
-
 }  // namespace
 }  // namespace nexapi::test

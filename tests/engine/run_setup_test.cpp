@@ -34,7 +34,7 @@ TEST(RunSetUp, RefusesUnusablePageSizesAndOverrides) {
 }
 
 TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
-  MapRunner runner(TwoInputs(), {.workDir = "work/", .trace = NEX_TRACE_SUMMARY});
+  MapRunner runner(TwoInputs(), {.workDir = "work/", .trace = NEX_TRACE_SUMMARY, .audit = true});
   const RunResult result = runner.Run();
   EXPECT_EQ(result.code, 12);
   EXPECT_EQ(

@@ -107,5 +107,17 @@ TEST_F(NexrunTest, SaysWhichFileARunFailedOn) {
   });
 }
 
+TEST_F(NexrunTest, CtrlCCancelsTheRun) {
+  // Opening a pipe waits for a writer, until the signal interrupts it. The run then stops at the next card.
+  ASSERT_EQ(Shell("mkfifo pipe"), 0);
+  const int status =
+      Shell("'" NEXRUN
+            "' a.map -i 1=pipe >stdout 2>stderr & "
+            "for i in $(seq 50); do grep -qx wait_for_partner /proc/$!/wchan && break; sleep 0.1; done; "
+            "kill -INT $!; wait $!");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(dir.Read("stderr"), "nexrun: input 2 \"Rates\" (rates.csv): the run was cancelled\n");
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -89,6 +89,42 @@ TEST_F(DataSources, UnconsumedBytesAreCarriedOverUnlessDiscarded) {
   }
 }
 
+TEST_F(DataSources, ABurstInputOfAnEarlierRunIsOpenedAfresh) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  DS& ds = OpenInput("onetwo", {.burst = true});
+  TellDone(ds, 3);
+  BeginRun({.workDirectory = kWorkDirectory});
+  File("in") = "ONETWO";
+  EXPECT_EQ(&Open(ds.source()), &ds);
+  EXPECT_EQ(AsText(ds.window().From(0)), "ONETWO");
+  EXPECT_EQ(host_.Calls(HostCall::Open, "in").size(), 2U);
+}
+
+TEST_F(DataSources, LastOnlyAsLongAsTheRunsPagingStaysTheSame) {
+  const auto settings = [&](uint32_t pageSize, const char* directory, uint16_t pages, uint16_t windows) {
+    return StorageSettings{host_.io(), nullptr,  *PageGeometry::For(pageSize, kTypes, true), 2, pages,
+                           windows,    directory};
+  };
+  const StorageSettings first = settings(kTinyPage, kWorkDirectory, 2, 2);
+  const struct {
+    StorageSettings next;
+    bool kept;
+  } cases[] = {
+      {first, true},
+      {settings(2 * kTinyPage, kWorkDirectory, 2, 2), false},
+      {settings(kTinyPage, "", 2, 2), false},
+      {settings(kTinyPage, "other/", 2, 2), true},
+      {settings(kTinyPage, kWorkDirectory, 3, 2), false},
+      {settings(kTinyPage, kWorkDirectory, 2, 1), false},
+  };
+  for (const auto& test : cases) {
+    storage_.BeginRun(first);
+    const DS* ds = &Open({.card = 1, .input = false, .name = "out"});
+    storage_.BeginRun(test.next);
+    EXPECT_EQ(storage_.ds(1) == ds, test.kept) << &test - cases;
+  }
+}
+
 TEST_F(DataSources, AnOutputIsBegunAnewInEachPass) {
   BeginRun({.workDirectory = kWorkDirectory});
   for (const size_t pass : {0, 1}) {

@@ -9,6 +9,7 @@ namespace nexapi {
 namespace {
 
 using ::testing::ElementsAre;
+using namespace std::string_view_literals;
 
 // Records a random tree of objects as a parser would, with attempts that fail, and keeps a plain list beside.
 class Tree {
@@ -139,6 +140,8 @@ TEST_P(Items, AgreeWithAPlainListThroughRollbacks) {
     EXPECT_FALSE(storage_.EndCard().anyLocks());
     EXPECT_EQ(error_.wErrorDetail, 0);
   }
+  // Without a work directory, items and their tables stay in memory.
+  EXPECT_EQ(host_.Calls(test::HostCall::Create).empty(), *GetParam() == '\0');
 }
 
 TEST_P(Items, AreFoundByOffset) {
@@ -214,6 +217,29 @@ TEST_P(Items, RollbackSparesTheBytesThatARestartSkipped) {
   EXPECT_FALSE(ds.items.firstDI(1) || ds.items.lastDI(2));
 }
 
+TEST_P(Items, RollbackCountsTheObjectsBackToTheMark) {
+  BeginRun({.workDirectory = GetParam()});
+  File("in") = "data";
+  for (const bool input : {true, false}) {
+    DS& ds =
+        Open({.card = static_cast<uint16_t>(input ? 0 : 1), .input = input, .name = input ? "in" : "out"});
+    uint32_t& counted = input ? status_.dwValidated : status_.dwBuilt;
+    const uint32_t& other = input ? status_.dwBuilt : status_.dwValidated;
+    const uint32_t otherBefore = other;
+    counted = 0;
+    DIADDR mark;
+    for (uint32_t offset = 0; offset < 4 * kItemsPerTinyPage; ++offset) {
+      if (offset == 3) mark = ds.diNext();
+      ds.Record(Item(2, offset, 1));
+      ++counted;
+    }
+    ds.ReleaseDIsAfter(mark);
+    EXPECT_EQ(counted, 3U) << input;
+    EXPECT_EQ(other, otherBefore) << input;
+    EXPECT_EQ(Follow(GethpDI(ds, kFirstDI)).size(), 3U);
+  }
+}
+
 TEST_P(Items, ACancelledRollbackLeavesTheRestIntact) {
   BeginRun({.workDirectory = GetParam(), .statusProc = [](void*, const char* text, const RUNSTATUS*) {
               EXPECT_STREQ(text, "Attempting RESTART");
@@ -257,6 +283,41 @@ TEST_F(PageCacheTest, GrowsWhenAllIsLockedAndReportsTheLocks) {
   EXPECT_EQ(Follow(GethpDI(ds, kFirstDI)).size(), 40U);
   EXPECT_EQ(again->dwOffset, 1U);
   EXPECT_FALSE(storage_.EndPass().anyLocks());
+}
+
+TEST_F(PageCacheTest, LoadsNoPageThatLacksTheTypeSought) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  DS& ds = OpenInput("data");
+  const DIADDR rare = ds.Record(Item(3, 0, 1, 2));
+  RecordMany(ds, 3 * kItemsPerTinyPage);
+  ds.Record(Item(4, 0, 3 * kItemsPerTinyPage, 1));
+  storage_.CompleteDS(ds);
+  storage_.EndCard();
+  host_.calls.clear();
+
+  const ItemRef container = GethpDI(ds, ds.items.lastDI(4));
+  ASSERT_EQ(container.address().page(), 3);
+  EXPECT_THAT(Follow(Get1stContainedDI(container, 3), container.address()), ElementsAre(rare));
+  EXPECT_EQ(host_.Calls(test::HostCall::Read, "work/I01").size(), 2U);
+}
+
+TEST_F(PageCacheTest, WritesAChangedPageToItsOwnFileBeforeReusingItsMemory) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  File("in2") = "data";
+  DS& first = OpenInput("data");
+  RecordMany(first, 3 * kItemsPerTinyPage);
+  storage_.CompleteDS(first);
+  DS& second = Open({.card = 1, .number = 2, .name = "in2"});
+  RecordMany(second, 3 * kItemsPerTinyPage);
+  storage_.CompleteDS(second);
+
+  GethpDI(first, kFirstDI).Edit().dwLength = 77;
+  EXPECT_EQ(Follow(GethpDI(second, kFirstDI)).size(), 3U * kItemsPerTinyPage);
+  // The length of the item in slot 1 of page 0.
+  constexpr size_t kLength = 8 * kTypes + 16 + 12;
+  EXPECT_EQ(File("work/I01").substr(kLength, 4), "M\0\0\0"sv);
+  EXPECT_EQ(File("work/I02").substr(kLength, 4), "\1\0\0\0"sv);
+  EXPECT_EQ(GethpDI(first, kFirstDI)->dwLength, 77U);
 }
 
 TEST(PageGeometry, FollowsFromThePageSizeAndTheTypes) {

@@ -1,5 +1,7 @@
 #include <functional>
 
+#include <gmock/gmock.h>
+
 #include "storage/storage_rig.h"
 
 namespace nexapi {
@@ -17,12 +19,14 @@ constexpr int kFields = (kPages - 1) * kItemsPerTinyPage + 2;
 
 class KeptFile : public StorageRig {
  protected:
-  void SetUp() override {
+  // By default the actual content is long enough to put a page boundary behind the trailer.
+  void SetUp() override { Keep(kTinyPage); }
+
+  void Keep(size_t contentLength) {
     BeginRun({.workDirectory = kWorkDirectory});
     DS& ds = OpenInput(Pattern(kFields));
     RecordMany(ds, kFields);
-    // Long enough to put a page boundary behind the trailer.
-    ds.actualContent.Add(DIADDR(1, 2), AsBytes(Pattern(kTinyPage)));
+    ds.actualContent.Add(DIADDR(1, 2), AsBytes(Pattern(contentLength)));
     GethpDI(ds, DIADDR(1, 2)).Edit().byStatus.Set(StatusBit::ActualContent);
     ds.Record(Item(1, 0, kFields, 0));
     status_.dwValidated = 66;
@@ -32,8 +36,8 @@ class KeptFile : public StorageRig {
 
   std::string& file() { return File("work/I01"); }
 
-  DS* Reuse() {
-    BeginRun({.workDirectory = kWorkDirectory});
+  DS* Reuse(StatusProc statusProc = nullptr) {
+    BeginRun({.workDirectory = kWorkDirectory, .statusProc = statusProc});
     return storage_.OpenDS({.name = "in", .reuseWorkFile = true});
   }
 };
@@ -61,6 +65,40 @@ TEST_F(KeptFile, IsReused) {
   EXPECT_EQ(file(), before);
 }
 
+TEST_F(KeptFile, OfTheFirstVersionIsReused) {
+  // Its page header held the page size and the number of directory entries.
+  file().replace(0, 6, "\260\0\0\0\6\0"sv);
+  file()[kTrailer + 7] = '\0';
+  DS* ds = Reuse();
+  ASSERT_TRUE(ds);
+  EXPECT_EQ(Follow(GethpDI(*ds, ds->items.firstDI(2))).size(), size_t{kFields});
+}
+
+TEST_F(KeptFile, CanBeCancelledWhileItsTrailerIsSought) {
+  static int reports = 0;
+  EXPECT_FALSE(Reuse([](void*, const char* text, const RUNSTATUS*) {
+    EXPECT_EQ(text, nullptr);
+    ++reports;
+    return 0;
+  }));
+  EXPECT_EQ(error_.wError, RunCode::Cancelled);
+  EXPECT_EQ(reports, 1);
+  storage_.EndRun();
+  EXPECT_THAT(host_.OpenFiles(), ::testing::IsEmpty());
+}
+
+TEST_F(KeptFile, IsFoundWhereverItsSectionsEnd) {
+  // The sections take 96 bytes and the content: less than a page, exactly two, or a few bytes past one.
+  for (const size_t contentLength : {1, 8, 80, 84, 90, 256, 270}) {
+    Keep(contentLength);
+    const size_t past = (file().size() - kTrailer) % kTinyPage;
+    DS* ds = Reuse();
+    ASSERT_TRUE(ds && ds->reusedObjectCount()) << contentLength << " bytes, " << past << " past a page";
+    EXPECT_EQ(Text(storage_.GetDataPtr(*ds, DIADDR(1, 2), 8, 1)), Pattern(contentLength));
+    storage_.EndRun();
+  }
+}
+
 TEST_F(KeptFile, IsRefusedWhenDamaged) {
   const std::string sound = file();
   const struct {
@@ -70,6 +108,7 @@ TEST_F(KeptFile, IsRefusedWhenDamaged) {
   } cases[] = {
       {"obsolete marker", kTrailer, "EndOfWrk"},
       {"version", kTrailer + 7, "\2"},
+      {"first version, later header", kTrailer + 7, "\0"sv},
       {"other page size", 4, "\1"},
       {"other types", 6, "\10"},
       {"bitmap size", kTrailer + 8, "\377"},
@@ -112,6 +151,16 @@ TEST_F(KeptFile, IsEmptiedWhenItsCardGoesOnToAnotherFetchUnit) {
   EXPECT_TRUE(Open(source).reusedObjectCount());
   EXPECT_FALSE(Open(source).reusedObjectCount());
   EXPECT_EQ(file(), "");
+}
+
+TEST_F(KeptFile, ThatCannotBeReplacedForTheNextFetchUnitClosesItsCard) {
+  BeginRun({.workDirectory = kWorkDirectory});
+  const CardSource source{.name = "in", .burst = true, .reuseWorkFile = true};
+  Open(source);
+  host_.FailNth(test::HostCall::Create, 1, "work/I01");
+  EXPECT_FALSE(storage_.OpenDS(source));
+  EXPECT_EQ(error_.wError, RunCode::WorkFileNotCreated);
+  EXPECT_THAT(host_.OpenFiles(), ::testing::ElementsAre("work/FNL"));
 }
 
 TEST(WorkFileName, HasTwoCharactersForTheCard) {

@@ -65,6 +65,41 @@ TEST_F(ConversionTest, ReportsAMissingConverter) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST_F(ConversionTest, ThroughIcuEvenFromASetToItself) {
+  const auto through = [&](CharSet from, CharSet to, std::string_view text) {
+    return Written(
+        [&](Buffer& out) { EXPECT_TRUE(ICUConvertCharSetToCharSet(cache_, from, to, AsBytes(text), out)); });
+  };
+  EXPECT_EQ(through(IcuUtf8, IcuUtf8, "a\x80\x62"), "ab");
+  EXPECT_EQ(through(kIso2022Jp, kIso2022Jp, "x\x1B$B4A4A\x1B(By"), "x\x1B$B4A4A\x1B(By");
+  EXPECT_EQ(through(kCodePage939, kCodePage939, "\xC1\x0E\x4F\x58"), "\xC1\x0E\x4F\x58\x0F");
+  EXPECT_EQ(through(ASCII, EBCDIC, "[\n"), "\xAD\x15");
+  // ICU's converter for CII is Shift_JIS, which would read "#1" where CII has a full-width digit.
+  EXPECT_EQ(through(CII, IcuUtf8, "\x23\x31\x21\x21\x0A"), "１　\n");
+  EXPECT_EQ(through(IcuUtf8, CII, "１　\n"), "\x23\x31\x21\x21\x0A");
+  EXPECT_EQ(through(CII, CII, "\x23\x31"), "\x23\x31");
+  Buffer out;
+  EXPECT_FALSE(ICUConvertCharSetToCharSet(cache_, CII, kAbsentSet, AsBytes("\x23\x31"), out));
+  EXPECT_EQ(through(MIXED, IcuUtf16BE, "\xE9"), "\0\xE9"s);
+}
+
+TEST_F(ConversionTest, AHostConvertsThroughIcu) {
+  const auto convert = [&](CharSet from, CharSet to, std::string_view text) -> std::string {
+    Buffer scratch;
+    const auto converted = ICUConvert(cache_, to, from, AsBytes(text), scratch);
+    if (!converted) return "none";
+    return converted->data() == AsBytes(text).data() ? "same" : std::string(AsText(*converted));
+  };
+  EXPECT_EQ(convert(IcuUtf8, IcuUtf8, "a\x80"), "same");
+  EXPECT_EQ(convert(NATIVE, ASCII, "a"), "same");
+  EXPECT_EQ(convert(ASCII, EBCDIC, "[\n"), "\xAD\x15");
+  EXPECT_EQ(convert(kNativeUnicode, IcuUtf8, "A\0\xE9"sv), "A");
+  EXPECT_EQ(convert(kNativeUnicode, IcuUtf16BE, "\0\xD8x"sv), "");  // a lone surrogate
+  EXPECT_EQ(convert(IcuUtf8, kNativeUnicode, "\xC3\xA9"), "\xE9\0"s);
+  EXPECT_EQ(convert(kAbsentSet, IcuUtf8, "a"), "none");
+  EXPECT_EQ(convert(IcuUtf8, kAbsentSet, "a"), "none");
+}
+
 TEST_F(ConversionTest, AFragmentTakesTheByteOrderOfItsText) {
   const auto fragmentFor = [&](std::string_view text) {
     const Encoding target = In(IcuUtf16).OrderedLike(AsBytes(text));
@@ -81,6 +116,12 @@ TEST_F(ConversionTest, ConvertsTheRunsOfALiteral) {
   EXPECT_EQ(Literal(ASCII, kCodePage1140, "\6\0\3\1\1A\0\0"sv), "\6\0\3\1\1\xC1\0\0"s);
   EXPECT_EQ(Literal(kCodePage1140, IcuUtf8, "\1\x64" + Repeated("\x9F", 100)),
             "\1\xFC" + Repeated("€", 84) + "\1\x30" + Repeated("€", 16) + '\0');
+}
+
+TEST_F(ConversionTest, SplitsTheRunsOfABuiltInSetBetweenItsOwnCharacters) {
+  // A line end stands alone in CII, and each letter takes two bytes.
+  const std::string literal = Literal(kIso8859_1, CII, "\1\xC9\n" + Repeated("A", 200) + '\0');
+  EXPECT_EQ(literal, "\1\xFD\n" + Repeated("\x23\x41", 126) + "\1\x94" + Repeated("\x23\x41", 74) + '\0');
 }
 
 TEST_F(ConversionTest, ARunThatTheTargetLacks) {

@@ -1,6 +1,7 @@
 #include "unicode/icu_cache.h"
 
 #include <gmock/gmock.h>
+#include <iconv.h>
 #include <unicode/udat.h>
 
 #include "unicode/conversion.h"
@@ -10,6 +11,7 @@
 namespace nexapi {
 namespace {
 
+using namespace std::string_view_literals;
 using IcuCacheTest = UnicodeFixture;
 
 TEST_F(IcuCacheTest, EverySetOpensButTheThreeThatIcuLacks) {
@@ -20,6 +22,47 @@ TEST_F(IcuCacheTest, EverySetOpensButTheThreeThatIcuLacks) {
   EXPECT_THAT(absent, testing::ElementsAre(119, 127, 138));
   EXPECT_EQ(cache_.GetConverter(CharSet{238}), nullptr);
   EXPECT_EQ(cache_.GetConverter(CharSet::MIXED), nullptr);
+}
+
+// The character of each byte by the C library, in UTF-8; empty where it has none.
+std::vector<std::string> BytesByIconv(const char* name) {
+  const iconv_t converter = iconv_open("UTF-8", name);
+  std::vector<std::string> characters(256);
+  for (int byte = 0; byte < 256; ++byte) {
+    char in = static_cast<char>(byte);
+    char out[8];
+    char* from = &in;
+    char* to = out;
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    if (iconv(converter, &from, &inLeft, &to, &outLeft) == 0) characters[byte].assign(out, to);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(converter);
+  return characters;
+}
+
+// The rows name the code pages that compiled maps mean by their ids.
+TEST_F(IcuCacheTest, SingleByteSetsAgreeWithIconv) {
+  const std::pair<int, const char*> sets[] = {
+      {28, "ISO-8859-1"}, {32, "ISO-8859-2"}, {35, "ISO-8859-5"}, {39, "ISO-8859-9"},
+      {161, "IBM273"},    {160, "IBM037"},    {171, "IBM500"},    {185, "IBM1047"},
+      {192, "IBM1140"},   {200, "IBM1148"},   {223, "IBM037"},
+  };
+  cache_.Reset(CharSet::ASCII, InvalidChars::Drop);
+  for (const auto& [id, name] : sets) {
+    const std::vector<std::string> expected = BytesByIconv(name);
+    const Encoding from = In(CharSet(id));
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto in = static_cast<uint8_t>(byte);
+      std::string ours = Written([&](Buffer& out) {
+        ConvertText(from, In(CharSet::IcuUtf8), {&in, 1}, out);
+      });
+      // The swapped form exchanges line feed and new line.
+      if (id == 223 && (byte == 0x15 || byte == 0x25)) ours = ours == "\n" ? "\u0085" : "\n";
+      EXPECT_EQ(ours, expected[byte]) << id << " " << byte;
+    }
+  }
 }
 
 TEST_F(IcuCacheTest, NativeFollowsTheMapOfEachRun) {
@@ -87,7 +130,22 @@ TEST_F(IcuCacheTest, FindsSetsByName) {
       {"IBM037" + std::string(24, '-') + "ignored", 160},
   };
   for (const auto& [name, id] : cases) EXPECT_EQ(int(CharSetNamed(name, CharSet::SJIS)), id) << name;
-  EXPECT_EQ(GetCharSet(In(kNativeUnicode), AsBytes(u"sjis")), CharSet::SJIS);
+  const struct {
+    CharSet set;
+    std::string_view name;
+    int id;
+  } names[] = {
+      {kNativeUnicode, "s\0j\0i\0s\0"sv, 5},
+      {CharSet::UNICODE, "\0E\0b\0c"sv, 2},
+      {CharSet::EBCDIC, "\xE4\xE3\xC6\x60\xF8", 10},    // "UTF-8", which is built in
+      {CharSet::QEL, "\x89\x82\x94\xF0\xF3\xF7", 160},  // "ibm037"
+      {kCodePage1140, "\x89\x82\x94\xF0\xF3\xF7", 160},
+      {CharSet::UTF8, "Iso_8859-1", 28},
+  };
+  for (const auto& [set, name, id] : names) {
+    ICUCACHE cache(CharSet::SJIS);
+    EXPECT_EQ(int(GetCharSet(Encoding(set, cache), AsBytes(name))), id) << int(set);
+  }
 }
 
 }  // namespace

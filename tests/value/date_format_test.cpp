@@ -1,5 +1,6 @@
 #include "value/date_format.h"
 
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ TEST(DateFormatCompiler, Compiles) {
       {"{[MM]/M}{SS}", "4F 81 2F 07 1D 11 00"},
       {"{M/DD}{SS}", "10 81 2F 09 1D 11 00"},
       {"{MMHH24}{SS}", "06 0D 1D 11 00"},
+      {"{MM/M/MM}{SS}{S}{SS}", "0F 81 2F 10 81 2F 0F 1D 11 12 11 00"},
+      {"{MM/MM}{HH24}{SS}", "06 81 2F 06 1D 0D 11 00"},
       // Escapes.
       {"{MM<NL>DD}", "06 82 0D 0A 09 00"},
       {"{MM<null><SO><SOH><BELL><SP><KSP>DD}", "06 86 00 0E 01 07 20 20 09 00"},
@@ -67,6 +70,17 @@ TEST(DateFormatCompiler, SplitsLongLiterals) {
             ToHex(AsBytes("\x09\xBF" + dots.substr(0, 63) + "\xB9" + dots.substr(63))) + " 00");
   EXPECT_EQ(Compile("DD." + dots), "refused");
   EXPECT_EQ(Compile("{DD}." + dots + "{MM}"), "refused");
+}
+
+// The room must be larger than the format, which then tells the size it needs.
+TEST(DateFormatCompiler, ReportsTheSizeThatFixedRoomLacks) {
+  std::array<uint8_t, 8> room{};
+  EXPECT_EQ(ExtToDTString(AsBytes("{MMDD}"), std::span(room).first(3)), -3);
+  EXPECT_EQ(room[0], 0);
+  EXPECT_EQ(ExtToDTString(AsBytes("{MMDD}"), std::span(room).first(4)), 3);
+  EXPECT_EQ(ToHex(std::span(room).first(3)), "06 09 00");
+  EXPECT_EQ(ExtToDTString(AsBytes("{MM/DD/YY}"), room), -8);
+  EXPECT_EQ(ExtToDTString(AsBytes("{}"), room), std::nullopt);
 }
 
 TEST(DateFormat, StaticFormatsAreWhatTheirTextsCompileTo) {

@@ -148,6 +148,27 @@ TEST_F(DateTest, ReadsTheClockAndItsZone) {
   EXPECT_EQ(stamp.daylightSaving, 0);
 }
 
+TEST_F(DateTest, ReadsTheClockOnceForTheInstancesRecordAndAlwaysForOthers) {
+  const auto yearBy = [](TimeStamp& stamp, RecordOwner owner) {
+    DT dt = DT::Blank();
+    dt.yy = DT::kFromClock;
+    EXPECT_TRUE(SetDTStuff(dt, {}, stamp, owner));
+    return dt.year;
+  };
+  const auto thisYear =
+      static_cast<uint16_t>(LocalTime({.seconds = static_cast<uint32_t>(std::time(nullptr))}).tm_year + 1900);
+
+  TimeStamp stamp = kNow;
+  EXPECT_EQ(yearBy(stamp, RecordOwner::Instance), 2009);
+  EXPECT_EQ(stamp.seconds, kNow.seconds);
+  EXPECT_EQ(yearBy(stamp, RecordOwner::Caller), thisYear);
+  EXPECT_NEAR(stamp.seconds, static_cast<double>(std::time(nullptr)), 60);
+
+  TimeStamp empty;
+  EXPECT_EQ(yearBy(empty, RecordOwner::Instance), thisYear);
+  EXPECT_EQ(empty.minutesWest, 300);
+}
+
 TEST(MonthNames, AreFoundInAnyCaseAndSet) {
   const struct {
     CharSet set;

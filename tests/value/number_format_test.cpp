@@ -1,5 +1,6 @@
 #include "value/number_format.h"
 
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,21 @@ TEST(NumberFormatCompiler, RefusesAndAppendsNothing) {
   }
   Buffer out;
   EXPECT_TRUE(ExtToNString(AsBytes(longest + "'"), out));
+}
+
+TEST(NumberFormatCompiler, ReportsTheSizeThatFixedRoomLacks) {
+  std::array<uint8_t, 8> room{};
+  const auto compile = [&room](const char* format, size_t size) {
+    return ExtToNString(AsBytes(format), std::span(room).first(size));
+  };
+  EXPECT_EQ(compile("3L-", 5)->size, -5);
+  EXPECT_EQ(room[0], 0);
+  const std::optional<CompiledIntoRoom> fitted = compile("3L-", 6);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->size, 5);
+  EXPECT_EQ(fitted->limits, (FormatLimits{3, 0, 0, 0}));
+  EXPECT_EQ(ToHex(std::span(room).first(5)), "03 05 01 2D 00");
+  EXPECT_EQ(compile("{L-}", 8), std::nullopt);
 }
 
 TEST(NumberFormat, StepsOverEveryLayoutAndNeverPastItsEnd) {

@@ -1,0 +1,136 @@
+// How a run goes over its cards, pass by pass, and what the host is told.
+#include <cstring>
+
+#include <gmock/gmock.h>
+
+#include "runtime/loaded_map.h"
+#include "storage/storage.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr char kWorkDir[] = "work/";
+
+// One input, read whole, whose root is a group; the map has no output to build.
+Map OneRecordInput(bool reuseWorkFile = true) {
+  Map map;
+  const Type field = map.TextItem("Field");
+  const Card input = map.Input("Records", map.Sequence("Record", {field}));
+  if (reuseWorkFile) input.ReuseWorkFile();
+  return map;
+}
+
+// Leaves in the work directory what a run that had validated `data` as the first input would keep: its root
+// object, and the count of the objects that it found.
+void KeepWorkFile(MapRunner& runner, const std::string& data, uint32_t objects) {
+  const MS& map = *reinterpret_cast<const MS*>(runner.map());
+  const std::string name = runner.cards().at(0).szCommand;
+  runner.host().files[name] = data;
+
+  ErrorRecord error;
+  RUNSTATUS status{};
+  Storage storage(error, status);
+  const auto types = static_cast<uint16_t>(map.types.size());
+  storage.BeginRun({.host = runner.host().io(),
+                    .geometry = *PageGeometry::For(map.options.pageSize, types, true),
+                    .cards = 1,
+                    .workDirectory = kWorkDir});
+  DS* ds = storage.OpenDS({.name = name});
+  ASSERT_NE(ds, nullptr);
+  ds->Record({.wType = map.cards[0].rootType, .dwLength = static_cast<uint32_t>(data.size())});
+  status.dwValidated = objects;
+  storage.CompleteDS(*ds);
+  storage.EndRun();
+}
+
+TEST(RunPasses, AKeptWorkFileStandsInForValidation) {
+  std::vector<uint32_t> validatedBeforeCard;
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir,
+                                      .trace = NEX_TRACE_SUMMARY,
+                                      .onStatus = [&](const char*, const RUNSTATUS& status) {
+                                        validatedBeforeCard.push_back(status.dwValidated);
+                                        return true;
+                                      }});
+  KeepWorkFile(runner, "abc", 7);
+  const std::string kept = runner.host().files.at("work/I01");
+  const RunResult result = runner.Run();
+
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(result.trace, HasSubstr("Reusing an earlier work file for INPUT CARD 1."));
+  // The card is not validated, and so the host hears nothing of it.
+  EXPECT_THAT(runner.host().Calls(HostCall::CardDone), IsEmpty());
+  // Before the card, and at the end of the pass with the objects of the earlier run counted.
+  EXPECT_THAT(validatedBeforeCard, ElementsAre(0u, 7u));
+  const std::vector<RecordedCall> passes = runner.host().Calls(HostCall::PassDone);
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(passes[0].flag, 1u) << "nothing was consumed, so the pass is the last";
+  EXPECT_EQ(runner.host().files.at("work/I01"), kept);
+  EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
+}
+
+TEST(RunPasses, AKeptWorkFileServesRunsOfAnyBudget) {
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir, .trace = NEX_TRACE_SUMMARY});
+  KeepWorkFile(runner, "abc", 7);
+  for (const uint16_t pages : {16, 2, 16, 0}) {
+    runner.options.pages = pages;
+    const RunResult result = runner.Run();
+    EXPECT_EQ(result.code, NEX_OK) << pages;
+    EXPECT_THAT(result.trace, HasSubstr("Reusing an earlier work file")) << pages;
+  }
+}
+
+TEST(RunPasses, TheHostsCodeForAPassEndsTheRun) {
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir});
+  KeepWorkFile(runner, "abc", 7);
+  runner.host().onPassDone = [](const RecordedCall&) { return uint16_t{NEX_INPUT_TYPE_IN_ERROR}; };
+  EXPECT_EQ(runner.Run().code, NEX_INPUT_TYPE_IN_ERROR);
+  runner.host().onPassDone = [](const RecordedCall&) { return uint16_t{NEX_UNKNOWN_DATA_AT_END}; };
+  EXPECT_EQ(runner.Run().code, NEX_UNKNOWN_DATA_AT_END);
+}
+
+TEST(RunPasses, AnOverridesFileStaysButItsFlagsLastOneRun) {
+  MapRunner runner(OneRecordInput(false), {.workDir = kWorkDir});
+  runner.options.overrides = [](std::vector<CardInfo>& cards) {
+    std::strcpy(cards[0].szCommand, "other");
+    cards[0].byFlags |= NEX_CARD_REUSE_WORK_FILE;
+  };
+  runner.host().files["other"] = "abc";
+  runner.Run();
+  EXPECT_EQ(runner.host().Calls(HostCall::Open, "other").size(), 1u);
+  EXPECT_EQ(runner.host().Calls(HostCall::Open, "work/I01").size(), 1u) << "tried for reuse";
+
+  runner.options.overrides = nullptr;
+  runner.Run();
+  EXPECT_EQ(runner.host().Calls(HostCall::Open, "other").size(), 1u);
+  EXPECT_THAT(runner.host().Calls(HostCall::Open, "work/I01"), IsEmpty());
+  EXPECT_EQ(runner.host().Calls(HostCall::Create, "work/I01").size(), 1u);
+}
+
+TEST(RunPasses, AnInputThatIsMissingHasNoWorkFileSize) {
+  MapRunner runner(OneRecordInput(false), {.overrides = [](std::vector<CardInfo>&) {}});
+  EXPECT_EQ(runner.Run().code, NEX_INPUT_FAILED);
+  EXPECT_EQ(runner.cards().at(0).dwOccurrenceLimit, 0u);
+}
+
+TEST(RunPasses, ADamagedWorkFileEndsTheRun) {
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir, .trace = NEX_TRACE_SUMMARY});
+  KeepWorkFile(runner, "abc", 7);
+  // The size of the bitmap, behind the marker and the version, after the one page.
+  constexpr size_t kBitmapSize = 8;
+  ++runner.host()
+        .files.at("work/I01")
+        .at(reinterpret_cast<const MS*>(runner.map())->options.pageSize + kBitmapSize);
+  const RunResult result = runner.Run();
+  EXPECT_EQ(result.code, NEX_WORK_FILE_NOT_REUSABLE);
+  EXPECT_THAT(result.trace, HasSubstr("INPUT 1 does not exist."));
+  EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace nexapi::test
