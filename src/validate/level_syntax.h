@@ -18,4 +18,14 @@ DelimId SetTerminator(IS& is, const TypeRec& type);
 // Closes the innermost syntax scope if the type opened it; otherwise does nothing.
 void PopSyntax(IS& is, const TypeRec& type);
 
+// How far the syntax in force reaches: the records of the delimiter table and the open syntax scopes.
+struct SyntaxMark {
+  DelimId delims = 0;
+  size_t scopes = 0;
+};
+SyntaxMark MarkSyntax(IS& is);
+// Takes back what was brought into force since the mark: closes the scopes opened since, innermost first,
+// deactivates the records made since that are still active, and forgets them.
+void RollBackSyntax(IS& is, SyntaxMark mark);
+
 }  // namespace nexapi
