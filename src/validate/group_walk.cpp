@@ -346,7 +346,10 @@ GroupWalk::Flow GroupWalk::Found() {
       ReadSizeComponent();
     }
   } else if (lv.isLimited()) {
-    lv.Charge(lv.dwLength);
+    // A terminator that is found charges the content before it already.
+    const TypeRec& type = componentType();
+    const bool chargedWithTerminator = type.isItem() && type.terminator && lv.wTermLen != 0;
+    if (!chargedWithTerminator) lv.Charge(lv.dwLength);
     if (lv.dwLimit == 0) {
       lv.byState.Clear(LevelState::Limited);
       state_.Set(GroupState::SizeSpanUsed);
@@ -377,7 +380,7 @@ GroupWalk::Flow GroupWalk::Found() {
     MoveOn();
     return {};
   }
-  if (group_.isChoice() && result_ > 0) {
+  if (group_.isChoice()) {
     lv.wCurComp = lv.wCompCount;
     return {Next::EndOfGroup};
   }
