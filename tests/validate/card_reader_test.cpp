@@ -22,6 +22,11 @@ TEST_F(CardReader, SkipsWhiteSpaceUpToTheNextCharacterButNeverPastTheData) {
       {"     ", 2, CharSet::ASCII, 5},
       {"\x40\x40\x05\xA7", 0, CharSet::EBCDIC, 3},
       {"  ", 0, CharSet::EBCDIC, 0},
+      // Two bytes a character, in either order: a blank's zero byte is no character of its own.
+      {std::string("\0 \0\t\0x", 6), 0, CharSet::UNICODE, 4},
+      {std::string(" \0\t\0x\0", 6), 0, CharSet::UNICODEL, 4},
+      {std::string("\0x\0 ", 4), 0, CharSet::UNICODE, 0},
+      {std::string(" \0 \0", 4), 0, CharSet::UNICODEL, 4},
       // Across the end of the first window, and of later ones.
       {"x" + std::string(600, ' ') + "y", 1, CharSet::ASCII, 601},
       {std::string(kWindow - 1, 'x') + ideographicSpace + " y", kWindow - 1, CharSet::IcuUtf8, kWindow + 3},
