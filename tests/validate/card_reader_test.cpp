@@ -43,6 +43,23 @@ TEST_F(CardReader, SkipsWhiteSpaceUpToTheNextCharacterButNeverPastTheData) {
   }
 }
 
+// Once the end of the data has been seen, the parser may go back far before the window.
+TEST_F(CardReader, SkipsWhiteSpaceBeforeTheWindowAWindowAtATime) {
+  const std::string data = "x" + std::string(8 * kWindow, ' ') + "y";
+  IS& is = Start(data, kWindow);
+  TypeRec group;
+  group.charset = CharSet::ASCII;
+  for (int pass = 0; pass < 2; ++pass) {
+    is.parser.levels.top().dwOffset = 1;
+    IgnoreWhiteSpace(is, group);
+    EXPECT_EQ(is.parser.levels.top().dwOffset, data.size() - 1) << pass;
+    EXPECT_TRUE(is.lpCurDS->endSeen());
+  }
+  for (const test::RecordedCall& read : runner->host().Calls(test::HostCall::Read, "in")) {
+    EXPECT_LE(read.amount, kWindow);
+  }
+}
+
 TEST_F(CardReader, RefillsFromThePositionOfTheTopLevel) {
   const std::string data = std::string(kWindow, 'a') + std::string(kWindow, 'b') + "cc";
   IS& is = Start(data, kWindow);
