@@ -112,7 +112,7 @@ CardInfo DescribeCard(const CompiledMap& map, uint16_t index) {
 }
 
 CardList ReadCardInfo(const HOSTIO& host, const std::string& fileName, MapInfo* mapInfo) {
-  const MapFile file(host, fileName);
+  const MapFile file(host, fileName, mapInfo != nullptr);
   const XCFHeader& header = file.header();
   if (!header.hasKnownMajor() || !header.hasKnownMinor()) throw MapRefused{RunCode::MapVersion};
 
@@ -164,7 +164,7 @@ HeapPtr<uint8_t[]> CopyDBInfo(const STRPOOL& dbInfo, PoolId entry) {
 }
 
 HeapPtr<uint8_t[]> ReadDBInfo(const HOSTIO& host, const std::string& fileName, PoolId entry) {
-  const MapFile file(host, fileName);
+  const MapFile file(host, fileName, false);
   Require(file.header().hasKnownMajor() && file.header().minor() >= XCFHeader::kOldestMinor);
   return CopyDBInfo(file.ReadPool(Section::DbInfo), entry);
 }

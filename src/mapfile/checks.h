@@ -10,4 +10,8 @@ namespace nexapi {
 // The records of types, components, cards and maps. The other checks rely on this one.
 void CheckRecords(const CompiledMap& map);
 
+// The rules that components and build programs name, and the build programs of cards and types. Relies on
+// the records being sound.
+void CheckCode(const CompiledMap& map);
+
 }  // namespace nexapi

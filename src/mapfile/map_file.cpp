@@ -43,9 +43,10 @@ Allocation AllocationFor(Section section) {
 
 }  // namespace
 
-bool XCFHeader::Read(const HostFile& file) {
+bool XCFHeader::Read(const HostFile& file, bool withSettings) {
   const MutableBytes bytes = bytes_;
-  return file.ReadAll(bytes.first(kProbeSize)) && file.Seek(0) && file.ReadAll(bytes.first(size())) &&
+  if (!file.ReadAll(bytes.first(kProbeSize)) || !file.Seek(0)) return false;
+  return file.ReadAll(bytes.first(size() - (withSettings ? 0 : kSettingsSize))) &&
          StartsWith(bytes, AsBytes(kSignature));
 }
 
@@ -95,10 +96,10 @@ unsigned XCFHeader::ShiftOf(Section section) const {
   return shift;
 }
 
-MapFile::MapFile(const HOSTIO& host, const std::string& name)
+MapFile::MapFile(const HOSTIO& host, const std::string& name, bool withSettings)
     : file_(HostFile::Open(host, name, NEX_FILE_MAP, NEX_OPEN_READ)) {
   if (!file_.isOpen()) throw MapRefused{RunCode::MapNotOpened};
-  Require(header_.Read(file_));
+  Require(header_.Read(file_, withSettings));
 }
 
 // The section arrives in growing pieces, so that a damaged size costs no more memory than the file has bytes.

@@ -52,8 +52,9 @@ class XCFHeader {
   static constexpr uint8_t kCurrentMinor = 7;
   static constexpr size_t kSettingsSize = 64;
 
-  // Reads the header of an open file; false when it is short or lacks the signature.
-  [[nodiscard]] bool Read(const HostFile& file);
+  // Reads the header of an open file; false when it is short or lacks the signature. Without its settings,
+  // the last 64 bytes of the header are not read.
+  [[nodiscard]] bool Read(const HostFile& file, bool withSettings = true);
 
   bool hasKnownMajor() const { return bytes_[12] == 2; }
   bool hasKnownMinor() const { return minor() >= kOldestMinor && minor() <= kCurrentMinor; }
@@ -94,8 +95,9 @@ class XCFHeader {
 // A compiled map file whose sections can be read in any order. What cannot be read throws MapRefused.
 class MapFile {
  public:
-  // Opens the file and reads its header; the version is the caller's to judge.
-  MapFile(const HOSTIO& host, const std::string& name);
+  // Opens the file and reads its header; the version is the caller's to judge. A reader that has no use for
+  // the settings may leave them unread.
+  MapFile(const HOSTIO& host, const std::string& name, bool withSettings = true);
 
   const XCFHeader& header() const { return header_; }
   Buffer Read(Section section) const { return Read(section, header_.SizeOf(section)); }

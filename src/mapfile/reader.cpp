@@ -75,6 +75,7 @@ CompiledMap ReadXCF(const HOSTIO& host, const std::string& fileName) {
 
   CompiledMap map = ReadSections(file);
   CheckRecords(map);
+  CheckCode(map);
   return map;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/flags.h"
 #include "mapfile/records.h"
+#include "runtime/delimiter_table.h"
 #include "storage/data_item.h"
 
 namespace nexapi {
@@ -37,9 +38,6 @@ enum class LevelKind : uint8_t {
   BinaryItem = 0x08,
   FromExternalParser = 0x40,
 };
-
-// The id of a record in the table of delimiters: its index plus one, or 0 for none.
-using DelimId = uint32_t;
 
 // One open group, and in it the object under test: wInitLen bytes of initiator before dwOffset, then dwLength
 // bytes of content, then wTermLen bytes of terminator.

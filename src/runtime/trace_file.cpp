@@ -102,6 +102,29 @@ void SpellData(ByteView data, bool ofSyntaxItem, std::string& out) {
   }
 }
 
+// The messages that show a literal or a parser's text. They place themselves as validation does, in either
+// phase.
+bool ShowsTextOfItsOwn(Trace number) {
+  switch (number) {
+    case Trace::DelimiterValue:
+    case Trace::InitiatorValue:
+    case Trace::TerminatorValue:
+    case Trace::DelimiterMismatch:
+    case Trace::TerminatorMismatch:
+    case Trace::InitiatorMismatch:
+    case Trace::ExternalParserError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The messages about a found syntax value, which name no type unless the caller gives one.
+bool NamesOnlyAGivenType(Trace number) {
+  return number == Trace::DelimiterValue || number == Trace::InitiatorValue ||
+         number == Trace::TerminatorValue;
+}
+
 // One message with its location line.
 class Message {
  public:
@@ -110,14 +133,14 @@ class Message {
         number_(number),
         args_(args),
         level_(is.trace.isBuilding() ? OutputAsLevel() : is.parser.levels.top()),
-        type_(args.type ? *args.type : is.type(level_.wType)) {}
+        type_(args.type ? *args.type : is.type(NamesOnlyAGivenType(number) ? 0 : level_.wType)) {}
 
   void WriteLocation() const {
     if (!is_.trace.isBuilding()) {
       const bool aboutCard = number_ == Trace::EndOfInput || number_ == Trace::ReusingWorkFile ||
                              number_ == Trace::EndOfOutputValidation;
       if (!aboutCard) WriteLevel(is_.parser.levels.depth());
-    } else if (number_ == Trace::EndOfOutput || number_ == Trace::ExternalParserError) {
+    } else if (number_ == Trace::EndOfOutput || ShowsTextOfItsOwn(number_)) {
       WriteLevel(0);
     } else {
       WriteTime();
@@ -140,7 +163,7 @@ class Message {
   }
 
  private:
-  LS OutputAsLevel() const { return {.dwOffset = is_.output.MapLS.dwPos}; }
+  LS OutputAsLevel() const { return {.wType = is_.output.wOutType, .dwOffset = is_.output.MapLS.dwPos}; }
 
   void WriteLevel(size_t depth) const {
     const bool sizeTest =
@@ -169,12 +192,12 @@ class Message {
 
   void Fill(TraceField field, std::string& out) const {
     switch (field) {
-      case TraceField::Type: {
-        char digits[sizeof "FFFF"];
-        std::snprintf(digits, sizeof digits, "%04X", type_.id);
-        out += digits;
+      case TraceField::Type:
+        AppendHex(type_.id, out);
         break;
-      }
+      case TraceField::TypeArgument:
+        AppendHex(args_.type ? args_.type->id + 1 : 0, out);
+        break;
       case TraceField::Name:
         out += is_.map().BuildTypeName(type_.id);
         break;
@@ -193,6 +216,12 @@ class Message {
       default:
         out += std::to_string(Number(field));
     }
+  }
+
+  static void AppendHex(unsigned number, std::string& out) {
+    char digits[sizeof "FFFF"];
+    std::snprintf(digits, sizeof digits, "%04X", number & 0xFFFF);
+    out += digits;
   }
 
   uint32_t Number(TraceField field) const {
@@ -253,8 +282,9 @@ void WriteTraceMessage(IS& is, Trace number, const TraceArgs& args) {
   const Message message(is, number, args);
   if (is.trace.byTraceFlags.Has(TraceFlag::Location)) message.WriteLocation();
   Write(is, message.Text());
+  // A halt ends the trace, and the end message carries the line about memory.
+  if (number == Trace::ValidationHalted) return EndTrace(is);
   WriteMemoryError(is);
-  if (number == Trace::ValidationHalted) EndTrace(is);
 }
 
 void WriteSummary(IS& is, Trace message, uint32_t value) {

@@ -94,15 +94,16 @@ enum class Trace : uint8_t {
 
 // What fills a placeholder of a message.
 enum class TraceField : uint8_t {
-  Value,        // the caller's number
-  ValueName,    // the qualified name of the type whose number that is
-  Type,         // the number of the type
-  Name,         // its qualified name
-  Offset,       // of the object under test
-  Excerpt,      // its first bytes
-  Component,    // the position of the component under test, from 1
-  Occurrences,  // how many of it were found
-  Occurrence,   // which one is under test
+  Value,         // the caller's number
+  ValueName,     // the qualified name of the type whose number that is
+  Type,          // the number of the type
+  TypeArgument,  // the caller's type as it was passed: its number plus one, or 0 for none
+  Name,          // its qualified name
+  Offset,        // of the object under test
+  Excerpt,       // its first bytes
+  Component,     // the position of the component under test, from 1
+  Occurrences,   // how many of it were found
+  Occurrence,    // which one is under test
   Minimum,
   Maximum,
   BytesLeft,  // behind what the card's root accounts for

@@ -95,4 +95,17 @@ void ICUSqueeze(Encoding encoding, ByteView text, const PatternLength& patternLe
   encoding.FromUtf16(AsUtf16(squeezed), out);
 }
 
+void ICUSqueeze(Encoding encoding, ByteView text, SqueezePattern pattern, MatchState& state, size_t locale,
+                Buffer& out) {
+  const MatchOptions options{.locale = locale};
+  const auto patternLength = [&](Encoding dataEncoding, ByteView data) {
+    const Match match =
+        pattern.isLiteral
+            ? MatchForeignLiteral(dataEncoding, data, pattern.encoding, BStr(pattern.bytes), state, options)
+            : MatchForeignPattern(dataEncoding, data, pattern.encoding, pattern.bytes, state, options);
+    return match.length;
+  };
+  ICUSqueeze(encoding, text, patternLength, out);
+}
+
 }  // namespace nexapi

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "unicode/encoding.h"
+#include "unicode/match.h"
 
 namespace nexapi {
 
@@ -32,5 +33,18 @@ using PatternLength = std::function<size_t(Encoding encoding, ByteView data)>;
 // SQUEEZE: the text with only the first of every run of adjacent matches. A match that is empty, or that ends
 // inside a character, is none.
 void ICUSqueeze(Encoding encoding, ByteView text, const PatternLength& patternLength, Buffer& out);
+
+// What the rule SQUEEZE looks for: a compiled literal, or a text whose bytes 250 to 254 are codes, in a set
+// of its own.
+struct SqueezePattern {
+  Encoding encoding;
+  ByteView bytes;
+  bool isLiteral;
+};
+
+// SQUEEZE as the rule has it: the pattern is matched at each position as the comparisons match a literal or a
+// pattern of another set, case and all, under the text's language.
+void ICUSqueeze(Encoding encoding, ByteView text, SqueezePattern pattern, MatchState& state, size_t locale,
+                Buffer& out);
 
 }  // namespace nexapi

@@ -105,6 +105,70 @@ TEST_F(Loading, OptionsAndOverridesAreChecked) {
   }
 }
 
+TEST_F(Loading, PageSizesAndBudgetsComeFromTheOptionsOrTheTypeCount) {
+  // The map has five types with type 0; eighteen more make 23, one more makes 24.
+  for (int i = 0; i < 18; ++i) map.TextItem("Filler");
+  const struct {
+    uint32_t pageSize;
+    uint16_t pages;
+    bool oneMoreType;
+    uint32_t usedSize;
+    uint16_t workPages, dataPages;
+  } cases[] = {
+      {0, 4, false, 2048, 2, 2},
+      {0, 4, true, 4096, 2, 2},
+      {3000, 1, false, 2048, 1, 1},
+      {4096, 5000, false, 4096, 1024, 1024},
+      {6144, 3, false, 6144, 2, 1},
+      {1u << 20, 0, false, 1u << 20, 1, 1},
+      {(1u << 20) + 2048, 2, true, 4096, 1, 1},
+  };
+  const std::string bytes = map.Bytes();
+  map.TextItem("Filler");
+  const std::string moreTypes = map.Bytes();
+  for (const auto& c : cases) {
+    parms = {.dwPageSize = c.pageSize, .wPages = c.pages};
+    const XMH loaded = Load(c.oneMoreType ? moreTypes : bytes);
+    ASSERT_TRUE(loaded);
+    const nexapi::RunOptions& options = reinterpret_cast<const MS*>(loaded)->options;
+    EXPECT_THAT(std::tuple(options.pageSize, options.workPages, options.dataPages),
+                testing::FieldsAre(c.usedSize, c.workPages, c.dataPages))
+        << c.pageSize << " " << c.pages;
+    UnLoadVorlMap(loaded, host.io());
+  }
+}
+
+TEST_F(Loading, OverridesReachTheCardRecords) {
+  in.InFetchUnits(3);
+  CardInfo wanted[] = {
+      {.wCard = 1,
+       .wAdapterKind = 7,
+       .byFlags = NEX_CARD_INPUT | NEX_CARD_REUSE_WORK_FILE,
+       .szCommand = "x.txt",
+       .dwOccurrenceLimit = 9},
+      {.wCard = 2, .byFlags = NEX_CARD_APPEND | NEX_CARD_REUSE_WORK_FILE, .byExternalDocument = 1},
+  };
+  parms = {.lpOverrides = wanted, .dwOverrides = 2};
+  const XMH loaded = Load(map.Bytes());
+  ASSERT_TRUE(loaded);
+  const MS& ms = *reinterpret_cast<const MS*>(loaded);
+  const CARDREC& input = ms.cards[0];
+  EXPECT_THAT(std::tuple(input.isIntegral(), input.occurrenceLimit, input.adapterKind,
+                         input.flags.Has(CardFlag::ReuseWorkFile), input.flags.Has(CardFlag::Append)),
+              testing::FieldsAre(false, 9, 7, true, false));
+  EXPECT_STREQ(ms.cardInfos[0].szCommand, "x.txt");
+  EXPECT_EQ(ms.cardInfos[0].byFlags, NEX_CARD_INPUT | NEX_CARD_REUSE_WORK_FILE);
+  // An output is appended to when asked, and never reuses a work file.
+  EXPECT_THAT(
+      std::tuple(ms.cards[1].flags.Has(CardFlag::Append), ms.cards[1].flags.Has(CardFlag::ReuseWorkFile)),
+      testing::FieldsAre(true, false));
+  EXPECT_EQ(ms.cardInfos[1].byFlags, NEX_CARD_APPEND);
+  EXPECT_STREQ(ms.cardInfos[1].szCommand, "");
+  // The loader tells the host which cards are external documents.
+  EXPECT_EQ(wanted[1].byExternalDocument, 0);
+  UnLoadVorlMap(loaded, host.io());
+}
+
 TEST_F(Loading, DamagedMapsAreRefused) {
   const size_t comps = map.OffsetOf(Section::Components);
   const size_t cards = map.OffsetOf(Section::Cards);
@@ -131,12 +195,86 @@ TEST_F(Loading, DamagedMapsAreRefused) {
       {"card command", With(cards + 8, Word(9999)), 4},
       {"input count", With(map.OffsetOf(Section::Maps) + 4, Word(9)), 4},
       {"bytes that nothing reads", With(TypeAt(name) + 86, Word(9999)), 0},
+      {"size of a pool without entries", With(68, Word(0) + Word(0x100)), 0},
+      {"size of a pool with entries", With(72, Word(0) + Word(0x100)), 4},
       {"default value without an entry", With(TypeAt(name) + 70, Word(9999)), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
 
   const std::string whole = map.Bytes();
   for (size_t size = 0; size < whole.size(); ++size) ASSERT_EQ(StatusOf(whole.substr(0, size)), 4) << size;
+}
+
+TEST_F(Loading, DamagedRulesAndProgramsAreRefused) {
+  // The card's program is the third of the code area: ALWAYS_ON, RULE for the name with rule 0, END. The
+  // type of the orders has the second, whose LOOP_WHILE at 34 goes back to 30; the third begins at 42.
+  const size_t code = map.OffsetOf(Section::BuildCode);
+  const size_t rules = map.OffsetOf(Section::Rules);  // one entry: STRING_LITERAL "done"
+  const size_t outputCard = map.OffsetOf(Section::Cards) + 64;
+
+  Map paths;
+  const Item word = paths.TextItem("Word");
+  const Group row = paths.Delimited("Row", ",", {word, One(word).Where(Present(Ref(word)))});
+  const mapbuilder::Card source = paths.Input("In", row);
+  paths.Output("Out", word, source[word]);
+  // The component rule: START_OF_RULE, PRESENT, TYPE_NAME of the word; at 24 the card's rule: TYPE_NAME of
+  // card 0 and the word, from 32.
+  const size_t pathRules = paths.OffsetOf(Section::Rules);
+  const auto damaged = [&](size_t offset, std::string_view bytes) {
+    return paths.Bytes().replace(offset, bytes.size(), bytes);
+  };
+  Map members;
+  const Item text = members.TextItem("Text");
+  const mapbuilder::Card given = members.Input("In", text);
+  members.Output("Out", text, Member(given[text], List({Text("a"), Int(5)})));
+  // MEMBER_OP, TYPE_NAME, then at 16 LITERAL_SERIES: the count at 20, the first entry's size at 22.
+  const size_t memberRule = members.OffsetOf(Section::Rules);
+  const auto damagedList = [&](size_t offset, std::string_view bytes) {
+    return members.Bytes().replace(offset, bytes.size(), bytes);
+  };
+
+  const struct {
+    const char* damage;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"rule of an instruction", With(code + 46, Word(0x100)), 4},
+      {"type of an instruction", With(code + 44, Word(9999)), 4},
+      {"literal of an instruction", With(code + 11, Word(9999)), 4},
+      {"jump into an instruction", With(code + 35, Word(2)), 4},
+      {"jump before the program", With(code + 35, Word(35)), 4},
+      {"jump to another instruction", With(code + 35, Word(3)), 0},
+      {"program without an end", With(code + 48, ""), 4},
+      {"byte that is no instruction", With(code + 42, "0"), 0},
+      {"card program outside the code", With(outputCard + 48, Word(1) + Word(0)), 4},
+      {"rule node longer than its rule", With(rules + 6, Word(8)), 4},
+      {"literal without its end", With(rules + 14, "x"), 4},
+      {"type in a component rule's path", damaged(pathRules + 16, Word(9999)), 4},
+      {"card in a rule's path", damaged(pathRules + 32, Word(9)), 4},
+      {"type in a rule's path", damaged(pathRules + 34, Word(9999)), 4},
+      {"child beyond the rule", damaged(pathRules + 8, Word(267)), 4},
+      {"frame of another length", damaged(pathRules + 6, Word(0)), 0},
+      {"literal list longer than its node", damagedList(memberRule + 20, Word(3)), 4},
+      {"literal list entry beyond its node", damagedList(memberRule + 22, Word(16)), 4},
+      {"sound literal list", members.Bytes(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
+}
+
+TEST_F(Loading, LiteralsOfEveryFormPassTheChecks) {
+  for (const auto& flags : {std::vector<mapbuilder::MapFlag>{},
+                            {mapbuilder::MapFlag::Utf16Literals},
+                            {mapbuilder::MapFlag::LiteralsCarryCharset},
+                            {mapbuilder::MapFlag::DoubleByte, mapbuilder::MapFlag::LiteralsCarryCharset}}) {
+    Map literals;
+    const Item text = literals.TextItem("Text");
+    const mapbuilder::Card given = literals.Input("In", text);
+    literals.Output("Out", text,
+                    If(Member(given[text], List({Text("a b"), Int(5), Text("\"q\"", Charset::Utf8)})),
+                       Text("yes"), Text("")));
+    for (const mapbuilder::MapFlag flag : flags) literals.Flag(flag);
+    EXPECT_EQ(StatusOf(literals.Bytes()), 0) << flags.size();
+  }
 }
 
 TEST_F(Loading, EveryFailureOfTheHostIsAStatus) {
@@ -175,12 +313,67 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
       std::tuple(info.dwSettings[0], info.dwSettings[64 / 4], info.dwSettings[68 / 4], info.wSettings[1]),
       testing::FieldsAre(42, 0, 1, 5));
 
+  // Without the map's settings, the header is read as far as the settings.
+  host.calls.clear();
+  EXPECT_NE(HeapPtr<CardInfo[]>(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status)), nullptr);
+  EXPECT_EQ(host.Calls(HostCall::Read).at(1).amount, 144u);
+  host.files[kMapFile] = map.Bytes().substr(0, 144);
+  EXPECT_EQ(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status), nullptr);
+  EXPECT_EQ(status, 4);
+
   for (const auto& [bytes, expected] : {std::pair(With(12, "\3"), 15), std::pair(With(0, "x"), 4),
                                         std::pair(With(map.OffsetOf(Section::Cards), Word(9999)), 4)}) {
     host.files[kMapFile] = bytes;
     EXPECT_EQ(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status), nullptr);
     EXPECT_EQ(status, expected);
     EXPECT_EQ(count, 0);
+  }
+
+  // A file cut short gives the cards once it holds the pools that they are described from.
+  const std::string whole = map.Bytes();
+  for (size_t size = 0; size < whole.size(); ++size) {
+    host.files[kMapFile] = whole.substr(0, size);
+    const HeapPtr<CardInfo[]> some(GetCardInfo(kMapFile, &count, host.io(), &info, &status));
+    ASSERT_EQ(status, size < map.OffsetOf(Section::DatabaseInfo) ? 4 : 0) << size;
+  }
+}
+
+// The same map as a minor-4 file: a header of 192 bytes whose settings follow at 128, and type records of 72.
+std::string AsMinor4(const std::string& bytes) {
+  const size_t types = static_cast<uint8_t>(bytes[38]) << 8 | static_cast<uint8_t>(bytes[39]);
+  std::string old = bytes.substr(0, 128) + bytes.substr(144, 64);
+  old[13] = 4;
+  for (size_t type = 0; type < types; ++type) old += bytes.substr(208 + 88 * type, 72);
+  return old + bytes.substr(208 + 88 * types);
+}
+
+TEST_F(Loading, OlderFilesAreListedInTheirOwnLayout) {
+  in.Database(map.Database("user=me"));
+  map.SettingsText(2, "third").PokeHeader(144 + 4, 7);
+  const auto list = [&](const std::string& bytes, MapInfo* info) {
+    host.files[kMapFile] = bytes;
+    uint16_t count = 0;
+    const HeapPtr<CardInfo[]> cards(GetCardInfo(kMapFile, &count, host.io(), info, &status));
+    std::vector<std::string> texts;
+    for (uint16_t i = 0; i < count; ++i) texts.insert(texts.end(), {cards[i].szName, cards[i].szCommand});
+    return texts;
+  };
+  const std::string old = AsMinor4(map.Bytes());
+  MapInfo info{};
+  EXPECT_THAT(list(old, &info), testing::ElementsAre("In", "0001", "Out", "result.txt"));
+  EXPECT_EQ(status, 0);
+  EXPECT_STREQ(info.szTexts[2], "third");
+  EXPECT_EQ(info.dwSettings[1], 7u << 24);
+
+  const auto settings = [](void* copy) {
+    return copy ? std::string(HeapPtr<char>(static_cast<char*>(copy)).get(), 7) : "null";
+  };
+  const std::string newer = With(13, "\x09");
+  EXPECT_THAT(list(newer, nullptr), IsEmpty());
+  EXPECT_EQ(status, 15);
+  for (const std::string& bytes : {old, newer}) {
+    host.files[kMapFile] = bytes;
+    EXPECT_EQ(settings(GetDBInfoFromXCF(kMapFile, "000100000000", host.io())), "user=me");
   }
 }
 
@@ -203,6 +396,14 @@ TEST_F(Loading, DatabaseSettingsAreFoundByTheNameOfTheCard) {
   }
   FreeInstance(instance, host.io());
   EXPECT_EQ(text(GetDBInfo(reference.c_str())), "null");
+
+  const std::string whole = map.Bytes();
+  for (size_t size = 0; size < whole.size(); ++size) {
+    host.files[kMapFile] = whole.substr(0, size);
+    const bool complete = size >= map.OffsetOf(Section::AuditPaths);
+    ASSERT_EQ(text(GetDBInfoFromXCF(kMapFile, reference.c_str(), host.io())), complete ? "user=me" : "null")
+        << size;
+  }
 }
 
 // A compiled edit string or a literal that ends in the byte 0x20 is interned as it is.

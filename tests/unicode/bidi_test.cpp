@@ -30,6 +30,8 @@ TEST_F(BidiTest, SetsAttributesAndConvertsTheText) {
       // Reordered to 1, space, alef, beh, which is then shaped as if it were logical.
       {ShapingOn, false, 0x01, 0x05, kNominal, 0x05, 0x85, u"\u0661 \uFE8D\uFE8F"},
       {ShapingOn, false, 0x01, 0x01, u"\uFE8F\u0661", 0x05, 0x81, u"1\u0628"},
+      // A ligature comes apart into more characters than it had.
+      {ShapingOn, false, 0x01, 0x01, u"\uFEFB", 0x05, 0x81, u"\u0644\u0627"},
       {ShapingOn, false, 0x02, 0x05, u"1", 0x04, 0x85, u"1"},
       {ShapingOff, false, 0x05, 0x45, u"1", 0x03, 0x85, u"1"},
   };

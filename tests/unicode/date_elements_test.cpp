@@ -1,5 +1,9 @@
 #include "unicode/date_elements.h"
 
+#include <string>
+
+#include <unicode/uloc.h>
+
 #include "charset/match_notation.h"
 #include "unicode/unicode_fixture.h"
 
@@ -52,6 +56,18 @@ TEST_F(DateElementsTest, ReadsTheFourEras) {
   EXPECT_EQ(Read(ICUGetEmperorNoFromName, "Heisei", kJapanese), Name(6, 3));
   EXPECT_EQ(Read(ICUGetEmperorNoFromName, "Reiwa", kJapanese), kAbsent);
   EXPECT_EQ(Read(ICUGetEmperorNoFromName, "AD", kEnglish), kAbsent);
+}
+
+// The Japanese row names no language of its own, so ICU would fall back on the process's locale for it.
+TEST_F(DateElementsTest, JapaneseNamesDoNotFollowTheProcess) {
+  const std::string previous = uloc_getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_setDefault("de_DE", &status);
+  const auto monday = Read(ICUGetDayNoFromName, "Monday", kJapanese, NameForm::Full);
+  const auto march = Read(ICUGetMonthNoFromName, "March", kJapanese, NameForm::Full);
+  uloc_setDefault(previous.c_str(), &status);
+  EXPECT_EQ(monday, Name(6, 2));
+  EXPECT_EQ(march, Name(5, 3));
 }
 
 TEST_F(DateElementsTest, ReadsZones) {

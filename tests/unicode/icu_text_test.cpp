@@ -1,5 +1,6 @@
 #include "unicode/icu_text.h"
 
+#include "charset/match_notation.h"
 #include "unicode/conversion.h"
 #include "unicode/markup_space.h"
 #include "unicode/unicode_fixture.h"
@@ -89,6 +90,39 @@ TEST_F(IcuTextTest, Squeezes) {
     };
     EXPECT_EQ(Written([&](Buffer& out) { ICUSqueeze(In(c.set), AsBytes(c.text), patternLength, out); }),
               c.expected);
+  }
+}
+
+// A pattern that matches no bytes, such as optional white space alone, must not stall the scan.
+TEST_F(IcuTextTest, SqueezesByTheMatchersOfLiteralsAndPatterns) {
+  struct Case {
+    CharSet set;
+    std::string_view text;
+    CharSet patternSet;
+    std::string_view pattern;
+    bool isLiteral;
+    std::string_view expected;
+    size_t locale = 0;
+  };
+  const Case cases[] = {
+      {IcuUtf8, "xééé,y", LATIN1, "[{E9}]", true, "xé,y"},
+      {IcuUtf8, "a, ,  ,b", IcuUtf8, ",{FD}", false, "a, b"},
+      {IcuUtf8, "a  b", IcuUtf8, "{FD}", false, "a  b"},
+      {IcuUtf8, "a  b", ASCII, "[]", true, "a  b"},
+      {IcuUtf8, "aAa", ASCII, "a", false, "aAa"},
+      {IcuUtf16BE, "{0061 0061 0062}", IcuUtf8, "[a]", true, "{0061 0062}"},
+      {kIcuShiftJis, "{8260}AB", ASCII, "A", false, "{8260}AB"},
+      {kIcuShiftJis, "{8260}AB", ASCII, "A", false, "{8260}B", 2},
+      {kCodePage939, "{0E 4562 4562 0F}", IcuUtf8, "[日]", true, "{0E 4562 0F}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto pattern = Spell(c.pattern);
+    MatchState state;
+    const SqueezePattern squeezed{In(c.patternSet), pattern, c.isLiteral};
+    EXPECT_EQ(
+        Written([&](Buffer& out) { ICUSqueeze(In(c.set), Spell(c.text), squeezed, state, c.locale, out); }),
+        AsText(Spell(c.expected)));
   }
 }
 

@@ -1,0 +1,22 @@
+// Comparing two values of any kinds: numbers by value, texts by their characters in their own sets, dates by
+// the moments they name.
+#pragma once
+
+#include "mapfile/opcodes.h"
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+enum class Order : int8_t { Less = -1, Equal = 0, Greater = 1 };
+
+// The order of the first value against the second.
+Order DoCompare(IS& is, Operand& first, Operand& second);
+
+// The order of two texts. The second may be converted into a copy in the first's set; it is never converted
+// where it lies.
+Order CompBOP(IS& is, const Operand& first, Operand& second);
+
+// The order of two dates and times.
+Order DoDTCompare(IS& is, const Operand& first, const Operand& second);
+
+}  // namespace nexapi

@@ -1,0 +1,23 @@
+// Restriction lists: the values, ranges and patterns that an item's data must be, or must not be, one of.
+#pragma once
+
+#include <cstdint>
+
+#include "base/bytes.h"
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+enum class MemberLength : bool {
+  Given,  // `data` is the whole of what is tested
+  Find,   // the member decides how much of `data` it takes
+};
+enum class StoreLength : bool { No, InTopLevel };
+
+// Whether the data satisfies the type's restriction list. With MemberLength::Find the routine finds the
+// length of the member that matches at the start of `data`; with StoreLength::InTopLevel that length goes to
+// the top level's dwLength on success.
+bool Timing_TestMemberList(IS& is, DS& ds, const TypeRec& type, ByteView data, MemberLength length,
+                           StoreLength store);
+
+}  // namespace nexapi

@@ -1,0 +1,46 @@
+// Whether syntax objects stand at the position of the top level: delimiters, initiators, terminators and
+// empty literals. A test never reads past the data, and data that ends too soon is a mismatch.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+// What stands at the top level's position among the syntax objects that are active.
+struct ActiveSyntax {
+  enum class Kind : uint8_t {
+    None,
+    OwnDelimiter,  // the delimiter of the top level
+    Other,         // another active syntax object; also when a converter for a set cannot be had
+  };
+  Kind kind = Kind::None;
+  uint32_t length = 0;  // of the own delimiter
+};
+ActiveSyntax TestASO(IS& is);
+
+enum class DelimiterTest : bool {
+  Consume,  // a delimiter found is consumed, and a found syntax item is recorded
+  Peek,     // nothing is consumed, recorded or traced
+};
+struct DelimiterFound {
+  enum class Kind : uint8_t { Absent, Found, OtherSyntax };
+  Kind kind = Kind::Absent;
+  uint32_t length = 0;  // of the delimiter, when it is found
+};
+// Whether the delimiter of the group stands at the position.
+DelimiterFound TestDelimiter(IS& is, const TypeRec& group, DelimiterTest mode);
+
+// Whether the type's empty literal stands at the position; if so, it is consumed.
+bool TestEmpty(IS& is, const TypeRec& type);
+
+// Whether the type's initiator stands at the position; if so, it is consumed.
+bool TestInitiator(IS& is, const TypeRec& type);
+
+// Whether the type's terminator stands at the position; if so, it is consumed. `record` is what SetTerminator
+// returned: for a literal terminator, a record that is not 0 names the value expected; a terminator taken
+// from a restriction list stores the record it makes there when it holds 0.
+bool TestTerminator(IS& is, const TypeRec& type, DelimId& record);
+
+}  // namespace nexapi
