@@ -47,6 +47,13 @@ TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
   EXPECT_THAT(host.OpenFiles(), IsEmpty());
 }
 
+// The profiler is not built yet: a run that asks for a profile must not pass as one that got it.
+TEST(RunSetUp, RefusesToRunWithAProfileThatItCannotWrite) {
+  PROFOPTS profile{};
+  MapRunner runner(TwoInputs(), {.adjust = [&profile](MapParms& parms) { parms.lpProfOpts = &profile; }});
+  EXPECT_EQ(runner.Run().code, 37);
+}
+
 TEST(RunSetUp, StopsAtTheStopCardOnCancellationAndOnFailingFiles) {
   MapRunner stopping(TwoInputs(), {.adjust = [](MapParms& parms) { parms.wStopCard = 1; }});
   EXPECT_EQ(stopping.Run().code, 12);
