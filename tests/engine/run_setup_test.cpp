@@ -34,7 +34,7 @@ TEST(RunSetUp, RefusesUnusablePageSizesAndOverrides) {
 }
 
 TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
-  MapRunner runner(TwoInputs(), {.workDir = "work/", .trace = NEX_TRACE_SUMMARY, .audit = true});
+  MapRunner runner(TwoInputs(), {.workDir = "work/", .trace = NEX_TRACE_SUMMARY});
   const RunResult result = runner.Run();
   EXPECT_EQ(result.code, 12);
   EXPECT_EQ(
@@ -45,6 +45,15 @@ TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
   EXPECT_EQ(host.Calls(HostCall::PassDone).at(0).code, 12);
   EXPECT_EQ(host.Calls(HostCall::Delete, "work/FNL").size(), 1u);
   EXPECT_THAT(host.OpenFiles(), IsEmpty());
+}
+
+// The audit log also lists inputs that were found wanting, so a failed input phase does not skip it.
+TEST(RunSetUp, AuditsAlsoARunWhoseInputsAreMissing) {
+  MapRunner runner(TwoInputs(), {.audit = true});
+  // The audit log cannot be written yet; reaching it ends the run with this code.
+  EXPECT_EQ(runner.Run().code, NEX_FUNCTION_NOT_ALLOWED);
+  EXPECT_THAT(runner.host().Calls(HostCall::PassDone), IsEmpty()) << "no notice after an unwind";
+  EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
 }
 
 TEST(RunSetUp, StopsAtTheStopCardOnCancellationAndOnFailingFiles) {
