@@ -1,6 +1,9 @@
 // What a run does before any card is parsed.
+#include <cstring>
+
 #include <gmock/gmock.h>
 
+#include "runtime/instance.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -30,6 +33,39 @@ TEST(RunSetUp, RefusesUnusablePageSizesAndOverrides) {
   for (const uint16_t card : {0, 3}) {
     runner.options.overrides = [card](std::vector<CardInfo>& cards) { cards[0].wCard = card; };
     EXPECT_EQ(runner.Run().code, 7) << card;
+  }
+}
+
+TEST(RunSetUp, OverridesChangeTheInstancesCardsAndLimitAFetchUnit) {
+  Map map;
+  const Type field = map.TextItem("Field");
+  map.Input("In", map.Sequence("Records", {Many(field)})).ParserCommand("mapped");
+  map.Output("Out", field, Text("x")).File("out");
+  const struct {
+    const char* parserCommand;
+    const char* expected;  // an empty text leaves the map's
+  } cases[] = {{"", "mapped"}, {"given", "given"}};
+  for (const auto& c : cases) {
+    MapRunner runner(map, {.overrides = [&](std::vector<CardInfo>& cards) {
+                       for (CardInfo& card : cards) {
+                         card.dwIntegral = 0;
+                         card.dwOccurrenceLimit = 5;
+                       }
+                       cards[0].wAdapterKind = 7;
+                       cards[0].byObjectCheck = 3;
+                       std::strcpy(cards[0].szParserCmd, c.parserCommand);
+                     }});
+    runner.Run({"data"});
+    const IS& is = *reinterpret_cast<const IS*>(runner.instance());
+    const Card& input = is.lpCards[0];
+    EXPECT_EQ(input.adapterKind, 7);
+    EXPECT_EQ(static_cast<int>(input.byObjectCheck), 3);
+    EXPECT_FALSE(input.isIntegral());
+    EXPECT_EQ(input.occurrenceLimit, 5u);
+    EXPECT_EQ(is.lpComps[is.type(input.rootType).firstComp].maxOccurs, 5u) << "one pass, one fetch unit";
+    EXPECT_STREQ(is.lpCardInfo[0].szParserCmd, c.expected);
+    EXPECT_EQ(runner.host().Calls(HostCall::Open).at(0).fileClass, 7);
+    EXPECT_TRUE(is.lpCards[1].isIntegral()) << "an output is always read whole";
   }
 }
 
