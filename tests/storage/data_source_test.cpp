@@ -169,7 +169,7 @@ TEST_F(DataSources, FailuresToOpenAndCloseHaveTheirCodes) {
       {{.name = "data"}, HostCall::Read, "data", RunCode::InputFailed},
       {{.name = "data"}, HostCall::Create, "work/I01", RunCode::WorkFileNotCreated},
       {{.name = "data"}, HostCall::Close, "data", RunCode::OutputFailed},
-      {{.name = "data", .kind = 5}, HostCall::Close, "data", RunCode::DatabaseCloseFailed},
+      {{.name = "data", .kind = 5, .database = true}, HostCall::Close, "data", RunCode::DatabaseCloseFailed},
       {{.input = false, .name = "data"}, HostCall::Create, "data", RunCode::OutputFailed},
       {{.input = false, .name = "data", .append = true}, HostCall::Open, "data", RunCode::OutputFailed},
       {{.input = false, .name = "data", .append = true}, HostCall::Seek, "data", RunCode::OutputFailed},
