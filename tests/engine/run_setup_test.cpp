@@ -96,6 +96,7 @@ TEST(RunSetUp, StopsAtTheStopCardOnCancellationAndOnFailingFiles) {
   MapRunner stopping(TwoInputs(), {.adjust = [](MapParms& parms) { parms.wStopCard = 1; }});
   EXPECT_EQ(stopping.Run().code, 12);
   EXPECT_THAT(stopping.host().Calls(HostCall::Open, "Second"), IsEmpty());
+  EXPECT_THAT(stopping.host().Calls(HostCall::Create, "FNL"), IsEmpty()) << "no work directory, no side file";
 
   MapRunner cancelling(TwoInputs(), {.onStatus = [](const char*, const RUNSTATUS&) { return false; }});
   EXPECT_EQ(cancelling.Run({"a", "b"}).code, 1);
