@@ -89,8 +89,8 @@ class RunDriver {
     Pass pass{.runWorst = worst_, .first = first};
     ValidateInputs(is_, pass);
     BuildOutputs(is_, pass);
-    // Like every stage, the audit has nothing to do once the run has failed.
-    if (is_.isAudited() && !is_.failed() && (first || pass.consumedData)) {
+    // The log is written also when the input was found wanting: that is when it is needed most.
+    if (is_.isAudited() && (first || pass.consumedData)) {
       MergeCode(pass.worst, AuditData(is_));
     }
     EndPass(pass);
