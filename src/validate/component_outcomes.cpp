@@ -160,10 +160,13 @@ GroupWalk::Flow GroupWalk::PositionalAbsent() {
   }
   ++lv.dwOccurs;
   if (delimResult_ == 1 && lv.byState.Has(LevelState::KeepsEmpty)) {
+    // The empty occurrence ends with the delimiter that follows it.
     const uint32_t after = lv.dwOffset;
     lv.dwOffset = noted;
     lv.ForgetSpan();
+    lv.wTermLen = after - noted;
     SetTypeFound(is_, componentType());
+    lv.ForgetSpan();
     lv.dwOffset = after;
   }
   lv.dwGoodOffset = lv.dwOffset;

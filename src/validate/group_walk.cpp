@@ -126,7 +126,8 @@ GroupWalk::Flow GroupWalk::AtDataEnd() {
   }
   is_.WriteToMsgFile(Trace::TooFewOccurrences, group_);
   StatusOnGroup(VSTATUS::ComponentMissing);
-  return Exit(Fail());
+  PopLS(is_, Closing::Discard);
+  return Exit(Outcome::Absent);
 }
 
 // A level that shares its parent's delimiter may start with empty positions of its own; when it holds

@@ -62,9 +62,10 @@ AbsorbedByte AbsorbByte(IS& is, const TypeRec& restartType) {
       }
     }
     const ItemRef grown = GethpDI(ds, lastAddress);
-    if (chain.seenRestartType && grown) {
+    if (grown && (chain.seenRestartType || chain.grows)) {
       const uint32_t end = grown->dwOffset + grown->dwLength;
-      return {end, grown->dwLength, ds.endSeen() && end > ds.dwDataSize};
+      const bool beyondData = ds.endSeen() && end > ds.dwDataSize;
+      if (chain.seenRestartType || beyondData) return {end, grown->dwLength, beyondData};
     }
   }
   lv.dwLength = 1;
