@@ -91,6 +91,7 @@ GroupWalk::Flow GroupWalk::Step() {
   lv.byStatus = {};
   invalidSeenBefore_ = is_.parser.byInvalidSeen;
   tried_ = false;
+  offsetAtStep_ = lv.dwOffset;
 
   if (ds().byFlags.Has(DSFlag::EndInPartition)) return AtDataEnd();
   if (lv.wCurComp == 0 && lv.dwOccurs == 0 && shared_ && comp_->maxOccurs != 0) {
@@ -495,7 +496,7 @@ GroupWalk::Flow GroupWalk::Bookkeeping() {
     lv.wCurComp = 0;
     return {};
   }
-  const bool consumed = spanInit_ + uint64_t{spanLength_} + spanTerm_ != 0;
+  const bool consumed = lv.dwOffset != offsetAtStep_;
   if (comp_->maxOccurs != 0) {
     if (lv.dwOccurs >= comp_->maxOccurs) MoveOn();
     return {};

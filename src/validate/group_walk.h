@@ -132,6 +132,7 @@ class GroupWalk {
   std::vector<uint32_t> counters_;  // of an unordered group
   int sizedPosition_ = -1;
 
+  uint32_t offsetAtStep_ = 0;  // where the current position began
   // Noted before each attempt.
   uint32_t offsetBefore_ = 0;
   DIADDR nextBefore_;
