@@ -1,7 +1,6 @@
 // What becomes of a component that is invalid, whose rule fails or that is not there, and how a group ends
 // early where the data belongs to an enclosing level. These decide whether bad data makes a group invalid
 // or absent, and so whether an enclosing choice, partition or optional component may try something else.
-#include "validate/component_rule.h"
 #include "validate/group_walk.h"
 #include "validate/item_size.h"
 #include "validate/levels.h"
@@ -264,7 +263,7 @@ int GroupWalk::HandleHLSO() {
         }
       }
     }
-    if (comp.ruleId != 0 && (group_.isFixed() || group_.isDelimited()) && !ExecuteCompRule(is_, comp)) {
+    if (comp.ruleId != 0 && (group_.isFixed() || group_.isDelimited()) && !RuleHolds(comp)) {
       is_.WriteToMsgFile(Trace::ComponentRuleFailed, group_);
       if ((state_.bits() & 0x0C) == uint8_t(GroupState::ParentPartitioned)) return FailFromHLSO();
       lv.byStatus = VSTATUS::ComponentRuleFailed;

@@ -111,11 +111,20 @@ GroupWalk::Flow GroupWalk::Step() {
   }
   result_ = result;
 
-  if (comp_->ruleId != 0 && !ExecuteCompRule(is_, *comp_)) {
+  if (comp_->ruleId != 0 && !RuleHolds(*comp_)) {
     if (std::optional<Flow> flow = RuleFailed(result_)) return *flow;
   }
   if (result_ <= 0) return NotThere();
   return Found();
+}
+
+// What a rule that holds says to the host is not kept.
+bool GroupWalk::RuleHolds(const COMP& component) {
+  UserMessages& messages = ds().userMessages;
+  const size_t before = messages.size();
+  if (!ExecuteCompRule(is_, component)) return false;
+  messages.KeepFirst(before);
+  return true;
 }
 
 // The data has ended: what is left must be optional.

@@ -56,6 +56,7 @@ class GroupWalk {
   Flow AtDataEnd();
   std::optional<Flow> Prescan();
   void ChooseCallFlags();
+  bool RuleHolds(const COMP& component);
   std::optional<Flow> DelimiterBefore();
   bool LookAheadAllowed();
   std::optional<Flow> LookAtPosition(int& result);

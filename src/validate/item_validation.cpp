@@ -6,6 +6,7 @@
 // warnings, which count as valid.
 #include <optional>
 
+#include "unicode/match.h"
 #include "validate/card_reader.h"
 #include "validate/item_size.h"
 #include "validate/item_tests.h"
@@ -315,9 +316,12 @@ class ItemValidation {
           break;
       }
     }
-    const CSDESC& set = is_.EncodingOf(item_.charset).descriptor();
+    // A type of a language of its own compares through ICU, by the rules of that language.
+    Encoding encoding = is_.EncodingOf(item_.charset);
+    if (item_.language > 1) encoding = encoding.ThroughIcu();
+    const MatchOptions options{.locale = item_.language};
     const auto matchesWhole = [&](ByteView text) {
-      const Match match = XCompare(set, data, text, is_.match);
+      const Match match = MatchPattern(encoding, data, text, is_.match, options);
       return match && match.length == data.size();
     };
     if (defaultText && matchesWhole(*defaultText)) {
