@@ -121,7 +121,7 @@ GroupWalk::Flow GroupWalk::RestartAtDataEnd() {
   if (lv.byState.Has(LevelState::InRestart)) {
     is_.parser.diRestart = {};
     lv.byState.Clear(LevelState::InRestart);
-    is_.WriteToMsgFile(Trace::RestartCompleted, TraceArgs{});
+    is_.WriteToMsgFile(Trace::RestartCompleted, is_.type(0));
     is_.ReportStatus(kRestartComplete);
   }
   if (belowMinimum()) {
