@@ -7,7 +7,7 @@
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
 #include "validate/found_syntax.h"
-#include "validate/item_info.h"
+#include "validate/member_list.h"
 #include "validate/type_reference.h"
 
 namespace nexapi {
@@ -18,8 +18,6 @@ namespace {
 }  // namespace
 
 RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
-
-void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
@@ -34,6 +32,10 @@ void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
+
+uint32_t ValidateDateTime(IS& is, PoolId, CharSet, ByteView, LS*, uint8_t) { NotBuilt(is); }
+
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
