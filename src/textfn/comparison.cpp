@@ -37,7 +37,6 @@ Order WithTolerance(double a, double b, double tolerance) {
 
 // What the default tolerance is when neither side was brought into binary form here.
 constexpr double kDoubleTolerance = 0.5e-18;
-constexpr uint16_t kDoublePlaces = 18;
 
 double ToleranceFor(uint16_t placesA, uint16_t placesB) {
   return 0.5 * std::pow(0.1, std::min(placesA, placesB));

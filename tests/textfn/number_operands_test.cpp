@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "storage/navigation.h"
 #include "textfn/operand_rig.h"
+#include "validate/card_reader.h"
+#include "validate/recorder.h"
 
 namespace nexapi {
 namespace {
@@ -302,6 +305,81 @@ TEST_F(NumberOperands, MakeIntegersOrDoublesOfNumbers) {
   const Value binary = Bytes("FF FF");
   EXPECT_EQ(MakeOperandBinary(is(), *binary, BinaryWanted::Double), 0);
   EXPECT_EQ(binary->magnitude(), 65535u);
+}
+
+}  // namespace
+}  // namespace nexapi
+
+namespace nexapi {
+namespace {
+
+using namespace mapbuilder;
+
+// Numbers read from the items of a card, whose types add a pad and the case of the separators.
+class NumberItems : public ::testing::Test {
+ protected:
+  NumberItems() {
+    signedAmount =
+        map.NumberItem("Signed").Format({number::TrailingMinus()}).PadRight(6, "*").PadBeforeSign();
+    fixedPad =
+        map.NumberItem("FixedPad").Format({number::TrailingMinus()}).PadRight(6, "*").PadOnlyInFixedGroups();
+    cased = map.NumberItem("Cased").Format({number::Point("d")}).MembersIgnoreCase();
+    plain = map.NumberItem("Plain").Format({number::Point("d")});
+    const Type record = map.Sequence("Record", {signedAmount, fixedPad, cased, plain});
+    map.Input("In", record);
+    map.Output("Out", record, Text("x"));
+  }
+
+  // Records the data as one item of the type, and gives its operand.
+  Value ItemOperand(Type type, const std::string& data) {
+    runner = std::make_unique<test::MapRunner>(map);
+    IS& is = this->is();
+    is.InitializeInstance(*runner->host().io(), nullptr);
+    is.storage.BeginRun(
+        {.host = runner->host().io(),
+         .geometry = *PageGeometry::For(1024, static_cast<uint16_t>(is.map().types.size()), true),
+         .cards = 1,
+         .pageBudget = 2,
+         .windowBudget = 2});
+    runner->host().files["in"] = data;
+    is.lpCurDS = is.storage.OpenDS({.card = 0, .name = "in"});
+    is.parser.BeginCard(0);
+    LS& top = is.parser.levels.top();
+    top.dwOffset = top.dwItemOffset = 0;
+    top.dwLength = top.dwItemSize = static_cast<uint32_t>(data.size());
+    SetTypeFound(is, is.type(type.number()));
+    return OperandOfItem(is, *is.lpCurDS, kFirstDI);
+  }
+
+  IS& is() { return *reinterpret_cast<IS*>(runner->instance()); }
+
+  Map map;
+  Type signedAmount, fixedPad, cased, plain;
+  std::unique_ptr<test::MapRunner> runner;
+};
+
+TEST_F(NumberItems, PassOverThePadOfTheItemAndMatchSeparatorsInItsCase) {
+  const struct {
+    Type* type;
+    std::string data;
+    std::string value;
+  } cases[] = {
+      {&signedAmount, "12***-", "-12"},
+      {&signedAmount, "12-", "-12"},
+      // A pad of fixed groups only is no pad while no such group is built.
+      {&fixedPad, "12***-", "12"},
+      {&cased, "12D5", "12.5"},
+      {&cased, "12d5", "12.5"},
+      {&plain, "12D5", "12"},
+  };
+  for (const auto& test : cases) {
+    const Value operand = ItemOperand(*test.type, test.data);
+    ASSERT_TRUE(operand) << test.data;
+    MakeNumberMP(is(), *operand);
+    EXPECT_EQ(Shown(*operand), test.value) << test.data;
+    EXPECT_FALSE(is().failed());
+    is().ReleaseRunState();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,17 @@
 
 namespace nexapi {
 
+// The value of an MP operand, as its digits are held.
+inline std::string Shown(const Operand& operand) {
+  if (operand.isNone()) return "NONE";
+  if (!operand.isMP()) return "not a number";
+  if (operand.mp.flags().Has(MPFlag::Overflow)) return "overflow";
+  if (operand.mp.isDefaultText()) return "default";
+  Buffer text;
+  operand.mp.AppendText(text);
+  return std::string(AsText(text.view()));
+}
+
 class OperandRig : public ::testing::Test {
  protected:
   OperandRig() {
@@ -63,16 +74,6 @@ class OperandRig : public ::testing::Test {
   // A compiled number format, added to the run's edit strings.
   PoolId Format(const std::string& hex) { return is().editStrings.FindString(KeepHex(hex + " 00")); }
 
-  // The value of an MP operand, as its digits are held.
-  static std::string Shown(const Operand& operand) {
-    if (operand.isNone()) return "NONE";
-    if (!operand.isMP()) return "not a number";
-    if (operand.mp.flags().Has(MPFlag::Overflow)) return "overflow";
-    if (operand.mp.isDefaultText()) return "default";
-    Buffer text;
-    operand.mp.AppendText(text);
-    return std::string(AsText(text.view()));
-  }
   static std::string TextOf(const Operand& operand) { return std::string(AsText(operand.bytes())); }
 
  private:
