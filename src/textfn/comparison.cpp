@@ -35,7 +35,7 @@ Order WithTolerance(double a, double b, double tolerance) {
   return Order::Equal;
 }
 
-// What the default tolerance is when neither side was brought into binary form here.
+// Between values that were in binary form before they came here: that of two doubles.
 constexpr double kDoubleTolerance = 0.5e-18;
 
 double ToleranceFor(uint16_t placesA, uint16_t placesB) {

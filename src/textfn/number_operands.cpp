@@ -457,19 +457,24 @@ void ZonedToMP(IS& is, Operand& operand) {
   const CharSet set = TextSet(is, operand);
   const Encoding encoding = is.EncodingOf(set);
   if (!encoding.usable()) return;
-  MP number;
-  number.Clear();
-  bool negative = false;
   const ByteView text = is.GetDataPtr(operand);
-  for (CharReader reader(encoding, text); reader.NextChar();) {
-    char32_t codePoint = reader.codePoint();
-    if (codePoint >= U'a' && codePoint <= U'z') codePoint -= U'a' - U'A';
-    if (const std::optional<uint8_t> digit = reader.DigitValue()) {
-      number.AppendDigit(*digit);
-    } else if (const std::optional<Overpunch> overpunch = OverpunchOf(codePoint)) {
-      number.AppendDigit(overpunch->digit);
-      negative = overpunch->negative;
+  MP number;
+  bool negative = false;
+  // Leading zeros are kept as long as they fit.
+  for (const bool significantOnly : {false, true}) {
+    number.Clear();
+    for (CharReader reader(encoding, text); reader.NextChar();) {
+      char32_t codePoint = reader.codePoint();
+      if (codePoint >= U'a' && codePoint <= U'z') codePoint -= U'a' - U'A';
+      std::optional<uint8_t> digit = reader.DigitValue();
+      if (const std::optional<Overpunch> overpunch = digit ? std::nullopt : OverpunchOf(codePoint)) {
+        digit = overpunch->digit;
+        negative = overpunch->negative;
+      }
+      if (!digit) continue;
+      significantOnly ? number.AppendSignificantDigit(*digit) : number.AppendDigit(*digit);
     }
+    if (!number.flags().Has(MPFlag::Overflow)) break;
   }
   if (number.length() == 0) {
     number = MP();

@@ -245,6 +245,8 @@ TEST_F(NumberOperands, ReadZonedDigitsWithTheirLeadingZeros) {
       {"12J", CharSet::ASCII, "-121"},
       {"0012", CharSet::ASCII, "0012"},
       {"00{", CharSet::ASCII, "000"},
+      {std::string(300, '0') + "12J", CharSet::ASCII, "-121"},
+      {std::string(256, '1'), CharSet::ASCII, "overflow"},
       {"\xF1\xF2\xD1", CharSet::EBCDIC, "-121"},
       {"\0001\0002\000j"s, CharSet::IcuUtf16BE, "-121"},
       {" 12C", CharSet::ASCII, "123"},
