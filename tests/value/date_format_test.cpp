@@ -59,6 +59,7 @@ TEST(DateFormatCompiler, Refuses) {
                              "{AM/PM MM}", "{SSMM}",
                              "{MM1-3}",    "{SS.1}",
                              "{SS.1-16}",  "{SS.99999999999-1}",
+                             "{SS.1-3.1-3}",
                              "MM<<2F>"}) {
     EXPECT_EQ(Compile(format), "refused") << format;
   }
