@@ -379,6 +379,8 @@ TEST_F(NumberItems, PassOverThePadOfTheItemAndMatchSeparatorsInItsCase) {
     ASSERT_TRUE(operand) << test.data;
     MakeNumberMP(is(), *operand);
     EXPECT_EQ(Shown(*operand), test.value) << test.data;
+    // The number no longer lies in the card, whose window may go.
+    EXPECT_FALSE(is().storage.EndCard().anyLocks()) << test.data;
     EXPECT_FALSE(is().failed());
     is().ReleaseRunState();
   }
