@@ -102,6 +102,8 @@ TEST_F(NumberOperands, ReadCharacterNumbersInEverySet) {
       {"\0001\0002"s, CharSet::UNICODE, "12"},
       // A pair whose other byte does not fit is no digit.
       {"\0011\0002"s, CharSet::UNICODE, "2"},
+      // Characters are passed over whole: U+2000 and U+3101 hide no digit between them.
+      {"\x20\0\x31\x01\0005"s, CharSet::UNICODE, "5"},
       {"1\0002\000.\0005\000"s, CharSet::UNICODEL, "12.5"},
       {"\x60\xF1\xF2\x4B\xF5", CharSet::EBCDIC, "-12.5"},
       {"\x23\x31\x23\x32", CharSet::CII, "12"},
