@@ -289,6 +289,18 @@ TEST_F(Loading, EveryFailureOfTheHostIsAStatus) {
   }
 }
 
+TEST_F(Loading, LiteralsAndEditStringsKeepTheirTrailingBlanks) {
+  const XIH instance = GetInstance(Load(map.Bytes()), host.io());
+  ASSERT_TRUE(instance);
+  IS& is = *reinterpret_cast<IS*>(instance);
+  STRPOOL literals = STRPOOL::Over(is.map().literals);
+  for (STRPOOL* pool : {&is.editStrings, &literals}) {
+    const PoolId id = pool->FindString(AsBytes("9.99  "));
+    EXPECT_EQ(AsText(pool->Entry(id)), "9.99  ");
+    EXPECT_NE(pool->FindString(AsBytes("9.99")), id);
+  }
+}
+
 TEST_F(Loading, CardsAreListedFromTheFile) {
   in.InFetchUnits(7).ParserCommand("-x").Namespaces("a=b").Poke16(22, 513);
   out.Append().Adapter(9);
