@@ -138,6 +138,50 @@ TEST_F(Loading, PageSizesAndBudgetsComeFromTheOptionsOrTheTypeCount) {
   }
 }
 
+TEST_F(Loading, TheTraceScopeComesFromTheOptionsUnlessTheMapRefusesThem) {
+  constexpr uint32_t kNoLimit = UINT32_MAX;
+  const struct {
+    MapParms parms;
+    uint32_t first, last;
+    uint16_t inputCard, outputCard;
+    bool fromStart;
+  } cases[] = {
+      {{.byTrace = NEX_TRACE_VALIDATION}, 0, kNoLimit, 0, 0, true},
+      {{.dwTraceLast = 7, .byTrace = NEX_TRACE_VALIDATION}, 0, 7, 0, 0, true},
+      {{.dwTraceFirst = 5, .byTrace = NEX_TRACE_VALIDATION}, 5, kNoLimit, 0, 0, false},
+      {{.dwTraceFirst = 5}, 5, kNoLimit, 0, 0, false},
+      // A traced input card replaces the window.
+      {{.dwTraceFirst = 5, .dwTraceLast = 9, .wTraceInCard = 1, .byTrace = NEX_TRACE_VALIDATION},
+       0,
+       kNoLimit,
+       1,
+       0,
+       false},
+      {{.wTraceOutCard = 2, .byTrace = NEX_TRACE_MAPPING}, 0, kNoLimit, 0, 2, false},
+  };
+  const auto scopeOf = [&](const std::string& bytes, MapParms given) {
+    given.szTraceFile = "t";
+    parms = given;
+    const XMH loaded = Load(bytes);
+    EXPECT_TRUE(loaded);
+    const TraceScope scope = loaded ? reinterpret_cast<const MS*>(loaded)->options.traceScope : TraceScope{};
+    UnLoadVorlMap(loaded, host.io());
+    return scope;
+  };
+  const std::string bytes = map.Bytes();
+  const std::string refusing = map.PokeHeader(119, 1).Bytes();
+  for (const auto& c : cases) {
+    const TraceScope scope = scopeOf(bytes, c.parms);
+    EXPECT_THAT(std::tuple(scope.firstObject, scope.lastObject, scope.inputCard, scope.outputCard,
+                           scope.fromStart, scope.everyInput),
+                testing::FieldsAre(c.first, c.last, c.inputCard, c.outputCard, c.fromStart, c.fromStart))
+        << c.parms.dwTraceFirst << " " << c.parms.wTraceInCard;
+    const TraceScope refused = scopeOf(refusing, c.parms);
+    EXPECT_THAT(std::tuple(refused.firstObject, refused.inputCard, refused.outputCard, refused.fromStart),
+                testing::FieldsAre(0, 0, 0, false));
+  }
+}
+
 TEST_F(Loading, OverridesReachTheCardRecords) {
   in.InFetchUnits(3);
   CardInfo wanted[] = {
