@@ -394,12 +394,13 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
   }
 }
 
-// The same map as a minor-4 file: a header of 192 bytes whose settings follow at 128, and type records of 72.
-std::string AsMinor4(const std::string& bytes) {
+// The same map as an older file: a header of 192 bytes whose settings follow at 128, and type records of 72
+// bytes (minor 3 and 4) or 64 (minor 2). Only the lister reads such a file.
+std::string AsOlder(const std::string& bytes, char minor = 4) {
   const size_t types = static_cast<uint8_t>(bytes[38]) << 8 | static_cast<uint8_t>(bytes[39]);
   std::string old = bytes.substr(0, 128) + bytes.substr(144, 64);
-  old[13] = 4;
-  for (size_t type = 0; type < types; ++type) old += bytes.substr(208 + 88 * type, 72);
+  old[13] = minor;
+  for (size_t type = 0; type < types; ++type) old += bytes.substr(208 + 88 * type, minor < 3 ? 64 : 72);
   return old + bytes.substr(208 + 88 * types);
 }
 
@@ -414,7 +415,7 @@ TEST_F(Loading, OlderFilesAreListedInTheirOwnLayout) {
     for (uint16_t i = 0; i < count; ++i) texts.insert(texts.end(), {cards[i].szName, cards[i].szCommand});
     return texts;
   };
-  const std::string old = AsMinor4(map.Bytes());
+  const std::string old = AsOlder(map.Bytes());
   MapInfo info{};
   EXPECT_THAT(list(old, &info), testing::ElementsAre("In", "0001", "Out", "result.txt"));
   EXPECT_EQ(status, 0);
@@ -431,6 +432,27 @@ TEST_F(Loading, OlderFilesAreListedInTheirOwnLayout) {
     host.files[kMapFile] = bytes;
     EXPECT_EQ(settings(GetDBInfoFromXCF(kMapFile, "000100000000", host.io())), "user=me");
   }
+}
+
+// The oldest files keep six of the settings as single bits of others.
+TEST_F(Loading, TheOldestFilesGiveSettingsFromTheirBits) {
+  for (const auto& [byte, value] :
+       {std::pair(54, 9), {55, 9}, {60, 9}, {61, 9}, {62, 9}, {63, 9}, {56, 0x14}, {57, 0x80}, {59, 0xC0}}) {
+    map.PokeHeader(144 + byte, static_cast<uint8_t>(value));
+  }
+  // At 28 (m61), 36 (m54), 40 (m62), 44 (m63), 48 (m55) and 88 (m60, else bit 0x01 of m58).
+  const auto listed = [&](char minor) {
+    host.files[kMapFile] = AsOlder(map.Bytes(), minor);
+    uint16_t count = 0;
+    MapInfo info{};
+    const HeapPtr<CardInfo[]> cards(GetCardInfo(kMapFile, &count, host.io(), &info, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_STREQ(cards ? cards[1].szCommand : "", "result.txt");
+    const uint32_t* words = info.dwSettings;
+    return std::vector<uint32_t>{words[7], words[9], words[10], words[11], words[12], words[22]};
+  };
+  EXPECT_THAT(listed(2), testing::ElementsAre(1, 1, 1, 1, 1, 0));
+  EXPECT_THAT(listed(4), testing::ElementsAre(9, 9, 9, 9, 9, 9));
 }
 
 TEST_F(Loading, DatabaseSettingsAreFoundByTheNameOfTheCard) {
