@@ -394,6 +394,28 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
   }
 }
 
+// Each bit of the card record lands in its own field, for the lister as for the loader.
+TEST_F(Loading, CardFlagsAreReportedBitByBit) {
+  // Flags 0x04, 0x20 and 0x80, 0x10 clear; the flag word 0x00074105; byte 44 is 3 and byte 45 is 7.
+  in.Poke(34, 0xA4).Poke(36, 0x00).Poke(37, 0x07).Poke(38, 0x41).Poke(39, 0x05).Poke(44, 3).Poke(45, 7);
+  host.files[kMapFile] = map.Bytes();
+  uint16_t count = 0;
+  const HeapPtr<CardInfo[]> listed(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status));
+  ASSERT_EQ(status, 0);
+  const XMH loaded = Load(map.Bytes());
+  ASSERT_TRUE(loaded);
+  const CardInfo& kept = reinterpret_cast<const MS*>(loaded)->cardInfos[0];
+  for (const CardInfo* info : {static_cast<const CardInfo*>(&listed[0]), &kept}) {
+    EXPECT_EQ(info->byFlags, NEX_CARD_INPUT | NEX_CARD_DATABASE_CREATE | NEX_CARD_UPDATE);
+    EXPECT_EQ(info->dwIntegral, 0u);
+    EXPECT_THAT(info->dwOptions, testing::ElementsAre(1, 0, 1, 1, 1, 1, 1));
+    EXPECT_THAT(std::tuple(info->dwExtraOption, info->byObjectCheck), testing::FieldsAre(1, 3));
+  }
+  EXPECT_EQ(listed[0].wExtraSetting, 0);
+  EXPECT_EQ(kept.wExtraSetting, 7);
+  UnLoadVorlMap(loaded, host.io());
+}
+
 // The same map as an older file: a header of 192 bytes whose settings follow at 128, and type records of 72
 // bytes (minor 3 and 4) or 64 (minor 2). Only the lister reads such a file.
 std::string AsOlder(const std::string& bytes, char minor = 4) {
