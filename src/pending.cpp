@@ -5,8 +5,8 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
-#include "validate/found_syntax.h"
 #include "validate/item_info.h"
+#include "validate/member_list.h"
 #include "validate/type_reference.h"
 
 namespace nexapi {
@@ -26,7 +26,7 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
