@@ -1,0 +1,52 @@
+// A card with groups and items of every kind of syntax, whose levels a test opens itself.
+#pragma once
+
+#include <string>
+
+#include "validate/levels.h"
+#include "validate/validate_rig.h"
+
+namespace nexapi {
+
+class SyntaxRig : public ValidateRig {
+ protected:
+  SyntaxRig() {
+    semi = map.Delimited("Semi", ";", {name});
+    spaced = map.Delimited("Spaced", OptionalWhiteSpace() + Literal(";"), {name});
+    released = map.Delimited("Released", ",", {name}).Release("?");
+    sep = map.SyntaxItem("Sep");
+    lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
+    wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
+    wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
+    tagged = map.TextItem("Tagged").Initiator("<").Terminator(">");
+    closed = map.TextItem("Closed").Terminator(Syntax("END").IgnoringCase());
+    mayStart = map.TextItem("MayStart").Initiator(OptionalWhiteSpace());
+    starts = map.TextItem("Starts").Initiator(OptionalWhiteSpace() + Literal("#"));
+    dash = map.TextItem("Dash").NoneLiteral(Literal("-") + WhiteSpace());
+    afterSep = map.TextItem("AfterSep").Initiator(LastValueOf(sep));
+    ebcdic = map.TextItem("Ebcdic").In(Charset::Ebcdic).Initiator(Syntax(Hex("C1 C2")).IgnoringCase());
+    wideEnd = map.TextItem("WideEnd").In(Charset::Ucs2Le).Terminator(Hex("3B 00"));
+    icuEnd = map.TextItem("IcuEnd")
+                 .In(Charset::IcuUtf16Be)
+                 .Terminator(Syntax(Encoded("END", "UTF-16BE")).IgnoringCase());
+  }
+
+  const TypeRec& T(Type type) { return is().type(type.number()); }
+  LS& Push(Type group) { return PushLS(is(), T(group)); }
+  LS& Top() { return is().parser.levels.top(); }
+  DelimiterTable& table() { return is().delims; }
+
+  void TraceOn() {
+    is().options.szTraceFile = "trace";
+    is().trace.Switch(TraceFlag::Validation, true);
+  }
+  std::string Trace() {
+    is().trace.hTrace.Close();
+    return runner->host().files["trace"];
+  }
+
+  Type semi, spaced, released, sep, lastSep, wideName, wide, tagged, closed, mayStart, starts, dash, afterSep,
+      ebcdic, wideEnd, icuEnd;
+};
+
+}  // namespace nexapi
