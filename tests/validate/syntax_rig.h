@@ -1,6 +1,7 @@
 // A card with groups and items of every kind of syntax, whose levels a test opens itself.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "validate/levels.h"
@@ -13,6 +14,7 @@ class SyntaxRig : public ValidateRig {
   SyntaxRig() {
     semi = map.Delimited("Semi", ";", {name});
     spaced = map.Delimited("Spaced", OptionalWhiteSpace() + Literal(";"), {name});
+    anySpace = map.Delimited("AnySpace", OptionalWhiteSpace(), {name});
     released = map.Delimited("Released", ",", {name}).Release("?");
     sep = map.SyntaxItem("Sep");
     lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
@@ -31,6 +33,14 @@ class SyntaxRig : public ValidateRig {
                  .Terminator(Syntax(Encoded("END", "UTF-16BE")).IgnoringCase());
   }
 
+  // A type of the map by its name, for tables of cases.
+  Type Named(const std::string& typeName) const {
+    const std::map<std::string, Type> types = {
+        {"Record", record}, {"Semi", semi},     {"Spaced", spaced},   {"Wide", wide},
+        {"Ebcdic", ebcdic}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
+    };
+    return types.at(typeName);
+  }
   const TypeRec& T(Type type) { return is().type(type.number()); }
   LS& Push(Type group) { return PushLS(is(), T(group)); }
   LS& Top() { return is().parser.levels.top(); }
@@ -45,7 +55,7 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type semi, spaced, released, sep, lastSep, wideName, wide, tagged, closed, mayStart, starts, dash, afterSep,
+  Type semi, spaced, anySpace, released, sep, lastSep, wideName, wide, tagged, closed, mayStart, starts, dash, afterSep,
       ebcdic, wideEnd, icuEnd;
 };
 
