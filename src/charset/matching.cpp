@@ -194,7 +194,9 @@ class Matcher {
     const BStr::Iterator next = element.rest().begin();
     const ByteView target = next->code == LiteralCode::Run ? next->text() : ByteView{};
     const auto matchRun = [this](ByteView run) { return MatchRun(run); };
-    if (target.empty()) return led ? MatchWithoutTarget(FirstRun(suffix), matchRun) : 1;
+    // An element that ends the literal matches whether or not its leading part is there.
+    const bool endsLiteral = next == element.rest().end();
+    if (target.empty()) return led || endsLiteral ? MatchWithoutTarget(FirstRun(suffix), matchRun) : 1;
 
     element = next;
     if (!led) return Front()[0] == target[0] ? MatchTarget(target, matchRun) : 1;

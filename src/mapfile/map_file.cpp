@@ -119,10 +119,13 @@ Buffer MapFile::Read(Section section, uint32_t size) const {
   return bytes;
 }
 
+// A literal or a compiled edit string may end in a byte 0x20 that is no blank at all, or a blank that counts.
 STRPOOL MapFile::ReadPool(Section section) const {
   const bool named =
       section == Section::TypeNames || section == Section::MapNames || section == Section::CardNames;
-  return {Read(section), header_.ShiftOf(section), named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain};
+  const bool keepsTrailingBlanks = section == Section::Literals || section == Section::EditStrings;
+  return {Read(section), header_.ShiftOf(section), named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain,
+          keepsTrailingBlanks};
 }
 
 }  // namespace nexapi

@@ -63,8 +63,15 @@ OperandTable::OperandTable(size_t maps, size_t cards)
 
 void OperandTable::Grow() {
   const size_t index = slots_.size() + 1;
-  if (index == capacity_) throw OutOfMemory(Allocation::OperandTable, capacity_ * sizeof(Operand));
-  free_ = &slots_.emplace_back();
+  // Whether the table is full or the heap refuses, the failure names the table and its whole size.
+  const OutOfMemory failure(Allocation::OperandTable, capacity_ * sizeof(Operand));
+  if (index == capacity_) throw failure;
+  try {
+    free_ = &slots_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    LogFailedAllocation();
+    throw failure;
+  }
   free_->table = this;
   free_->index = static_cast<uint16_t>(index);
 }

@@ -1,5 +1,6 @@
 #include "validate/card_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "storage/navigation.h"
@@ -17,28 +18,31 @@ constexpr size_t kLongestCharacter = 4;  // bytes, in any set
 void ReadMoreData(IS& is) { is.lpCurDS->ReadMoreData(is.parser.levels.top().dwOffset); }
 
 // White space can go on past the window, which then moves on with it. So can a character that the window's
-// end cuts in two.
+// end cuts in two. Bytes before the window, where the parser has gone back to, are looked at a window's
+// length at a time, however far the data goes on.
 void IgnoreWhiteSpace(IS& is, const TypeRec& group) {
   DS& ds = *is.lpCurDS;
   uint32_t& position = is.parser.levels.top().dwOffset;
   const Encoding encoding = is.EncodingOf(group.charset);
-  std::optional<uint32_t> movedForCutCharacter;
+  std::optional<uint32_t> stoppedShortAt;
   for (;;) {
     if (position >= ds.window().end() && !ds.endSeen()) ReadMoreData(is);
     const uint32_t end = ds.endSeen() ? ds.dwDataSize : ds.window().end();
     if (position >= end) return;
-    const CardBytes available = is.storage.GetData(ds, position, end - position);
+    const uint32_t length = std::min(end - position, is.storage.windowSize());
+    const CardBytes available = is.storage.GetData(ds, position, length);
     ByteView rest = available.bytes;
-    while (const size_t length = encoding.WhiteSpaceLength(rest)) {
-      position += static_cast<uint32_t>(length);
-      rest = rest.subspan(length);
+    if (rest.empty()) return;
+    while (const size_t skipped = encoding.WhiteSpaceLength(rest)) {
+      position += static_cast<uint32_t>(skipped);
+      rest = rest.subspan(skipped);
     }
-    if (ds.endSeen()) return;
-    if (!rest.empty()) {
-      if (rest.size() >= kLongestCharacter || movedForCutCharacter == position) return;
-      movedForCutCharacter = position;
-      ReadMoreData(is);
-    }
+    if (rest.empty()) continue;
+    // Something other than white space, or a character that these bytes end in the middle of.
+    const bool atEnd = position + rest.size() >= end;
+    if (rest.size() >= kLongestCharacter || stoppedShortAt == position || (atEnd && ds.endSeen())) return;
+    stoppedShortAt = position;
+    if (atEnd) ReadMoreData(is);
   }
 }
 

@@ -91,7 +91,8 @@ class Recording {
   // Groups and their first components start at the same offset, and a component may be tried again as a
   // whole: an object that has its item already only changes its status.
   bool ReplaceEarlierStatus() {
-    for (ItemRef item = GethpDI(ds_, ds_.items.lastRecorded()); item && item->dwOffset == offset_;
+    const uint32_t offset = KeepsWholeSpan(type_) ? level_.dwOffset : offset_;
+    for (ItemRef item = GethpDI(ds_, ds_.items.lastRecorded()); item && item->dwOffset == offset;
          item = ItemBefore(std::move(item))) {
       if (item->wType != type_.id) continue;
       DI& changed = item.Edit();
@@ -112,6 +113,12 @@ class Recording {
     is_.WriteToMsgFile(Trace::RestartCompleted, type_);
     is_.ReportStatus(kRestartComplete);
     level_.byState.Clear(LevelState::InRestart);
+  }
+
+  // An item whose content leaves out its pads is recorded with the span of the whole object.
+  bool KeepsWholeSpan(const TypeRec& type) const {
+    return type.isItem() && level_.dwLength != 0 && type.numberKind.Has(NumberKind::ContentWithoutPads) &&
+           level_.dwItemSize != level_.dwLength;
   }
 
   // The status that the items get. Noting an invalid one is part of recording it.
@@ -206,9 +213,7 @@ class Recording {
     // Content that was set for the object waits to be committed. An item whose content leaves out its pads
     // keeps the bytes of the whole object, and when it is valid, its value as its content.
     const bool waiting = level_.byState.Has(LevelState::ContentWaiting) && ds_.actualContent.hasPending();
-    const bool withoutPads = type.isItem() && level_.dwLength != 0 &&
-                             type.numberKind.Has(NumberKind::ContentWithoutPads) &&
-                             level_.dwItemSize != level_.dwLength;
+    const bool withoutPads = KeepsWholeSpan(type);
     if (withoutPads) {
       item.dwOffset = level_.dwOffset;
       item.dwLength = level_.dwLength;

@@ -179,6 +179,8 @@ TEST(Matching, ThreePartsPassOverAPrefix) {
       {ASCII, "a:b:c", "{06}()()([:])[c]", kGreater},
       {ASCII, "<:x", "{06}([<])()([:])", Took(2)},
       {ASCII, "<x", "{06}([<])()([:])", Took(1)},
+      {ASCII, "x", "{06}([<])()([:])", Took(0)},
+      {ASCII, ":x", "{06}([<])()([:])", Took(1)},
       {ASCII, "n:a b", "{06}()()([:])[a]{02}[b]", Took(5)},
       // Nothing found within reach orders as a missing leading part would, and never matches.
       {ASCII, std::string(200, 'n'), "{06}()()([:])[x]", kLess},

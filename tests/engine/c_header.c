@@ -1,7 +1,7 @@
 /* The public header is C11, and its records lie where hosts expect them. */
-#include <stddef.h>
-
 #include "nexapi/nexapi.h"
+/* The header must need nothing included before it. */
+#include <stddef.h>
 
 static_assert(sizeof(HOSTIO) == 25 * sizeof(void*), "");
 static_assert(offsetof(HOSTIO, lpArg) == 12 * sizeof(void*), "");

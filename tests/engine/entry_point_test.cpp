@@ -108,6 +108,7 @@ TEST_F(EntryPoints, NullHandlesAreRefusedWithoutTheLock) {
   // A freed instance is not touched either: its handle is only looked for.
   const XIH instance = GetInstance(Load(), host.io());
   ASSERT_EQ(FreeInstance(instance, host.io()), 1);
+  EXPECT_EQ(FreeInstance(instance, host.io()), 0);
   host.calls.clear();
   EXPECT_EQ(RunInstance(instance, nullptr, 0, nullptr, -1, host.io(), nullptr, nullptr),
             NEX_BAD_INSTANCE_HANDLE);

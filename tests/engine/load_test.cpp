@@ -406,6 +406,23 @@ TEST_F(Loading, DatabaseSettingsAreFoundByTheNameOfTheCard) {
   }
 }
 
+// A compiled edit string or a literal that ends in the byte 0x20 is interned as it is.
+TEST_F(Loading, LiteralsAndEditStringsAreInternedWithTheirTrailingBlanks) {
+  const XMH loaded = Load(map.Bytes());
+  ASSERT_EQ(status, 0);
+  const MS& ms = *reinterpret_cast<const MS*>(loaded);
+  for (const STRPOOL* kept : {&ms.literals, &ms.editStrings}) {
+    STRPOOL pool = STRPOOL::Over(*kept);
+    const PoolId padded = pool.FindString(AsBytes(std::string_view("\x01\x02 ")));
+    EXPECT_EQ(pool.Text(padded), "\x01\x02 ");
+    EXPECT_NE(pool.FindString(AsBytes(std::string_view("\x01\x02"))), padded);
+  }
+  STRPOOL names = STRPOOL::Over(ms.typeNames);
+  EXPECT_EQ(names.FindString(AsBytes(std::string_view("Name "))),
+            names.FindString(AsBytes(std::string_view("Name"))));
+  UnLoadVorlMap(loaded, host.io());
+}
+
 TEST_F(Loading, ACardsCharacterSetReachesEveryItemOfARecursiveType) {
   const Item apart = map.TextItem("Apart");
   const size_t firstComp = map.OffsetOf(Section::Components);

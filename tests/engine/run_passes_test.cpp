@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "runtime/instance.h"
 #include "runtime/loaded_map.h"
 #include "storage/storage.h"
 #include "support/run_map.h"
@@ -21,7 +22,7 @@ constexpr char kWorkDir[] = "work/";
 Map OneRecordInput(bool reuseWorkFile = true) {
   Map map;
   const Type field = map.TextItem("Field");
-  const Card input = map.Input("Records", map.Sequence("Record", {field}));
+  const auto input = map.Input("Records", map.Sequence("Record", {field}));
   if (reuseWorkFile) input.ReuseWorkFile();
   return map;
 }
@@ -92,6 +93,31 @@ TEST(RunPasses, TheHostsCodeForAPassEndsTheRun) {
   EXPECT_EQ(runner.Run().code, NEX_INPUT_TYPE_IN_ERROR);
   runner.host().onPassDone = [](const RecordedCall&) { return uint16_t{NEX_UNKNOWN_DATA_AT_END}; };
   EXPECT_EQ(runner.Run().code, NEX_UNKNOWN_DATA_AT_END);
+}
+
+TEST(RunPasses, SlotsLeftInUseSpoilASuccessOnlyBeyondOneBlockAndOneSlotABlock) {
+  MapRunner runner(OneRecordInput(), {.workDir = kWorkDir});
+  KeepWorkFile(runner, "abc", 7);
+  BufferPool& pool = reinterpret_cast<IS*>(runner.instance())->pool;
+  std::vector<Buffer> held;
+  const struct {
+    size_t held, blocks;
+    uint16_t code;
+  } cases[] = {
+      {0, 0, NEX_OK},
+      {32, 1, NEX_OK},  // one block, however full, is never counted
+      {33, 2, NEX_RESOURCES_HELD},
+      {3, 2, NEX_RESOURCES_HELD},
+      {2, 2, NEX_OK},  // no more slots in use than there are blocks
+      {0, 2, NEX_OK},
+  };
+  for (const auto& c : cases) {
+    held.resize(std::min(held.size(), c.held));
+    while (held.size() < c.held) held.emplace_back(pool, AsBytes("kept past the run"));
+    EXPECT_EQ(runner.Run().code, c.code) << c.held;
+    EXPECT_EQ(pool.blocks(), c.blocks) << c.held;
+    EXPECT_EQ(pool.slotsInUse(), c.held);
+  }
 }
 
 TEST(RunPasses, AnOverridesFileStaysButItsFlagsLastOneRun) {

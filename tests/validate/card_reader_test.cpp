@@ -22,6 +22,11 @@ TEST_F(CardReader, SkipsWhiteSpaceUpToTheNextCharacterButNeverPastTheData) {
       {"     ", 2, CharSet::ASCII, 5},
       {"\x40\x40\x05\xA7", 0, CharSet::EBCDIC, 3},
       {"  ", 0, CharSet::EBCDIC, 0},
+      // Two bytes a character, in either order: a blank's zero byte is no character of its own.
+      {std::string("\0 \0\t\0x", 6), 0, CharSet::UNICODE, 4},
+      {std::string(" \0\t\0x\0", 6), 0, CharSet::UNICODEL, 4},
+      {std::string("\0x\0 ", 4), 0, CharSet::UNICODE, 0},
+      {std::string(" \0 \0", 4), 0, CharSet::UNICODEL, 4},
       // Across the end of the first window, and of later ones.
       {"x" + std::string(600, ' ') + "y", 1, CharSet::ASCII, 601},
       {std::string(kWindow - 1, 'x') + ideographicSpace + " y", kWindow - 1, CharSet::IcuUtf8, kWindow + 3},
@@ -35,6 +40,23 @@ TEST_F(CardReader, SkipsWhiteSpaceUpToTheNextCharacterButNeverPastTheData) {
     IgnoreWhiteSpace(is, group);
     EXPECT_EQ(is.parser.levels.top().dwOffset, test.to) << test.data.substr(0, 10);
     EXPECT_FALSE(is.failed());
+  }
+}
+
+// Once the end of the data has been seen, the parser may go back far before the window.
+TEST_F(CardReader, SkipsWhiteSpaceBeforeTheWindowAWindowAtATime) {
+  const std::string data = "x" + std::string(8 * kWindow, ' ') + "y";
+  IS& is = Start(data, kWindow);
+  TypeRec group;
+  group.charset = CharSet::ASCII;
+  for (int pass = 0; pass < 2; ++pass) {
+    is.parser.levels.top().dwOffset = 1;
+    IgnoreWhiteSpace(is, group);
+    EXPECT_EQ(is.parser.levels.top().dwOffset, data.size() - 1) << pass;
+    EXPECT_TRUE(is.lpCurDS->endSeen());
+  }
+  for (const test::RecordedCall& read : runner->host().Calls(test::HostCall::Read, "in")) {
+    EXPECT_LE(read.amount, kWindow);
   }
 }
 

@@ -115,6 +115,26 @@ TEST_F(Recorder, AnItemIsRecordedWithoutItsPadsOrWithItsValueAsContent) {
   EXPECT_EQ(Items().back(), Recorder::Recorded(unpadded.number(), 0, 5, kInvalid | 3, 1));
 }
 
+// The item of a value without its leading pads lies where the object begins, and is found there when the
+// object is recorded again.
+TEST_F(Recorder, AValueWithoutLeadingPadsIsRecordedOnce) {
+  const Type right = map.TextItem("Right").PadLeft(6).ContentWithoutPads();
+  IS& is = Start("  Beta,x");
+  is.parser.levels.Push();
+  LS& level = Describe(0, 6);
+  level.dwItemOffset = 2;
+  level.dwItemSize = 4;
+  Found(right);
+  EXPECT_EQ(Items(), (std::vector<Recorder::Recorded>{{right.number(), 0, 6, kContent, 1}}));
+  EXPECT_EQ(AsText(is.storage.GetDataPtr(*is.lpCurDS, DIADDR(0, 1), 0, 6).bytes), "Beta");
+
+  level.byStatus = VSTATUS::WrongSize;
+  Found(right);
+  ASSERT_EQ(Items().size(), 1u);
+  EXPECT_EQ(std::get<3>(Items()[0]) & (kInvalid | 0x0F), kInvalid | 3);
+  EXPECT_TRUE(is.parser.byInvalidSeen);
+}
+
 TEST_F(Recorder, WithdrawsWhatALevelRecordedSinceAMark) {
   IS& is = Start();
   LS& group = is.parser.levels.Push();
