@@ -205,7 +205,7 @@ void DelimiterTable::MakeDelimInactive(DelimId id) {
   }
 }
 
-void DelimiterTable::Unlink(Heads& heads, uint8_t key, DelimId id, DelimId Delim::* next) {
+void DelimiterTable::Unlink(Heads& heads, uint8_t key, DelimId id, DelimId Delim::*next) {
   DelimId* link = &heads[key];
   for (uint32_t steps = 0; *link != 0 && steps <= size(); ++steps) {
     if (*link == id) {
@@ -224,7 +224,8 @@ void DelimiterTable::Relink(DelimId id) {
 }
 
 void DelimiterTable::OpenScope(TypeId owner) {
-  SavedScope saved{.owner = owner, .records = std::move(records_), .byFirst = byFirst_, .byRelease = byRelease_};
+  SavedScope saved{
+      .owner = owner, .records = std::move(records_), .byFirst = byFirst_, .byRelease = byRelease_};
   Push(scopes_, std::move(saved), Allocation::Buffer);
   records_ = {};
   byFirst_.fill(0);

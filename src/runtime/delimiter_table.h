@@ -143,7 +143,7 @@ class DelimiterTable {
   uint8_t KeyOf(BStr value);
   // Links under the key unless a duplicate is linked there; `length` is the length it is ordered by.
   bool Link(DelimId id, uint8_t key, uint16_t length);
-  void Unlink(Heads& heads, uint8_t key, DelimId id, DelimId Delim::* next);
+  void Unlink(Heads& heads, uint8_t key, DelimId id, DelimId Delim::*next);
   void LinkContinuation(DelimId id);
 
   std::vector<Delim> records_;

@@ -13,7 +13,8 @@ namespace {
 // A literal release character is the text of its first run, or else the whole literal.
 void TakeLiteralRelease(BStr literal, ReleaseChar& release) {
   const LiteralElement first = *literal.begin();
-  release.Assign(first.code == LiteralCode::Run ? first.text() : literal.bytes().first(literal.ElementsSize()));
+  release.Assign(first.code == LiteralCode::Run ? first.text()
+                                                : literal.bytes().first(literal.ElementsSize()));
 }
 
 void SetUpRelease(IS& is, const TypeRec& type, LS& level) {
@@ -87,7 +88,8 @@ class SyntaxRecord {
   }
 
   bool TakeDefault(DelimId id) const {
-    if (object_.defaultLiteral == 0 || !table_[id].SetLiteral(is_.Literal(object_.defaultLiteral))) return false;
+    if (object_.defaultLiteral == 0 || !table_[id].SetLiteral(is_.Literal(object_.defaultLiteral)))
+      return false;
     table_.RaiseLookAhead(table_[id].wLitLen);
     return true;
   }
@@ -113,7 +115,8 @@ void SetUpDelimiter(IS& is, const TypeRec& group, LS& level) {
   const SyntaxRecord syntax(is, delimiter, level.release);
   DelimId id = syntax.Find();
   if (id == 0) {
-    const CharSet literalCharset = group.charset != CharSet::NATIVE ? group.charset : is.map().FindCharSet(group.id);
+    const CharSet literalCharset =
+        group.charset != CharSet::NATIVE ? group.charset : is.map().FindCharSet(group.id);
     id = syntax.Make(literalCharset);
     level.byFlags.Set(LevelFlag::CreatedDelims);
   }

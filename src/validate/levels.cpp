@@ -39,7 +39,8 @@ void CloseSyntax(IS& is, const LS& closed, Closing closing) {
   DelimiterTable& table = is.delims;
   if (closed.byFlags.Has(LevelFlag::CreatedDelims) && closed.wDelim != 0) {
     if (closing == Closing::Keep) {
-      if (closed.wDelim <= table.size()) table[closed.wDelim].byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});
+      if (closed.wDelim <= table.size())
+        table[closed.wDelim].byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});
     } else {
       table.CutBackTo(closed.wDelim - 1);
     }

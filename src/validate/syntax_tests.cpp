@@ -23,7 +23,8 @@ constexpr size_t kThreePartChars = 128;
 constexpr uint32_t kMemberView = 4096;
 // Of a value taken from data, the trace shows so many bytes.
 constexpr size_t kShownValue = 50;
-// Past a zero byte, a value that begins with zero bytes is looked for under the first other byte among so many.
+// Past a zero byte, a value that begins with zero bytes is looked for under the first other byte among so
+// many.
 constexpr size_t kZerosLooked = 5;
 
 // The most data that a value can match.
@@ -135,7 +136,8 @@ class MemberAt {
     const ScopedValue position(level.dwOffset, offset);
     const ScopedValue length(level.dwLength, 0U);
     view_ = is.storage.GetData(*is.lpCurDS, offset, kMemberView);
-    if (Timing_TestMemberList(is, *is.lpCurDS, item, view_.bytes, MemberLength::Find, StoreLength::InTopLevel)) {
+    if (Timing_TestMemberList(is, *is.lpCurDS, item, view_.bytes, MemberLength::Find,
+                              StoreLength::InTopLevel)) {
       member_ = Take(view_.bytes, level.dwLength);
     }
   }
@@ -172,7 +174,8 @@ class ActiveSyntaxTest {
   std::optional<ActiveSyntax> WalkList(DelimId head) {
     uint32_t steps = 0;
     for (DelimId id = head; id != 0 && steps++ < table_.size(); id = table_[id].wNextFirst) {
-      if (!is_.EncodingOf(table_[id].byCharset).usable()) return ActiveSyntax{.kind = ActiveSyntax::Kind::Other};
+      if (!is_.EncodingOf(table_[id].byCharset).usable())
+        return ActiveSyntax{.kind = ActiveSyntax::Kind::Other};
       if (const Match match = Compare(id)) return Found(id, match.length);
     }
     return std::nullopt;
@@ -207,7 +210,8 @@ class ActiveSyntaxTest {
 
   Match Compare(DelimId id) {
     const Delim& record = table_[id];
-    return MatchValue(is_, record.byCharset, data_, record.value(), record.byFlags.Has(DelimFlag::IgnoreCase));
+    return MatchValue(is_, record.byCharset, data_, record.value(),
+                      record.byFlags.Has(DelimFlag::IgnoreCase));
   }
 
   ActiveSyntax Found(DelimId id, size_t length) {
@@ -326,7 +330,8 @@ class DelimiterTestRun {
     DataView data(is_, level_.dwOffset);
     const Match match = MatchValue(is_, set_, data, record().value(), IgnoresCase());
     if (!match) {
-      if (!peek_) is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
+      if (!peek_)
+        is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
       return {};
     }
     const auto length = static_cast<uint32_t>(match.length);
@@ -420,7 +425,8 @@ class SyntaxObjectTest {
       table_[id].byCharset = is_.map().Resolve(item.charset);
     }
     if (!member.member() || !SetFoundValue(is_, id, *member.member())) {
-      TraceAt(is_, position_, initiator() ? Trace::InitiatorNotInList : Trace::TerminatorNotInList, {.type = &item});
+      TraceAt(is_, position_, initiator() ? Trace::InitiatorNotInList : Trace::TerminatorNotInList,
+              {.type = &item});
       return {Outcome::Refused};
     }
     table_[id].byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});

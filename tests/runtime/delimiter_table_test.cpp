@@ -13,7 +13,9 @@ constexpr char kRun = 1;
 constexpr char kSpace = 2;
 constexpr char kOptionalSpace = 3;
 
-std::string Counted(const std::string& text) { return std::string{kRun, static_cast<char>(text.size())} + text; }
+std::string Counted(const std::string& text) {
+  return std::string{kRun, static_cast<char>(text.size())} + text;
+}
 
 class Table : public ::testing::Test {
  protected:
@@ -26,7 +28,8 @@ class Table : public ::testing::Test {
   }
   std::vector<DelimId> List(uint8_t key) const {
     std::vector<DelimId> ids;
-    for (DelimId id = table.FirstByKey(key); id != 0 && ids.size() <= table.size(); id = table[id].wNextFirst) {
+    for (DelimId id = table.FirstByKey(key); id != 0 && ids.size() <= table.size();
+         id = table[id].wNextFirst) {
       ids.push_back(id);
     }
     return ids;

@@ -36,7 +36,7 @@ class SyntaxRig : public ValidateRig {
   // A type of the map by its name, for tables of cases.
   Type Named(const std::string& typeName) const {
     const std::map<std::string, Type> types = {
-        {"Record", record}, {"Semi", semi},     {"Spaced", spaced},   {"Wide", wide},
+        {"Record", record}, {"Semi", semi},       {"Spaced", spaced}, {"Wide", wide},
         {"Ebcdic", ebcdic}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
     };
     return types.at(typeName);
@@ -55,8 +55,8 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type semi, spaced, anySpace, released, sep, lastSep, wideName, wide, tagged, closed, mayStart, starts, dash, afterSep,
-      ebcdic, wideEnd, icuEnd;
+  Type semi, spaced, anySpace, released, sep, lastSep, wideName, wide, tagged, closed, mayStart, starts, dash,
+      afterSep, ebcdic, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

@@ -176,7 +176,8 @@ TEST_F(Syntax, ALastValueNotYetFoundIsTraced) {
   IS& is = Start("#x");
   TraceOn();
   EXPECT_FALSE(TestInitiator(is, T(afterSep)));
-  EXPECT_NE(Trace().find("\nINITIATOR ('Sep') marked 'USELAST', not yet found: TYPE\n   X'"), std::string::npos);
+  EXPECT_NE(Trace().find("\nINITIATOR ('Sep') marked 'USELAST', not yet found: TYPE\n   X'"),
+            std::string::npos);
 
   KeepFoundSyntax(is, T(sep), AsBytes("#"));
   EXPECT_TRUE(TestInitiator(is, T(afterSep)));
