@@ -192,4 +192,12 @@ DelimId SetTerminator(IS& is, const TypeRec& type) {
 
 void PopSyntax(IS& is, const TypeRec& type) { is.delims.CloseScopeOf(type.id); }
 
+SyntaxMark MarkSyntax(IS& is) { return {.delims = is.delims.size(), .scopes = is.delims.scopeDepth()}; }
+
+void RollBackSyntax(IS& is, SyntaxMark mark) {
+  DelimiterTable& table = is.delims;
+  while (table.scopeDepth() > mark.scopes) table.CloseScope();
+  table.CutBackTo(mark.delims);
+}
+
 }  // namespace nexapi

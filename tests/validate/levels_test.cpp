@@ -169,5 +169,23 @@ TEST_F(Levels, AnInitiatorAndATerminatorTogetherOpenAScopeOfTheirOwn) {
   EXPECT_EQ(List(table(), '>'), Ids{});
 }
 
+TEST_F(Levels, ATrialInVainLeavesNoSyntaxBehind) {
+  IS& is = Start("<a;b>");
+  Push(record);
+  const DelimId comma = List(table(), ',').at(0);
+  const SyntaxMark mark = MarkSyntax(is);
+
+  Push(semi);
+  SetTerminator(is, T(closed));
+  SetTerminator(is, T(tagged));  // opens a scope
+  Push(semi);
+  RollBackSyntax(is, mark);
+  EXPECT_EQ(table().scopeDepth(), 0u);
+  EXPECT_EQ(table().size(), mark.delims);
+  EXPECT_EQ(List(table(), ','), Ids{comma});
+  EXPECT_EQ(List(table(), ';'), Ids{});
+  EXPECT_EQ(List(table(), 'E'), Ids{});
+}
+
 }  // namespace
 }  // namespace nexapi
