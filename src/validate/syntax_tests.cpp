@@ -288,6 +288,7 @@ class DelimiterTestRun {
       level_.byFlags.Clear(LevelFlag::ActivatedDelimiter);
     }
     const TypeRec& item = Item();
+    DataView data(is_, level_.dwOffset);
     if (item.restriction != 0) {
       const MemberAt member(is_, item, level_.dwOffset);
       if (is_.failed()) return {};
@@ -295,8 +296,11 @@ class DelimiterTestRun {
         is_.WriteToMsgFile(Trace::DelimiterNotInList, item);
         return {};
       }
+    } else if (!MatchValue(is_, set_, data, record().value(), IgnoresCase())) {
+      // Without a list, the value that the delimiter has must stand there.
+      is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
+      return {};
     }
-    DataView data(is_, level_.dwOffset);
     const bool known = wasFixed && MatchValue(is_, set_, data, record().value(), IgnoresCase());
     if (!known) {
       RecordSyntaxItem(is_, item, level_.dwOffset, record().wMatchLen);
@@ -413,8 +417,9 @@ class SyntaxObjectTest {
   }
 
   Outcome TestVariable(DelimId* record) {
+    // Without a restriction list to take a value from, the value found last must stand there.
     const TypeRec& item = is_.type(object_.value);
-    if (object_.usesLast()) return TestLastValue(item);
+    if (object_.usesLast() || item.restriction == 0) return TestLastValue(item);
 
     const MemberAt member(is_, item, position_);
     if (is_.failed()) return {Outcome::Refused};

@@ -104,7 +104,8 @@ TEST_F(Levels, NestedGroupsWithEqualDelimitersShareOneRecord) {
   PopLS(is, Closing::Discard);
   EXPECT_EQ(List(table(), ','), Ids{id});
 
-  // A release character makes another record, found in the release list too.
+  // A release character makes another record, found in the release list too. Of a literal, only the first
+  // run counts.
   LS& guarded = Push(released);
   EXPECT_EQ(AsText(guarded.release.bytes()), "?");
   EXPECT_EQ(AsText(table()[guarded.wDelim].release.bytes()), "?");

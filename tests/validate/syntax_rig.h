@@ -15,8 +15,10 @@ class SyntaxRig : public ValidateRig {
     semi = map.Delimited("Semi", ";", {name});
     spaced = map.Delimited("Spaced", OptionalWhiteSpace() + Literal(";"), {name});
     anySpace = map.Delimited("AnySpace", OptionalWhiteSpace(), {name});
-    released = map.Delimited("Released", ",", {name}).Release("?");
+    released = map.Delimited("Released", ",", {name}).Release(Literal("?") + Literal("!"));
     sep = map.SyntaxItem("Sep");
+    anySep = map.Delimited("AnySep", AnyValueOf(sep), {name});
+    anyInit = map.TextItem("AnyInit").Initiator(AnyValueOf(sep));
     lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
@@ -55,8 +57,8 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type semi, spaced, anySpace, released, sep, lastSep, wideName, wide, tagged, closed, mayStart, starts, dash,
-      afterSep, ebcdic, wideEnd, icuEnd;
+  Type semi, spaced, anySpace, released, sep, anySep, anyInit, lastSep, wideName, wide, tagged, closed,
+      mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

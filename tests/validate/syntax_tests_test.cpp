@@ -182,6 +182,30 @@ TEST_F(Syntax, ALastValueNotYetFoundIsTraced) {
   KeepFoundSyntax(is, T(sep), AsBytes("#"));
   EXPECT_TRUE(TestInitiator(is, T(afterSep)));
   EXPECT_EQ(Top().dwOffset, 1u);
+
+  // So does one that could take its value from a restriction list that its item does not have.
+  Top().dwOffset = 0;
+  EXPECT_TRUE(TestInitiator(is, T(anyInit)));
+  EXPECT_EQ(Top().dwOffset, 1u);
+}
+
+TEST_F(Syntax, ADelimiterOfEachOccurrenceIsRecordedWhereItIsFirstFound) {
+  IS& is = Start("a#b");
+  TraceOn();
+  KeepFoundSyntax(is, T(sep), AsBytes("#"));
+  Push(anySep);
+  LS& level = Top();
+  EXPECT_EQ(TestDelimiter(is, T(anySep), DelimiterTest::Consume).kind, DelimiterFound::Kind::Absent);
+  level.dwOffset = 1;
+  const DelimiterFound found = TestDelimiter(is, T(anySep), DelimiterTest::Consume);
+  EXPECT_EQ(found.kind, DelimiterFound::Kind::Found);
+  EXPECT_EQ(level.dwOffset, 2u);
+  EXPECT_EQ(level.dwLength, 0u);
+  EXPECT_TRUE(level.byFlags.Has(LevelFlag::ActivatedDelimiter));
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{sep.number(), 1, 1, 0, 1}}));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\nData at offset 0 ('a#b...') does not match DELIMITER '#'"), std::string::npos);
+  EXPECT_NE(trace.find("\nDELIMITER ('Sep') found; has value '#'.\n"), std::string::npos);
 }
 
 TEST_F(Syntax, SyntaxIsMatchedInTheSetOfItsType) {
