@@ -457,15 +457,18 @@ class SyntaxObjectTest {
     return match ? FoundWith(match.length) : Outcome{};
   }
 
+  // A terminator is charged with the content in front of it, which its parser then charges no more.
   void Accept(uint32_t length) {
     if (initiator()) {
       level_.wInitLen = length;
       level_.dwLength = 0;
       level_.dwOffset += length;
+      level_.Charge(length);
     } else {
       level_.wTermLen = length;
+      level_.Charge(
+          static_cast<uint32_t>(std::min<uint64_t>(uint64_t{length} + level_.dwLength, UINT32_MAX)));
     }
-    level_.Charge(length);
   }
 
   // About a group's terminator, the group's parent speaks.

@@ -125,7 +125,10 @@ TEST_F(Syntax, InitiatorsAreConsumedAndTerminatorsFollowTheContent) {
   level.dwLength = 2;
   ASSERT_TRUE(TestTerminator(is, T(tagged), expected));
   EXPECT_EQ(level.wTermLen, 1u);
-  EXPECT_EQ(level.dwLimit, 98u);  // the content is the parser's to count
+  EXPECT_EQ(level.dwLimit, 96u);  // with the content before it
+  level.dwLimit = 2;
+  EXPECT_TRUE(TestTerminator(is, T(tagged), expected));
+  EXPECT_EQ(level.dwLimit, 0u);
   PopSyntax(is, T(tagged));
 
   level.dwOffset = 4;
