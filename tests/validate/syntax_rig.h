@@ -14,6 +14,7 @@ class SyntaxRig : public ValidateRig {
   SyntaxRig() {
     semi = map.Delimited("Semi", ";", {name});
     spaced = map.Delimited("Spaced", OptionalWhiteSpace() + Literal(";"), {name});
+    pair = map.Delimited("Pair", ";;", {name});
     anySpace = map.Delimited("AnySpace", OptionalWhiteSpace(), {name});
     released = map.Delimited("Released", ",", {name}).Release(Literal("?") + Literal("!"));
     sep = map.SyntaxItem("Sep");
@@ -57,7 +58,7 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type semi, spaced, anySpace, released, sep, anySep, anyInit, lastSep, wideName, wide, tagged, closed,
+  Type semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastSep, wideName, wide, tagged, closed,
       mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
 };
 

@@ -69,6 +69,29 @@ TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
   EXPECT_EQ(TestASO(is).kind, Kind::Other);
 }
 
+TEST_F(Syntax, SyntaxIsFoundAcrossTheEndOfAWindow) {
+  constexpr uint32_t kWindow = 1024;
+  IS& is = Start(std::string(kWindow - 1, 'a') + ";;<x", kWindow);
+  Push(pair);
+  LS& level = Top();
+  level.dwOffset = kWindow - 1;
+  const ActiveSyntax found = TestASO(is);
+  EXPECT_EQ(found.kind, Kind::OwnDelimiter);
+  EXPECT_EQ(found.length, 2u);
+  level.dwOffset = kWindow + 1;
+  EXPECT_TRUE(TestInitiator(is, T(tagged)));
+  EXPECT_EQ(level.dwOffset, kWindow + 2);
+}
+
+TEST_F(Syntax, ASetWithoutAConverterMakesAnotherObject) {
+  IS& is = Start(",");
+  LS& level = Push(record);
+  table()[level.wDelim].byCharset = static_cast<CharSet>(240);  // an ICU id that names no converter
+  EXPECT_EQ(TestASO(is).kind, Kind::Other);
+  EXPECT_EQ(TestDelimiter(is, T(record), DelimiterTest::Consume).kind, DelimiterFound::Kind::OtherSyntax);
+  EXPECT_EQ(level.dwOffset, 0u);
+}
+
 TEST_F(Syntax, APeekAtTheDelimiterConsumesNothingAndSaysNothing) {
   IS& is = Start("a,b;c");
   TraceOn();
