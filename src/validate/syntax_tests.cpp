@@ -224,12 +224,17 @@ class ActiveSyntaxTest {
     return {.kind = ActiveSyntax::Kind::OwnDelimiter, .length = static_cast<uint32_t>(length)};
   }
 
-  // The level's delimiter, or the rest of it after its leading optional white space.
+  // The level's delimiter, or the rest of it after its leading optional white space. An equal record that
+  // another level activated first stands for it too: the data cannot tell them apart.
   bool IsOwn(DelimId id) const {
+    const Delim& found = table_[id];
     uint32_t steps = 0;
     for (DelimId own = level_.wDelim; own != 0 && own <= table_.size() && steps++ <= table_.size();
          own = table_[own].wCont) {
-      if (own == id) return true;
+      const Delim& record = table_[own];
+      if (own == id ||
+          (record.release == found.release && Equal(record.value().bytes(), found.value().bytes())))
+        return true;
     }
     return false;
   }

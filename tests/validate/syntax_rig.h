@@ -21,6 +21,7 @@ class SyntaxRig : public ValidateRig {
     anySep = map.Delimited("AnySep", AnyValueOf(sep), {name});
     anyInit = map.TextItem("AnyInit").Initiator(AnyValueOf(sep));
     lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
+    lastComma = map.Delimited("LastComma", LastValueOf(sep), {name});
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
     tagged = map.TextItem("Tagged").Initiator("<").Terminator(">");
@@ -58,8 +59,8 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastSep, wideName, wide, tagged, closed,
-      mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
+  Type semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName, wide,
+      tagged, closed, mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

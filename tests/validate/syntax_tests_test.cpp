@@ -48,6 +48,17 @@ TEST_F(Syntax, TheActiveSyntaxAtThePositionIsTheLevelsOwnOrAnother) {
   }
 }
 
+TEST_F(Syntax, AnEqualDelimiterActiveForAnEnclosingLevelIsTheLevelsOwn) {
+  IS& is = Start(",x");
+  KeepFoundSyntax(is, T(sep), AsBytes(","));
+  Push(record);
+  LS& inner = Push(lastComma);
+  EXPECT_FALSE(inner.byFlags.Has(LevelFlag::ActivatedDelimiter));  // the record's equal is active
+  const ActiveSyntax found = TestASO(is);
+  EXPECT_EQ(found.kind, Kind::OwnDelimiter);
+  EXPECT_EQ(found.length, 1u);
+}
+
 TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
   IS& is = Start("ab");
   Push(anySpace);
