@@ -228,6 +228,10 @@ void DelimiterTable::OpenScope(TypeId owner) {
       .owner = owner, .records = std::move(records_), .byFirst = byFirst_, .byRelease = byRelease_};
   Push(scopes_, std::move(saved), Allocation::Buffer);
   records_ = {};
+  if (!spareTables_.empty()) {
+    records_ = std::move(spareTables_.back());
+    spareTables_.pop_back();
+  }
   byFirst_.fill(0);
   byRelease_.fill(0);
 }
@@ -241,6 +245,8 @@ bool DelimiterTable::CloseScopeOf(TypeId owner) {
 void DelimiterTable::CloseScope() {
   if (scopes_.empty()) return;
   SavedScope& saved = scopes_.back();
+  records_.clear();
+  Push(spareTables_, std::move(records_), Allocation::Buffer);
   records_ = std::move(saved.records);
   byFirst_ = saved.byFirst;
   byRelease_ = saved.byRelease;

@@ -150,6 +150,7 @@ class DelimiterTable {
   Heads byFirst_{};
   Heads byRelease_{};
   std::vector<SavedScope> scopes_;
+  std::vector<std::vector<Delim>> spareTables_;  // of closed scopes, for the next ones to fill
   uint32_t lookAhead_ = 1;
   uint32_t leadNuls_ = 0;
 };
