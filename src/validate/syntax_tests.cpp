@@ -301,10 +301,14 @@ class DelimiterTestRun {
         is_.WriteToMsgFile(Trace::DelimiterNotInList, item);
         return {};
       }
-    } else if (!MatchValue(is_, set_, data, record().value(), IgnoresCase())) {
+    } else {
       // Without a list, the value that the delimiter has must stand there.
-      is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
-      return {};
+      const Match match = MatchValue(is_, set_, data, record().value(), IgnoresCase());
+      if (!match) {
+        is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
+        return {};
+      }
+      record().wMatchLen = static_cast<uint16_t>(std::min<size_t>(match.length, UINT16_MAX));
     }
     const bool known = wasFixed && MatchValue(is_, set_, data, record().value(), IgnoresCase());
     if (!known) {
