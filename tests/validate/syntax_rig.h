@@ -25,6 +25,7 @@ class SyntaxRig : public ValidateRig {
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
     tagged = map.TextItem("Tagged").Initiator("<").Terminator(">");
+    block = map.Sequence("Block", {name}).Terminator("END");
     closed = map.TextItem("Closed").Terminator(Syntax("END").IgnoringCase());
     mayStart = map.TextItem("MayStart").Initiator(OptionalWhiteSpace());
     starts = map.TextItem("Starts").Initiator(OptionalWhiteSpace() + Literal("#"));
@@ -59,8 +60,8 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName, wide,
-      tagged, closed, mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
+  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName,
+      wide, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

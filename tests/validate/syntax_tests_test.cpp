@@ -183,6 +183,23 @@ TEST_F(Syntax, InitiatorsAreConsumedAndTerminatorsFollowTheContent) {
             std::string::npos);
 }
 
+TEST_F(Syntax, TheParentOfAGroupSpeaksOfItsMissingTerminator) {
+  IS& is = Start("abcEN");
+  TraceOn();
+  Top().dwOffset = 1;
+  DelimId expected = SetTerminator(is, T(block));
+  LS& level = Push(block);
+  level.dwLength = 2;
+  EXPECT_FALSE(TestTerminator(is, T(block), expected));
+  EXPECT_EQ(is.parser.levels.depth(), 1u);
+  EXPECT_EQ(level.dwOffset, 1u);
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\n(Level 0: Offset 3, len 0,"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\nData at offset 3 ('EN...') does not match TERMINATOR 'END'\n  of TYPE X'"),
+            std::string::npos)
+      << trace;
+}
+
 TEST_F(Syntax, AtTheEndOfTheDataOnlySyntaxOfNoDataIsFound) {
   IS& is = Start("ab");
   TraceOn();
