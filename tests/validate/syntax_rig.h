@@ -32,6 +32,8 @@ class SyntaxRig : public ValidateRig {
     dash = map.TextItem("Dash").NoneLiteral(Literal("-") + WhiteSpace());
     afterSep = map.TextItem("AfterSep").Initiator(LastValueOf(sep));
     ebcdic = map.TextItem("Ebcdic").In(Charset::Ebcdic).Initiator(Syntax(Hex("C1 C2")).IgnoringCase());
+    sjis = map.TextItem("Sjis").In(Charset::Sjis).Initiator(Encoded("＃", "SHIFT_JIS"));
+    utf8End = map.TextItem("Utf8End").In(Charset::Utf8).Terminator("§");
     wideEnd = map.TextItem("WideEnd").In(Charset::Ucs2Le).Terminator(Hex("3B 00"));
     icuEnd = map.TextItem("IcuEnd")
                  .In(Charset::IcuUtf16Be)
@@ -41,8 +43,9 @@ class SyntaxRig : public ValidateRig {
   // A type of the map by its name, for tables of cases.
   Type Named(const std::string& typeName) const {
     const std::map<std::string, Type> types = {
-        {"Record", record}, {"Semi", semi},       {"Spaced", spaced}, {"Wide", wide},
-        {"Ebcdic", ebcdic}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
+        {"Record", record},   {"Semi", semi},       {"Spaced", spaced},
+        {"Wide", wide},       {"Ebcdic", ebcdic},   {"Sjis", sjis},
+        {"Utf8End", utf8End}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
     };
     return types.at(typeName);
   }
@@ -61,7 +64,7 @@ class SyntaxRig : public ValidateRig {
   }
 
   Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName,
-      wide, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, wideEnd, icuEnd;
+      wide, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

@@ -271,6 +271,10 @@ TEST_F(Syntax, SyntaxIsMatchedInTheSetOfItsType) {
   } cases[] = {
       {"Ebcdic", Ebcdic("ab") + Ebcdic("x"), 0, 2},
       {"Ebcdic", Ebcdic("ac"), 0, 0},
+      {"Sjis", Encoded("＃ｘ", "SHIFT_JIS"), 0, 2},
+      {"Sjis", Encoded("＄", "SHIFT_JIS"), 0, 0},
+      {"Utf8End", "xy§", 2, 2},
+      {"Utf8End", "xy\xC2", 2, 0},
       {"WideEnd", Utf16Le("x;"), 2, 2},
       {"WideEnd", Hex("78 00 00 3B"), 2, 0},
       {"IcuEnd", Encoded("xend", "UTF-16BE"), 2, 6},
