@@ -6,7 +6,6 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
-#include "validate/found_syntax.h"
 #include "validate/member_list.h"
 #include "validate/type_reference.h"
 
@@ -27,15 +26,13 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
 uint32_t ValidateDateTime(IS& is, PoolId, CharSet, ByteView, LS*, uint8_t) { NotBuilt(is); }
-
-bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
