@@ -77,11 +77,11 @@ IcuSet::Unit NextCharacter(UConverter* decoder, ByteView text) {
 // attribute. The nukta, a second danda, and the sign of short e after the letter a each make one character
 // with the byte before them, which the converter gives only when it sees the two together.
 IcuSet::Unit NextIsciiUnit(IcuSet::Decoder& decoder, ByteView text) {
-  constexpr uint8_t kAttribute = 0xEF;
   constexpr uint8_t kExtension = 0xF0;
   constexpr uint8_t kJoiners[] = {0xE0, 0xE9, 0xEA};
-  const ByteView unit = Take(text, text[0] == kAttribute || text[0] == kExtension ? 2 : 1);
-  if (unit[0] == kAttribute) {
+  const bool isPair = text[0] == IcuSet::kIsciiAttribute || text[0] == kExtension;
+  const ByteView unit = Take(text, isPair ? IcuSet::kIsciiAttributeLength : 1);
+  if (unit[0] == IcuSet::kIsciiAttribute) {
     decoder.isciiAttribute = unit;
     return {.length = unit.size(), .isShift = true};
   }
