@@ -86,6 +86,13 @@ IcuSet::Unit NextIsciiUnit(IcuSet::Decoder& decoder, ByteView text) {
     return {.length = unit.size(), .isShift = true};
   }
   if (unit[0] == '\n' || unit[0] == '\r') decoder.isciiAttribute = {};
+  // A halant followed by another halant or by the nukta is one with no joiner or one with a joiner after it.
+  constexpr uint8_t kHalant = 0xE8, kNukta = 0xE9, kInvisible = 0xD9;
+  constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
+  const bool afterHalant = std::exchange(decoder.afterHalant, false);
+  if (afterHalant && unit[0] == kHalant) return {1, kZeroWidthNonJoiner};
+  if ((afterHalant && unit[0] == kNukta) || unit[0] == kInvisible) return {1, kZeroWidthJoiner};
+  decoder.afterHalant = unit[0] == kHalant;
 
   const auto decode = [&](ByteView bytes) {
     uint8_t alone[4];

@@ -51,6 +51,7 @@ class IcuSet {
   struct Decoder {
     std::unique_ptr<UConverter, ReturnDecoder> converter{nullptr, {}};  // on loan; stops at invalid bytes
     ByteView isciiAttribute;                                            // the one in force
+    bool afterHalant = false;                                           // of ISCII, which a second one joins
   };
 
   // Null when there is no name or no such converter.
