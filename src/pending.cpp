@@ -6,14 +6,9 @@
 #include "validate/binary_number.h"
 #include "validate/component_rule.h"
 #include "validate/date_item.h"
-#include "validate/found_syntax.h"
-#include "validate/item_info.h"
 #include "validate/item_size.h"
 #include "validate/item_tests.h"
-#include "validate/level_syntax.h"
-#include "validate/levels.h"
 #include "validate/member_list.h"
-#include "validate/syntax_tests.h"
 #include "validate/type_reference.h"
 
 namespace nexapi {
@@ -23,41 +18,13 @@ namespace {
 
 }  // namespace
 
-LS& PushLS(IS& is, const TypeRec&) { NotBuilt(is); }
-
-LS& PopLS(IS& is, Closing) { NotBuilt(is); }
-
-DelimId SetTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void PopSyntax(IS& is, const TypeRec&) { NotBuilt(is); }
-
-SyntaxMark MarkSyntax(IS& is) { NotBuilt(is); }
-
-void RollBackSyntax(IS& is, SyntaxMark) { NotBuilt(is); }
-
-void DelimiterTable::MakeDelimInactive(DelimId) {}
-
-ActiveSyntax TestASO(IS& is) { NotBuilt(is); }
-
-DelimiterFound TestDelimiter(IS& is, const TypeRec&, DelimiterTest) { NotBuilt(is); }
-
-bool TestEmpty(IS& is, const TypeRec&) { NotBuilt(is); }
-
-bool TestInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-bool TestTerminator(IS& is, const TypeRec&, DelimId&) { NotBuilt(is); }
-
 uint32_t GetItemSize(IS& is, const TypeRec&, ParseFlags) { NotBuilt(is); }
 
 uint32_t Timing_FindDSize(IS& is, const TypeRec&, uint32_t, StopAtMaxChars) { NotBuilt(is); }
 
 bool CheckItemRepresentation(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
-bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
-
 bool ExecuteCompRule(IS& is, const COMP&) { NotBuilt(is); }
-
-void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
@@ -67,11 +34,13 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
+
+uint32_t ValidateDateTime(IS& is, PoolId, CharSet, ByteView, LS*, uint8_t) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
