@@ -174,9 +174,11 @@ std::optional<GroupWalk::Flow> GroupWalk::Prescan() {
     ++lv.dwOccurs;
     lastAnswer = AsInt(found);
     if (lastAnswer == 1) {
-      lv.dwOffset += found.length;
-      total += found.length;
-      lastLength = found.length;
+      // A peek tells only that the delimiter is there; its record knows what it matched.
+      const uint32_t length = is_.delims[lv.wDelim].wMatchLen;
+      lv.dwOffset += length;
+      total += length;
+      lastLength = length;
     }
   }
   // Nothing but delimiters: the parent gets its position back.
