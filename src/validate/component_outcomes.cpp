@@ -104,6 +104,9 @@ std::optional<GroupWalk::Flow> GroupWalk::RuleFailed(int& result) {
 
 GroupWalk::Flow GroupWalk::NotThere() {
   LS& lv = level();
+  // Invalid objects of an attempt that left no item behind, such as a group that was dropped, do not make the
+  // card invalid.
+  if (tried_ && !(nextBefore_ < ds().diNext())) is_.parser.byInvalidSeen = invalidSeenBefore_;
   if (group_.isChoice()) {
     UnSetTypeFound(is_, Since::LastGoodComponent);
     is_.parser.byInvalidSeen = invalidSeenBefore_;

@@ -1,0 +1,167 @@
+// Input cards validated through the C interface: the run code, the verdict, and what the validation trace
+// says of the objects found, their offsets and their types. The records here are made of syntax and empty
+// literals, so that the walk over groups, partitions and RESTART shows on its own.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+RunResult Validate(const Map& map, const std::string& data, uint32_t pageSize = 0) {
+  return RunMap(map, {data}, {.pageSize = pageSize, .trace = NEX_TRACE_VALIDATION});
+}
+
+// Two fields, each written as "-" when it is empty, between commas.
+Map EmptyPairs() {
+  Map map;
+  const Type first = map.TextItem("First").NoneLiteral("-");
+  const Type second = map.TextItem("Second").NoneLiteral("-");
+  map.Input("Pairs", map.Delimited("Pair", ",", {first, second}));
+  return map;
+}
+
+TEST(InputValidation, ACardGetsTheVerdictOfItsRoot) {
+  const struct {
+    std::string data;
+    uint16_t code;
+    std::string says;
+  } cases[] = {
+      {"-,-", NEX_OK, "\n   INPUT 1 was valid.\n"},
+      {"-,-,", NEX_UNKNOWN_DATA_AT_END,
+       "\n   INPUT 1 was valid but contained 1 byte of unknown data at the end.\n"},
+      {"-,-,,", NEX_UNKNOWN_DATA_AT_END,
+       "\n   INPUT 1 was valid but contained 2 bytes of unknown data at the end.\n"},
+      // The second field is required, and the data end before it.
+      {"-", NEX_INPUT_TYPE_IN_ERROR,
+       "\nCOMPONENT number 2 of TYPE X'0003' (Pair)\noccurred 0 times: minimum count is 1.\n"},
+      {"-", NEX_INPUT_TYPE_IN_ERROR, "\n   INPUT 1 exists, but its type is in error.\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = Validate(EmptyPairs(), c.data);
+    EXPECT_EQ(result.code, c.code) << c.data;
+    EXPECT_THAT(result.trace, HasSubstr(c.says)) << c.data;
+  }
+}
+
+TEST(InputValidation, DataThatNothingAccountsForIsNoContent) {
+  Map map;
+  const Type tagged = map.Sequence("Tagged", {map.TextItem("Empty").NoneLiteral("-")}).Initiator("T:");
+  map.Input("In", map.Sequence("File", {Optional(tagged)}));
+
+  const RunResult none = Validate(map, "X:-");
+  EXPECT_EQ(none.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(none.trace, AllOf(HasSubstr("\nData at offset 0 ('X:-...') does not match INITIATOR 'T:'\n"),
+                                HasSubstr("occurrence 1 is optional and does not exist.\n"),
+                                HasSubstr("\n   INPUT 1 exists (3 bytes) but has no content.\n")));
+  const RunResult oneByte = Validate(map, "X");
+  EXPECT_THAT(oneByte.trace, HasSubstr("\n   INPUT 1 exists (1 byte) but has no content.\n"));
+  const RunResult empty = Validate(map, "");
+  EXPECT_EQ(empty.code, NEX_OK);
+  EXPECT_THAT(empty.trace, HasSubstr("\n   INPUT 1 exists but has no content.\n"));
+}
+
+// A record is one of two partitions, each known by its initiator.
+Map TaggedRecords(bool restart) {
+  Map map;
+  const Type a = map.Sequence("A", {map.TextItem("AValue").NoneLiteral("-")}).Initiator("a:");
+  const Type b = map.Sequence("B", {map.TextItem("BValue").NoneLiteral("-")}).Initiator("b:");
+  const Type record = map.Sequence("Record").Partitions({a, b});
+  const Component records = OneOrMore(record);
+  map.Input("In", map.Sequence("File", {restart ? Component(records).Restart() : records}));
+  return map;
+}
+
+TEST(InputValidation, APartitionIsTheFirstThatMatches) {
+  const RunResult result = Validate(TaggedRecords(false), "a:-b:-a:-");
+  EXPECT_EQ(result.code, NEX_OK);
+  // A group is found where its content begins, after its initiator.
+  EXPECT_THAT(
+      result.trace,
+      AllOf(HasSubstr("\nData at offset 5 ('-') was found to be of TYPE\n   X'0004' (B Record).\n"),
+            HasSubstr("\nData at offset 0 ('a:-b:-a:-') was found to be of TYPE\n   X'0006' (File).\n")));
+
+  // Neither partition stands at the position.
+  const RunResult neither = Validate(TaggedRecords(false), "a:-c:-");
+  EXPECT_EQ(neither.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(
+      neither.trace,
+      AllOf(HasSubstr("\nData at offset 3 ('c:-...') failed PARTITIONing for TYPE\n   X'0005' (Record).\n"),
+            HasSubstr("contained 3 bytes of unknown data at the end.\n")));
+}
+
+TEST(InputValidation, RestartSkipsToTheNextGoodRecord) {
+  const RunResult result = Validate(TaggedRecords(true), "a:-zzb:-");
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_THAT(
+      result.trace,
+      AllOf(HasSubstr("\nAttempting RESTART at offset 3 ('zzb:-...') for TYPE\n   X'0005' (Record).\n"),
+            HasSubstr("\nRESTART completed at offset 7 ('-...') with TYPE\n   X'0004' (B Record).\n"),
+            HasSubstr("\n   INPUT 1 was valid, but it contained invalid objects.\n")));
+  // While it skips, the trace is silent.
+  EXPECT_THAT(result.trace, Not(HasSubstr("Offset 4")));
+
+  // Skipped bytes that reach the end of the data end the RESTART there.
+  const RunResult atEnd = Validate(TaggedRecords(true), "a:-zz");
+  EXPECT_EQ(atEnd.code, NEX_INPUT_INVALID);
+  EXPECT_THAT(atEnd.trace,
+              HasSubstr("\nRESTART completed at offset 5 ('(end of data)...') with TYPE\n   X'0000' ()"));
+
+  // Without a restart component the same data are not accounted for.
+  EXPECT_EQ(Validate(TaggedRecords(false), "a:-zzb:-").code, NEX_UNKNOWN_DATA_AT_END);
+}
+
+TEST(InputValidation, ChoicesUnorderedGroupsAndFloatingComponents) {
+  Map map;
+  const auto tagged = [&map](const char* name, const char* initiator) {
+    return map.Sequence(name, {map.TextItem(std::string(name) + "Value").NoneLiteral("-")})
+        .Initiator(initiator)
+        .Terminator(";");
+  };
+  const Type a = tagged("A", "A:");
+  const Type b = tagged("B", "B:");
+  const Type note = tagged("Note", "#");
+  const Type either = map.Choice("Either", {a, b});
+  const Type both = map.Unordered("Both", {Occurs(a, 1, 2), b});
+  map.Input("In", map.Sequence("File", {either, both}).Floating(note));
+
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"B:-;A:-;B:-;A:-;", NEX_OK},
+      {"A:-;B:-;A:-;", NEX_OK},
+      {"A:-;#-;B:-;A:-;#-;", NEX_OK},                     // notes between and after the components
+      {"A:-;B:-;", NEX_INPUT_TYPE_IN_ERROR},              // the unordered group lacks its A
+      {"A:-;B:-;A:-;A:-;A:-;", NEX_INPUT_TYPE_IN_ERROR},  // a third A is one too many
+  };
+  for (const auto& c : cases) EXPECT_EQ(Validate(map, c.data).code, c.code) << c.data;
+  EXPECT_THAT(
+      Validate(map, "A:-;B:-;A:-;A:-;A:-;").trace,
+      HasSubstr("\nData at offset 4 ('B:-;A:-;A:-;A:-;') is INVALID data of TYPE\n   X'0008' (Both).\n"));
+}
+
+// The same data give the same objects, wherever the windows of the card and the pages of its items end.
+TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += i % 7 == 3 ? "b:-" : i % 11 == 5 ? "xyz" : "a:-";
+  const RunResult small = Validate(TaggedRecords(true), data, 256);
+  const RunResult large = Validate(TaggedRecords(true), data, 65536);
+  EXPECT_EQ(small.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(large.code, small.code);
+  // The item handles in the location lines count slots of pages of either size.
+  const std::regex handle("DI [0-9A-F]{8}");
+  EXPECT_EQ(std::regex_replace(small.trace, handle, "DI"), std::regex_replace(large.trace, handle, "DI"));
+}
+
+}  // namespace
+}  // namespace nexapi::test
