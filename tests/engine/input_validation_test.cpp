@@ -150,6 +150,48 @@ TEST(InputValidation, ChoicesUnorderedGroupsAndFloatingComponents) {
       HasSubstr("\nData at offset 4 ('B:-;A:-;A:-;A:-;') is INVALID data of TYPE\n   X'0008' (Both).\n"));
 }
 
+// A group whose initiator identifies it is known to exist once the initiator is found: a missing component
+// then makes it invalid, where it would otherwise not be there at all.
+TEST(InputValidation, AnInitiatorThatIdentifiesAGroupMakesItsFaultsCount) {
+  const auto cardOf = [](bool identified) {
+    Map map;
+    const Type inner = map.TextItem("Inner").Initiator("x");
+    const Group tagged = map.Sequence("Tagged", {inner}).Initiator("T:");
+    map.Input("In", map.Sequence("File", {Optional(identified ? tagged.IdentifiedByInitiator() : tagged)}));
+    return map;
+  };
+  const RunResult known = Validate(cardOf(true), "T:");
+  EXPECT_EQ(known.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(
+      known.trace,
+      AllOf(
+          HasSubstr("\nType X'0002' (Tagged) is known to exist.\n"),
+          HasSubstr("\nCOMPONENT number 1 of TYPE X'0002' (Tagged)\noccurred 0 times: minimum count is 1.\n"),
+          // The missing component is recorded as an empty invalid object.
+          HasSubstr("\nData at offset 2 ('(end of data)') is INVALID data of TYPE\n   X'0001' (Inner).\n")));
+
+  const RunResult unknown = Validate(cardOf(false), "T:");
+  EXPECT_EQ(unknown.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(unknown.trace, AllOf(Not(HasSubstr("known to exist")),
+                                   HasSubstr("\n   INPUT 1 exists (2 bytes) but has no content.\n")));
+}
+
+// Where the data belong to the syntax of an enclosing level, a group ends if what is left of it may be empty.
+TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
+  Map map;
+  const Type first = map.TextItem("First").NoneLiteral("-");
+  const Type more = map.TextItem("More").NoneLiteral("-");
+  const Type line = map.Delimited("Line", ",", {first, Optional(more), Optional(more)}).Terminator(";");
+  map.Input("In", map.Sequence("File", {OneOrMore(line)}));
+
+  const RunResult result = Validate(map, "-;-,-;-,-,-;");
+  EXPECT_EQ(result.code, NEX_OK) << result.trace;
+  EXPECT_THAT(result.trace,
+              AllOf(HasSubstr("\nData at offset 0 ('-') was found to be of TYPE\n   X'0003' (Line).\n"),
+                    HasSubstr("\nData at offset 2 ('-,-') was found to be of TYPE\n   X'0003' (Line).\n"),
+                    HasSubstr("\nData at offset 6 ('-,-,-') was found to be of TYPE\n")));
+}
+
 // The same data give the same objects, wherever the windows of the card and the pages of its items end.
 TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
   std::string data;
