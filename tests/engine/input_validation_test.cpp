@@ -192,6 +192,32 @@ TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
                     HasSubstr("\nData at offset 6 ('-,-,-') was found to be of TYPE\n")));
 }
 
+// A card read in fetch units gets no verdict for a pass that consumed data: the next pass goes on from there.
+TEST(InputValidation, ACardInFetchUnitsIsJudgedWhereItStopsConsuming) {
+  Map map;
+  const Type record = map.Sequence("Record", {map.TextItem("Value").NoneLiteral("-")}).Initiator("a:");
+  map.Input("In", map.Sequence("File", {OneOrMore(record)})).InFetchUnits(2);
+  const auto passes = [](MapRunner& runner) {
+    std::vector<std::pair<uint64_t, uint16_t>> done;
+    for (const RecordedCall& call : runner.host().Calls(HostCall::CardDone))
+      done.emplace_back(call.amount, call.code);
+    return done;
+  };
+
+  MapRunner whole(map, {.trace = NEX_TRACE_SUMMARY});
+  const RunResult valid = whole.Run({"a:-a:-a:-"});
+  EXPECT_EQ(valid.code, NEX_OK);
+  EXPECT_THAT(valid.trace, Not(HasSubstr("INPUT 1 was")));
+  EXPECT_EQ(passes(whole), (std::vector<std::pair<uint64_t, uint16_t>>{{9, NEX_OK}}));
+
+  MapRunner cut(map, {.trace = NEX_TRACE_SUMMARY});
+  const RunResult bad = cut.Run({"a:-a:-zz"});
+  EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(bad.trace, HasSubstr("\n   INPUT 1 exists, but its type is in error.\n"));
+  EXPECT_EQ(passes(cut),
+            (std::vector<std::pair<uint64_t, uint16_t>>{{6, NEX_OK}, {0, NEX_INPUT_TYPE_IN_ERROR}}));
+}
+
 // The same data give the same objects, wherever the windows of the card and the pages of its items end.
 TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
   std::string data;
