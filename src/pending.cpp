@@ -8,7 +8,6 @@
 #include "validate/date_item.h"
 #include "validate/found_syntax.h"
 #include "validate/item_info.h"
-#include "validate/type_reference.h"
 
 namespace nexapi {
 namespace {
@@ -30,8 +29,6 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
-
-DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
