@@ -80,6 +80,13 @@ TEST_P(TypeReference, FollowsEachStepOfThePathToTheLastObjectAtTheLevel) {
   EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number(), kFirst}).view()), validName);
   EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number(), kNth, 2}).view()), DIADDR());
   EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number(), kPrevious}).view()), validName);
+
+  // The search for an object at the right level stays inside the object found before it.
+  BeginLevel(kFirstDI, 0);
+  Put(name, 30, 2, 3);
+  Put(record, 30, 4, 1);
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({record.number(), name.number()}).view()), DIADDR());
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({record.number(), kPrevious, name.number()}).view()), lastName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TypeReference, ::testing::Values(Pages::Tiny, Pages::Large));
