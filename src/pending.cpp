@@ -6,8 +6,7 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
-#include "validate/found_syntax.h"
-#include "validate/item_info.h"
+#include "validate/member_list.h"
 
 namespace nexapi {
 namespace {
@@ -18,8 +17,6 @@ namespace {
 
 RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
 
-void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
-
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
@@ -28,9 +25,11 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
+
+uint32_t ValidateDateTime(IS& is, PoolId, CharSet, ByteView, LS*, uint8_t) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
