@@ -1,5 +1,6 @@
 #include "storage/path_step.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -12,7 +13,7 @@ namespace {
 // item that starts at or past an offset.
 struct Reach {
   static Reach Before(uint32_t hi) { return {.stopAt = hi != 0 ? hi : kUnlimited}; }
-  static Reach UpTo(uint32_t end) { return {.stopAt = uint64_t{end} + 1}; }
+  static Reach UpTo(uint64_t end) { return {.stopAt = end + 1}; }
 
   bool StopsAt(const DI& item) const { return item.dwOffset >= stopAt; }
 
@@ -42,7 +43,7 @@ class StepSearch {
       ItemRef held = GethpDI(ds_, address);
       if (!held) return {};
       if (which == kLastOccurrence) return LastInHeld(held);
-      return InItem(std::move(held), Reach::UpTo(static_cast<uint32_t>(container.end())), which);
+      return InItem(std::move(held), Reach::UpTo(container.end()), which);
     }
     return InUnrecorded(container, which);
   }
@@ -110,9 +111,10 @@ class StepSearch {
   // An object that no page holds is searched for by its offsets.
   DIADDR InUnrecorded(const DI& container, uint16_t which) {
     if (!ds_.items.lastDI(step_.type)) return {};
-    const uint32_t end = static_cast<uint32_t>(container.end());
+    const uint64_t end = container.end();
+    const auto hi = static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX));
     const uint16_t asked = which == kLastOccurrence ? which : kFirstOccurrence;
-    ItemRef found = GethpDI(ds_, InCard(container.dwOffset, end, asked));
+    ItemRef found = GethpDI(ds_, InCard(container.dwOffset, hi, asked));
     if (!found) return {};
     if (which == kLastOccurrence) return BackToAcceptable(std::move(found), 0).address();
     return CountFrom(ForwardToAcceptable(std::move(found), {}), which, Reach::UpTo(end));

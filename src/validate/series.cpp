@@ -56,8 +56,7 @@ class SeriesWalk {
  private:
   // The steps before `inner` stand on occurrences; gives the others theirs.
   bool Complete(size_t inner) {
-    while (inner < steps_.size() && FirstInside(inner)) ++inner;
-    // Otherwise the occurrence before has nothing of this step's type, and moves on.
+    inner = Descend(inner);
     return inner == steps_.size() || MoveOnFrom(inner - 1);
   }
 
@@ -69,11 +68,18 @@ class SeriesWalk {
         if (step == 0) return false;
         --step;
       }
-      size_t inner = step + 1;
-      while (inner < steps_.size() && FirstInside(inner)) ++inner;
-      if (inner == steps_.size()) return true;
-      step = inner - 1;
+      const size_t empty = Descend(step + 1);
+      if (empty == steps_.size()) return true;
+      // The occurrence before has nothing of that step's type.
+      step = empty - 1;
     }
+  }
+
+  // Puts the steps from `inner` on their first occurrences inside the step before. Returns the first that has
+  // none, or the number of steps.
+  size_t Descend(size_t inner) {
+    while (inner < steps_.size() && FirstInside(inner)) ++inner;
+    return inner;
   }
 
   bool MoveOn(size_t step) {
