@@ -130,8 +130,8 @@ SERIES SetUpSeries(IS& is, ByteView node) {
       .wCard = is.parser.wCurCard, .ds = is.lpCurDS, .dwStartOffset = is.parser.levels.top().dwStartOffset};
   for (PathWords words(PayloadOf(node)); !words.done();) {
     const uint16_t word = words.Next();
-    if (word == kNthOccurrence) words.Next();
-    if (word == kAnyLevel || word >= kAnyOccurrence) continue;
+    if (word == WordOf(PathMarker::NthOccurrence)) words.Next();
+    if (!IsTypeNumber(word)) continue;
     Push(series.steps, SeriesStep{.type = word}, Allocation::SeriesCursor);
   }
   GetNextOccurrence(is, series, true);

@@ -26,16 +26,17 @@ class PathWalk {
 
  private:
   bool Step(PathWords& words) {
-    switch (const uint16_t word = words.Next()) {
-      case kAnyOccurrence:
+    const uint16_t word = words.Next();
+    switch (static_cast<PathMarker>(word)) {
+      case PathMarker::AnyOccurrence:
         return true;
-      case kPreviousValid:
+      case PathMarker::PreviousValid:
         return Previous();
-      case kFirstValid:
+      case PathMarker::FirstValid:
         return Occurrence(1);
-      case kNthOccurrence:
+      case PathMarker::NthOccurrence:
         return Occurrence(words.Next());
-      case kAnyLevel:
+      case PathMarker::AnyLevel:
         return Type(words.Next(), false);
       default:
         return Type(word, true);

@@ -9,13 +9,18 @@
 namespace nexapi {
 
 // The words of a path of types that are not type numbers.
-enum PathMarker : uint16_t {
-  kAnyLevel = 0,  // the type that follows is taken at whatever level it lies
-  kAnyOccurrence = 0xFFFC,
-  kNthOccurrence = 0xFFFD,  // followed by n, counting from 1
-  kFirstValid = 0xFFFE,
-  kPreviousValid = 0xFFFF,
+enum class PathMarker : uint16_t {
+  AnyLevel = 0,  // the type that follows is taken at whatever level it lies
+  AnyOccurrence = 0xFFFC,
+  NthOccurrence = 0xFFFD,  // followed by n, counting from 1
+  FirstValid = 0xFFFE,
+  PreviousValid = 0xFFFF,
 };
+
+constexpr uint16_t WordOf(PathMarker marker) { return static_cast<uint16_t>(marker); }
+constexpr bool IsTypeNumber(uint16_t word) {
+  return word != WordOf(PathMarker::AnyLevel) && word < WordOf(PathMarker::AnyOccurrence);
+}
 
 // Reads the big-endian words of a path in rule code, which need not be aligned.
 class PathWords {

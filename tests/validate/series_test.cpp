@@ -103,9 +103,11 @@ TEST_P(SeriesOfPaths, StepsThroughEveryOccurrenceOfEachStepInTheOrderOfTheData) 
   EXPECT_EQ(Walk({amount.number()}), std::vector<DIADDR>());
   EXPECT_EQ(Walk({}), std::vector<DIADDR>());
   // Markers of particular occurrences do not narrow a series.
-  EXPECT_EQ(Walk({rec, kNthOccurrence, 2, kAnyLevel, nam, kFirstValid}),
+  EXPECT_EQ(Walk({rec, WordOf(PathMarker::NthOccurrence), 2, WordOf(PathMarker::AnyLevel), nam,
+                  WordOf(PathMarker::FirstValid)}),
             (std::vector<DIADDR>{na, nb, nc, nd}));
-  EXPECT_EQ(Walk({rec, kPreviousValid, kAnyOccurrence, grp, nam}), (std::vector<DIADDR>{na, nb, nc}));
+  EXPECT_EQ(Walk({rec, WordOf(PathMarker::PreviousValid), WordOf(PathMarker::AnyOccurrence), grp, nam}),
+            (std::vector<DIADDR>{na, nb, nc}));
 
   // Nothing from before the level began.
   BeginLevel(r2, 10);

@@ -10,8 +10,9 @@ namespace {
 
 using TypeReference = ItemLayout;
 
-constexpr uint16_t kAny = kAnyLevel, kEvery = kAnyOccurrence, kNth = kNthOccurrence, kFirst = kFirstValid,
-                   kPrevious = kPreviousValid;
+constexpr uint16_t kAny = WordOf(PathMarker::AnyLevel), kEvery = WordOf(PathMarker::AnyOccurrence),
+                   kNth = WordOf(PathMarker::NthOccurrence), kFirst = WordOf(PathMarker::FirstValid),
+                   kPrevious = WordOf(PathMarker::PreviousValid);
 
 TEST_P(TypeReference, FollowsEachStepOfThePathToTheLastObjectAtTheLevel) {
   IS& is = StartCard();
