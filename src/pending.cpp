@@ -9,7 +9,6 @@
 #include "validate/item_size.h"
 #include "validate/item_tests.h"
 #include "validate/member_list.h"
-#include "validate/type_reference.h"
 
 namespace nexapi {
 namespace {
@@ -35,8 +34,6 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
-
-DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
