@@ -29,11 +29,16 @@ class ParserRig : public ValidateRig {
     recursive.Components({bare, recursive});
     self = recursive;
     hollow = map.Sequence("Hollow").Partitions({});
+    closedA =
+        map.Sequence("ClosedA", {map.TextItem("AValue").NoneLiteral("-")}).Initiator("b:").Terminator(";");
+    openB = map.Sequence("OpenB", {bValue = map.TextItem("BValue").NoneLiteral("-")}).Initiator("b:");
+    tagged2 = map.Sequence("Tagged2").Partitions({closedA, openB});
   }
 
   bool Needs(Type type) { return AnyRequiredContent(is(), is().type(type.number())); }
 
   Type bare, sized, wide, fixedPad, tagged, closed, loose, holdsPartition, nested, deep, self, hollow;
+  Type closedA, bValue, openB, tagged2;
 };
 
 TEST_F(ParserRig, AnObjectNeedsDataOfItsOwnOnlyWhereSomethingRequiredTakesBytes) {
@@ -61,6 +66,21 @@ TEST_F(ParserRig, APartitionedTypeWithoutPartitionsMatchesNothing) {
   EXPECT_FALSE(TestPartition(is, is.type(hollow.number()), PartitionTrial::InOpenLevel, {}));
   EXPECT_TRUE(is.parser.levels.top().byFlags.Has(LevelFlag::PartitionTrial));
   EXPECT_FALSE(is.failed());
+}
+
+// A trial in vain leaves nothing behind: the next partition starts where it did, with the syntax that was in
+// force before it. The first one here matches up to its missing terminator.
+TEST_F(ParserRig, EachPartitionIsTriedFromTheSameState) {
+  IS& is = Start("b:-");
+  const uint32_t delims = is.delims.size();
+  const size_t scopes = is.delims.scopeDepth();
+  ASSERT_TRUE(TestPartition(is, is.type(tagged2.number()), PartitionTrial::InOpenLevel, {}));
+  EXPECT_EQ(is.delims.size(), delims);
+  EXPECT_EQ(is.delims.scopeDepth(), scopes);
+  // The empty value, then the partition and the type that it stands for, after the initiator.
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{bValue.number(), 3, 0, 0, 1},
+                                            {openB.number(), 2, 1, 0, 0},
+                                            {tagged2.number(), 2, 1, 0, 0}}));
 }
 
 // The skipped bytes go into one invalid object of the restart type, which grows a byte at a time.
