@@ -2,6 +2,7 @@
 #include "external/parser_calls.h"
 #include "functions/profiler.h"
 #include "mapping/interpreter.h"
+#include "textfn/comparison.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
@@ -36,5 +37,7 @@ DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
+
+Order DoCompare(IS& is, Operand&, Operand&) { NotBuilt(is); }
 
 }  // namespace nexapi

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "base/flags.h"
 #include "mapfile/records.h"
@@ -137,6 +138,7 @@ struct ParserState {
   uint32_t wAuditDepth = 0;    // the open objects that are audited with their contents
   DIADDR diRestart;            // the next item when the latest step of a RESTART began
   std::string statusText;      // for the host, while an output is validated for the audit log
+  std::vector<uint8_t> matchedMember;  // the literal of the member that a syntax item matched last
 };
 
 }  // namespace nexapi

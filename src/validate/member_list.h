@@ -20,4 +20,9 @@ enum class StoreLength : bool { No, InTopLevel };
 bool Timing_TestMemberList(IS& is, DS& ds, const TypeRec& type, ByteView data, MemberLength length,
                            StoreLength store);
 
+// Whether a member of the type's restriction stands in the card at the top level's position, for an item
+// whose size it decides. The member's length goes to the top level's dwLength; pads that follow a member
+// shorter than the type's minimum count towards it.
+bool FindMemberInCard(IS& is, DS& ds, const TypeRec& type);
+
 }  // namespace nexapi
