@@ -7,7 +7,6 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
-#include "validate/found_syntax.h"
 #include "validate/item_info.h"
 #include "validate/type_reference.h"
 
@@ -29,8 +28,6 @@ void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
