@@ -116,22 +116,8 @@ class MemberTest {
     while (data_.size() > pad_.size() && StartsWith(data_, pad_)) data_ = data_.subspan(pad_.size());
   }
 
-  // The members, by their ids in the member-value pool.
-  template <typename Visit>
-  bool ForEachMember(Visit visit) const {
-    const CompiledMap& map = is_.map();
-    if (!type_.flagsA.Has(TypeTrait::RestrictionIsList)) {
-      return visit(map.memberValues.Entry(type_.restriction));
-    }
-    if (type_.restriction == 0) return false;
-    const size_t start = size_t{type_.restriction - 1u} << map.header.ShiftOf(Section::MemberLists);
-    const ByteView list = Drop(map.memberLists.view(), start);
-    if (list.size() < 2) return false;
-    const size_t count = std::min<size_t>(LoadBE16(list.data()), list.size() / 2 - 1);
-    for (size_t i = 1; i <= count; ++i) {
-      if (visit(map.memberValues.Entry(LoadBE16(&list[2 * i])))) return true;
-    }
-    return false;
+  bool ForEachMember(const std::function<bool(ByteView)>& visit) const {
+    return nexapi::ForEachMember(is_.map(), type_, visit);
   }
 
   // Ranges.
@@ -176,7 +162,8 @@ class MemberTest {
       ByteView rest = range.subspan(2);
       const Bound low = ReadBound(rest);
       const Bound high = ReadBound(rest);
-      return Passes(low, flags & kExcludesLow, Order::Less) && Passes(high, flags & kExcludesHigh, Order::Greater);
+      return Passes(low, flags & kExcludesLow, Order::Less) &&
+             Passes(high, flags & kExcludesHigh, Order::Greater);
     });
     return Verdict(found);
   }
@@ -388,6 +375,19 @@ class MemberTest {
 };
 
 }  // namespace
+
+bool ForEachMember(const CompiledMap& map, const TypeRec& type, const std::function<bool(ByteView)>& visit) {
+  if (type.restriction == 0) return false;
+  if (!type.flagsA.Has(TypeTrait::RestrictionIsList)) return visit(map.memberValues.Entry(type.restriction));
+  const size_t start = size_t{type.restriction - 1u} << map.header.ShiftOf(Section::MemberLists);
+  const ByteView list = Drop(map.memberLists.view(), start);
+  if (list.size() < 2) return false;
+  const size_t count = std::min<size_t>(LoadBE16(list.data()), list.size() / 2 - 1);
+  for (size_t i = 1; i <= count; ++i) {
+    if (visit(map.memberValues.Entry(LoadBE16(&list[2 * i])))) return true;
+  }
+  return false;
+}
 
 bool Timing_TestMemberList(IS& is, DS& ds, const TypeRec& type, ByteView data, MemberLength length,
                            StoreLength store) {
