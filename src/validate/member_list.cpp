@@ -187,7 +187,8 @@ class MemberTest {
 
   static bool IsOptionalSpaceOnly(BStr literal) {
     const ByteView bytes = literal.bytes();
-    return bytes.size() >= 2 && bytes[0] == static_cast<uint8_t>(LiteralCode::OptionalSpace) && bytes[1] == 0;
+    return !bytes.empty() && bytes[0] == static_cast<uint8_t>(LiteralCode::OptionalSpace) &&
+           (bytes.size() == 1 || bytes[1] == static_cast<uint8_t>(LiteralCode::End));
   }
 
   std::optional<size_t> MatchAtFront(BStr literal, ByteView reach) {
@@ -208,7 +209,12 @@ class MemberTest {
 
   // Whether the member of `matched` bytes is taken, and how long it is then.
   std::optional<size_t> Accept(BStr literal, size_t matched) {
-    if (given() && matched < data_.size()) return std::nullopt;
+    if (given() && matched < data_.size()) {
+      // The rest may be the pads of a value that is shorter than the data.
+      const size_t rest = data_.size() - matched;
+      if (pad_.empty() || PadsAtFront(data_.subspan(matched), pad_, rest) != rest) return std::nullopt;
+      matched = data_.size();
+    }
     if (type_.presentation.Has(ItemClass::Syntax)) {
       KeepMatchedMember(literal);
       if (matched >= type_.minSize && (type_.fixedSize == 0 || type_.fixedSize >= matched)) {
