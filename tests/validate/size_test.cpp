@@ -1,0 +1,208 @@
+#include "validate/item_size.h"
+#include "validate/level_syntax.h"
+#include "validate/levels.h"
+#include "validate/validate_rig.h"
+
+namespace nexapi {
+namespace {
+
+using namespace std::string_literals;
+
+class ItemSizes : public ValidateRig {
+ protected:
+  ItemSizes() {
+    released = map.Delimited("Released", ",", {name}).Release("?");
+    quoted = map.TextItem("Quoted").Initiator("\"").Terminator("\"").Release("\\");
+    wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
+    wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
+    sep = map.SyntaxItem("Sep").OneOf({"|", "#"});
+    anyEnd = map.TextItem("AnyEnd").Initiator("<").Terminator(AnyValueOf(sep));
+    anyEndSized = map.TextItem("AnyEndSized").Initiator("<").Terminator(AnyValueOf(sep)).Size(0, 10);
+    umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}}, {}, "abcdefghijklmnopqrstuvwxyz");
+    code = map.TextItem("Code").OneOf({"AB", "XYZ"});
+  }
+
+  const TypeRec& T(Type type) { return is().type(type.number()); }
+  LS& Top() { return is().parser.levels.top(); }
+  DS& ds() { return *is().lpCurDS; }
+  std::string Content() { return std::string(AsText(ds().actualContent.pending())); }
+
+  // The item at the offset, inside a level of the group.
+  uint32_t SearchIn(Type group, const TypeRec& item, uint32_t offset = 0, uint32_t maximum = 0,
+                    StopAtMaxChars stop = StopAtMaxChars::No) {
+    PushLS(is(), T(group));
+    Top().dwOffset = offset;
+    return Timing_FindDSize(is(), item, maximum, stop);
+  }
+  // An item with an initiator, whose data begin at the offset.
+  uint32_t SearchEnclosed(Type item, uint32_t offset) {
+    SetTerminator(is(), T(item));
+    Top().dwOffset = offset;
+    return Timing_FindDSize(is(), T(item), 0, StopAtMaxChars::No);
+  }
+  TypeRec Name() { return T(name); }
+
+  Type released, quoted, wideName, wide, sep, anyEnd, anyEndSized, umlauts, code;
+};
+
+TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
+  const struct {
+    std::string data;
+    uint32_t content;
+    uint32_t span;
+    std::string actual;  // empty when the content is the data
+  } cases[] = {
+      {"AB?,C,D", 4, 5, "AB,C"}, {"A??B,", 3, 4, "A?B"},
+      {"A?B,", 2, 3, "AB"},  // releasing nothing, it is dropped
+      {"AB,C", 2, 2, ""},        {"AB", 2, 2, ""},
+  };
+  for (const auto& test : cases) {
+    Start(test.data);
+    EXPECT_EQ(SearchIn(released, Name()), test.content) << test.data;
+    EXPECT_EQ(Top().dwLength, test.span) << test.data;
+    EXPECT_EQ(Top().dwChars, test.content) << test.data;
+    EXPECT_EQ(Top().byState.Has(LevelState::ContentWaiting), !test.actual.empty()) << test.data;
+    if (!test.actual.empty()) {
+      EXPECT_EQ(Content(), test.actual) << test.data;
+    }
+  }
+}
+
+TEST_F(ItemSizes, WhereAWindowEndsChangesNothing) {
+  const std::string data = std::string(255, 'x') + "?,yz,rest";
+  for (const uint32_t window : {256U, 4096U}) {
+    Start(data, window);
+    EXPECT_EQ(SearchIn(released, Name()), 258U) << window;
+    EXPECT_EQ(Top().dwLength, 259U) << window;
+    EXPECT_EQ(Content(), std::string(255, 'x') + ",yz") << window;
+  }
+}
+
+TEST_F(ItemSizes, AnEnclosedItemSeesOnlyItsOwnTerminatorAndReleaseCharacter) {
+  Start("\"ab\\\"c\"rest");
+  EXPECT_EQ(SearchEnclosed(quoted, 1), 4U);
+  EXPECT_EQ(Top().dwLength, 5U);
+  EXPECT_EQ(Content(), "ab\"c");
+
+  // In front of an ordinary character, the release character is content.
+  Start("\"a\\b,c\"");
+  PushLS(is(), T(released));
+  EXPECT_EQ(SearchEnclosed(quoted, 1), 5U);
+  EXPECT_FALSE(Top().byState.Has(LevelState::ContentWaiting));
+}
+
+TEST_F(ItemSizes, AValueThatBeginsWithZeroBytesIsFoundFromTheFirst) {
+  Start("\0A\0B\0,\0C"s);
+  EXPECT_EQ(SearchIn(wide, T(wideName)), 4U);
+}
+
+TEST_F(ItemSizes, AnyMemberOfTheTerminatorsListEndsTheItemAndBecomesItsValue) {
+  Start("<ab#cd|");
+  EXPECT_EQ(SearchEnclosed(anyEnd, 1), 2U);
+  EXPECT_EQ(Top().wTermLen, 1U);
+  const DelimId terminator = is().delims.FindSource(sep.number());
+  ASSERT_NE(terminator, 0U);
+  EXPECT_EQ(AsText(is().delims[terminator].value().SoleRun().value_or(ByteView())), "#");
+
+  const std::string noMember = "<" + std::string(40, 'x');
+  Start(noMember);
+  EXPECT_EQ(SearchEnclosed(anyEndSized, 1), 0U);
+  EXPECT_EQ(Top().dwLength, 0U);
+  Start(noMember);
+  EXPECT_EQ(SearchEnclosed(anyEnd, 1), 40U);
+}
+
+TEST_F(ItemSizes, TheSizeBoundsTheScan) {
+  const struct {
+    uint16_t maxSize;
+    uint16_t fixedSize;
+    uint32_t window;
+    uint32_t found;
+  } cases[] = {
+      {10, 0, 4096, 32}, {0, 16, 4096, 32},  {20, 0, 4096, 40},
+      {17, 0, 4096, 34}, {0, 0, 4096, 1000},  // to the end of the data, once it is known
+      {0, 0, 256, 1000},                      // and reading on while it is not
+  };
+  for (const auto& test : cases) {
+    Start(std::string(1000, 'x'), test.window);
+    TypeRec item = Name();
+    item.maxSize = test.maxSize;
+    item.fixedSize = test.fixedSize;
+    EXPECT_EQ(SearchIn(record, item), test.found) << test.maxSize << " " << test.fixedSize;
+  }
+}
+
+TEST_F(ItemSizes, TheCallersMaximumAndTheMostCharactersStopTheSearch) {
+  Start("aebcdefgh");
+  EXPECT_EQ(SearchIn(record, Name(), 0, 5), 5U);
+  // A sequence of two bytes that becomes one lets the item take one byte more.
+  Start("aebcdefgh");
+  EXPECT_EQ(SearchIn(record, T(umlauts), 0, 5), 6U);
+
+  Start("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+  TypeRec item = Name();
+  item.charset = CharSet::UTF8;
+  item.maxChars = 3;
+  EXPECT_EQ(SearchIn(record, item, 0, 0, StopAtMaxChars::Yes), 6U);
+  EXPECT_EQ(Top().dwChars, 3U);
+}
+
+TEST_F(ItemSizes, SizesThatTheDataAllow) {
+  const struct {
+    std::string data;
+    uint32_t offset;
+    uint16_t minSize, fixedSize, maxSize;
+    uint32_t size;
+  } cases[] = {
+      {"hello world", 6, 0, 0, 0, 5},     // all that is left
+      {"hello world", 0, 4, 4, 0, 4},     // a fixed size
+      {"hel", 0, 8, 8, 0, 3},             // that the data end before
+      {"hello world!", 0, 0, 0, 20, 12},  // a largest size beyond the data
+      {"hello world", 0, 0, 0, 5, 5},
+  };
+  for (const auto& test : cases) {
+    Start(test.data);
+    TypeRec item = Name();
+    item.minSize = test.minSize;
+    item.fixedSize = test.fixedSize;
+    item.maxSize = test.maxSize;
+    Top().dwOffset = test.offset;
+    EXPECT_EQ(GetItemSize(is(), item, {}), test.size) << test.data;
+  }
+}
+
+TEST_F(ItemSizes, ABinaryItemStopsAtTheEndOfTheData) {
+  Start(std::string(100, 'x'));
+  TypeRec item = Name();
+  item.fixedSize = 10;
+  Top().byKind.Set(LevelKind::BinaryItem);
+  Top().dwOffset = 95;
+  EXPECT_EQ(GetItemSize(is(), item, {}), 5U);
+  Top().dwOffset = 50;
+  EXPECT_EQ(GetItemSize(is(), item, {}), 10U);
+}
+
+TEST_F(ItemSizes, ALargestSizeInCharactersIsMeasuredInTheItemsSet) {
+  Start(
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+      "abcdef");
+  TypeRec item = Name();
+  item.charset = CharSet::UTF8;
+  item.maxSize = 5;
+  item.sizeFlags = SizeUnit::Characters;
+  EXPECT_EQ(GetItemSize(is(), item, {}), 9U);
+  EXPECT_EQ(Top().dwChars, 5U);
+}
+
+TEST_F(ItemSizes, TheMemberOfARestrictionListMeasuresAnImplicitItem) {
+  Start("XYZW,");
+  Top().byKind.Set(LevelKind::Implicit);
+  EXPECT_EQ(GetItemSize(is(), T(code), {}), 3U);
+  // Where the item ends at syntax, the syntax decides.
+  Start("XYZW,");
+  PushLS(is(), T(released));
+  EXPECT_EQ(GetItemSize(is(), T(code), ParseFlag::EndsAtSyntax), 4U);
+}
+
+}  // namespace
+}  // namespace nexapi
