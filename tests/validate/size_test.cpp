@@ -8,6 +8,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// The smallest page that the map's types allow.
+constexpr uint32_t kSmallWindow = 1024;
+
 class ItemSizes : public ValidateRig {
  protected:
   ItemSizes() {
@@ -69,12 +72,12 @@ TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
 }
 
 TEST_F(ItemSizes, WhereAWindowEndsChangesNothing) {
-  const std::string data = std::string(255, 'x') + "?,yz,rest";
-  for (const uint32_t window : {256U, 4096U}) {
+  const std::string data = std::string(kSmallWindow - 1, 'x') + "?,yz,rest";
+  for (const uint32_t window : {kSmallWindow, 8 * kSmallWindow}) {
     Start(data, window);
-    EXPECT_EQ(SearchIn(released, Name()), 258U) << window;
-    EXPECT_EQ(Top().dwLength, 259U) << window;
-    EXPECT_EQ(Content(), std::string(255, 'x') + ",yz") << window;
+    EXPECT_EQ(SearchIn(released, Name()), kSmallWindow + 2) << window;
+    EXPECT_EQ(Top().dwLength, kSmallWindow + 3) << window;
+    EXPECT_EQ(Content(), std::string(kSmallWindow - 1, 'x') + ",yz") << window;
   }
 }
 
@@ -119,12 +122,12 @@ TEST_F(ItemSizes, TheSizeBoundsTheScan) {
     uint32_t window;
     uint32_t found;
   } cases[] = {
-      {10, 0, 4096, 32}, {0, 16, 4096, 32},  {20, 0, 4096, 40},
-      {17, 0, 4096, 34}, {0, 0, 4096, 1000},  // to the end of the data, once it is known
-      {0, 0, 256, 1000},                      // and reading on while it is not
+      {10, 0, kSmallWindow, 32},  {0, 16, kSmallWindow, 32},      {20, 0, kSmallWindow, 40},
+      {17, 0, kSmallWindow, 34},  {0, 0, 4 * kSmallWindow, 3000},  // to the end of the data, once it is known
+      {0, 0, kSmallWindow, 3000},                                  // and reading on while it is not
   };
   for (const auto& test : cases) {
-    Start(std::string(1000, 'x'), test.window);
+    Start(std::string(3000, 'x'), test.window);
     TypeRec item = Name();
     item.maxSize = test.maxSize;
     item.fixedSize = test.fixedSize;
