@@ -162,8 +162,7 @@ class SearchBase {
          id = table_[id].wNextRelease) {
       Delim& record = table_[id];
       if (!Equal(record.release.bytes(), release)) continue;
-      const Match match = MatchLiteral(is_.EncodingOf(record.byCharset), after, record.value(), is_.match,
-                                       {.ignoreCase = record.byFlags.Has(DelimFlag::IgnoreCase)});
+      const Match match = MatchRecord(record, after);
       if (!match || match.length == 0) continue;
       if (record.wMatchLen == 0)
         record.wMatchLen = static_cast<uint16_t>(std::min<size_t>(match.length, UINT16_MAX));
@@ -171,6 +170,13 @@ class SearchBase {
     }
     return std::nullopt;
   }
+
+  // Values are compared in their own sets, by the item's locale where ICU serves them.
+  Match MatchRecord(const Delim& record, ByteView data) {
+    return MatchLiteral(is_.EncodingOf(record.byCharset), data, record.value(), is_.match,
+                        {.ignoreCase = record.byFlags.Has(DelimFlag::IgnoreCase), .locale = item_.language});
+  }
+  bool Matches(const Delim& record, ByteView data) { return static_cast<bool>(MatchRecord(record, data)); }
 
   // Drops a release character of `length` bytes from the content.
   void RemoveRelease(size_t length) {
@@ -251,8 +257,10 @@ class GeneralSearch : SearchBase {
     while (!LimitReached()) {
       const ByteView rest = data_.Get(wanted());
       if (rest.empty()) break;
-      if (TakeReleased(rest)) continue;
-      if ((ended = EndsAt(rest))) break;
+      bool zeroRun = false;
+      const uint8_t key = KeyAt(rest, true, zeroRun);
+      if (TakeReleased(rest, key)) continue;
+      if ((ended = EndsAt(rest, key, zeroRun))) break;
       if (TakeTranslated(rest)) continue;
       TakeUnit(rest, UnitAt(rest));
     }
@@ -279,9 +287,7 @@ class GeneralSearch : SearchBase {
 
   // A release character, with what it releases. False when there is none, or when it is to be taken as an
   // ordinary character.
-  bool TakeReleased(ByteView rest) {
-    bool zeroRun = false;
-    const uint8_t key = KeyAt(rest, true, zeroRun);
+  bool TakeReleased(ByteView rest, uint8_t key) {
     const std::optional<ByteView> release = ReleaseAt(rest, key);
     if (!release || rest.size() < 2 * release->size()) return false;
     const size_t length = release->size();
@@ -311,15 +317,8 @@ class GeneralSearch : SearchBase {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{limit} + by, kNone - 1));
   }
 
-  bool EndsAt(ByteView rest) {
-    bool zeroRun = false;
-    const uint8_t key = KeyAt(rest, true, zeroRun);
+  bool EndsAt(ByteView rest, uint8_t key, bool zeroRun) {
     return DelimiterAt(rest, key, zeroRun) || WhiteSpaceAt(rest) || SyntaxValueAt(rest);
-  }
-
-  bool Matches(const Delim& record, ByteView rest) {
-    return static_cast<bool>(MatchLiteral(is_.EncodingOf(record.byCharset), rest, record.value(), is_.match,
-                                          {.ignoreCase = record.byFlags.Has(DelimFlag::IgnoreCase)}));
   }
 
   bool DelimiterAt(ByteView rest, uint8_t key, bool zeroRun) {
@@ -409,8 +408,9 @@ class EnclosedSearch : SearchBase {
 
  private:
   bool EndsAt(ByteView rest) {
-    return static_cast<bool>(MatchLiteral(encoding_, rest, terminator_, is_.match,
-                                          {.ignoreCase = item_.terminator.ignoresCase()}));
+    return static_cast<bool>(
+        MatchLiteral(encoding_, rest, terminator_, is_.match,
+                     {.ignoreCase = item_.terminator.ignoresCase(), .locale = item_.language}));
   }
 
   // False when the terminator stands at the release character.

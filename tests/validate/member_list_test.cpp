@@ -23,6 +23,9 @@ class MemberList : public ValidateRig {
     word = map.TextItem("Word").AllowedCharacters(kLetters, kLetters + "0123456789");
     wideWord =
         map.TextItem("WideWord").In(Charset::Ucs2Be).AllowedCharacters(kLetters, kLetters + "0123456789");
+    wideLeWord =
+        map.TextItem("WideLeWord").In(Charset::Ucs2Le).AllowedCharacters(kLetters, kLetters + "0123456789");
+    ciiWord = map.TextItem("CiiWord").In(Charset::Cii).AllowedCharacters(kLetters, kLetters + "0123456789");
     icuWord = map.TextItem("IcuWord").In(Charset::IcuUtf8).Matching("[A-Z][A-Z0-9]*");
     umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}, {"oe", "\xF6"}}, {},
                                                   "abcdefghijklmnopqrstuvwxyz");
@@ -38,7 +41,8 @@ class MemberList : public ValidateRig {
   // The card's own bytes at the top level's position.
   ByteView CardBytes(uint32_t length) { return ds().window().From(Top().dwOffset).first(length); }
 
-  Type shortFirst, abc, excluded, blanks, zeros, anyCase, maybeSpace, sep, word, wideWord, icuWord, umlauts;
+  Type shortFirst, abc, excluded, blanks, zeros, anyCase, maybeSpace, sep, word, wideWord, wideLeWord,
+      ciiWord, icuWord, umlauts;
 };
 
 TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
@@ -61,6 +65,14 @@ TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
       {word, "1AB", false},
       {wideWord, "\0A\0001"s, true},
       {wideWord, "\1A\0001"s, false},
+      {wideLeWord, "A\0001\0"s, true},
+      {wideLeWord, "A\1"s, false},
+      {ciiWord,
+       "\x23"
+       "A\x23"
+       "1"s,
+       true},  // the code of a character is its second byte
+      {ciiWord, "A\x23"s, false},
       {icuWord, "A1", true},
       {icuWord, "1A", false},
   };

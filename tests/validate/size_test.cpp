@@ -23,6 +23,7 @@ class ItemSizes : public ValidateRig {
     anyEndSized = map.TextItem("AnyEndSized").Initiator("<").Terminator(AnyValueOf(sep)).Size(0, 10);
     umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}}, {}, "abcdefghijklmnopqrstuvwxyz");
     code = map.TextItem("Code").OneOf({"AB", "XYZ"});
+    quotedSjis = map.TextItem("QuotedSjis").In(Charset::Sjis).Initiator("\"").Terminator("\"").Release("\\");
   }
 
   const TypeRec& T(Type type) { return is().type(type.number()); }
@@ -45,7 +46,7 @@ class ItemSizes : public ValidateRig {
   }
   TypeRec Name() { return T(name); }
 
-  Type released, quoted, wideName, wide, sep, anyEnd, anyEndSized, umlauts, code;
+  Type quotedSjis, released, quoted, wideName, wide, sep, anyEnd, anyEndSized, umlauts, code;
 };
 
 TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
@@ -92,6 +93,22 @@ TEST_F(ItemSizes, AnEnclosedItemSeesOnlyItsOwnTerminatorAndReleaseCharacter) {
   PushLS(is(), T(released));
   EXPECT_EQ(SearchEnclosed(quoted, 1), 5U);
   EXPECT_FALSE(Top().byState.Has(LevelState::ContentWaiting));
+}
+
+// The second byte of a Shift_JIS character may be the backslash, which releases nothing there.
+TEST_F(ItemSizes, TheSearchStepsOverWholeCharacters) {
+  Start("\"\x83\x5C\\\"a\"");
+  EXPECT_EQ(SearchEnclosed(quotedSjis, 1), 4U);
+  EXPECT_EQ(Top().dwLength, 5U);
+  EXPECT_EQ(Content(), "\x83\x5C\"a");
+
+  // A shift that closes the characters taken belongs to the item.
+  Start("\x0E\x42\xC1\x42\xC2\x0F\x6B");
+  TypeRec item = Name();
+  item.charset = CharSet::QEL;
+  item.maxChars = 2;
+  EXPECT_EQ(SearchIn(record, item, 0, 0, StopAtMaxChars::Yes), 6U);
+  EXPECT_EQ(Top().dwChars, 2U);
 }
 
 TEST_F(ItemSizes, AValueThatBeginsWithZeroBytesIsFoundFromTheFirst) {
