@@ -2,12 +2,10 @@
 #include "external/parser_calls.h"
 #include "functions/profiler.h"
 #include "mapping/interpreter.h"
-#include "textfn/comparison.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
-#include "validate/item_info.h"
 #include "validate/type_reference.h"
 
 namespace nexapi {
@@ -18,8 +16,6 @@ namespace {
 }  // namespace
 
 RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
-
-void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
@@ -33,8 +29,8 @@ DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
-void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
+uint32_t ValidateDateTime(IS& is, PoolId, CharSet, ByteView, LS*, uint8_t) { NotBuilt(is); }
 
-Order DoCompare(IS& is, Operand&, Operand&) { NotBuilt(is); }
+void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
 }  // namespace nexapi

@@ -55,34 +55,34 @@ void Delim::ClearValue() {
 }
 
 void DelimiterTable::Reset() {
-  records_.clear();
-  byFirst_.fill(0);
-  byRelease_.fill(0);
+  lpDelims_.clear();
+  awByFirst_.fill(0);
+  awByRelease_.fill(0);
   scopes_.clear();
-  lookAhead_ = 1;
-  leadNuls_ = 0;
+  wLookAhead_ = 1;
+  wLeadNuls_ = 0;
   wWSMatch = 0;
 }
 
 void DelimiterTable::DeactivateAll() {
-  byFirst_.fill(0);
-  byRelease_.fill(0);
-  for (Delim& record : records_) {
+  awByFirst_.fill(0);
+  awByRelease_.fill(0);
+  for (Delim& record : lpDelims_) {
     record.linked = record.releaseLinked = false;
     record.wNextFirst = record.wNextRelease = 0;
   }
 }
 
 DelimId DelimiterTable::GetDelimiter() {
-  Reserve(records_, std::max(records_.size() + 1, kFirstAllocation), Allocation::DelimiterTable);
-  records_.emplace_back();
+  Reserve(lpDelims_, std::max(lpDelims_.size() + 1, kFirstAllocation), Allocation::DelimiterTable);
+  lpDelims_.emplace_back();
   return size();
 }
 
 void DelimiterTable::CutBackTo(uint32_t count) {
   if (count >= size()) return;
   for (DelimId id = count + 1; id <= size(); ++id) MakeDelimInactive(id);
-  records_.resize(count);
+  lpDelims_.resize(count);
   // A record that stays may have had its continuation among those dropped.
   for (DelimId id = 1; id <= count; ++id) {
     if ((*this)[id].wCont <= count) continue;
@@ -108,7 +108,7 @@ uint8_t DelimiterTable::KeyOf(BStr value) {
     const ByteView text = first.text();
     const auto other = std::ranges::find_if(text, [](uint8_t byte) { return byte != 0; });
     const auto zeros = static_cast<uint32_t>(other - text.begin());
-    leadNuls_ = std::max(leadNuls_, zeros);
+    wLeadNuls_ = std::max(wLeadNuls_, zeros);
     return other == text.end() ? 0 : *other;
   }
   if (StartsWithOptionalSpace(value)) return kWhiteSpaceKey;
@@ -128,7 +128,7 @@ bool DelimiterTable::Link(DelimId id, uint8_t key, uint16_t length) {
   Delim& record = (*this)[id];
   DelimId after = 0;
   uint32_t steps = 0;
-  for (DelimId at = byFirst_[key]; at != 0 && steps++ < size(); at = (*this)[at].wNextFirst) {
+  for (DelimId at = awByFirst_[key]; at != 0 && steps++ < size(); at = (*this)[at].wNextFirst) {
     const Delim& other = (*this)[at];
     const bool duplicate =
         other.wLitLen == length && other.release == record.release &&
@@ -137,7 +137,7 @@ bool DelimiterTable::Link(DelimId id, uint8_t key, uint16_t length) {
     if (duplicate) return false;
     if (other.wLitLen > length) after = at;
   }
-  DelimId& before = after != 0 ? (*this)[after].wNextFirst : byFirst_[key];
+  DelimId& before = after != 0 ? (*this)[after].wNextFirst : awByFirst_[key];
   record.wNextFirst = before;
   before = id;
   record.linked = true;
@@ -145,8 +145,8 @@ bool DelimiterTable::Link(DelimId id, uint8_t key, uint16_t length) {
 
   if (!record.release.empty()) {
     const uint8_t releaseKey = record.release.abRelChar[0];
-    record.wNextRelease = byRelease_[releaseKey];
-    byRelease_[releaseKey] = id;
+    record.wNextRelease = awByRelease_[releaseKey];
+    awByRelease_[releaseKey] = id;
     record.releaseLinked = true;
     record.releaseKey = releaseKey;
     record.byFlags.Set(DelimFlag::ReleaseListed);
@@ -185,7 +185,7 @@ void DelimiterTable::LinkContinuation(DelimId id) {
   // A new continuation goes behind every longer value of its list.
   const bool linked = Link(cont, KeyOf(continuation.value()), made ? 1 : continuation.wLitLen);
   if (!linked && made) {
-    records_.pop_back();
+    lpDelims_.pop_back();
     (*this)[id].wCont = 0;
   }
 }
@@ -194,11 +194,11 @@ void DelimiterTable::MakeDelimInactive(DelimId id) {
   for (uint32_t steps = 0; id != 0 && id <= size() && steps <= size(); ++steps) {
     Delim& record = (*this)[id];
     if (record.linked) {
-      Unlink(byFirst_, record.firstKey, id, &Delim::wNextFirst);
+      Unlink(awByFirst_, record.firstKey, id, &Delim::wNextFirst);
       record.linked = false;
     }
     if (record.releaseLinked) {
-      Unlink(byRelease_, record.releaseKey, id, &Delim::wNextRelease);
+      Unlink(awByRelease_, record.releaseKey, id, &Delim::wNextRelease);
       record.releaseLinked = false;
     }
     id = record.wCont;
@@ -225,15 +225,19 @@ void DelimiterTable::Relink(DelimId id) {
 
 void DelimiterTable::OpenScope(TypeId owner) {
   SavedScope saved{
-      .owner = owner, .records = std::move(records_), .byFirst = byFirst_, .byRelease = byRelease_};
+      .wType = owner, .lpDelims = std::move(lpDelims_), .awByFirst = awByFirst_, .awByRelease = awByRelease_};
   Push(scopes_, std::move(saved), Allocation::Buffer);
-  records_ = {};
-  byFirst_.fill(0);
-  byRelease_.fill(0);
+  lpDelims_ = {};
+  if (!spareTables_.empty()) {
+    lpDelims_ = std::move(spareTables_.back());
+    spareTables_.pop_back();
+  }
+  awByFirst_.fill(0);
+  awByRelease_.fill(0);
 }
 
 bool DelimiterTable::CloseScopeOf(TypeId owner) {
-  if (scopes_.empty() || scopes_.back().owner != owner) return false;
+  if (scopes_.empty() || scopes_.back().wType != owner) return false;
   CloseScope();
   return true;
 }
@@ -241,9 +245,11 @@ bool DelimiterTable::CloseScopeOf(TypeId owner) {
 void DelimiterTable::CloseScope() {
   if (scopes_.empty()) return;
   SavedScope& saved = scopes_.back();
-  records_ = std::move(saved.records);
-  byFirst_ = saved.byFirst;
-  byRelease_ = saved.byRelease;
+  lpDelims_.clear();
+  Push(spareTables_, std::move(lpDelims_), Allocation::Buffer);
+  lpDelims_ = std::move(saved.lpDelims);
+  awByFirst_ = saved.awByFirst;
+  awByRelease_ = saved.awByRelease;
   scopes_.pop_back();
 }
 

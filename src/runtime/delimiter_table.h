@@ -93,10 +93,10 @@ class DelimiterTable {
 
   // A new zeroed record at the end of the table.
   DelimId GetDelimiter();
-  Delim& operator[](DelimId id) { return records_[id - 1]; }
-  const Delim& operator[](DelimId id) const { return records_[id - 1]; }
+  Delim& operator[](DelimId id) { return lpDelims_[id - 1]; }
+  const Delim& operator[](DelimId id) const { return lpDelims_[id - 1]; }
   // The records of the current scope: ids 1 to size().
-  uint32_t size() const { return static_cast<uint32_t>(records_.size()); }
+  uint32_t size() const { return static_cast<uint32_t>(lpDelims_.size()); }
   // Unlinks and drops every record after the first `count`.
   void CutBackTo(uint32_t count);
   // The first record whose value comes from the syntax item, or 0.
@@ -111,8 +111,8 @@ class DelimiterTable {
   void Relink(DelimId id);
 
   // The heads of the lists: 0 for an empty one.
-  DelimId FirstByKey(uint8_t key) const { return byFirst_[key]; }
-  DelimId FirstByRelease(uint8_t byte) const { return byRelease_[byte]; }
+  DelimId FirstByKey(uint8_t key) const { return awByFirst_[key]; }
+  DelimId FirstByRelease(uint8_t byte) const { return awByRelease_[byte]; }
 
   // A scope for the syntax of one type.
   void OpenScope(TypeId owner);
@@ -122,22 +122,22 @@ class DelimiterTable {
   size_t scopeDepth() const { return scopes_.size(); }
 
   // How many bytes a test must have in view to see any active value, at least 1.
-  uint32_t lookAhead() const { return lookAhead_; }
+  uint32_t lookAhead() const { return wLookAhead_; }
   void RaiseLookAhead(size_t length) {
-    if (length > lookAhead_) lookAhead_ = static_cast<uint32_t>(length);
+    if (length > wLookAhead_) wLookAhead_ = static_cast<uint32_t>(length);
   }
   // The most zero bytes in front of the first other byte of an active value.
-  uint32_t leadNuls() const { return leadNuls_; }
+  uint32_t leadNuls() const { return wLeadNuls_; }
   // The length of the last match among the values that begin with white space.
   uint32_t wWSMatch = 0;
 
  private:
   using Heads = std::array<DelimId, 256>;
   struct SavedScope {
-    TypeId owner = 0;
-    std::vector<Delim> records;
-    Heads byFirst{};
-    Heads byRelease{};
+    TypeId wType = 0;  // whose initiator opened the scope
+    std::vector<Delim> lpDelims;
+    Heads awByFirst{};
+    Heads awByRelease{};
   };
 
   uint8_t KeyOf(BStr value);
@@ -146,12 +146,13 @@ class DelimiterTable {
   void Unlink(Heads& heads, uint8_t key, DelimId id, DelimId Delim::*next);
   void LinkContinuation(DelimId id);
 
-  std::vector<Delim> records_;
-  Heads byFirst_{};
-  Heads byRelease_{};
+  std::vector<Delim> lpDelims_;
+  Heads awByFirst_{};
+  Heads awByRelease_{};
   std::vector<SavedScope> scopes_;
-  uint32_t lookAhead_ = 1;
-  uint32_t leadNuls_ = 0;
+  std::vector<std::vector<Delim>> spareTables_;  // of closed scopes, for the next ones to fill
+  uint32_t wLookAhead_ = 1;
+  uint32_t wLeadNuls_ = 0;
 };
 
 }  // namespace nexapi

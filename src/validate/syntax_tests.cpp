@@ -224,12 +224,17 @@ class ActiveSyntaxTest {
     return {.kind = ActiveSyntax::Kind::OwnDelimiter, .length = static_cast<uint32_t>(length)};
   }
 
-  // The level's delimiter, or the rest of it after its leading optional white space.
+  // The level's delimiter, or the rest of it after its leading optional white space. An equal record that
+  // another level activated first stands for it too: the data cannot tell them apart.
   bool IsOwn(DelimId id) const {
+    const Delim& found = table_[id];
     uint32_t steps = 0;
     for (DelimId own = level_.wDelim; own != 0 && own <= table_.size() && steps++ <= table_.size();
          own = table_[own].wCont) {
-      if (own == id) return true;
+      const Delim& record = table_[own];
+      if (own == id ||
+          (record.release == found.release && Equal(record.value().bytes(), found.value().bytes())))
+        return true;
     }
     return false;
   }
@@ -296,10 +301,14 @@ class DelimiterTestRun {
         is_.WriteToMsgFile(Trace::DelimiterNotInList, item);
         return {};
       }
-    } else if (!MatchValue(is_, set_, data, record().value(), IgnoresCase())) {
+    } else {
       // Without a list, the value that the delimiter has must stand there.
-      is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
-      return {};
+      const Match match = MatchValue(is_, set_, data, record().value(), IgnoresCase());
+      if (!match) {
+        is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
+        return {};
+      }
+      record().wMatchLen = static_cast<uint16_t>(std::min<size_t>(match.length, UINT16_MAX));
     }
     const bool known = wasFixed && MatchValue(is_, set_, data, record().value(), IgnoresCase());
     if (!known) {
@@ -457,15 +466,18 @@ class SyntaxObjectTest {
     return match ? FoundWith(match.length) : Outcome{};
   }
 
+  // A terminator is charged with the content in front of it, which its parser then charges no more.
   void Accept(uint32_t length) {
     if (initiator()) {
       level_.wInitLen = length;
       level_.dwLength = 0;
       level_.dwOffset += length;
+      level_.Charge(length);
     } else {
       level_.wTermLen = length;
+      level_.Charge(
+          static_cast<uint32_t>(std::min<uint64_t>(uint64_t{length} + level_.dwLength, UINT32_MAX)));
     }
-    level_.Charge(length);
   }
 
   // About a group's terminator, the group's parent speaks.

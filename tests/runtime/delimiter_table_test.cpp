@@ -171,6 +171,13 @@ TEST_F(Table, AScopeHidesTheRecordsOfTheEnclosingOnesUntilItCloses) {
   EXPECT_EQ(table.size(), 17u);
   EXPECT_EQ(List('a'), Ids{1});
   EXPECT_EQ(table.FindSource(0), 1u);
+
+  // The next scope starts empty too.
+  table.OpenScope(7);
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.FindSource(0), 0u);
+  table.CloseScope();
+  EXPECT_EQ(table.size(), 17u);
 }
 
 TEST(DelimValue, ValuesThatDoNotFitLeaveNone) {

@@ -48,6 +48,17 @@ TEST_F(Syntax, TheActiveSyntaxAtThePositionIsTheLevelsOwnOrAnother) {
   }
 }
 
+TEST_F(Syntax, AnEqualDelimiterActiveForAnEnclosingLevelIsTheLevelsOwn) {
+  IS& is = Start(",x");
+  KeepFoundSyntax(is, T(sep), AsBytes(","));
+  Push(record);
+  LS& inner = Push(lastComma);
+  EXPECT_FALSE(inner.byFlags.Has(LevelFlag::ActivatedDelimiter));  // the record's equal is active
+  const ActiveSyntax found = TestASO(is);
+  EXPECT_EQ(found.kind, Kind::OwnDelimiter);
+  EXPECT_EQ(found.length, 1u);
+}
+
 TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
   IS& is = Start("ab");
   Push(anySpace);
@@ -67,6 +78,29 @@ TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
     EXPECT_EQ(TestDelimiter(is, T(group), DelimiterTest::Consume).kind, DelimiterFound::Kind::Absent);
   }
   EXPECT_EQ(TestASO(is).kind, Kind::Other);
+}
+
+TEST_F(Syntax, SyntaxIsFoundAcrossTheEndOfAWindow) {
+  constexpr uint32_t kWindow = 1024;
+  IS& is = Start(std::string(kWindow - 1, 'a') + ";;<x", kWindow);
+  Push(pair);
+  LS& level = Top();
+  level.dwOffset = kWindow - 1;
+  const ActiveSyntax found = TestASO(is);
+  EXPECT_EQ(found.kind, Kind::OwnDelimiter);
+  EXPECT_EQ(found.length, 2u);
+  level.dwOffset = kWindow + 1;
+  EXPECT_TRUE(TestInitiator(is, T(tagged)));
+  EXPECT_EQ(level.dwOffset, kWindow + 2);
+}
+
+TEST_F(Syntax, ASetWithoutAConverterMakesAnotherObject) {
+  IS& is = Start(",");
+  LS& level = Push(record);
+  table()[level.wDelim].byCharset = static_cast<CharSet>(240);  // an ICU id that names no converter
+  EXPECT_EQ(TestASO(is).kind, Kind::Other);
+  EXPECT_EQ(TestDelimiter(is, T(record), DelimiterTest::Consume).kind, DelimiterFound::Kind::OtherSyntax);
+  EXPECT_EQ(level.dwOffset, 0u);
 }
 
 TEST_F(Syntax, APeekAtTheDelimiterConsumesNothingAndSaysNothing) {
@@ -125,7 +159,10 @@ TEST_F(Syntax, InitiatorsAreConsumedAndTerminatorsFollowTheContent) {
   level.dwLength = 2;
   ASSERT_TRUE(TestTerminator(is, T(tagged), expected));
   EXPECT_EQ(level.wTermLen, 1u);
-  EXPECT_EQ(level.dwLimit, 98u);  // the content is the parser's to count
+  EXPECT_EQ(level.dwLimit, 96u);  // with the content before it
+  level.dwLimit = 2;
+  EXPECT_TRUE(TestTerminator(is, T(tagged), expected));
+  EXPECT_EQ(level.dwLimit, 0u);
   PopSyntax(is, T(tagged));
 
   level.dwOffset = 4;
@@ -144,6 +181,23 @@ TEST_F(Syntax, InitiatorsAreConsumedAndTerminatorsFollowTheContent) {
             std::string::npos);
   EXPECT_NE(trace.find("\nData at offset 1 ('ab>cEnDx...') does not match TERMINATOR '>'\n  of TYPE X'"),
             std::string::npos);
+}
+
+TEST_F(Syntax, TheParentOfAGroupSpeaksOfItsMissingTerminator) {
+  IS& is = Start("abcEN");
+  TraceOn();
+  Top().dwOffset = 1;
+  DelimId expected = SetTerminator(is, T(block));
+  LS& level = Push(block);
+  level.dwLength = 2;
+  EXPECT_FALSE(TestTerminator(is, T(block), expected));
+  EXPECT_EQ(is.parser.levels.depth(), 1u);
+  EXPECT_EQ(level.dwOffset, 1u);
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\n(Level 0: Offset 3, len 0,"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\nData at offset 3 ('EN...') does not match TERMINATOR 'END'\n  of TYPE X'"),
+            std::string::npos)
+      << trace;
 }
 
 TEST_F(Syntax, AtTheEndOfTheDataOnlySyntaxOfNoDataIsFound) {
@@ -217,6 +271,10 @@ TEST_F(Syntax, SyntaxIsMatchedInTheSetOfItsType) {
   } cases[] = {
       {"Ebcdic", Ebcdic("ab") + Ebcdic("x"), 0, 2},
       {"Ebcdic", Ebcdic("ac"), 0, 0},
+      {"Sjis", Encoded("＃ｘ", "SHIFT_JIS"), 0, 2},
+      {"Sjis", Encoded("＄", "SHIFT_JIS"), 0, 0},
+      {"Utf8End", "xy§", 2, 2},
+      {"Utf8End", "xy\xC2", 2, 0},
       {"WideEnd", Utf16Le("x;"), 2, 2},
       {"WideEnd", Hex("78 00 00 3B"), 2, 0},
       {"IcuEnd", Encoded("xend", "UTF-16BE"), 2, 6},
