@@ -27,6 +27,10 @@ class MemberList : public ValidateRig {
         map.TextItem("WideLeWord").In(Charset::Ucs2Le).AllowedCharacters(kLetters, kLetters + "0123456789");
     ciiWord = map.TextItem("CiiWord").In(Charset::Cii).AllowedCharacters(kLetters, kLetters + "0123456789");
     icuWord = map.TextItem("IcuWord").In(Charset::IcuUtf8).Matching("[A-Z][A-Z0-9]*");
+    below100 = map.NumberItem("Below100").InRanges({{.high = "100", .excludesHigh = true}});
+    outside = map.NumberItem("Outside").OutsideRanges(
+        {{.low = "10", .high = "20"}, {.low = "30", .high = "40", .excludesLow = true}});
+    letters = map.TextItem("Letters").InRanges({{.low = "B", .high = "D"}});
     umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}, {"oe", "\xF6"}}, {},
                                                   "abcdefghijklmnopqrstuvwxyz");
   }
@@ -42,7 +46,7 @@ class MemberList : public ValidateRig {
   ByteView CardBytes(uint32_t length) { return ds().window().From(Top().dwOffset).first(length); }
 
   Type shortFirst, abc, excluded, blanks, zeros, anyCase, maybeSpace, sep, word, wideWord, wideLeWord,
-      ciiWord, icuWord, umlauts;
+      ciiWord, icuWord, below100, outside, letters, umlauts;
 };
 
 TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
@@ -79,6 +83,24 @@ TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
   for (const auto& test : cases) {
     EXPECT_EQ(Given(test.type, AsBytes(test.data)), test.member) << test.data;
   }
+}
+
+TEST_F(MemberList, RangesCompareValuesWithTheirBounds) {
+  Start("unused");
+  const struct {
+    Type type;
+    std::string data;
+    bool member;
+  } cases[] = {
+      {below100, "99", true},     {below100, "100", false}, {below100, "-5", true}, {below100, "99.99", true},
+      {below100, "100.0", false}, {outside, "15", false},   {outside, "9.5", true}, {outside, "30", true},
+      {outside, "40", false},     {outside, "41", true},    {letters, "C", true},   {letters, "D", true},
+      {letters, "DA", false},     {letters, "A", false},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(Given(test.type, AsBytes(test.data)), test.member) << test.data;
+  }
+  EXPECT_FALSE(is().failed());
 }
 
 TEST_F(MemberList, AMemberMayMatchOnIntoTheCard) {
