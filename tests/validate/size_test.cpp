@@ -22,6 +22,7 @@ class ItemSizes : public ValidateRig {
     anyEnd = map.TextItem("AnyEnd").Initiator("<").Terminator(AnyValueOf(sep));
     anyEndSized = map.TextItem("AnyEndSized").Initiator("<").Terminator(AnyValueOf(sep)).Size(0, 10);
     umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}}, {}, "abcdefghijklmnopqrstuvwxyz");
+    pair = map.Delimited("Pair", ";;", {name});
     code = map.TextItem("Code").OneOf({"AB", "XYZ"});
     quotedSjis = map.TextItem("QuotedSjis").In(Charset::Sjis).Initiator("\"").Terminator("\"").Release("\\");
   }
@@ -46,7 +47,7 @@ class ItemSizes : public ValidateRig {
   }
   TypeRec Name() { return T(name); }
 
-  Type quotedSjis, released, quoted, wideName, wide, sep, anyEnd, anyEndSized, umlauts, code;
+  Type pair, quotedSjis, released, quoted, wideName, wide, sep, anyEnd, anyEndSized, umlauts, code;
 };
 
 TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
@@ -73,12 +74,15 @@ TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
 }
 
 TEST_F(ItemSizes, WhereAWindowEndsChangesNothing) {
-  const std::string data = std::string(kSmallWindow - 1, 'x') + "?,yz,rest";
+  const std::string before(kSmallWindow - 1, 'x');
   for (const uint32_t window : {kSmallWindow, 8 * kSmallWindow}) {
-    Start(data, window);
+    Start(before + "?,yz,rest", window);
     EXPECT_EQ(SearchIn(released, Name()), kSmallWindow + 2) << window;
     EXPECT_EQ(Top().dwLength, kSmallWindow + 3) << window;
-    EXPECT_EQ(Content(), std::string(kSmallWindow - 1, 'x') + ",yz") << window;
+    EXPECT_EQ(Content(), before + ",yz") << window;
+
+    Start(before + ";x;;", window);
+    EXPECT_EQ(SearchIn(pair, Name()), kSmallWindow + 1) << window;
   }
 }
 
