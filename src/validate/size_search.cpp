@@ -64,10 +64,11 @@ class DataAhead {
   }
 
  private:
+  // The window that holds the bytes wanted, from the position to its end. Asking for no more than that
+  // spares a copy.
   void Fetch(size_t wanted) {
     view_ = {};
-    const uint32_t length = static_cast<uint32_t>(std::max<size_t>(wanted, is_.storage.windowSize()));
-    view_ = is_.storage.GetDPC(ds_, position(), length);
+    view_ = is_.storage.GetDPC(ds_, position(), static_cast<uint32_t>(wanted));
     viewStart_ = position();
   }
 
