@@ -19,6 +19,7 @@ class ItemSizes : public ValidateRig {
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
     sep = map.SyntaxItem("Sep").OneOf({"|", "#"});
+    lastEnd = map.TextItem("LastEnd").Initiator("<").Terminator(LastValueOf(sep));
     anyEnd = map.TextItem("AnyEnd").Initiator("<").Terminator(AnyValueOf(sep));
     anyEndSized = map.TextItem("AnyEndSized").Initiator("<").Terminator(AnyValueOf(sep)).Size(0, 10);
     umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}}, {}, "abcdefghijklmnopqrstuvwxyz");
@@ -47,7 +48,7 @@ class ItemSizes : public ValidateRig {
   }
   TypeRec Name() { return T(name); }
 
-  Type pair, quotedSjis, released, quoted, wideName, wide, sep, anyEnd, anyEndSized, umlauts, code;
+  Type pair, quotedSjis, released, quoted, wideName, wide, sep, lastEnd, anyEnd, anyEndSized, umlauts, code;
 };
 
 TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
@@ -118,6 +119,16 @@ TEST_F(ItemSizes, TheSearchStepsOverWholeCharacters) {
 TEST_F(ItemSizes, AValueThatBeginsWithZeroBytesIsFoundFromTheFirst) {
   Start("\0A\0B\0,\0C"s);
   EXPECT_EQ(SearchIn(wide, T(wideName)), 4U);
+}
+
+TEST_F(ItemSizes, TheValueLastFoundEndsTheItem) {
+  Start("<a#b|c");
+  DelimiterTable& table = is().delims;
+  const DelimId found = table.GetDelimiter();
+  table[found].wSource = sep.number();
+  table[found].SetRun(AsBytes("|"));
+  Top().dwOffset = 1;
+  EXPECT_EQ(Timing_FindDSize(is(), T(lastEnd), 0, StopAtMaxChars::No), 3U);
 }
 
 TEST_F(ItemSizes, AnyMemberOfTheTerminatorsListEndsTheItemAndBecomesItsValue) {
