@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kCharacterReach = 8;
 
 bool AnySyntaxInForce(const DelimiterTable& table) {
+  if (table.size() == 0) return false;
   for (unsigned key = 0; key < 256; ++key) {
     if (table.FirstByKey(static_cast<uint8_t>(key)) || table.FirstByRelease(static_cast<uint8_t>(key)))
       return true;

@@ -206,6 +206,14 @@ TEST_F(ItemSizes, SizesThatTheDataAllow) {
   }
 }
 
+// Without syntax in force an item without a size takes the rest of the data; with it, the search decides.
+TEST_F(ItemSizes, SyntaxInForceEndsAnItemWithoutASize) {
+  Start("ab,cd");
+  EXPECT_EQ(GetItemSize(is(), T(name), {}), 5U);
+  PushLS(is(), T(released));
+  EXPECT_EQ(GetItemSize(is(), T(name), {}), 2U);
+}
+
 TEST_F(ItemSizes, ABinaryItemStopsAtTheEndOfTheData) {
   Start(std::string(100, 'x'));
   TypeRec item = Name();
