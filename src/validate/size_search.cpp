@@ -123,11 +123,19 @@ class SearchBase {
 
   uint32_t consumed() const { return data_.consumed(); }
 
-  Unit UnitAt(ByteView rest) const {
+  // The unit at the front of `rest`. A set whose characters vary in width is read on from the last unit, so
+  // that the shifts of a set that has them hold; only a new view starts from the shift state reached.
+  Unit UnitAt(ByteView rest) {
     if (width_ != 0) return {std::min(width_, rest.size()), false, shift_};
-    CharReader reader(encoding_, rest, shift_);
-    reader.Next();
-    return {reader.length(), reader.isShift(), reader.shiftState()};
+    const uint8_t* const end = rest.data() + rest.size();
+    if (!reader_ || end != readerEnd_ || rest.data() < readerStart_ ||
+        !reader_->SkipTo(static_cast<size_t>(rest.data() - readerStart_))) {
+      reader_.emplace(encoding_, rest, shift_);
+      readerStart_ = rest.data();
+      readerEnd_ = end;
+    }
+    reader_->Next();
+    return {reader_->length(), reader_->isShift(), reader_->shiftState()};
   }
 
   // The byte that the lists are consulted by. A value that begins with zero bytes is filed under its first
@@ -228,6 +236,9 @@ class SearchBase {
   DataAhead data_;
   ShiftState shift_;
   size_t width_ = 0;  // of every character, where it is fixed
+  std::optional<CharReader> reader_;
+  const uint8_t* readerStart_ = nullptr;
+  const uint8_t* readerEnd_ = nullptr;
 
   uint16_t size_ = 0;  // the size the item may have; 0 for an unsized search
   uint32_t scanLimit_ = kNone;

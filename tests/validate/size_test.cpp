@@ -116,6 +116,18 @@ TEST_F(ItemSizes, TheSearchStepsOverWholeCharacters) {
   EXPECT_EQ(Top().dwChars, 2U);
 }
 
+// In a set that ICU reads with shifts, the bytes of a double-byte character are no syntax: its second byte
+// here is the comma.
+TEST_F(ItemSizes, AnIcuSetWithShiftsIsReadInItsState) {
+  constexpr auto kIso2022Jp = static_cast<CharSet>(128);
+  const std::string text = Encoded("x\u4E82y,z", "ISO-2022-JP");
+  ASSERT_NE(text.find("P,"), std::string::npos);
+  Start(text);
+  TypeRec item = Name();
+  item.charset = kIso2022Jp;
+  EXPECT_EQ(SearchIn(released, item), text.find(",z"));
+}
+
 TEST_F(ItemSizes, AValueThatBeginsWithZeroBytesIsFoundFromTheFirst) {
   Start("\0A\0B\0,\0C"s);
   EXPECT_EQ(SearchIn(wide, T(wideName)), 4U);
