@@ -20,6 +20,7 @@ class ItemSizes : public ValidateRig {
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
     sep = map.SyntaxItem("Sep").OneOf({"|", "#"});
     lastEnd = map.TextItem("LastEnd").Initiator("<").Terminator(LastValueOf(sep));
+    lastOrHash = map.TextItem("LastOrHash").Initiator("<").Terminator(LastValueOf(sep, "#"));
     anyEnd = map.TextItem("AnyEnd").Initiator("<").Terminator(AnyValueOf(sep));
     anyEndSized = map.TextItem("AnyEndSized").Initiator("<").Terminator(AnyValueOf(sep)).Size(0, 10);
     umlauts = map.TextItem("Umlauts").Translating({{"ae", "\xE4"}}, {}, "abcdefghijklmnopqrstuvwxyz");
@@ -48,7 +49,8 @@ class ItemSizes : public ValidateRig {
   }
   TypeRec Name() { return T(name); }
 
-  Type pair, quotedSjis, released, quoted, wideName, wide, sep, lastEnd, anyEnd, anyEndSized, umlauts, code;
+  Type pair, quotedSjis, released, quoted, wideName, wide, sep, lastEnd, lastOrHash, anyEnd, anyEndSized,
+      umlauts, code;
 };
 
 TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
@@ -141,6 +143,19 @@ TEST_F(ItemSizes, TheValueLastFoundEndsTheItem) {
   table[found].SetRun(AsBytes("|"));
   Top().dwOffset = 1;
   EXPECT_EQ(Timing_FindDSize(is(), T(lastEnd), 0, StopAtMaxChars::No), 3U);
+}
+
+TEST_F(ItemSizes, ALastValueNeverFoundFallsBackOnItsDefaultOrEndsNothing) {
+  Start("<a#b|c");
+  EXPECT_EQ(SearchEnclosed(lastOrHash, 1), 1U);
+
+  Start("<abc|");
+  is().options.szTraceFile = "trace";
+  is().trace.Switch(TraceFlag::Validation, true);
+  EXPECT_EQ(SearchEnclosed(lastEnd, 1), 0U);
+  EXPECT_FALSE(is().failed());
+  is().trace.hTrace.Close();
+  EXPECT_NE(runner->host().files["trace"].find("marked 'USELAST', not yet found"), std::string::npos);
 }
 
 TEST_F(ItemSizes, AnyMemberOfTheTerminatorsListEndsTheItemAndBecomesItsValue) {
