@@ -16,6 +16,7 @@ class MemberList : public ValidateRig {
     abc = map.TextItem("Abc").OneOf({"ABC"});
     excluded = map.TextItem("Excluded").NoneOf({"X", "Y"});
     blanks = map.TextItem("Blanks").PadRight(4).OneOf({"AB"});
+    atLeast4 = map.TextItem("AtLeast4").PadRight(6).Size(4, 6).OneOf({"AB"});
     zeros = map.TextItem("Zeros").PadLeft(4, "0").OneOf({"12"});
     anyCase = map.TextItem("AnyCase").OneOf({"abc"}).MembersIgnoreCase();
     maybeSpace = map.TextItem("MaybeSpace").OneOf({OptionalWhiteSpace()});
@@ -46,7 +47,7 @@ class MemberList : public ValidateRig {
   ByteView CardBytes(uint32_t length) { return ds().window().From(Top().dwOffset).first(length); }
 
   Type shortFirst, abc, excluded, blanks, zeros, anyCase, maybeSpace, sep, word, wideWord, wideLeWord,
-      ciiWord, icuWord, below100, outside, letters, umlauts;
+      ciiWord, icuWord, below100, outside, letters, umlauts, atLeast4;
 };
 
 TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
@@ -124,6 +125,10 @@ TEST_F(MemberList, TheFirstMemberThatMatchesDecidesTheSize) {
       {"-AB", 0, word, false, 0},
       {"AB1-", 0, icuWord, true, 3},
       {"x", 1, maybeSpace, true, 0},  // at the end of the data, optional white space is there
+      {"AB  xx", 0, atLeast4, true, 4},  // pads fill a short member up to the minimum
+      {"AB x", 0, atLeast4, true, 3},
+      {"     x", 0, atLeast4, true, 4},  // all pads, as many as the minimum asks for
+      {"   x", 0, atLeast4, false, 0},
   };
   for (const auto& test : cases) {
     Start(test.data);
