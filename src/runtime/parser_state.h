@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "mapfile/records.h"
 #include "runtime/delimiter_table.h"
 #include "storage/data_item.h"
+#include "unicode/char_range.h"
 
 namespace nexapi {
 
@@ -142,6 +144,7 @@ struct ParserState {
   DIADDR diRestart;                    // the next item when the latest step of a RESTART began
   std::string statusText;              // for the host, while an output is validated for the audit log
   std::vector<uint8_t> matchedMember;  // the literal of the member that a syntax item matched last
+  std::map<uint16_t, ICUCharRange> charRanges;  // compiled once, by the id of their character restriction
 };
 
 }  // namespace nexapi

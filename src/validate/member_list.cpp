@@ -302,7 +302,7 @@ class MemberTest {
   bool CharactersAllowed() {
     const ByteView record = Record();
     if (encoding_.usesIcu()) {
-      ICUCharRange range = ICUCharRange::FromBigEndian(Drop(record, 8));
+      ICUCharRange& range = CompiledRange(record);
       if (given()) return range.Allows(encoding_, data_);
       return ScanWithIcu(range);
     }
@@ -318,6 +318,15 @@ class MemberTest {
     if (given()) return passed == scanned.size();
     level_.dwLength = static_cast<uint32_t>(passed);
     return passed != 0;
+  }
+
+  ICUCharRange& CompiledRange(ByteView record) {
+    auto& ranges = is_.parser.charRanges;
+    auto found = ranges.find(type_.restriction);
+    if (found == ranges.end()) {
+      found = ranges.emplace(type_.restriction, ICUCharRange::FromBigEndian(Drop(record, 8))).first;
+    }
+    return found->second;
   }
 
   // The longest front of the scanned bytes, in whole characters, that the expression allows.

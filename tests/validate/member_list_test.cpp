@@ -124,7 +124,7 @@ TEST_F(MemberList, TheFirstMemberThatMatchesDecidesTheSize) {
       {"AB1-", 0, word, true, 3},
       {"-AB", 0, word, false, 0},
       {"AB1-", 0, icuWord, true, 3},
-      {"x", 1, maybeSpace, true, 0},  // at the end of the data, optional white space is there
+      {"x", 1, maybeSpace, true, 0},     // at the end of the data, optional white space is there
       {"AB  xx", 0, atLeast4, true, 4},  // pads fill a short member up to the minimum
       {"AB x", 0, atLeast4, true, 3},
       {"     x", 0, atLeast4, true, 4},  // all pads, as many as the minimum asks for
