@@ -137,14 +137,17 @@ struct ParserState {
 
   LevelStack levels;
   uint16_t wCurCard = 0;
-  uint32_t dwConsumed = 0;             // what the parse of the card accounts for
-  bool byInvalidSeen = false;          // an object of the card was recorded as invalid
-  bool bKeepOffset = false;            // the next level that is discarded leaves its position to its parent
-  uint32_t wAuditDepth = 0;            // the open objects that are audited with their contents
-  DIADDR diRestart;                    // the next item when the latest step of a RESTART began
-  std::string statusText;              // for the host, while an output is validated for the audit log
-  std::vector<uint8_t> matchedMember;  // the literal of the member that a syntax item matched last
-  std::map<uint16_t, ICUCharRange> charRanges;  // compiled once, by the id of their character restriction
+  uint32_t dwConsumed = 0;     // what the parse of the card accounts for
+  bool byInvalidSeen = false;  // an object of the card was recorded as invalid
+  bool bKeepOffset = false;    // the next level that is discarded leaves its position to its parent
+  uint32_t wAuditDepth = 0;    // the open objects that are audited with their contents
+  DIADDR diRestart;            // the next item when the latest step of a RESTART began
+  std::string statusText;      // for the host, while an output is validated for the audit log
+
+  // The literal of the member that a syntax item matched last.
+  std::vector<uint8_t> matchedMember;
+  // The expressions of character restrictions, compiled once, by the restriction's id.
+  std::map<uint16_t, ICUCharRange> charRanges;
 };
 
 }  // namespace nexapi
