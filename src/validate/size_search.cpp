@@ -138,12 +138,12 @@ class SearchBase {
     return {reader_->length(), reader_->isShift(), reader_->shiftState()};
   }
 
-  // The byte that the lists are consulted by. A value that begins with zero bytes is filed under its first
-  // other byte, which is looked for among the next few when the data has a zero byte.
-  uint8_t KeyAt(ByteView rest, bool onlyWithoutZeroLists, bool& zeroRun) const {
+  // The byte that the lists by first byte are consulted by. A value that begins with zero bytes is filed
+  // under its first other byte, which is looked for among the next few when the data has a zero byte.
+  // Release characters are filed under their own first byte, whatever it is.
+  uint8_t KeyAt(ByteView rest, bool& zeroRun) const {
     zeroRun = false;
-    if (rest[0] != 0) return rest[0];
-    if (onlyWithoutZeroLists && (table_.FirstByRelease(0) != 0 || table_.FirstByKey(0) != 0)) return 0;
+    if (rest[0] != 0 || table_.FirstByKey(0) != 0) return rest[0];
     const size_t reach = std::min<size_t>(rest.size(), size_t{table_.leadNuls()} + 1);
     for (size_t at = 1; at < reach; ++at) {
       if (rest[at] != 0) {
@@ -154,9 +154,9 @@ class SearchBase {
     return 0;
   }
 
-  // The release character of the records filed under the key, when the data begin with it.
-  std::optional<ByteView> ReleaseAt(ByteView rest, uint8_t key) const {
-    const DelimId first = table_.FirstByRelease(key);
+  // The release character that the data begin with.
+  std::optional<ByteView> ReleaseAt(ByteView rest) const {
+    const DelimId first = table_.FirstByRelease(rest[0]);
     if (first == 0) return std::nullopt;
     const ByteView release = table_[first].release.bytes();
     if (release.empty() || !StartsWith(rest, release)) return std::nullopt;
@@ -165,9 +165,9 @@ class SearchBase {
 
   // The first record released by the character whose value the data after it begin with, and how much of
   // them it matches. A record learns the length that it matched.
-  std::optional<size_t> ReleasedValue(ByteView after, uint8_t key, ByteView release) {
+  std::optional<size_t> ReleasedValue(ByteView after, ByteView release) {
     uint32_t steps = 0;
-    for (DelimId id = table_.FirstByRelease(key); id != 0 && steps++ <= table_.size();
+    for (DelimId id = table_.FirstByRelease(release[0]); id != 0 && steps++ <= table_.size();
          id = table_[id].wNextRelease) {
       Delim& record = table_[id];
       if (!Equal(record.release.bytes(), release)) continue;
@@ -270,7 +270,7 @@ class GeneralSearch : SearchBase {
       const ByteView rest = data_.Get(wanted());
       if (rest.empty()) break;
       bool zeroRun = false;
-      const uint8_t key = KeyAt(rest, true, zeroRun);
+      const uint8_t key = KeyAt(rest, zeroRun);
       if (TakeReleased(rest, key)) continue;
       if ((ended = EndsAt(rest, key, zeroRun))) break;
       if (TakeTranslated(rest)) continue;
@@ -300,7 +300,7 @@ class GeneralSearch : SearchBase {
   // A release character, with what it releases. False when there is none, or when it is to be taken as an
   // ordinary character.
   bool TakeReleased(ByteView rest, uint8_t key) {
-    const std::optional<ByteView> release = ReleaseAt(rest, key);
+    const std::optional<ByteView> release = ReleaseAt(rest);
     if (!release || rest.size() < 2 * release->size()) return false;
     const size_t length = release->size();
     const ByteView after = rest.subspan(length);
@@ -309,7 +309,7 @@ class GeneralSearch : SearchBase {
       TakeContent(after.first(length), true);
       return true;
     }
-    if (const std::optional<size_t> matched = ReleasedValue(after, key, *release)) {
+    if (const std::optional<size_t> matched = ReleasedValue(after, *release)) {
       Release(length);
       TakeContent(after.first(*matched), true);
       return true;
@@ -406,10 +406,8 @@ class EnclosedSearch : SearchBase {
     while (consumed() < scanLimit_) {
       const ByteView rest = data_.Get(wanted);
       if (rest.empty()) break;
-      bool zeroRun = false;
-      const uint8_t key = KeyAt(rest, false, zeroRun);
-      if (const std::optional<ByteView> release = ReleaseAt(rest, key)) {
-        if (TakeReleased(rest, key, *release)) continue;
+      if (const std::optional<ByteView> release = ReleaseAt(rest)) {
+        if (TakeReleased(rest, *release)) continue;
         break;
       }
       if (EndsAt(rest)) break;
@@ -426,7 +424,7 @@ class EnclosedSearch : SearchBase {
   }
 
   // False when the terminator stands at the release character.
-  bool TakeReleased(ByteView rest, uint8_t key, ByteView release) {
+  bool TakeReleased(ByteView rest, ByteView release) {
     const size_t length = release.size();
     const ByteView after = rest.subspan(length);
     if (StartsWith(after, release)) {
@@ -434,7 +432,7 @@ class EnclosedSearch : SearchBase {
       TakeContent(after.first(length), false);
       return true;
     }
-    if (const std::optional<size_t> matched = ReleasedValue(after, key, release)) {
+    if (const std::optional<size_t> matched = ReleasedValue(after, release)) {
       Release(length);
       TakeContent(after.first(*matched), false);
       return true;

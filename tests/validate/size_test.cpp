@@ -18,6 +18,13 @@ class ItemSizes : public ValidateRig {
     quoted = map.TextItem("Quoted").Initiator("\"").Terminator("\"").Release("\\");
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
+    icuQuoted = map.TextItem("IcuQuoted")
+                    .In(Charset::IcuUtf16Be)
+                    .Initiator(Hex("00 22"))
+                    .Terminator(Hex("00 22"))
+                    .Release(Hex("00 5C"));
+    icuName = map.TextItem("IcuName").In(Charset::IcuUtf16Be);
+    icuWide = map.Delimited("IcuWide", Hex("00 2C"), {icuName}).Release(Hex("00 3F"));
     sep = map.SyntaxItem("Sep").OneOf({"|", "#"});
     lastEnd = map.TextItem("LastEnd").Initiator("<").Terminator(LastValueOf(sep));
     lastOrHash = map.TextItem("LastOrHash").Initiator("<").Terminator(LastValueOf(sep, "#"));
@@ -49,8 +56,8 @@ class ItemSizes : public ValidateRig {
   }
   TypeRec Name() { return T(name); }
 
-  Type pair, quotedSjis, released, quoted, wideName, wide, sep, lastEnd, lastOrHash, anyEnd, anyEndSized,
-      umlauts, code;
+  Type pair, quotedSjis, released, quoted, wideName, wide, icuName, icuWide, icuQuoted, sep, lastEnd,
+      lastOrHash, anyEnd, anyEndSized, umlauts, code;
 };
 
 TEST_F(ItemSizes, ReleaseCharactersAreTakenOutOfTheContent) {
@@ -100,6 +107,12 @@ TEST_F(ItemSizes, AnEnclosedItemSeesOnlyItsOwnTerminatorAndReleaseCharacter) {
   PushLS(is(), T(released));
   EXPECT_EQ(SearchEnclosed(quoted, 1), 5U);
   EXPECT_FALSE(Top().byState.Has(LevelState::ContentWaiting));
+
+  // Two bytes a character, the first of them zero.
+  Start("\0\"\0a\0\\\0\"\0b\0\""s);
+  EXPECT_EQ(SearchEnclosed(icuQuoted, 2), 6U);
+  EXPECT_EQ(Top().dwLength, 8U);
+  EXPECT_EQ(Content(), "\0a\0\"\0b"s);
 }
 
 // The second byte of a Shift_JIS character may be the backslash, which releases nothing there.
@@ -133,6 +146,11 @@ TEST_F(ItemSizes, AnIcuSetWithShiftsIsReadInItsState) {
 TEST_F(ItemSizes, AValueThatBeginsWithZeroBytesIsFoundFromTheFirst) {
   Start("\0A\0B\0,\0C"s);
   EXPECT_EQ(SearchIn(wide, T(wideName)), 4U);
+  // The same in a set that ICU serves, with a release character of two bytes.
+  Start("\0A\0?\0,\0B\0,\0C"s);
+  EXPECT_EQ(SearchIn(icuWide, T(icuName)), 6U);
+  EXPECT_EQ(Top().dwLength, 8U);
+  EXPECT_EQ(Content(), "\0A\0,\0B"s);
 }
 
 TEST_F(ItemSizes, TheValueLastFoundEndsTheItem) {
