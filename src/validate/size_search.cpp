@@ -514,7 +514,7 @@ class MemberTerminatedSearch : SearchBase {
         table_.Relink(id);
       }
       level_.wTermLen = static_cast<uint32_t>(match.length);
-      table_.RaiseLookAhead(match.length);
+      table_.RaiseLookAhead(std::max(match.length, member.bytes().size()));
       return true;
     });
   }
