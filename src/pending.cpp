@@ -5,10 +5,8 @@
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/component_rule.h"
-#include "validate/date_item.h"
-#include "validate/item_size.h"
 #include "validate/item_tests.h"
-#include "validate/member_list.h"
+#include "validate/date_item.h"
 
 namespace nexapi {
 namespace {
@@ -16,10 +14,6 @@ namespace {
 [[noreturn]] void NotBuilt(IS& is) { is.error.Raise(RunCode::FunctionNotAllowed); }
 
 }  // namespace
-
-uint32_t GetItemSize(IS& is, const TypeRec&, ParseFlags) { NotBuilt(is); }
-
-uint32_t Timing_FindDSize(IS& is, const TypeRec&, uint32_t, StopAtMaxChars) { NotBuilt(is); }
 
 bool CheckItemRepresentation(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
@@ -32,8 +26,6 @@ void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
