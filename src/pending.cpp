@@ -5,8 +5,8 @@
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/component_rule.h"
-#include "validate/item_tests.h"
 #include "validate/date_item.h"
+#include "validate/item_tests.h"
 
 namespace nexapi {
 namespace {

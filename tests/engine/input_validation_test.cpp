@@ -192,6 +192,106 @@ TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
                     HasSubstr("\nData at offset 6 ('-,-,-') was found to be of TYPE\n")));
 }
 
+// Lines of a name, quoted when it holds the delimiter or written with a release character before it, and a
+// code out of a list.
+Map QuotedLines() {
+  Map map;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,";
+  const Type plain = map.TextItem("Plain").AllowedCharacters(letters, letters);
+  const Type quoted =
+      map.TextItem("Quoted").AllowedCharacters(letters, letters).Initiator("\"").Terminator("\"");
+  const Type code = map.TextItem("Code").OneOf({"AB", "CD"});
+  const Type name = map.Choice("Name", {quoted, plain});
+  const Type line = map.Delimited("Line", ",", {name, code}).Terminator("\n").Release("?");
+  map.Input("Lines", map.Sequence("Lines", {OneOrMore(line)}));
+  return map;
+}
+
+TEST(InputValidation, QuotedFieldsAndReleaseCharactersKeepTheirDelimiters) {
+  const RunResult result = Validate(QuotedLines(), "\"Smith, J\",AB\nJones?, K,CD\n");
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(
+      result.trace,
+      AllOf(HasSubstr("\nData at offset 1 ('Smith, J') was found to be of TYPE\n   X'0002' (Quoted).\n"),
+            HasSubstr("\nData at offset 11 ('AB') was found to be of TYPE\n   X'0003' (Code).\n"),
+            HasSubstr("\nData at offset 14 ('Jones?, K') was found to be of TYPE\n   X'0001' (Plain).\n"),
+            HasSubstr("\nData at offset 24 ('CD') was found to be of TYPE\n   X'0003' (Code).\n"),
+            HasSubstr("\n   INPUT 1 was valid.\n")));
+
+  const RunResult bad = Validate(QuotedLines(), "\"Smith, J\",AB\nJones?, K,XY\n");
+  EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(bad.trace,
+              HasSubstr("\nData at offset 24 ('XY') not in RESTRICTION LIST of TYPE\n   X'0003' (Code).\n"));
+}
+
+// The same lines in sets of one, two and several bytes a character, built in and served by ICU.
+TEST(InputValidation, TheSameLinesInEveryCharacterSet) {
+  const struct {
+    Charset set;
+    const char* iconvName;
+  } sets[] = {{Charset::Utf8, "UTF-8"},
+              {Charset::Ucs2Le, "UCS-2LE"},
+              {Charset::Sjis, "SHIFT_JIS"},
+              {Charset::IcuUtf16Be, "UTF-16BE"}};
+  for (const auto& s : sets) {
+    const auto in = [&](const char* text) { return Encoded(text, s.iconvName); };
+    Map map;
+    const Type name = map.TextItem("Name").In(s.set).OneOf({in("山田"), in("太郎")});
+    const Type code = map.TextItem("Code").In(s.set).OneOf({in("AB"), in("CD")});
+    const Type line = map.Delimited("Line", Syntax(in(",")).In(s.set), {name, code})
+                          .Terminator(Syntax(in("\n")).In(s.set))
+                          .SyntaxIn(s.set);
+    map.Input("Lines", map.Sequence("Lines", {OneOrMore(line)}));
+
+    const RunResult good = Validate(map, in("山田,AB\n太郎,CD\n"));
+    EXPECT_EQ(good.code, NEX_OK) << s.iconvName;
+    const std::string second = std::to_string(in("山田,AB\n").size());
+    EXPECT_THAT(good.trace, HasSubstr("\nData at offset " + second + " (")) << s.iconvName;
+
+    const RunResult bad = Validate(map, in("山田,AB\n太郎,XY\n"));
+    EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR) << s.iconvName;
+    const std::string at = std::to_string(in("山田,AB\n太郎,").size());
+    EXPECT_TRUE(std::regex_search(bad.trace, std::regex("\nData at offset " + at +
+                                                        " \\('[^\n]*'\\) not in RESTRICTION LIST of TYPE\n"
+                                                        "   X'0002' \\(Code\\)")))
+        << s.iconvName << bad.trace;
+  }
+}
+
+// A size component limits what follows it: to its value, or to its value less its own size.
+TEST(InputValidation, SizePrefixedRecordsTakeTheBytesTheirSizeGives) {
+  const auto cardOf = [](bool sizeCountsItself) {
+    Map map;
+    const std::string digits = "0123456789";
+    const Type size = map.TextItem("Size").Size(2).AllowedCharacters(digits, digits);
+    const Type body = map.TextItem("Body").AllowedCharacters("abcdefgh" + digits, "abcdefgh" + digits);
+    const Component sizeComponent =
+        sizeCountsItself ? Component(size).SizeOfSelfAndNext() : Component(size).SizeOfNext();
+    map.Input("In", map.Sequence("File", {OneOrMore(map.Sequence("Record", {sizeComponent, body}))}));
+    return map;
+  };
+  const RunResult result = Validate(cardOf(false), "03abc02de");
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(result.trace,
+              AllOf(HasSubstr("\nData at offset 2 ('abc') was found to be of TYPE\n   X'0002' (Body).\n"),
+                    HasSubstr("\nData at offset 7 ('de') was found to be of TYPE\n   X'0002' (Body).\n")));
+
+  const RunResult tooLarge = Validate(cardOf(false), "03abc09de");
+  EXPECT_EQ(tooLarge.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(
+      tooLarge.trace,
+      AllOf(HasSubstr("\nComponent size too large (greater than data remaining) -\nTYPE X'0001' (Size).\n"),
+            HasSubstr("contained 4 bytes of unknown data at the end.\n")));
+
+  const RunResult counted = Validate(cardOf(true), "05abc04de01");
+  EXPECT_EQ(counted.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(
+      counted.trace,
+      AllOf(HasSubstr("\nData at offset 7 ('de') was found to be of TYPE\n   X'0002' (Body).\n"),
+            HasSubstr("\nComponent size too small (less than size of size) -\nTYPE X'0001' (Size).\n"),
+            HasSubstr("contained 2 bytes of unknown data at the end.\n")));
+}
+
 // A card read in fetch units gets no verdict for a pass that consumed data: the next pass goes on from there.
 TEST(InputValidation, ACardInFetchUnitsIsJudgedWhereItStopsConsuming) {
   Map map;
