@@ -194,7 +194,7 @@ TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
 
 // Lines of a name, quoted when it holds the delimiter or written with a release character before it, and a
 // code out of a list.
-Map QuotedLines() {
+Map QuotedLines(bool restart = false) {
   Map map;
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,";
   const Type plain = map.TextItem("Plain").AllowedCharacters(letters, letters);
@@ -203,7 +203,8 @@ Map QuotedLines() {
   const Type code = map.TextItem("Code").OneOf({"AB", "CD"});
   const Type name = map.Choice("Name", {quoted, plain});
   const Type line = map.Delimited("Line", ",", {name, code}).Terminator("\n").Release("?");
-  map.Input("Lines", map.Sequence("Lines", {OneOrMore(line)}));
+  map.Input("Lines",
+            map.Sequence("Lines", {restart ? Component(OneOrMore(line)).Restart() : OneOrMore(line)}));
   return map;
 }
 
@@ -316,6 +317,26 @@ TEST(InputValidation, ACardInFetchUnitsIsJudgedWhereItStopsConsuming) {
   EXPECT_THAT(bad.trace, HasSubstr("\n   INPUT 1 exists, but its type is in error.\n"));
   EXPECT_EQ(passes(cut),
             (std::vector<std::pair<uint64_t, uint16_t>>{{6, NEX_OK}, {0, NEX_INPUT_TYPE_IN_ERROR}}));
+}
+
+// Whatever the bytes, the card gets a verdict: no crash, no hang, no run error.
+TEST(InputValidation, BadDataIsAVerdict) {
+  const Map maps[] = {QuotedLines(false), QuotedLines(true)};
+  const std::string alphabet = "\"?,\nABCDXYab:-z ";
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string data(next() % 40, ' ');
+    for (char& byte : data) byte = alphabet[next() % alphabet.size()];
+    const Map& map = maps[round % std::size(maps)];
+    const uint16_t code = RunMap(map, {data}, {.pageSize = round % 3 == 0 ? 256u : 0u}).code;
+    EXPECT_TRUE(code == NEX_OK || code == NEX_INPUT_TYPE_IN_ERROR || code == NEX_UNKNOWN_DATA_AT_END ||
+                code == NEX_INPUT_INVALID)
+        << code << " for '" << data << "'";
+  }
 }
 
 // The same data give the same objects, wherever the windows of the card and the pages of its items end.
