@@ -96,8 +96,10 @@ class StepSearch {
     return CountFrom(ForwardToAcceptable(std::move(first), {.bound = reach.bound}), which, reach);
   }
 
+  // Going back from an unacceptable last occurrence stops at the container's start: an earlier occurrence
+  // lies in another object.
   DIADDR LastInHeld(const ItemRef& container) {
-    const uint32_t lowest = card_.building ? 0 : card_.levelStart;
+    const uint32_t lowest = std::max(card_.building ? 0 : card_.levelStart, container->dwOffset);
     ItemRef found = BackToAcceptable(GetLastContainedDI(container, step_.type), lowest);
     if (!found) return {};
     if (!card_.building && step_.flags.Has(StepFlag::Previous)) {

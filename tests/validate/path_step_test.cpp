@@ -83,6 +83,14 @@ TEST_P(StepOccurrences, FindsTheOccurrencesInsideTheItemThatTheParentStandsOn) {
     EXPECT_EQ(found, test.found) << test.container.slot() << ' ' << int{test.flags.bits()} << ' '
                                  << test.which;
   }
+
+  // A record whose only name is invalid has no last name, nor one before it: the valid name of the record
+  // before is not inside it.
+  Put(name, 40, 5, 2, kBad);
+  const DIADDR r4 = Put(record, 40, 5, 1);
+  for (const auto flags : {Flags<StepFlag>(), Flags<StepFlag>(kPrevious), Flags<StepFlag>(kDirect)}) {
+    EXPECT_EQ(Contained(Card(), r4, Step(name, flags, r4), kLast), DIADDR()) << int{flags.bits()};
+  }
 }
 
 TEST_P(StepOccurrences, FindsTheOccurrencesInTheCardOnceItsRootIsKnown) {
