@@ -155,15 +155,17 @@ TEST_P(StepOccurrences, SearchesARangeOfTheCardBeforeItsRootIsKnown) {
                                  << ' ' << test.hi << ' ' << test.which;
   }
 
-  // A container that no page holds is searched by its offsets.
   const DI unrecorded{.byStatus = ObjectStatus(VSTATUS::Valid, StatusBit::Unrecorded),
                       .wType = record.number(),
                       .dwOffset = 10,
                       .dwLength = 20};
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(name), kFirst), n3);
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(name), kSecond), n4);
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(name), kLast), n6);
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(amount), kFirst), DIADDR());
+  // A container that no page holds is searched by its offsets, whether or not the card's root is known.
+  for (const StepCard& card : {Card(), Card(file)}) {
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(name), kFirst), n3);
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(name), kSecond), n4);
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(name), kLast), n6);
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(amount), kFirst), DIADDR());
+  }
 }
 
 TEST_P(StepOccurrences, TellsWhetherAnItemLiesWhereTheStepSays) {
