@@ -473,11 +473,14 @@ void MakeNumberBinary(IS& is, Encoding encoding, NEStr format, Operand& operand)
   TakeBinaryOf(operand, number);
 }
 
-void BCDToMP(IS& is, Operand& operand) { ReadBCDInto(is, operand); }
+void BCDToMP(IS& is, Operand& operand) {
+  if (!operand.isNone()) ReadBCDInto(is, operand);
+}
 
 // Each digit counts, and so does an overpunch, which carries the sign as well; other characters are passed
 // over. Leading zeros stay, and the caller sets the places of the item.
 void ZonedToMP(IS& is, Operand& operand) {
+  if (operand.isNone()) return;
   const CharSet set = TextSet(is, operand);
   const Encoding encoding = is.EncodingOf(set);
   if (!encoding.usable()) return;

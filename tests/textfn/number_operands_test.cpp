@@ -257,15 +257,23 @@ TEST_F(NumberOperands, LeaveNoneAsItIs) {
   MakeOperandMP(is(), *empty);
   EXPECT_FALSE(empty->isMP());
 
-  // The readers of a text do not take NONE for an empty text, which is zero.
-  const Value noneRead = is().NewNone();
-  EXPECT_EQ(MakeNumberMP(is(), *noneRead), 0);
-  EXPECT_TRUE(noneRead->isNone());
-  EXPECT_FALSE(noneRead->isMP());
-  const Value noneBinary = is().NewNone();
-  MakeNumberBinary(is(), is().EncodingOf(CharSet::ASCII), is().AsNumberFormat({}), *noneBinary);
-  EXPECT_TRUE(noneBinary->isNone());
-  EXPECT_FALSE(noneBinary->isNumeric());
+  // The readers of a text or of digits do not take NONE for an empty text, which is zero.
+  const std::function<void(Operand&)> converters[] = {
+      [&](Operand& operand) { EXPECT_EQ(MakeNumberMP(is(), operand), 0); },
+      [&](Operand& operand) { ZonedToMP(is(), operand); },
+      [&](Operand& operand) { BCDToMP(is(), operand); },
+      [&](Operand& operand) { MakeOperandBinary(is(), operand, BinaryWanted::Integer); },
+      [&](Operand& operand) {
+        MakeNumberBinary(is(), is().EncodingOf(CharSet::ASCII), is().AsNumberFormat({}), operand);
+      },
+  };
+  for (size_t i = 0; i < std::size(converters); ++i) {
+    const Value operand = is().NewNone();
+    converters[i](*operand);
+    EXPECT_TRUE(operand->isNone()) << i;
+    EXPECT_FALSE(operand->isMP()) << i;
+    EXPECT_FALSE(operand->isNumeric()) << i;
+  }
 
   const Value emptyRead = Text("");
   MakeNumberMP(is(), *emptyRead);
