@@ -259,6 +259,35 @@ TEST(InputValidation, TheSameLinesInEveryCharacterSet) {
   }
 }
 
+// An interchange whose header says which characters separate the elements and end the segments.
+TEST(InputValidation, SegmentsTakeTheirDelimitersFromTheHeader) {
+  Map map;
+  const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const Type separator = map.SyntaxItem("ElementSeparator").Size(1).OneOf({"+", "*"});
+  const Type terminator = map.SyntaxItem("SegmentTerminator").Size(1).OneOf({"'", "~"});
+  const Type header = map.Sequence("Header", {separator, terminator}).Initiator("HDR");
+  const Type element = map.TextItem("Element").AllowedCharacters(chars, chars);
+  const Type segment = map.Delimited("Segment", LastValueOf(separator, "+"), {element, Many(element)})
+                           .Terminator(LastValueOf(terminator, "'"));
+  map.Input("In", map.Sequence("Interchange", {header, OneOrMore(segment)}));
+
+  for (const std::string data : {"HDR*~AB*CD~EF~", "HDR+'AB+CD'EF'"}) {
+    const RunResult result = Validate(map, data);
+    EXPECT_EQ(result.code, NEX_OK) << data;
+    EXPECT_THAT(
+        result.trace,
+        AllOf(HasSubstr("\nData at offset 8 ('CD') was found to be of TYPE\n   X'0004' (Element).\n"),
+              HasSubstr("\nData at offset 11 ('EF') was found to be of TYPE\n   X'0005' (Segment).\n")))
+        << data;
+  }
+  // The separator of the default is not the one in force.
+  const RunResult other = Validate(map, "HDR*~AB+CD~");
+  EXPECT_EQ(other.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(
+      other.trace,
+      HasSubstr("\nData at offset 5 ('AB+CD') not in RESTRICTION LIST of TYPE\n   X'0004' (Element).\n"));
+}
+
 // A size component limits what follows it: to its value, or to its value less its own size.
 TEST(InputValidation, SizePrefixedRecordsTakeTheBytesTheirSizeGives) {
   const auto cardOf = [](bool sizeCountsItself) {
