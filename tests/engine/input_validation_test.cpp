@@ -176,6 +176,32 @@ TEST(InputValidation, AnInitiatorThatIdentifiesAGroupMakesItsFaultsCount) {
                                    HasSubstr("\n   INPUT 1 exists (2 bytes) but has no content.\n")));
 }
 
+// With a delimiter before every component, a group identified by its initiator is known to exist only once
+// its first delimiter is found; without that delimiter it was not what its initiator promised.
+TEST(InputValidation, AGroupWithLeadingDelimitersIsKnownAtItsFirstOne) {
+  Map map;
+  const Type first = map.TextItem("First").NoneLiteral("-");
+  const Type second = map.TextItem("Second").NoneLiteral("-");
+  const Type record =
+      map.Delimited("Record", ",", {first, second}).Prefix().Initiator("R").IdentifiedByInitiator();
+  map.Input("In", map.Sequence("File", {Many(record)}));
+
+  const RunResult valid = Validate(map, "R,-,-R,-,-");
+  EXPECT_EQ(valid.code, NEX_OK);
+  // Said once the delimiter after the initiator has been read.
+  EXPECT_THAT(valid.trace, HasSubstr("\n(Level 2: Offset 2, len 0, comp 1 of 2, #1, DI 00000001:)\n"
+                                     "Type X'0003' (Record) is known to exist.\n"));
+
+  const RunResult broken = Validate(map, "R-");
+  EXPECT_EQ(broken.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(
+      broken.trace,
+      AllOf(
+          Not(HasSubstr("known to exist")),
+          HasSubstr("\nCOMPONENT number 1 of TYPE X'0003' (Record)\noccurred 0 times: minimum count is 1.\n"),
+          HasSubstr("\n   INPUT 1 exists (2 bytes) but has no content.\n")));
+}
+
 // Where the data belong to the syntax of an enclosing level, a group ends if what is left of it may be empty.
 TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
   Map map;
