@@ -398,7 +398,7 @@ TEST(InputValidation, BadDataIsAVerdict) {
 TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
   std::string data;
   for (int i = 0; i < 300; ++i) data += i % 7 == 3 ? "b:-" : i % 11 == 5 ? "xyz" : "a:-";
-  const RunResult small = Validate(TaggedRecords(true), data, 256);
+  const RunResult small = Validate(TaggedRecords(true), data, 128);  // windows of 128 bytes
   const RunResult large = Validate(TaggedRecords(true), data, 65536);
   EXPECT_EQ(small.code, NEX_INPUT_INVALID);
   EXPECT_EQ(large.code, small.code);
