@@ -4,7 +4,6 @@
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
-#include "validate/date_item.h"
 #include "validate/found_syntax.h"
 #include "validate/item_info.h"
 #include "validate/type_reference.h"
@@ -29,8 +28,6 @@ RunCode AuditData(IS& is) { NotBuilt(is); }
 void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
-
-bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
