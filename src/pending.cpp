@@ -6,6 +6,7 @@
 #include "validate/card_driver.h"
 #include "validate/found_syntax.h"
 #include "validate/item_info.h"
+#include "validate/member_list.h"
 #include "validate/type_reference.h"
 
 namespace nexapi {
@@ -28,6 +29,8 @@ RunCode AuditData(IS& is) { NotBuilt(is); }
 void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
+
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
