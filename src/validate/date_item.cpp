@@ -1,9 +1,9 @@
 // Reads a date and time element by element, as its compiled format lays it out.
 //
 // An optional element that is absent makes the reader skip: the elements after it must be absent too, until
-// a literal that matches (or a meridian, zone or weekday element) ends the skip. So "[HH24[:MM]]" accepts
-// "12" and "12:30" but not ":30". A separator between two groups, when optional, lets the second group and
-// the text in front of it go missing as a whole.
+// a literal that matches (or a meridian, zone or weekday element) ends the skip. So "HH24[:]MM" accepts
+// "12:30" and "12", but not "1230": once the colon is missing, so must the minutes be. A separator between two
+// groups, when optional, lets the second group and the text in front of it go missing as a whole.
 #include "validate/date_item.h"
 
 #include <algorithm>
