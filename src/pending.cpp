@@ -1,5 +1,6 @@
 // What the engine calls but does not have yet. Each of these ends the run with an error.
 #include "external/parser_calls.h"
+#include "functions/profiler.h"
 #include "mapping/interpreter.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
@@ -22,6 +23,8 @@ RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); 
 void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
+
+void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 

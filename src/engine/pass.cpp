@@ -16,6 +16,7 @@ CardSource SourceOf(const IS& is, uint16_t index) {
       .input = card.isInput(),
       .name = card.isDatabase() ? DatabaseReference::Format(command, is.serial) : std::string(command),
       .kind = card.adapterKind,
+      .database = card.isDatabase(),
       .burst = card.isInput() && !card.isIntegral(),
       .openForUpdate = card.flags.Has(CardFlag::OpenForUpdate),
       .reuseWorkFile = card.flags.Has(CardFlag::ReuseWorkFile),

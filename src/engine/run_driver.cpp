@@ -1,6 +1,7 @@
 #include "engine/run_driver.h"
 
 #include "engine/pass.h"
+#include "functions/profiler.h"
 #include "runtime/leftovers.h"
 #include "validate/audit_log.h"
 
@@ -34,6 +35,7 @@ class RunDriver {
 
   void SetUp() {
     is_.InitializeInstance(request_.host, request_.parms);
+    if (request_.parms && request_.parms->lpProfOpts) StartProfiler(is_, *request_.parms->lpProfOpts);
     const auto geometry =
         PageGeometry::For(is_.options.pageSize, static_cast<uint16_t>(is_.map().types.size()),
                           request_.host.lpfnSeek64 != nullptr);
@@ -87,8 +89,8 @@ class RunDriver {
     Pass pass{.runWorst = worst_, .first = first};
     ValidateInputs(is_, pass);
     BuildOutputs(is_, pass);
-    // Like every stage, the audit has nothing to do once the run has failed.
-    if (is_.isAudited() && !is_.failed() && (first || pass.consumedData)) {
+    // The log is written also when the input was found wanting: that is when it is needed most.
+    if (is_.isAudited() && (first || pass.consumedData)) {
       MergeCode(pass.worst, AuditData(is_));
     }
     EndPass(pass);

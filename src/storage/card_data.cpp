@@ -6,8 +6,6 @@
 namespace nexapi {
 namespace {
 
-constexpr FileClass kDatabase = 5;
-
 // The last committed bytes wait for the next flush. The builder takes a few back when a group turns out
 // empty, and a file cannot be made shorter again.
 uint32_t HeldBack(const PageGeometry& geometry) { return std::min(geometry.dwPageSize / 4, 1024U); }
@@ -41,7 +39,7 @@ void DS::CloseData() {
   building_ = false;
   ++edition_;
   if (data_.Close()) return;
-  run_.error.SetIfClear(source_.kind == kDatabase ? RunCode::DatabaseCloseFailed : RunCode::OutputFailed);
+  run_.error.SetIfClear(source_.database ? RunCode::DatabaseCloseFailed : RunCode::OutputFailed);
 }
 
 void DS::BeginInput() {

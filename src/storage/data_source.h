@@ -33,6 +33,7 @@ struct CardSource {
   bool input = true;
   std::string name;    // as the host gets it; for a database, the finished reference
   FileClass kind = 0;  // the adapter kind
+  bool database = false;
 
   // Inputs.
   bool burst = false;

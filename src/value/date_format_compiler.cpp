@@ -64,7 +64,7 @@ void InterpretSyntaxString(FormatScanner& in, Buffer& out) {
 }
 
 // How far the time of a group has got. AM/PM moves it on by one, wherever it stands.
-enum TimeState { kNoTime, kMeridianFirst, kAfterHour, kAfterMinute, kAfterSecond };
+enum TimeState { kNoTime, kMeridianFirst, kAfterHour, kAfterMinute, kAfterSecond, kAfterFraction };
 
 // Every method that returns a bool returns false for a format that is not valid.
 class DateFormatCompiler {
@@ -166,6 +166,7 @@ class DateFormatCompiler {
 
   bool CompileFraction() {
     if (time_ != kAfterSecond) return false;
+    time_ = kAfterFraction;  // a second has one fraction
     Emit(Fraction);
     return CompileDigitCount() && in_.Accept("-") && CompileDigitCount();
   }

@@ -46,7 +46,8 @@ class FormatScanner {
     return true;
   }
 
-  // Reads decimal digits, none of them being 0. Nothing when the number is above `limit`.
+  // Reads the decimal digits that follow, which may be none: that is 0. Nothing when the number is above
+  // `limit`.
   std::optional<uint8_t> Number(uint8_t limit = UINT8_MAX) {
     int number = 0;
     while (atDigit()) {

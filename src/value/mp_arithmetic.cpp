@@ -130,7 +130,6 @@ void AddSigned(MP& a, const MP& b, bool negativeB) {
 
 // a / b cut off after `places` places. Those and the places of b together must be no fewer than a has, and b
 // must have a digit that is not 0.
-// that is not 0.
 void DivideTruncating(MP& a, const MP& b, size_t places) {
   const size_t length = a.integerLength() + b.scale() + places;
   if (length > MP::kMaxDigits) return a.SetFlags(MPFlag::Overflow);

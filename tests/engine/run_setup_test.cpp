@@ -1,6 +1,9 @@
 // What a run does before any card is parsed.
+#include <cstring>
+
 #include <gmock/gmock.h>
 
+#include "runtime/instance.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -33,8 +36,41 @@ TEST(RunSetUp, RefusesUnusablePageSizesAndOverrides) {
   }
 }
 
+TEST(RunSetUp, OverridesChangeTheInstancesCardsAndLimitAFetchUnit) {
+  Map map;
+  const Type field = map.TextItem("Field");
+  map.Input("In", map.Sequence("Records", {Many(field)})).ParserCommand("mapped");
+  map.Output("Out", field, Text("x")).File("out");
+  const struct {
+    const char* parserCommand;
+    const char* expected;  // an empty text leaves the map's
+  } cases[] = {{"", "mapped"}, {"given", "given"}};
+  for (const auto& c : cases) {
+    MapRunner runner(map, {.overrides = [&](std::vector<CardInfo>& cards) {
+                       for (CardInfo& card : cards) {
+                         card.dwIntegral = 0;
+                         card.dwOccurrenceLimit = 5;
+                       }
+                       cards[0].wAdapterKind = 7;
+                       cards[0].byObjectCheck = 3;
+                       std::strcpy(cards[0].szParserCmd, c.parserCommand);
+                     }});
+    runner.Run({"data"});
+    const IS& is = *reinterpret_cast<const IS*>(runner.instance());
+    const Card& input = is.lpCards[0];
+    EXPECT_EQ(input.adapterKind, 7);
+    EXPECT_EQ(static_cast<int>(input.byObjectCheck), 3);
+    EXPECT_FALSE(input.isIntegral());
+    EXPECT_EQ(input.occurrenceLimit, 5u);
+    EXPECT_EQ(is.lpComps[is.type(input.rootType).firstComp].maxOccurs, 5u) << "one pass, one fetch unit";
+    EXPECT_STREQ(is.lpCardInfo[0].szParserCmd, c.expected);
+    EXPECT_EQ(runner.host().Calls(HostCall::Open).at(0).fileClass, 7);
+    EXPECT_TRUE(is.lpCards[1].isIntegral()) << "an output is always read whole";
+  }
+}
+
 TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
-  MapRunner runner(TwoInputs(), {.workDir = "work/", .trace = NEX_TRACE_SUMMARY, .audit = true});
+  MapRunner runner(TwoInputs(), {.workDir = "work/", .trace = NEX_TRACE_SUMMARY});
   const RunResult result = runner.Run();
   EXPECT_EQ(result.code, 12);
   EXPECT_EQ(
@@ -47,10 +83,27 @@ TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
   EXPECT_THAT(host.OpenFiles(), IsEmpty());
 }
 
+// The profiler is not built yet: a run that asks for a profile must not pass as one that got it.
+TEST(RunSetUp, RefusesToRunWithAProfileThatItCannotWrite) {
+  PROFOPTS profile{};
+  MapRunner runner(TwoInputs(), {.adjust = [&profile](MapParms& parms) { parms.lpProfOpts = &profile; }});
+  EXPECT_EQ(runner.Run().code, NEX_FUNCTION_NOT_ALLOWED);
+}
+
+// The audit log also lists inputs that were found wanting, so a failed input phase does not skip it.
+TEST(RunSetUp, AuditsAlsoARunWhoseInputsAreMissing) {
+  MapRunner runner(TwoInputs(), {.audit = true});
+  // The audit log cannot be written yet; reaching it ends the run with this code.
+  EXPECT_EQ(runner.Run().code, NEX_FUNCTION_NOT_ALLOWED);
+  EXPECT_THAT(runner.host().Calls(HostCall::PassDone), IsEmpty()) << "no notice after an unwind";
+  EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
+}
+
 TEST(RunSetUp, StopsAtTheStopCardOnCancellationAndOnFailingFiles) {
   MapRunner stopping(TwoInputs(), {.adjust = [](MapParms& parms) { parms.wStopCard = 1; }});
   EXPECT_EQ(stopping.Run().code, 12);
   EXPECT_THAT(stopping.host().Calls(HostCall::Open, "Second"), IsEmpty());
+  EXPECT_THAT(stopping.host().Calls(HostCall::Create, "FNL"), IsEmpty()) << "no work directory, no side file";
 
   MapRunner cancelling(TwoInputs(), {.onStatus = [](const char*, const RUNSTATUS&) { return false; }});
   EXPECT_EQ(cancelling.Run({"a", "b"}).code, 1);

@@ -60,6 +60,18 @@ TEST_F(NexrunTest, ListsTheCards) {
   EXPECT_EQ(dir.Read("stderr"), "");
 }
 
+TEST_F(NexrunTest, SuccessIsSilent) {
+  Map nothing;
+  nothing.TextItem("Text");
+  nothing.Save(dir.Path("nothing.map"));
+  ASSERT_EQ(Shell("mkdir work"), 0);
+  EXPECT_EQ(Nexrun("nothing.map --trace run.trace --work-dir work"), 0);
+  EXPECT_EQ(dir.Read("stdout"), "");
+  EXPECT_EQ(dir.Read("stderr"), "");
+  EXPECT_EQ(Shell("test ! -e run.trace"), 0) << "a trace with nothing to say is not made";
+  EXPECT_EQ(Shell("test -z \"$(ls -A work)\""), 0) << "the run leaves nothing behind";
+}
+
 TEST_F(NexrunTest, WrongUsageIs64) {
   EXPECT_EQ(Nexrun("--help"), 0);
   ExpectRefusals({

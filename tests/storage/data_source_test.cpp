@@ -141,6 +141,23 @@ TEST_F(DataSources, AnOutputIsBegunAnewInEachPass) {
   EXPECT_FALSE(Exists("work/O01"));
 }
 
+TEST_F(DataSources, AnOutputThatIsAppendedToFollowsTheOldData) {
+  const std::string old = File("out") = Pattern(1000, 5);
+  const std::string text = Pattern(600);
+  BeginRun({.workDirectory = kWorkDirectory});
+  DS& ds = Open({.input = false, .name = "out", .append = true});
+  EXPECT_EQ(ds.dwBase(), 1000u);
+  for (uint32_t position = 0; position < text.size(); position += 50) {
+    CopyBytes(ds.GetDataPageSpace(position, position, 50).data(), AsBytes(text.substr(position, 50)));
+  }
+  ds.FinishOutput(text.size());
+  storage_.CompleteDS(ds);
+  EXPECT_EQ(ds.dwDataSize, text.size());
+  EXPECT_EQ(Text(storage_.GetData(ds, 20, 10)), text.substr(20, 10)) << "offsets count from the old end";
+  storage_.EndRun();
+  EXPECT_EQ(File("out"), old + text);
+}
+
 TEST_F(DataSources, FailuresToOpenAndCloseHaveTheirCodes) {
   const struct {
     CardSource source;
@@ -152,7 +169,7 @@ TEST_F(DataSources, FailuresToOpenAndCloseHaveTheirCodes) {
       {{.name = "data"}, HostCall::Read, "data", RunCode::InputFailed},
       {{.name = "data"}, HostCall::Create, "work/I01", RunCode::WorkFileNotCreated},
       {{.name = "data"}, HostCall::Close, "data", RunCode::OutputFailed},
-      {{.name = "data", .kind = 5}, HostCall::Close, "data", RunCode::DatabaseCloseFailed},
+      {{.name = "data", .kind = 5, .database = true}, HostCall::Close, "data", RunCode::DatabaseCloseFailed},
       {{.input = false, .name = "data"}, HostCall::Create, "data", RunCode::OutputFailed},
       {{.input = false, .name = "data", .append = true}, HostCall::Open, "data", RunCode::OutputFailed},
       {{.input = false, .name = "data", .append = true}, HostCall::Seek, "data", RunCode::OutputFailed},

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <iconv.h>
 #include <unicode/udat.h>
+#include <unicode/uloc.h>
 
 #include "unicode/conversion.h"
 #include "unicode/converter_names.h"
@@ -94,7 +95,22 @@ TEST_F(IcuCacheTest, ServicesAreOpenedOnceForEachLocale) {
   EXPECT_NE(cache_.GetTransliterator(), nullptr);
 }
 
+// ICU's default locale stands in for the host's, which must not show through.
+class GermanHost {
+ public:
+  GermanHost() : before_(uloc_getDefault()) { SetDefault("de_DE"); }
+  ~GermanHost() { SetDefault(before_.c_str()); }
+
+ private:
+  static void SetDefault(const char* locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault(locale, &status);
+  }
+  std::string before_;
+};
+
 TEST_F(IcuCacheTest, JapaneseDatesHaveEnglishNamesAndImperialEras) {
+  const GermanHost host;
   const auto symbol = [&](UDateFormatSymbolType type, int32_t index) {
     UChar text[32];
     UErrorCode status = U_ZERO_ERROR;

@@ -48,18 +48,18 @@ TEST(DateFormatCompiler, Compiles) {
 }
 
 TEST(DateFormatCompiler, Refuses) {
-  for (const char* format : {"{}",         "{MM",
-                             "{MM{DD}}",   "MM]",
-                             "YYY",        "{MMx}",
-                             "MM\xE9",     "MM+/-Z",
-                             "/MM",        "{MM/[/DD]}",
-                             "{MM/DD/}",   "{MMDD}/",
-                             "{HH24MMM}",  "{HH24HH12}",
-                             "{HH24SS}",   "{HH12:MM AM/PM:SS}",
-                             "{AM/PM MM}", "{SSMM}",
-                             "{MM1-3}",    "{SS.1}",
-                             "{SS.1-16}",  "{SS.99999999999-1}",
-                             "MM<<2F>"}) {
+  for (const char* format : {"{}",           "{MM",
+                             "{MM{DD}}",     "MM]",
+                             "YYY",          "{MMx}",
+                             "MM\xE9",       "MM+/-Z",
+                             "/MM",          "{MM/[/DD]}",
+                             "{MM/DD/}",     "{MMDD}/",
+                             "{HH24MMM}",    "{HH24HH12}",
+                             "{HH24SS}",     "{HH12:MM AM/PM:SS}",
+                             "{AM/PM MM}",   "{SSMM}",
+                             "{MM1-3}",      "{SS.1}",
+                             "{SS.1-16}",    "{SS.99999999999-1}",
+                             "{SS.1-3.1-3}", "MM<<2F>"}) {
     EXPECT_EQ(Compile(format), "refused") << format;
   }
 }
