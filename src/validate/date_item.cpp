@@ -2,8 +2,8 @@
 //
 // An optional element that is absent makes the reader skip: the elements after it must be absent too, until
 // a literal that matches (or a meridian, zone or weekday element) ends the skip. So "HH24[:]MM" accepts
-// "12:30" and "12", but not "1230": once the colon is missing, so must the minutes be. A separator between two
-// groups, when optional, lets the second group and the text in front of it go missing as a whole.
+// "12:30" and "12", but not "1230": once the colon is missing, so must the minutes be. A separator between
+// two groups, when optional, lets the second group and the text in front of it go missing as a whole.
 #include "validate/date_item.h"
 
 #include <algorithm>
@@ -68,13 +68,19 @@ constexpr bool IsHour24(DateCode code) { return code == Hour24 || code == ShortH
 constexpr bool IsHour(DateCode code) { return code >= Hour12 && code <= ShortHour24; }
 // These end a skip whether they are found or not.
 constexpr bool EndsSkip(DateCode code) {
-  return (code >= Meridian && code <= WeekdayAbbreviation) || (code >= ZoneWithColon && code <= ZoneOptionalMinutes);
+  return (code >= Meridian && code <= WeekdayAbbreviation) ||
+         (code >= ZoneWithColon && code <= ZoneOptionalMinutes);
 }
 
 class DateReader {
  public:
   DateReader(IS& is, Encoding encoding, ByteView data, uint8_t language)
-      : is_(is), encoding_(encoding), set_(encoding.descriptor()), data_(data), locale_(language), dt_(is.values.dt) {}
+      : is_(is),
+        encoding_(encoding),
+        set_(encoding.descriptor()),
+        data_(data),
+        locale_(language),
+        dt_(is.values.dt) {}
 
   // The bytes matched, or nothing.
   std::optional<uint32_t> Run(DTEStr format, LS* level);
@@ -259,8 +265,8 @@ DateReader::Step DateReader::Number(const DateElement& element, const NumberRule
   }
   if (skipping_) return Step::Invalid;
   const uint32_t value = digits->value;
-  if ((rule.exactDigits && digits->digits != 2) || (rule.noLeadingZero && digits->digits == 2 && value < 10) ||
-      value < rule.low || value > rule.high)
+  if ((rule.exactDigits && digits->digits != 2) ||
+      (rule.noLeadingZero && digits->digits == 2 && value < 10) || value < rule.low || value > rule.high)
     return Step::Invalid;
   const bool minuteOrSecond = rule.timeParts.HasAny({TimePart::Minute, TimePart::Second});
   if (minuteOrSecond && value > 0) {
@@ -344,7 +350,8 @@ DateReader::Step DateReader::Fraction(const DateElement& element) {
   Buffer converted = is_.NewBuffer();
   const CharSet mapSet = is_.map().mapCharset;
   if (encoding_.set() != mapSet) {
-    if (!ICUConvertCharSetToCharSet(is_.icu, encoding_.set(), mapSet, characters, converted)) return Step::Invalid;
+    if (!ICUConvertCharSetToCharSet(is_.icu, encoding_.set(), mapSet, characters, converted))
+      return Step::Invalid;
     characters = converted.view();
   }
   dt_.fraction = {};
@@ -381,21 +388,41 @@ DateReader::Step DateReader::Zone(const DateElement& element) {
   std::optional<ZoneReading> reading;
   if (icu()) {
     switch (element.code) {
-      case ZoneName: reading = ICUGetTimeZone(encoding_, rest()); break;
-      case ZoneNumber: reading = ICUGetTimeZone0(encoding_, rest()); break;
-      case ZoneWithColon: reading = ICUGetTimeZone1(encoding_, rest()); break;
-      case ZoneOptionalMinutes: reading = ICUGetTimeZone2(encoding_, rest()); break;
-      default: reading = ICUGetTimeZone3(encoding_, rest()); break;
+      case ZoneName:
+        reading = ICUGetTimeZone(encoding_, rest());
+        break;
+      case ZoneNumber:
+        reading = ICUGetTimeZone0(encoding_, rest());
+        break;
+      case ZoneWithColon:
+        reading = ICUGetTimeZone1(encoding_, rest());
+        break;
+      case ZoneOptionalMinutes:
+        reading = ICUGetTimeZone2(encoding_, rest());
+        break;
+      default:
+        reading = ICUGetTimeZone3(encoding_, rest());
+        break;
     }
   } else {
     DateZone zone;
     size_t length = 0;
     switch (element.code) {
-      case ZoneName: length = GetTimeZone(set_, rest(), zone); break;
-      case ZoneNumber: length = GetTimeZone0(set_, rest(), zone); break;
-      case ZoneWithColon: length = GetTimeZone1(set_, rest(), zone); break;
-      case ZoneOptionalMinutes: length = GetTimeZone2(set_, rest(), zone); break;
-      default: length = GetTimeZone3(set_, rest(), zone); break;
+      case ZoneName:
+        length = GetTimeZone(set_, rest(), zone);
+        break;
+      case ZoneNumber:
+        length = GetTimeZone0(set_, rest(), zone);
+        break;
+      case ZoneWithColon:
+        length = GetTimeZone1(set_, rest(), zone);
+        break;
+      case ZoneOptionalMinutes:
+        length = GetTimeZone2(set_, rest(), zone);
+        break;
+      default:
+        length = GetTimeZone3(set_, rest(), zone);
+        break;
     }
     if (length != 0) reading = ZoneReading{length, zone.zone, zone.daylight};
   }
@@ -444,7 +471,8 @@ DateReader::Step DateReader::Quarter(const DateElement& element) {
     const size_t width = IsUcs2(set_.id) ? 2 : 1;
     const ByteView text = rest();
     const bool big = set_.id == CharSet::UNICODE;
-    const bool found = text.size() >= width && text[big ? 1 : 0] == q && (width == 1 || text[big ? 0 : 1] == 0);
+    const bool found =
+        text.size() >= width && text[big ? 1 : 0] == q && (width == 1 || text[big ? 0 : 1] == 0);
     if (!found) return element.optional ? Absent(element) : Step::Invalid;
     letter = width;
   }
@@ -478,8 +506,9 @@ DateReader::Step DateReader::Era(const DateElement& element) {
     if (reader.NextChar()) {
       constexpr char kLetters[] = "MTSH";
       for (size_t index = 0; index < 4 && era == 0; ++index) {
-        const bool same = icu() || IsUcs2(set_.id) ? reader.codePoint() == static_cast<char32_t>(kLetters[index])
-                                                   : reader.bytes()[0] == set_.westNames.eraLetters[index + 1];
+        const bool same = icu() || IsUcs2(set_.id)
+                              ? reader.codePoint() == static_cast<char32_t>(kLetters[index])
+                              : reader.bytes()[0] == set_.westNames.eraLetters[index + 1];
         if (same && (icu() || IsUcs2(set_.id) || reader.length() == 1)) era = index + 1;
       }
       if (era != 0) length = reader.endOffset();
@@ -531,13 +560,15 @@ bool DateReader::Finish() {
       }
     }
   }
-  if (dt_.hasDate() && !SetDTStuff(dt_, is_.centuryRule(), is_.values.tbNow, RecordOwner::Instance)) return false;
+  if (dt_.hasDate() && !SetDTStuff(dt_, is_.centuryRule(), is_.values.tbNow, RecordOwner::Instance))
+    return false;
   return true;
 }
 
 }  // namespace
 
-uint32_t ValidateDateTime(IS& is, PoolId editString, CharSet set, ByteView data, LS* level, uint8_t language) {
+uint32_t ValidateDateTime(IS& is, PoolId editString, CharSet set, ByteView data, LS* level,
+                          uint8_t language) {
   const ByteView format = is.EditString(editString);
   if (format.empty()) return 0;
   Encoding encoding = is.EncodingOf(set);

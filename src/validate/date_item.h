@@ -12,8 +12,8 @@ namespace nexapi {
 
 // Reads the front of `data` as a date and time of the edit string (0 for the current one), in the set (NATIVE
 // for the map's) and with the names of the language, into is.values.dt. Returns the bytes that it matched; 0
-// when the text is not valid, or there is no edit string or converter. When the default text matches, the level
-// (if one is given) is marked with LevelState::DefaultMatched. Nothing past `data` is read.
+// when the text is not valid, or there is no edit string or converter. When the default text matches, the
+// level (if one is given) is marked with LevelState::DefaultMatched. Nothing past `data` is read.
 uint32_t ValidateDateTime(IS& is, PoolId editString, CharSet set, ByteView data, LS* level, uint8_t language);
 
 // The readers of the parts of a date in a built-in set. Each returns the bytes that it matched, 0 for none,
@@ -22,8 +22,8 @@ struct DateNumber {
   uint32_t value = 0;
   uint32_t digits = 0;
 };
-// Up to `maxDigits` digits, single-byte or full-width. QEL shifts among them are taken and followed in `shift`,
-// which is left as it was when no digit is read.
+// Up to `maxDigits` digits, single-byte or full-width. QEL shifts among them are taken and followed in
+// `shift`, which is left as it was when no digit is read.
 size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber& number, ShiftState& shift);
 // AM or PM, in either case, or the set's own words for them.
 size_t GetMeridian(const CSDESC& set, ByteView data, bool& pm, MatchState& state);

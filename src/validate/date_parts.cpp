@@ -214,7 +214,8 @@ size_t GetTimeZone3(const CSDESC& set, ByteView data, DateZone& zone) {
   return ZoneResult(text, start, static_cast<int32_t>(hours.value * 100 + minutes.value), 6, zone);
 }
 
-size_t GetDayNoFromName(const CSDESC& set, ByteView data, DayNameForm form, uint16_t& day, MatchState& state) {
+size_t GetDayNoFromName(const CSDESC& set, ByteView data, DayNameForm form, uint16_t& day,
+                        MatchState& state) {
   day = 0;
   if (const LANGTAB* words = set.langTable) {
     const CompareMode mode = std::exchange(state.byCompareMode, CompareMode::Plain);

@@ -32,11 +32,10 @@ std::optional<uint32_t> ZonedThroughIcu(ByteView data, const Encoding& encoding)
   for (CharReader reader(encoding, data); reader.NextChar();) {
     if (last) return std::nullopt;
     const char32_t code = reader.codePoint();
-    const ZonedChar zoned = reader.DigitValue()
-                                ? ZonedChar{.digit = true}
-                                : Classify(code, U'0', U'{', U'}', [](char32_t c) {
-                                    return c >= U'A' && c <= U'Z' ? static_cast<int>(c - U'A') : -1;
-                                  });
+    const ZonedChar zoned =
+        reader.DigitValue() ? ZonedChar{.digit = true} : Classify(code, U'0', U'{', U'}', [](char32_t c) {
+          return c >= U'A' && c <= U'Z' ? static_cast<int>(c - U'A') : -1;
+        });
     if (!zoned.digit && !zoned.overpunch) return std::nullopt;
     last = zoned.overpunch;
     ++digits;
@@ -60,7 +59,8 @@ std::optional<uint32_t> ValidatePacked(ByteView data) {
   }
   const uint8_t last = data.back();
   const uint8_t sign = Low(last);
-  if (!count(High(last)) || (sign != kPlusSign && sign != kMinusSign && sign != kUnsigned)) return std::nullopt;
+  if (!count(High(last)) || (sign != kPlusSign && sign != kMinusSign && sign != kUnsigned))
+    return std::nullopt;
   return digits;
 }
 

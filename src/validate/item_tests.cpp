@@ -46,7 +46,8 @@ CardBytes PresentationTest::Bytes(uint32_t length) const {
 }
 
 bool PresentationTest::Run() {
-  if (!is_.map().Has(MapFlag::Strict) && top_.byState.Has(LevelState::ContentWaiting) && item_.isText()) return true;
+  if (!is_.map().Has(MapFlag::Strict) && top_.byState.Has(LevelState::ContentWaiting) && item_.isText())
+    return true;
   if (top_.dwLength == 0) return true;
   if (item_.isNumber()) return Number();
   if (item_.isBinary()) return !item_.isDateTime() || BinaryDate();
@@ -117,11 +118,13 @@ void PresentationTest::CheckDigitLimits(DigitCount count) {
   const uint64_t total = uint64_t{count.integer} + count.places;
   const bool tooFew = count.integer < limits.minInteger || total < limits.minTotal;
   // A number that its pads bring up to the minimum size is short of digits only by design.
-  const bool padsToMinimum = item_.isPadded() &&
-                             (!item_.padFlags.Has(Pad::OnlyInFixedGroup) || top_.byFlags.Has(LevelFlag::FixedGroup)) &&
-                             (item_.padFlags.bits() & 0x60) == static_cast<uint8_t>(Pad::ToMinimum) &&
-                             int64_t{static_cast<int64_t>(total)} - top_.dwItemSize + top_.dwLength >= item_.minSize;
-  const bool fault = (tooFew && !padsToMinimum) || (limits.maxInteger != 0 && count.integer > limits.maxInteger) ||
+  const bool padsToMinimum =
+      item_.isPadded() &&
+      (!item_.padFlags.Has(Pad::OnlyInFixedGroup) || top_.byFlags.Has(LevelFlag::FixedGroup)) &&
+      (item_.padFlags.bits() & 0x60) == static_cast<uint8_t>(Pad::ToMinimum) &&
+      int64_t{static_cast<int64_t>(total)} - top_.dwItemSize + top_.dwLength >= item_.minSize;
+  const bool fault = (tooFew && !padsToMinimum) ||
+                     (limits.maxInteger != 0 && count.integer > limits.maxInteger) ||
                      (!count.withoutPlaces && count.places < limits.minPlaces) ||
                      (limits.maxPlaces != 0 && count.places > limits.maxPlaces) ||
                      (limits.maxTotal != 0 && total > limits.maxTotal);
@@ -189,8 +192,8 @@ bool PresentationTest::Date(ByteView data, uint32_t size, bool binary) {
     top_.dwItemSize = 0;
     return true;
   }
-  const CharSet set = binary && item_.isBinary() && item_.binaryKind() >= BinaryKind::Packed ? CharSet::ASCII
-                                                                                             : item_.charset;
+  const CharSet set =
+      binary && item_.isBinary() && item_.binaryKind() >= BinaryKind::Packed ? CharSet::ASCII : item_.charset;
   const uint32_t matched = ValidateDateTime(is_, item_.editString, set, data, &top_, item_.language);
   if (matched == size) return true;
   if (matched < size || matched > top_.dwLength || binary) return false;

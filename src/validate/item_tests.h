@@ -11,9 +11,10 @@
 namespace nexapi {
 
 // Tests the item whose value, without its pads, the top level describes: `value` holds its bytes from the
-// level's dwItemOffset on, at least dwItemSize of them. False when the presentation is not valid; a fault of the
-// digit limits alone is recorded in the level's status and passes. A date may take up to the level's dwLength
-// bytes, and a text with release characters may grow the level; bytes beyond `value` come from the card.
+// level's dwItemOffset on, at least dwItemSize of them. False when the presentation is not valid; a fault of
+// the digit limits alone is recorded in the level's status and passes. A date may take up to the level's
+// dwLength bytes, and a text with release characters may grow the level; bytes beyond `value` come from the
+// card.
 bool CheckItemRepresentation(IS& is, const TypeRec& item, ByteView value);
 
 // The significant digits of packed decimal data; nothing when it is not packed decimal.

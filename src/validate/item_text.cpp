@@ -18,7 +18,8 @@ class TextScan {
         bytes_{.bytes = value},
         length_(std::min<size_t>(value.size(), top_.dwItemSize)),
         nulCheck_(is.map().Has(MapFlag::Strict)),
-        syntaxCheck_(!item.terminator && !top_.byState.Has(LevelState::ContentWaiting) && AnySyntaxActive(is)) {}
+        syntaxCheck_(!item.terminator && !top_.byState.Has(LevelState::ContentWaiting) &&
+                     AnySyntaxActive(is)) {}
 
   bool Run();
 

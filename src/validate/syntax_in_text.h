@@ -1,5 +1,6 @@
 // What the text of an item may hold of the syntax that is in force: release characters, and syntax objects
-// that would have ended the item had they stood in its data. These look only at the bytes that they are given.
+// that would have ended the item had they stood in its data. These look only at the bytes that they are
+// given.
 #pragma once
 
 #include <cstddef>

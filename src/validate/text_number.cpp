@@ -10,9 +10,9 @@
 #include <bit>
 #include <vector>
 
+#include "unicode/match.h"
 #include "validate/card_reader.h"
 #include "validate/member_list.h"
-#include "unicode/match.h"
 
 namespace nexapi {
 namespace {
@@ -26,10 +26,14 @@ constexpr uint8_t TrailingBit(uint8_t sign) { return static_cast<uint8_t>(sign <
 
 uint8_t BitOf(SignCase sign) {
   switch (sign) {
-    case SignCase::Zero: return kZero;
-    case SignCase::Negative: return kNegative;
-    case SignCase::Positive: return kPositive;
-    default: return 0;
+    case SignCase::Zero:
+      return kZero;
+    case SignCase::Negative:
+      return kNegative;
+    case SignCase::Positive:
+      return kPositive;
+    default:
+      return 0;
   }
 }
 
@@ -164,7 +168,9 @@ void NumberReader::LeadingCodes(ElementIterator<NEStr>& element) {
       continue;
     }
     if (const uint8_t sign = BitOf(code.sign())) {
-      (sign == kZero ? leadingZeroSign_ : sign == kNegative ? leadingNegative_ : leadingPositive_) = code.text;
+      (sign == kZero       ? leadingZeroSign_
+       : sign == kNegative ? leadingNegative_
+                           : leadingPositive_) = code.text;
       if (sign == kZero) hasZeroSign_ = true;
       if (const size_t length = MatchAt(code.text)) {
         position_ += length;
@@ -183,9 +189,15 @@ void NumberReader::LeadingCodes(ElementIterator<NEStr>& element) {
       separator.listType = 0;
       separator.text = {};
       switch (code.source()) {
-        case SeparatorSource::Text: separator.text = code.text; break;
-        case SeparatorSource::TypeData: TakeTypeData(separator, code.type, code.text); break;
-        case SeparatorSource::RestrictionList: separator.listType = code.type; break;
+        case SeparatorSource::Text:
+          separator.text = code.text;
+          break;
+        case SeparatorSource::TypeData:
+          TakeTypeData(separator, code.type, code.text);
+          break;
+        case SeparatorSource::RestrictionList:
+          separator.listType = code.type;
+          break;
       }
       continue;
     }
@@ -259,7 +271,8 @@ void NumberReader::CheckGroups() {
   };
   for (uint32_t left = integerDigits_; left >= 4; left -= 3) {
     if (standsAfter(left - 3)) continue;
-    const bool mayBeDecimal = !group_.required && decimal_.listType != 0 && !decimalFound_ && groups_.size() == 1;
+    const bool mayBeDecimal =
+        !group_.required && decimal_.listType != 0 && !decimalFound_ && groups_.size() == 1;
     if (!mayBeDecimal) {
       valid_ = false;
       return;
@@ -423,7 +436,8 @@ TextNumber Read(IS& is, const NEStr* format, ByteView data, CharSet set, PadRule
 TextNumber ValidateNumber(IS& is, const NEStr* format, ByteView data, const TypeRec& item) {
   PadRule pad;
   const LS& top = is.parser.levels.top();
-  pad.on = item.isPadded() && (!item.padFlags.Has(Pad::OnlyInFixedGroup) || top.byFlags.Has(LevelFlag::FixedGroup));
+  pad.on = item.isPadded() &&
+           (!item.padFlags.Has(Pad::OnlyInFixedGroup) || top.byFlags.Has(LevelFlag::FixedGroup));
   if (pad.on) {
     if (item.padLiteral != 0) {
       if (const std::optional<ByteView> run = is.Literal(item.padLiteral).SoleRun()) pad.text = *run;

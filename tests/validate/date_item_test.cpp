@@ -129,11 +129,18 @@ TEST_F(DateReading, Zones) {
     int16_t zone;
   };
   const std::vector<Zone> zones = {
-      {{ZoneName}, "EST", 3, -500},      {{ZoneName}, "nzt", 3, -1200},   {{ZoneName}, "JST", 3, 900},
-      {{ZoneName}, "AT ", 3, -200},      {{ZoneHHMM}, "+0530", 5, 530},   {{ZoneHHMM}, "-0800", 5, -800},
-      {{ZoneHHMM}, "Z", 1, 0},           {{ZoneHHColonMM}, "+05:30", 6, 530},
-      {{ZoneHHOptionalMM}, "+05", 3, 500}, {{ZoneHHOptionalMM}, "+0530", 5, 530},
-      {{ZoneHHOptionalColonMM}, "-05", 3, -500}, {{ZoneHHOptionalColonMM}, "-05:30", 6, -530},
+      {{ZoneName}, "EST", 3, -500},
+      {{ZoneName}, "nzt", 3, -1200},
+      {{ZoneName}, "JST", 3, 900},
+      {{ZoneName}, "AT ", 3, -200},
+      {{ZoneHHMM}, "+0530", 5, 530},
+      {{ZoneHHMM}, "-0800", 5, -800},
+      {{ZoneHHMM}, "Z", 1, 0},
+      {{ZoneHHColonMM}, "+05:30", 6, 530},
+      {{ZoneHHOptionalMM}, "+05", 3, 500},
+      {{ZoneHHOptionalMM}, "+0530", 5, 530},
+      {{ZoneHHOptionalColonMM}, "-05", 3, -500},
+      {{ZoneHHOptionalColonMM}, "-05:30", 6, -530},
       {{ZoneHHOptionalColonMM}, "-0530", 0, 0},
   };
   for (const Zone& z : zones) {
@@ -169,9 +176,10 @@ TEST_F(DateReading, ReadsInEveryKindOfSet) {
     CharSet set;
     Charset encoding;
   };
-  for (const InSet in : {InSet{CharSet::EBCDIC, Charset::Ebcdic}, InSet{CharSet::UNICODE, Charset::Ucs2Be},
-                         InSet{CharSet::UNICODEL, Charset::Ucs2Le}, InSet{CharSet::IcuUtf16BE, Charset::IcuUtf16Be},
-                         InSet{CharSet::UTF8, Charset::Utf8}}) {
+  for (const InSet in :
+       {InSet{CharSet::EBCDIC, Charset::Ebcdic}, InSet{CharSet::UNICODE, Charset::Ucs2Be},
+        InSet{CharSet::UNICODEL, Charset::Ucs2Le}, InSet{CharSet::IcuUtf16BE, Charset::IcuUtf16Be},
+        InSet{CharSet::UTF8, Charset::Utf8}}) {
     const std::string slash = Encoded("/", in.encoding);
     const std::vector<Element> mdy = {MM, slash, DD, slash, YY};
     const std::string text = Encoded("12/31/99", in.encoding);

@@ -25,8 +25,15 @@ struct Decimal {
 
 TEST(DecimalData, Packed) {
   const std::vector<Decimal> cases = {
-      {"00 00 1C", 1},     {"00 00 0C", 0}, {"12 34 5D", 5}, {"01 2F", 2}, {"00 1A", std::nullopt},
-      {"1C 00 0C", std::nullopt}, {"0A 1C", std::nullopt}, {"", std::nullopt}, {"5C", 1},
+      {"00 00 1C", 1},
+      {"00 00 0C", 0},
+      {"12 34 5D", 5},
+      {"01 2F", 2},
+      {"00 1A", std::nullopt},
+      {"1C 00 0C", std::nullopt},
+      {"0A 1C", std::nullopt},
+      {"", std::nullopt},
+      {"5C", 1},
   };
   for (const Decimal& c : cases) EXPECT_EQ(ValidatePacked(AsBytes(Hex(c.hex))), c.digits) << c.hex;
 }
@@ -44,8 +51,16 @@ TEST(DecimalData, ZonedInEverySet) {
     std::optional<uint32_t> digits;
   };
   const std::vector<Zoned> cases = {
-      {"12C", 3}, {"12L", 3}, {"12S", std::nullopt}, {"1{", 2}, {"1}", 2}, {"1A2", std::nullopt},
-      {"123", 3}, {"R", 1},   {"", std::nullopt},     {"1 2", std::nullopt},
+      {"12C", 3},
+      {"12L", 3},
+      {"12S", std::nullopt},
+      {"1{", 2},
+      {"1}", 2},
+      {"1A2", std::nullopt},
+      {"123", 3},
+      {"R", 1},
+      {"", std::nullopt},
+      {"1 2", std::nullopt},
   };
   ICUCACHE cache;
   struct InSet {
@@ -81,9 +96,10 @@ class PresentationRig : public ValidateRig {
     clock = map.DateItem("Clock", {date::HH24, date::Maybe(":"), date::MI});
     packedDate = map.PackedDateItem("PackedDate", 8, {date::CCYY, date::MM, date::DD});
     bcdDate = map.BcdDateItem("BcdDate", 8, {date::CCYY, date::MM, date::DD});
-    holder = map.Sequence("Holder", {Optional(places), Optional(shortest), Optional(longest), Optional(priced),
-                                     Optional(zoned), Optional(packed), Optional(integer), Optional(when),
-                                     Optional(clock), Optional(packedDate), Optional(bcdDate)});
+    holder =
+        map.Sequence("Holder", {Optional(places), Optional(shortest), Optional(longest), Optional(priced),
+                                Optional(zoned), Optional(packed), Optional(integer), Optional(when),
+                                Optional(clock), Optional(packedDate), Optional(bcdDate)});
     map.Input("Holder", holder);
   }
   void SetUp() override { Start(); }

@@ -23,8 +23,9 @@ constexpr Need kRequired = Need::Required;
 std::string Compiled(const std::vector<Element>& format) {
   std::string bytes;
   for (const Element& element : format) {
-    bytes += element.isDefaultText ? std::string(1, '\x01') + static_cast<char>(element.code.size()) + element.code
-                                   : element.code;
+    bytes += element.isDefaultText
+                 ? std::string(1, '\x01') + static_cast<char>(element.code.size()) + element.code
+                 : element.code;
   }
   return bytes + '\0';
 }
@@ -125,7 +126,8 @@ TEST_F(NumberReading, PadsAroundTheDigits) {
   ExpectNumber(Read({Minus("-", kOptional)}, "-  12", afterSign), {Verdict::Valid, 2, 0}, "after sign");
   ExpectNumber(Read({Minus("-", kOptional)}, "-  12", {.pad = ' '}), {Verdict::Invalid}, "not after sign");
   // In UCS-2 the pad is given as a digit's low byte.
-  const UntypedNumber wide{.charset = CharSet::UNICODE, .pad = '0', .options = UntypedNumber::kRightJustified};
+  const UntypedNumber wide{
+      .charset = CharSet::UNICODE, .pad = '0', .options = UntypedNumber::kRightJustified};
   ExpectNumber(Read({}, Encoded("0012", Charset::Ucs2Be), wide), {Verdict::Valid, 2, 0}, "UCS-2");
 }
 
@@ -143,9 +145,10 @@ TEST_F(NumberReading, ReadsInEveryKindOfSet) {
     CharSet set;
     Charset encoding;
   };
-  for (const InSet in : {InSet{CharSet::EBCDIC, Charset::Ebcdic}, InSet{CharSet::UNICODE, Charset::Ucs2Be},
-                         InSet{CharSet::UNICODEL, Charset::Ucs2Le}, InSet{CharSet::IcuUtf16BE, Charset::IcuUtf16Be},
-                         InSet{CharSet::SJIS, Charset::Sjis}}) {
+  for (const InSet in :
+       {InSet{CharSet::EBCDIC, Charset::Ebcdic}, InSet{CharSet::UNICODE, Charset::Ucs2Be},
+        InSet{CharSet::UNICODEL, Charset::Ucs2Le}, InSet{CharSet::IcuUtf16BE, Charset::IcuUtf16Be},
+        InSet{CharSet::SJIS, Charset::Sjis}}) {
     const auto text = [&](std::string_view ascii) { return Encoded(ascii, in.encoding); };
     const std::vector<Element> format = {Minus(text("-"), kOptional), Thousands(text(",")), Point(text("."))};
     const UntypedNumber how{.charset = in.set};
