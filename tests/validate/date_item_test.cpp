@@ -210,11 +210,26 @@ TEST_F(DateReading, JapaneseDigitsErasAndDays) {
   EXPECT_EQ(Read({EY}, "X12", CharSet::SJIS), 0u);
   ASSERT_EQ(Read({YY}, Hex("8250 8251"), CharSet::SJIS), 4u);
   EXPECT_EQ(dt().yy, 12);
+  ASSERT_EQ(Read({HH12, AMPM}, "11" + Hex("8CDF 8CE3"), CharSet::SJIS), 6u);
+  EXPECT_EQ(dt().pm, 1u);
+  ASSERT_EQ(Read({EEYY}, Hex("E5B9B3 E68890 EFBC91 EFBC92"), CharSet::UTF8), 12u);
+  EXPECT_EQ(dt().eraYear, 12);
   // Wednesday, alone and between full-width parentheses.
   ASSERT_EQ(Read({DAY}, Hex("9085"), CharSet::SJIS), 2u);
   EXPECT_EQ(dt().dayOfWeek, 4);
   ASSERT_EQ(Read({DY}, Hex("8169 9085 816A"), CharSet::SJIS), 6u);
   EXPECT_EQ(dt().dayOfWeek, 4);
+}
+
+TEST_F(DateReading, NamesOfALanguageComeFromIcu) {
+  const std::string format = Compiled({DD, " ", MONTH, " ", CCYY, " ", DAY});
+  is().values.currentES = AsBytes(format);
+  const std::string french = "06 mars 2024 mercredi";
+  constexpr uint8_t kFrench = 2;
+  ASSERT_EQ(ValidateDateTime(is(), 0, CharSet::ASCII, AsBytes(french), nullptr, kFrench), french.size());
+  EXPECT_EQ(dt().month, 3);
+  EXPECT_EQ(dt().dayOfWeek, 4);
+  EXPECT_EQ(ValidateDateTime(is(), 0, CharSet::ASCII, AsBytes(french), nullptr, 0), 0u);
 }
 
 TEST_F(DateReading, NeverReadsPastTheText) {
