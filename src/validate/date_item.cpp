@@ -66,11 +66,6 @@ const NumberRule* NumberRuleOf(DateCode code) {
 constexpr bool IsSeconds(DateCode code) { return code == Second || code == ShortSecond; }
 constexpr bool IsHour24(DateCode code) { return code == Hour24 || code == ShortHour24; }
 constexpr bool IsHour(DateCode code) { return code >= Hour12 && code <= ShortHour24; }
-// These end a skip whether they are found or not.
-constexpr bool EndsSkip(DateCode code) {
-  return (code >= Meridian && code <= WeekdayAbbreviation) ||
-         (code >= ZoneWithColon && code <= ZoneOptionalMinutes);
-}
 
 class DateReader {
  public:
@@ -86,7 +81,7 @@ class DateReader {
   std::optional<uint32_t> Run(DTEStr format, LS* level);
 
  private:
-  enum class Step : uint8_t { Next, Invalid };
+  enum class Outcome : uint8_t { Next, Invalid };
 
   ByteView rest() const { return data_.subspan(consumed_); }
   bool icu() const { return encoding_.usesIcu(); }
@@ -98,25 +93,25 @@ class DateReader {
     return static_cast<uint32_t>(match.length);
   }
 
-  Step AtEndOfData(const DateElement& element, const std::optional<DateElement>& next);
-  Step Element(const DateElement& element, const std::optional<DateElement>& next);
-  Step Literal(const DateElement& element, const std::optional<DateElement>& next);
-  Step Number(const DateElement& element, const NumberRule& rule);
-  Step FullYear(const DateElement& element);
-  Step MonthName(const DateElement& element);
-  Step Fraction(const DateElement& element);
-  Step Meridian(const DateElement& element);
-  Step Zone(const DateElement& element);
-  Step Weekday(const DateElement& element);
-  Step Quarter(const DateElement& element);
-  Step Era(const DateElement& element);
+  Outcome AtEndOfData(const DateElement& element, const std::optional<DateElement>& next);
+  Outcome Element(const DateElement& element, const std::optional<DateElement>& next);
+  Outcome Literal(const DateElement& element, const std::optional<DateElement>& next);
+  Outcome Number(const DateElement& element, const NumberRule& rule);
+  Outcome FullYear(const DateElement& element);
+  Outcome MonthName(const DateElement& element);
+  Outcome Fraction(const DateElement& element);
+  Outcome Meridian(const DateElement& element);
+  Outcome Zone(const DateElement& element);
+  Outcome Weekday(const DateElement& element);
+  Outcome Quarter(const DateElement& element);
+  Outcome Era(const DateElement& element);
   bool Finish();
 
   // An element that is not there: skipped if it may be, and then the skip begins.
-  Step Absent(const DateElement& element) {
-    if (!element.optional && !skipping_ && !nextGroupOptional_) return Step::Invalid;
+  Outcome Absent(const DateElement& element) {
+    if (!element.optional && !skipping_ && !nextGroupOptional_) return Outcome::Invalid;
     skipping_ = true;
-    return Step::Next;
+    return Outcome::Next;
   }
   void Take(size_t length) {
     consumed_ += length;
@@ -176,18 +171,19 @@ std::optional<uint32_t> DateReader::Run(DTEStr format, LS* level) {
     const std::optional<DateElement> next = element.Peek();
     const size_t before = consumed_;
     const bool wasSkipping = skipping_;
-    const Step step = consumed_ == data_.size() ? AtEndOfData(*element, next) : Element(*element, next);
-    if (step == Step::Invalid) return std::nullopt;
+    const Outcome outcome = consumed_ == data_.size() ? AtEndOfData(*element, next) : Element(*element, next);
+    if (outcome == Outcome::Invalid) return std::nullopt;
     if (wasSkipping && skipping_ && consumed_ != before) return std::nullopt;
   }
   if (!Finish()) return std::nullopt;
   return static_cast<uint32_t>(consumed_);
 }
 
-DateReader::Step DateReader::AtEndOfData(const DateElement& element, const std::optional<DateElement>& next) {
+DateReader::Outcome DateReader::AtEndOfData(const DateElement& element,
+                                            const std::optional<DateElement>& next) {
   if (element.code == SecondGroup) {
     nextGroupOptional_ = element.optional;
-    return Step::Next;
+    return Outcome::Next;
   }
   const bool skipped = skipping_ || element.optional || nextGroupOptional_;
   if (IsSeconds(element.code) && skipped) secondsSkipped_ = true;
@@ -195,17 +191,17 @@ DateReader::Step DateReader::AtEndOfData(const DateElement& element, const std::
   if (IsHour24(element.code)) met24_ = true;
   if (skipped) {
     skipping_ = true;
-    return Step::Next;
+    return Outcome::Next;
   }
   if (element.code == DateCode::Literal && next && next->optional) {
     skipping_ = true;
-    return Step::Next;
+    return Outcome::Next;
   }
-  if (element.code == DateCode::Fraction && (secondsSkipped_ || element.minDigits == 0)) return Step::Next;
-  return Step::Invalid;
+  if (element.code == DateCode::Fraction && (secondsSkipped_ || element.minDigits == 0)) return Outcome::Next;
+  return Outcome::Invalid;
 }
 
-DateReader::Step DateReader::Element(const DateElement& element, const std::optional<DateElement>& next) {
+DateReader::Outcome DateReader::Element(const DateElement& element, const std::optional<DateElement>& next) {
   if (const NumberRule* rule = NumberRuleOf(element.code)) return Number(element, *rule);
   switch (element.code) {
     case DateCode::Literal:
@@ -235,27 +231,27 @@ DateReader::Step DateReader::Element(const DateElement& element, const std::opti
       return Era(element);
     case SecondGroup:
       nextGroupOptional_ = element.optional;
-      return Step::Next;
+      return Outcome::Next;
     default:
-      return Step::Invalid;
+      return Outcome::Invalid;
   }
 }
 
-DateReader::Step DateReader::Literal(const DateElement& element, const std::optional<DateElement>& next) {
+DateReader::Outcome DateReader::Literal(const DateElement& element, const std::optional<DateElement>& next) {
   if (const Match match = MatchPattern(encoding_, rest(), element.text, is_.match)) {
     Take(match.length);
     skipping_ = false;
-    return Step::Next;
+    return Outcome::Next;
   }
-  if (skipping_) return Step::Next;
+  if (skipping_) return Outcome::Next;
   if (element.optional || (next && next->optional)) {
     skipping_ = true;
-    return Step::Next;
+    return Outcome::Next;
   }
-  return Step::Invalid;
+  return Outcome::Invalid;
 }
 
-DateReader::Step DateReader::Number(const DateElement& element, const NumberRule& rule) {
+DateReader::Outcome DateReader::Number(const DateElement& element, const NumberRule& rule) {
   if (IsHour(rule.code) && rule.high == 12) zeroPending_ = false;
   if (IsHour24(rule.code)) met24_ = true;
   const std::optional<Digits> digits = ReadDigits(rule.most);
@@ -263,14 +259,14 @@ DateReader::Step DateReader::Number(const DateElement& element, const NumberRule
     if (IsHour24(rule.code)) zeroPending_ = false;
     return Absent(element);
   }
-  if (skipping_) return Step::Invalid;
+  if (skipping_) return Outcome::Invalid;
   const uint32_t value = digits->value;
   if ((rule.exactDigits && digits->digits != 2) ||
       (rule.noLeadingZero && digits->digits == 2 && value < 10) || value < rule.low || value > rule.high)
-    return Step::Invalid;
+    return Outcome::Invalid;
   const bool minuteOrSecond = rule.timeParts.HasAny({TimePart::Minute, TimePart::Second});
   if (minuteOrSecond && value > 0) {
-    if (hourIs24_) return Step::Invalid;
+    if (hourIs24_) return Outcome::Invalid;
     zeroPending_ = false;
   }
   dt_.*rule.field = static_cast<uint16_t>(value);
@@ -285,29 +281,29 @@ DateReader::Step DateReader::Number(const DateElement& element, const NumberRule
   dt_.timeFlags.Set(rule.timeParts);
   dt_.dateFlags.Set(rule.dateParts);
   Take(digits->length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::FullYear(const DateElement& element) {
+DateReader::Outcome DateReader::FullYear(const DateElement& element) {
   const std::optional<Digits> century = ReadDigits(2);
   if (!century) return Absent(element);
-  if (skipping_ || century->digits != 2) return Step::Invalid;
+  if (skipping_ || century->digits != 2) return Outcome::Invalid;
   const std::optional<Digits> year = ReadDigits(2, rest().subspan(century->length));
   if (!year) {
-    if (!element.optional) return Step::Invalid;
+    if (!element.optional) return Outcome::Invalid;
     skipping_ = true;
-    return Step::Next;
+    return Outcome::Next;
   }
-  if (year->digits != 2) return Step::Invalid;
-  if (is_.map().Has(MapFlag::Strict) && century->value == 0 && year->value == 0) return Step::Invalid;
+  if (year->digits != 2) return Outcome::Invalid;
+  if (is_.map().Has(MapFlag::Strict) && century->value == 0 && year->value == 0) return Outcome::Invalid;
   dt_.century = static_cast<uint16_t>(century->value);
   dt_.yy = static_cast<uint16_t>(year->value);
   dt_.dateFlags.Set({DatePart::Century, DatePart::Year});
   Take(century->length + year->length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::MonthName(const DateElement& element) {
+DateReader::Outcome DateReader::MonthName(const DateElement& element) {
   const bool isShort = element.code == MonthAbbreviation;
   size_t length = 0;
   uint16_t month = 0;
@@ -322,27 +318,27 @@ DateReader::Step DateReader::MonthName(const DateElement& element) {
     if (month != 0) length = (isShort ? 3 : byMonNmLen[month]) * (IsUcs2(set_.id) ? 2 : 1);
   }
   if (month == 0) return Absent(element);
-  if (skipping_ || length > rest().size()) return Step::Invalid;
+  if (skipping_ || length > rest().size()) return Outcome::Invalid;
   dt_.month = month;
   dt_.dateFlags.Set(DatePart::Month);
   Take(length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::Fraction(const DateElement& element) {
+DateReader::Outcome DateReader::Fraction(const DateElement& element) {
   const size_t most = std::min<size_t>(element.maxDigits, rest().size());
   const std::optional<Digits> digits = most == 0 ? std::nullopt : ReadDigits(most);
   const size_t count = digits ? digits->digits : 0;
   if (count < element.minDigits) {
-    if (skipping_) return count == 0 ? Step::Next : Step::Invalid;
-    if (!element.optional && !nextGroupOptional_) return Step::Invalid;
+    if (skipping_) return count == 0 ? Outcome::Next : Outcome::Invalid;
+    if (!element.optional && !nextGroupOptional_) return Outcome::Invalid;
     if (count == 0) return Absent(element);
   } else {
-    if (count == 0) return element.optional ? Absent(element) : Step::Next;
-    if (skipping_) return Step::Invalid;
+    if (count == 0) return element.optional ? Absent(element) : Outcome::Next;
+    if (skipping_) return Outcome::Invalid;
   }
   if (digits->value > 0) {
-    if (hourIs24_) return Step::Invalid;
+    if (hourIs24_) return Outcome::Invalid;
     zeroPending_ = false;
   }
   // The digits are kept as characters of the map's set.
@@ -351,17 +347,17 @@ DateReader::Step DateReader::Fraction(const DateElement& element) {
   const CharSet mapSet = is_.map().mapCharset;
   if (encoding_.set() != mapSet) {
     if (!ICUConvertCharSetToCharSet(is_.icu, encoding_.set(), mapSet, characters, converted))
-      return Step::Invalid;
+      return Outcome::Invalid;
     characters = converted.view();
   }
   dt_.fraction = {};
   std::copy_n(characters.begin(), std::min(characters.size(), dt_.fraction.size()), dt_.fraction.begin());
   dt_.timeFlags.Set(TimePart::Fraction);
   Take(digits->length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::Meridian(const DateElement& element) {
+DateReader::Outcome DateReader::Meridian(const DateElement& element) {
   skipping_ = false;
   nextGroupOptional_ = false;
   size_t length = 0;
@@ -374,15 +370,15 @@ DateReader::Step DateReader::Meridian(const DateElement& element) {
   } else {
     length = GetMeridian(set_, rest(), pm, is_.match);
   }
-  if (length == 0) return element.optional ? Step::Next : Step::Invalid;
-  if (met24_ && pm != (dt_.pm != 0)) return Step::Invalid;
+  if (length == 0) return element.optional ? Outcome::Next : Outcome::Invalid;
+  if (met24_ && pm != (dt_.pm != 0)) return Outcome::Invalid;
   dt_.pm = pm ? 1 : 0;
   dt_.timeFlags.Set(TimePart::Unambiguous);
   Take(length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::Zone(const DateElement& element) {
+DateReader::Outcome DateReader::Zone(const DateElement& element) {
   skipping_ = false;
   nextGroupOptional_ = false;
   std::optional<ZoneReading> reading;
@@ -427,18 +423,18 @@ DateReader::Step DateReader::Zone(const DateElement& element) {
     if (length != 0) reading = ZoneReading{length, zone.zone, zone.daylight};
   }
   if (!reading) {
-    if (!element.optional) return Step::Invalid;
+    if (!element.optional) return Outcome::Invalid;
     dt_.zone = 0;
-    return Step::Next;
+    return Outcome::Next;
   }
   dt_.zone = static_cast<int16_t>(reading->zone);
   dt_.timeFlags.Set(element.code == ZoneName ? TimePart::ZoneName : TimePart::ZoneNumber);
   if (reading->daylight) dt_.dateFlags.Set(DatePart::DaylightSaving);
   Take(reading->length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::Weekday(const DateElement& element) {
+DateReader::Outcome DateReader::Weekday(const DateElement& element) {
   skipping_ = false;
   nextGroupOptional_ = false;
   const bool isShort = element.code == WeekdayAbbreviation;
@@ -454,17 +450,17 @@ DateReader::Step DateReader::Weekday(const DateElement& element) {
     length = GetDayNoFromName(set_, rest(), isShort ? DayNameForm::Short : DayNameForm::Full, day, is_.match);
   }
   if (length == 0) {
-    if (!element.optional) return Step::Invalid;
+    if (!element.optional) return Outcome::Invalid;
     dt_.dayOfWeek = 0;
-    return Step::Next;
+    return Outcome::Next;
   }
   dt_.dayOfWeek = day;
   dt_.dateFlags.Set(DatePart::Weekday);
   Take(length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::Quarter(const DateElement& element) {
+DateReader::Outcome DateReader::Quarter(const DateElement& element) {
   size_t letter = 0;
   if (!icu()) {
     const uint8_t q = set_.classTable.upper['Q' - 'A'];
@@ -473,18 +469,18 @@ DateReader::Step DateReader::Quarter(const DateElement& element) {
     const bool big = set_.id == CharSet::UNICODE;
     const bool found =
         text.size() >= width && text[big ? 1 : 0] == q && (width == 1 || text[big ? 0 : 1] == 0);
-    if (!found) return element.optional ? Absent(element) : Step::Invalid;
+    if (!found) return element.optional ? Absent(element) : Outcome::Invalid;
     letter = width;
   }
   const std::optional<Digits> digits = ReadDigits(1, rest().subspan(letter));
-  if (!digits) return element.optional ? Absent(element) : Step::Invalid;
-  if (skipping_ || digits->value < 1 || digits->value > 4) return Step::Invalid;
+  if (!digits) return element.optional ? Absent(element) : Outcome::Invalid;
+  if (skipping_ || digits->value < 1 || digits->value > 4) return Outcome::Invalid;
   dt_.quarter = static_cast<uint16_t>(digits->value);
   Take(letter + digits->length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
-DateReader::Step DateReader::Era(const DateElement& element) {
+DateReader::Outcome DateReader::Era(const DateElement& element) {
   size_t length = 0;
   size_t era = 0;  // from 1
   if (element.code == EraNameAndYear) {
@@ -514,11 +510,11 @@ DateReader::Step DateReader::Era(const DateElement& element) {
       if (era != 0) length = reader.endOffset();
     }
   }
-  if (era == 0) return Step::Invalid;
+  if (era == 0) return Outcome::Invalid;
   const std::optional<Digits> digits = ReadDigits(2, rest().subspan(length));
-  if (!digits || digits->value == 0) return Step::Invalid;
-  if (element.code == EraLetterAndYear && digits->digits == 2 && digits->value < 10) return Step::Invalid;
-  if (skipping_) return Step::Invalid;
+  if (!digits || digits->value == 0) return Outcome::Invalid;
+  if (element.code == EraLetterAndYear && digits->digits == 2 && digits->value < 10) return Outcome::Invalid;
+  if (skipping_) return Outcome::Invalid;
   dt_.era = static_cast<uint16_t>(era);
   dt_.century = EraTables[era].wECentury;
   dt_.yy = static_cast<uint16_t>(EraTables[era].wEYears + digits->value);
@@ -529,7 +525,7 @@ DateReader::Step DateReader::Era(const DateElement& element) {
   dt_.eraYear = static_cast<uint16_t>(digits->value);
   dt_.dateFlags.Set({DatePart::Century, DatePart::Year});
   Take(length + digits->length);
-  return Step::Next;
+  return Outcome::Next;
 }
 
 bool DateReader::Finish() {
