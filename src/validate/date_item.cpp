@@ -185,6 +185,7 @@ DateReader::Outcome DateReader::AtEndOfData(const DateElement& element,
     nextGroupOptional_ = element.optional;
     return Outcome::Next;
   }
+  if (element.code == OptionalFromHere) return Outcome::Next;
   const bool skipped = skipping_ || element.optional || nextGroupOptional_;
   if (IsSeconds(element.code) && skipped) secondsSkipped_ = true;
   if (IsHour(element.code)) zeroPending_ = false;
@@ -231,6 +232,8 @@ DateReader::Outcome DateReader::Element(const DateElement& element, const std::o
       return Era(element);
     case SecondGroup:
       nextGroupOptional_ = element.optional;
+      return Outcome::Next;
+    case OptionalFromHere:  // reads nothing: the elements after it say whether they are optional
       return Outcome::Next;
     default:
       return Outcome::Invalid;

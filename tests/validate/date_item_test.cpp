@@ -166,6 +166,8 @@ TEST_F(DateReading, DefaultAndZeroTexts) {
   EXPECT_EQ(Read({DefaultText("NONE"), CCYY, MM, DD}, "NONEX"), 0u);
 }
 
+TEST_F(DateReading, NoConverterReadsNothing) { EXPECT_EQ(Read({YY}, "12", static_cast<CharSet>(119)), 0u); }
+
 TEST_F(DateReading, NoFormatReadsNothing) {
   is().values.currentES = {};
   EXPECT_EQ(ValidateDateTime(is(), 0, CharSet::ASCII, AsBytes(std::string("12")), nullptr, 0), 0u);

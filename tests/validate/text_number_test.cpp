@@ -155,6 +155,8 @@ TEST_F(NumberReading, ReadsInEveryKindOfSet) {
     ExpectNumber(Read(format, text("-1,234.50"), how), {Verdict::Valid, 4, 2}, "in set");
     ExpectNumber(Read(format, text("12,34"), how), {Verdict::Invalid}, "misplaced group");
   }
+  // Without a converter nothing can be read.
+  EXPECT_EQ(Read({}, "12", {.charset = static_cast<CharSet>(119)}).verdict, Verdict::Invalid);
   // Full-width digits are the digits of CII.
   ExpectNumber(Read({}, Hex("2331 2332"), {.charset = CharSet::CII}), {Verdict::Valid, 2, 0}, "CII");
   ExpectNumber(Read({}, "12", {.charset = CharSet::CII}), {Verdict::Invalid}, "CII single bytes");
