@@ -92,14 +92,15 @@ class PresentationRig : public ValidateRig {
     zoned = map.ZonedItem("Zoned", 4, 2).IntegerDigits(2, 0);
     packed = map.PackedItem("Packed", 3).IntegerDigits(0, 3);
     integer = map.IntegerItem("Integer", 4);
+    zeros = map.NumberItem("Zeros").PadLeft(6, "0").IntegerDigits(0, 2);
     when = map.DateItem("When", {date::CCYY, date::MM, date::DD}).PadRight(8);
     clock = map.DateItem("Clock", {date::HH24, date::Maybe(":"), date::MI});
     packedDate = map.PackedDateItem("PackedDate", 8, {date::CCYY, date::MM, date::DD});
     bcdDate = map.BcdDateItem("BcdDate", 8, {date::CCYY, date::MM, date::DD});
     holder =
         map.Sequence("Holder", {Optional(places), Optional(shortest), Optional(longest), Optional(priced),
-                                Optional(zoned), Optional(packed), Optional(integer), Optional(when),
-                                Optional(clock), Optional(packedDate), Optional(bcdDate)});
+                                Optional(zoned), Optional(packed), Optional(integer), Optional(zeros),
+                                Optional(when), Optional(clock), Optional(packedDate), Optional(bcdDate)});
     map.Input("Holder", holder);
   }
   void SetUp() override { Start(); }
@@ -111,7 +112,8 @@ class PresentationRig : public ValidateRig {
     return {valid, top.byStatus.bits()};
   }
 
-  Type places, shortest, longest, priced, zoned, packed, integer, when, clock, packedDate, bcdDate, holder;
+  Type places, shortest, longest, priced, zoned, packed, integer, zeros, when, clock, packedDate, bcdDate,
+      holder;
 };
 
 TEST_F(PresentationRig, DigitLimitsGiveAStatusAndPass) {
@@ -132,6 +134,12 @@ TEST_F(PresentationRig, DigitLimitsGiveAStatusAndPass) {
   EXPECT_EQ(Check(packed, Hex("01 23 4C")), Result(true, 3));
   EXPECT_EQ(Check(packed, Hex("01 23 4A")), Result(false, 0));
   EXPECT_EQ(Check(integer, Hex("FF FF FF FF")), Result(true, 0));
+
+  // Zeros that pad a right-justified number are not its digits; blanks may stand behind its sign.
+  EXPECT_EQ(Check(zeros, "000012"), Result(true, 0));
+  EXPECT_EQ(Check(zeros, "000123"), Result(true, 3));
+  EXPECT_EQ(Check(amount, "-  12"), Result(true, 0));
+  EXPECT_EQ(Check(amount, "- 1 2"), Result(false, 0));
 
   is().options.byIgnore.Set(Ignore::SizeFaults);
   EXPECT_EQ(Check(shortest, "12"), Result(true, 29));
