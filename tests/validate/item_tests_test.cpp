@@ -171,5 +171,19 @@ TEST_F(PresentationRig, Dates) {
   EXPECT_FALSE(Check(bcdDate, Hex("20 24 02 30")).first);
 }
 
+class RestrictedMapRig : public PresentationRig {
+ protected:
+  RestrictedMapRig() {
+    map.Flag(mapbuilder::MapFlag::Restricted).Flag(mapbuilder::MapFlag::LongDefaultTexts);
+  }
+};
+
+TEST_F(RestrictedMapRig, RefusesTheYearZeroAndReadsLongDefaultLengths) {
+  EXPECT_FALSE(Check(when, "00000101").first);
+  EXPECT_TRUE(Check(when, "00010101").first);
+  EXPECT_EQ(Check(priced, "NONE"), std::pair(true, uint8_t{0}));
+  EXPECT_EQ(Check(priced, "NONE1"), std::pair(false, uint8_t{0}));
+}
+
 }  // namespace
 }  // namespace nexapi
