@@ -123,9 +123,10 @@ Buffer MapFile::Read(Section section, uint32_t size) const {
 STRPOOL MapFile::ReadPool(Section section) const {
   const bool named =
       section == Section::TypeNames || section == Section::MapNames || section == Section::CardNames;
-  const bool keepsTrailingBlanks = section == Section::Literals || section == Section::EditStrings;
+  // A literal or an edit string means its blanks: a pad of spaces, a picture that ends in one.
+  const bool keepsBlanks = section == Section::Literals || section == Section::EditStrings;
   return {Read(section), header_.ShiftOf(section), named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain,
-          keepsTrailingBlanks};
+          keepsBlanks};
 }
 
 }  // namespace nexapi

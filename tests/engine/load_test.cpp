@@ -138,6 +138,50 @@ TEST_F(Loading, PageSizesAndBudgetsComeFromTheOptionsOrTheTypeCount) {
   }
 }
 
+TEST_F(Loading, TheTraceScopeComesFromTheOptionsUnlessTheMapRefusesThem) {
+  constexpr uint32_t kNoLimit = UINT32_MAX;
+  const struct {
+    MapParms parms;
+    uint32_t first, last;
+    uint16_t inputCard, outputCard;
+    bool fromStart;
+  } cases[] = {
+      {{.byTrace = NEX_TRACE_VALIDATION}, 0, kNoLimit, 0, 0, true},
+      {{.dwTraceLast = 7, .byTrace = NEX_TRACE_VALIDATION}, 0, 7, 0, 0, true},
+      {{.dwTraceFirst = 5, .byTrace = NEX_TRACE_VALIDATION}, 5, kNoLimit, 0, 0, false},
+      {{.dwTraceFirst = 5}, 5, kNoLimit, 0, 0, false},
+      // A traced input card replaces the window.
+      {{.dwTraceFirst = 5, .dwTraceLast = 9, .wTraceInCard = 1, .byTrace = NEX_TRACE_VALIDATION},
+       0,
+       kNoLimit,
+       1,
+       0,
+       false},
+      {{.wTraceOutCard = 2, .byTrace = NEX_TRACE_MAPPING}, 0, kNoLimit, 0, 2, false},
+  };
+  const auto scopeOf = [&](const std::string& bytes, MapParms given) {
+    given.szTraceFile = "t";
+    parms = given;
+    const XMH loaded = Load(bytes);
+    EXPECT_TRUE(loaded);
+    const TraceScope scope = loaded ? reinterpret_cast<const MS*>(loaded)->options.traceScope : TraceScope{};
+    UnLoadVorlMap(loaded, host.io());
+    return scope;
+  };
+  const std::string bytes = map.Bytes();
+  const std::string refusing = map.PokeHeader(119, 1).Bytes();
+  for (const auto& c : cases) {
+    const TraceScope scope = scopeOf(bytes, c.parms);
+    EXPECT_THAT(std::tuple(scope.firstObject, scope.lastObject, scope.inputCard, scope.outputCard,
+                           scope.fromStart, scope.everyInput),
+                testing::FieldsAre(c.first, c.last, c.inputCard, c.outputCard, c.fromStart, c.fromStart))
+        << c.parms.dwTraceFirst << " " << c.parms.wTraceInCard;
+    const TraceScope refused = scopeOf(refusing, c.parms);
+    EXPECT_THAT(std::tuple(refused.firstObject, refused.inputCard, refused.outputCard, refused.fromStart),
+                testing::FieldsAre(0, 0, 0, false));
+  }
+}
+
 TEST_F(Loading, OverridesReachTheCardRecords) {
   in.InFetchUnits(3);
   CardInfo wanted[] = {
@@ -289,6 +333,18 @@ TEST_F(Loading, EveryFailureOfTheHostIsAStatus) {
   }
 }
 
+TEST_F(Loading, LiteralsAndEditStringsKeepTheirTrailingBlanks) {
+  const XIH instance = GetInstance(Load(map.Bytes()), host.io());
+  ASSERT_TRUE(instance);
+  IS& is = *reinterpret_cast<IS*>(instance);
+  STRPOOL literals = STRPOOL::Over(is.map().literals);
+  for (STRPOOL* pool : {&is.editStrings, &literals}) {
+    const PoolId id = pool->FindString(AsBytes("9.99  "));
+    EXPECT_EQ(AsText(pool->Entry(id)), "9.99  ");
+    EXPECT_NE(pool->FindString(AsBytes("9.99")), id);
+  }
+}
+
 TEST_F(Loading, CardsAreListedFromTheFile) {
   in.InFetchUnits(7).ParserCommand("-x").Namespaces("a=b").Poke16(22, 513);
   out.Append().Adapter(9);
@@ -338,12 +394,35 @@ TEST_F(Loading, CardsAreListedFromTheFile) {
   }
 }
 
-// The same map as a minor-4 file: a header of 192 bytes whose settings follow at 128, and type records of 72.
-std::string AsMinor4(const std::string& bytes) {
+// Each bit of the card record lands in its own field, for the lister as for the loader.
+TEST_F(Loading, CardFlagsAreReportedBitByBit) {
+  // Flags 0x04, 0x20 and 0x80, 0x10 clear; the flag word 0x00074105; byte 44 is 3 and byte 45 is 7.
+  in.Poke(34, 0xA4).Poke(36, 0x00).Poke(37, 0x07).Poke(38, 0x41).Poke(39, 0x05).Poke(44, 3).Poke(45, 7);
+  host.files[kMapFile] = map.Bytes();
+  uint16_t count = 0;
+  const HeapPtr<CardInfo[]> listed(GetCardInfo(kMapFile, &count, host.io(), nullptr, &status));
+  ASSERT_EQ(status, 0);
+  const XMH loaded = Load(map.Bytes());
+  ASSERT_TRUE(loaded);
+  const CardInfo& kept = reinterpret_cast<const MS*>(loaded)->cardInfos[0];
+  for (const CardInfo* info : {static_cast<const CardInfo*>(&listed[0]), &kept}) {
+    EXPECT_EQ(info->byFlags, NEX_CARD_INPUT | NEX_CARD_DATABASE_CREATE | NEX_CARD_UPDATE);
+    EXPECT_EQ(info->dwIntegral, 0u);
+    EXPECT_THAT(info->dwOptions, testing::ElementsAre(1, 0, 1, 1, 1, 1, 1));
+    EXPECT_THAT(std::tuple(info->dwExtraOption, info->byObjectCheck), testing::FieldsAre(1, 3));
+  }
+  EXPECT_EQ(listed[0].wExtraSetting, 0);
+  EXPECT_EQ(kept.wExtraSetting, 7);
+  UnLoadVorlMap(loaded, host.io());
+}
+
+// The same map as an older file: a header of 192 bytes whose settings follow at 128, and type records of 72
+// bytes (minor 3 and 4) or 64 (minor 2). Only the lister reads such a file.
+std::string AsOlder(const std::string& bytes, char minor = 4) {
   const size_t types = static_cast<uint8_t>(bytes[38]) << 8 | static_cast<uint8_t>(bytes[39]);
   std::string old = bytes.substr(0, 128) + bytes.substr(144, 64);
-  old[13] = 4;
-  for (size_t type = 0; type < types; ++type) old += bytes.substr(208 + 88 * type, 72);
+  old[13] = minor;
+  for (size_t type = 0; type < types; ++type) old += bytes.substr(208 + 88 * type, minor < 3 ? 64 : 72);
   return old + bytes.substr(208 + 88 * types);
 }
 
@@ -358,7 +437,7 @@ TEST_F(Loading, OlderFilesAreListedInTheirOwnLayout) {
     for (uint16_t i = 0; i < count; ++i) texts.insert(texts.end(), {cards[i].szName, cards[i].szCommand});
     return texts;
   };
-  const std::string old = AsMinor4(map.Bytes());
+  const std::string old = AsOlder(map.Bytes());
   MapInfo info{};
   EXPECT_THAT(list(old, &info), testing::ElementsAre("In", "0001", "Out", "result.txt"));
   EXPECT_EQ(status, 0);
@@ -375,6 +454,27 @@ TEST_F(Loading, OlderFilesAreListedInTheirOwnLayout) {
     host.files[kMapFile] = bytes;
     EXPECT_EQ(settings(GetDBInfoFromXCF(kMapFile, "000100000000", host.io())), "user=me");
   }
+}
+
+// The oldest files keep six of the settings as single bits of others.
+TEST_F(Loading, TheOldestFilesGiveSettingsFromTheirBits) {
+  for (const auto& [byte, value] :
+       {std::pair(54, 9), {55, 9}, {60, 9}, {61, 9}, {62, 9}, {63, 9}, {56, 0x14}, {57, 0x80}, {59, 0xC0}}) {
+    map.PokeHeader(144 + byte, static_cast<uint8_t>(value));
+  }
+  // At 28 (m61), 36 (m54), 40 (m62), 44 (m63), 48 (m55) and 88 (m60, else bit 0x01 of m58).
+  const auto listed = [&](char minor) {
+    host.files[kMapFile] = AsOlder(map.Bytes(), minor);
+    uint16_t count = 0;
+    MapInfo info{};
+    const HeapPtr<CardInfo[]> cards(GetCardInfo(kMapFile, &count, host.io(), &info, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_STREQ(cards ? cards[1].szCommand : "", "result.txt");
+    const uint32_t* words = info.dwSettings;
+    return std::vector<uint32_t>{words[7], words[9], words[10], words[11], words[12], words[22]};
+  };
+  EXPECT_THAT(listed(2), testing::ElementsAre(1, 1, 1, 1, 1, 0));
+  EXPECT_THAT(listed(4), testing::ElementsAre(9, 9, 9, 9, 9, 9));
 }
 
 TEST_F(Loading, DatabaseSettingsAreFoundByTheNameOfTheCard) {

@@ -192,5 +192,29 @@ TEST_F(TraceFile, ShowsTheFirstBytesOfTheObject) {
   is->storage.EndRun();
 }
 
+// Only the data of a syntax item holds the codes of a literal; elsewhere a quote code alone is spelled out.
+TEST_F(TraceFile, SpellsTheCodesInTheDataOfASyntaxItemOnly) {
+  using namespace std::string_view_literals;
+  OpenCard(std::string("\2\3\4\5\6\1a\1b\1cx\0\1"sv));
+  TypeRec syntax = is->type(1);
+  syntax.presentation = ItemClass::Syntax;
+  const struct {
+    const TypeRec* type;
+    std::string excerpt;
+  } cases[] = {
+      {&syntax, "<WSP><OWSP><ANYQUOTE><QUOTE><IGNORE...>x<NULL>\1"},
+      {&is->type(1), std::string("\2\3\4<QUOTE>\6\1a\1b\1cx<NULL>\1"sv)},
+  };
+  is->parser.levels.top().dwLength = 14;
+  for (const auto& c : cases) {
+    host.files.erase(kTraceFile);
+    is->WriteToMsgFile(Trace::Found, *c.type);
+    EXPECT_EQ(Trace(),
+              "\nData at offset 0 ('" + c.excerpt + "') was found to be of TYPE\n   X'0001' (Name).\n");
+    EndTrace(*is);
+  }
+  is->storage.EndRun();
+}
+
 }  // namespace
 }  // namespace nexapi::test
