@@ -5,8 +5,6 @@
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
-#include "validate/found_syntax.h"
-#include "validate/item_info.h"
 #include "validate/member_list.h"
 #include "validate/syntax_in_text.h"
 #include "validate/type_reference.h"
@@ -20,8 +18,6 @@ namespace {
 
 RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
 
-void SetItemInfo(IS& is, const TypeRec*, Operand&) { NotBuilt(is); }
-
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
@@ -30,11 +26,9 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void KeepFoundSyntax(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
+bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
-
-bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 bool AnySyntaxActive(IS& is) { NotBuilt(is); }
 

@@ -59,6 +59,7 @@ struct LS {
   uint16_t wCurComp = 0;
   DelimId wDelim = 0;
   DelimId wTermDelim = 0;
+  ReleaseChar release;  // that stops the level's delimiter and terminators from being recognised
   Flags<LevelFlag> byFlags;
   Flags<LevelState> byState;
   Flags<LevelKind> byKind;
@@ -102,6 +103,8 @@ class LevelStack {
     return *top_ = {};
   }
   LS& Pop() { return *(top_ = &levels_[--depth_]); }
+  // Raises the top again to the level popped last, as it was left.
+  LS& Reopen() { return *(top_ = &levels_[++depth_]); }
   void Reset() {
     depth_ = 0;
     top_ = &levels_[0];

@@ -13,10 +13,11 @@ enum class Order : int8_t { Less = -1, Equal = 0, Greater = 1 };
 Order DoCompare(IS& is, Operand& first, Operand& second);
 
 // The order of two texts. The second may be converted into a copy in the first's set; it is never converted
-// where it lies.
-Order CompBOP(IS& is, const Operand& first, Operand& second);
+// where it lies. Either may have its bytes fetched from its card.
+Order CompBOP(IS& is, Operand& first, Operand& second);
 
-// The order of two dates and times.
-Order DoDTCompare(IS& is, const Operand& first, const Operand& second);
+// The order of two dates and times, by the parts that the first one's format has. A text is read by its own
+// format first.
+Order DoDTCompare(IS& is, Operand& first, Operand& second);
 
 }  // namespace nexapi

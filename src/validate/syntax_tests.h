@@ -8,7 +8,9 @@
 
 namespace nexapi {
 
-// What stands at the top level's position among the syntax objects that are active.
+// What stands at the top level's position among the syntax objects that are active. A value that begins with
+// optional white space counts as the level's own delimiter also where the data begin with the rest of it. A
+// value that stands for no data at all matches with length 1.
 struct ActiveSyntax {
   enum class Kind : uint8_t {
     None,
@@ -27,9 +29,13 @@ enum class DelimiterTest : bool {
 struct DelimiterFound {
   enum class Kind : uint8_t { Absent, Found, OtherSyntax };
   Kind kind = Kind::Absent;
-  uint32_t length = 0;  // of the delimiter, when it is found
+  // Of the delimiter, when it is found. A peek that compares the delimiter's value on its own, because no
+  // active syntax object is found there, gives 1.
+  uint32_t length = 0;
 };
-// Whether the delimiter of the group stands at the position.
+// Whether the delimiter of the top level's group stands at the position. A delimiter that is the data of a
+// syntax item, and takes a new value in every occurrence of the group, takes it at the group's first
+// delimiter: from the data there, which must be in the item's restriction list, and records the item.
 DelimiterFound TestDelimiter(IS& is, const TypeRec& group, DelimiterTest mode);
 
 // Whether the type's empty literal stands at the position; if so, it is consumed.

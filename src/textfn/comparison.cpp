@@ -1,0 +1,261 @@
+// Two values are compared by the first rule that fits them:
+//   NONE        equals NONE and every empty value, and is below anything else;
+//   numbers     as exact decimals when either side is one or the first is a text, else in binary form, where
+//               an integer and a double are equal within half a unit;
+//   dates       by the parts that the first one's format has, and a date is above anything that is not one,
+//               on whichever side it stands;
+//   texts       by their characters, the second brought into the first's set.
+#include "textfn/comparison.h"
+
+#include <cmath>
+#include <optional>
+
+#include "storage/navigation.h"
+#include "textfn/number_operands.h"
+#include "unicode/match.h"
+#include "validate/date_item.h"
+
+namespace nexapi {
+namespace {
+
+constexpr Order OrderOf(int order) {
+  return order < 0 ? Order::Less : order > 0 ? Order::Greater : Order::Equal;
+}
+constexpr Order Reversed(Order order) { return static_cast<Order>(-static_cast<int>(order)); }
+
+template <typename T>
+constexpr Order Ordered(T a, T b) {
+  return a < b ? Order::Less : b < a ? Order::Greater : Order::Equal;
+}
+
+// Equal when the two differ by the tolerance or less.
+Order WithTolerance(double a, double b, double tolerance) {
+  if (a - b > tolerance) return Order::Greater;
+  if (b - a > tolerance) return Order::Less;
+  return Order::Equal;
+}
+
+// Between values that were in binary form before they came here: that of two doubles.
+constexpr double kDoubleTolerance = 0.5e-18;
+
+double ToleranceFor(uint16_t placesA, uint16_t placesB) {
+  return 0.5 * std::pow(0.1, std::min(placesA, placesB));
+}
+
+// A binary integer is a magnitude and a sign flag; a double carries its own sign.
+struct BinaryNumber {
+  explicit BinaryNumber(const Operand& operand)
+      : isDouble(operand.form.Has(Form::Float)),
+        magnitude(isDouble ? std::fabs(operand.real()) : operand.magnitude()),
+        negative(isDouble ? operand.real() < 0 : operand.isNegative()) {}
+
+  bool isDouble;
+  double magnitude;
+  bool negative;
+};
+
+// The magnitudes decide when the signs agree; between two integers without any tolerance.
+Order CompareBinary(const Operand& first, const Operand& second, double tolerance) {
+  const BinaryNumber a(first);
+  const BinaryNumber b(second);
+  if (a.negative != b.negative) return a.negative ? Order::Less : Order::Greater;
+  const Order magnitudes = !a.isDouble && !b.isDouble ? Ordered(a.magnitude, b.magnitude)
+                                                      : WithTolerance(a.magnitude, b.magnitude, tolerance);
+  return a.negative ? Reversed(magnitudes) : magnitudes;
+}
+
+// The set of a text, as the data of its item has it unless the operand holds a value of its own.
+CharSet TextSetOf(IS& is, const Operand& operand) {
+  if (operand.isInline()) return is.map().mapCharset;
+  CharSet set = operand.charset;
+  if (!operand.holdsValue() && operand.wf && operand.diaddr) {
+    if (const ItemRef item = GethpDI(*operand.wf, operand.diaddr)) set = is.map().FindCharSet(item->wType);
+  }
+  return is.map().Resolve(set);
+}
+
+// Which parts of two dates count.
+struct DateParts {
+  bool date = false;
+  bool time = false;
+};
+
+DateParts PartsOfFormat(DTEStr format) {
+  DateParts parts;
+  for (const DateElement& element : format) {
+    const auto code = static_cast<uint8_t>(element.code);
+    if (element.code == DateCode::Literal) continue;
+    if ((code >= 0x02 && code <= 0x0A) || (code >= 0x17 && code <= 0x1C)) parts.date = true;
+    if (code >= 0x0B && code <= 0x16) parts.time = true;
+    if (parts.date && parts.time) break;
+  }
+  return parts;
+}
+
+// The hour as a 24-hour clock writes it: the record keeps 1 to 12 with a flag for the afternoon.
+uint16_t Hour24(const DT& dt) {
+  if (dt.hour < 12 && dt.pm) return static_cast<uint16_t>(dt.hour + 12);
+  if (dt.hour == 12 && !dt.pm) return 0;
+  return dt.hour;
+}
+
+Order CompareDates(const DT& a, const DT& b) {
+  for (const auto part : {&DT::century, &DT::yy, &DT::month, &DT::day}) {
+    if (const Order order = Ordered(a.*part, b.*part); order != Order::Equal) return order;
+  }
+  return Order::Equal;
+}
+
+Order CompareTimes(const DT& a, const DT& b) {
+  if (const Order order = Ordered(Hour24(a), Hour24(b)); order != Order::Equal) return order;
+  for (const auto part : {&DT::minute, &DT::second}) {
+    if (const Order order = Ordered(a.*part, b.*part); order != Order::Equal) return order;
+  }
+  for (size_t i = 0; i < 9; ++i) {
+    if (const Order order = Ordered(a.fraction[i], b.fraction[i]); order != Order::Equal) return order;
+  }
+  return Order::Equal;
+}
+
+// The record of a date: parsed by its own format when it is still a text.
+DT DateOf(IS& is, Operand& operand) {
+  if (!operand.isText()) return operand.date();
+  is.values.dt = DT::Blank();
+  ValidateDateTime(is, operand.format, operand.charset, is.GetDataPtr(operand), nullptr, operand.language);
+  return is.values.dt;
+}
+
+// The steps of one comparison, which settle the kinds of the two values before they are ordered.
+class Comparison {
+ public:
+  Comparison(IS& is, Operand& first, Operand& second) : is_(is), first_(first), second_(second) {}
+
+  Order Run() {
+    if (first_.isNone() || second_.isNone()) return WithNone();
+    if (!first_.isNumeric() && !second_.isNumeric()) {
+      TakeBinaryAsText(first_);
+      TakeBinaryAsText(second_);
+      return Dispatch(Order::Equal);
+    }
+    if (const std::optional<Order> order = AsNumbers()) return *order;
+    return Dispatch(preset_);
+  }
+
+ private:
+  Order WithNone() const {
+    if (first_.isNone() && second_.isNone()) return Order::Equal;
+    if (first_.isNone()) return second_.length == 0 ? Order::Equal : Order::Less;
+    return first_.length == 0 ? Order::Equal : Order::Greater;
+  }
+
+  // Bytes that are not a number but hold a text compare as one.
+  static void TakeBinaryAsText(Operand& operand) {
+    if (operand.form == Form::Binary && (operand.isInline() || operand.itemClass.Has(ItemClass::Text)))
+      operand.form = Form::Text;
+  }
+
+  // The order when it is settled here; otherwise the two are in a form that Dispatch orders.
+  std::optional<Order> AsNumbers() {
+    if (first_.isMP()) {
+      if (second_.isMP()) return MPOrder();
+      if (second_.holdsValue()) {
+        MakeOperandMP(is_, second_);
+        if (second_.isMP()) return MPOrder();
+        return Dispatch(Order::Greater, SkipMP::Yes);
+      }
+      second_.form = Form::NONE;
+      return Dispatch(Order::Greater, SkipMP::Yes);
+    }
+    if (second_.isMP()) {
+      if (!first_.holdsValue()) {
+        first_.form = Form::NONE;
+        return Dispatch(Order::Less, SkipMP::Yes);
+      }
+      MakeOperandMP(is_, first_);
+      if (first_.isMP()) return MPOrder();
+      // A value that is no number counts as zero against the second's sign.
+      if (second_.mp.isZero()) return Order::Equal;
+      if (second_.mp.isNegative()) return Order::Greater;
+      return Dispatch(Order::Less, SkipMP::Yes);
+    }
+    if (first_.isText()) {
+      MakeOperandMP(is_, first_);
+      MakeOperandMP(is_, second_);
+      return std::nullopt;
+    }
+    const uint16_t placesA = MakeOperandBinary(is_, first_, BinaryWanted::Integer);
+    const uint16_t placesB = MakeOperandBinary(is_, second_, BinaryWanted::Integer);
+    tolerance_ = ToleranceFor(placesA, placesB);
+    return std::nullopt;
+  }
+
+  Order MPOrder() const { return OrderOf(MPCompare(first_.mp, second_.mp)); }
+
+  enum class SkipMP : bool { No, Yes };
+  Order Dispatch(Order preset, SkipMP skipMP = SkipMP::No) {
+    if (skipMP == SkipMP::No && first_.isMP()) {
+      // A second side that is no number orders as its text would against the number.
+      if (!second_.isMP()) MakeOperandMP(is_, second_);
+      return second_.isMP() ? MPOrder() : Order::Greater;
+    }
+    if (!first_.isInline() && !second_.isInline()) {
+      if (first_.isDateTime() && second_.isDateTime()) return DoDTCompare(is_, first_, second_);
+      if (first_.isDateTime() || second_.isDateTime()) return Order::Greater;
+    }
+    if (first_.isMP() || first_.form.Has(Form::NONE)) return preset;
+    if (first_.form.Has(Form::Text)) return CompBOP(is_, first_, second_);
+    if (first_.form.HasAny({Form::Binary, Form::Float})) {
+      if (second_.form.Has(Form::NONE) || second_.isMP()) return preset;
+      FetchBytes(first_);
+      FetchBytes(second_);
+      return CompareBinary(first_, second_, tolerance_);
+    }
+    return preset;
+  }
+
+  void FetchBytes(Operand& operand) {
+    if (!operand.isInline()) is_.GetDataPtr(operand);
+  }
+
+  IS& is_;
+  Operand& first_;
+  Operand& second_;
+  Order preset_ = Order::Equal;
+  double tolerance_ = kDoubleTolerance;
+};
+
+}  // namespace
+
+Order DoCompare(IS& is, Operand& first, Operand& second) {
+  const Order order = Comparison(is, first, second).Run();
+  first.DropLock();
+  return order;
+}
+
+Order CompBOP(IS& is, Operand& first, Operand& second) {
+  const Encoding firstEncoding = is.EncodingOf(TextSetOf(is, first));
+  const Encoding secondEncoding = is.EncodingOf(TextSetOf(is, second));
+  const ByteView firstText = first.isInline() ? first.bytes() : is.GetDataPtr(first);
+  const size_t locale = first.language;
+  if (!second.literal.bytes().empty()) {
+    if (firstText.empty()) return second.literal.empty() ? Order::Equal : Order::Less;
+    return OrderOf(CompareWithLiteral(firstEncoding, firstText, secondEncoding, second.literal,
+                                      is.values.match, locale));
+  }
+  const ByteView secondText = second.isInline() ? second.bytes() : is.GetDataPtr(second);
+  return OrderOf(CompareTexts(firstEncoding, firstText, secondEncoding, secondText, is.values.match, locale));
+}
+
+Order DoDTCompare(IS& is, Operand& first, Operand& second) {
+  const DT a = DateOf(is, first);
+  const DT b = DateOf(is, second);
+  const ByteView format = is.EditString(first.format);
+  const DateParts parts =
+      format.empty() ? DateParts{a.hasDate(), a.hasTime()} : PartsOfFormat(DTEStr(format));
+  if (parts.date) {
+    if (const Order order = CompareDates(a, b); order != Order::Equal) return order;
+  }
+  return parts.time ? CompareTimes(a, b) : Order::Equal;
+}
+
+}  // namespace nexapi

@@ -1,0 +1,183 @@
+#include "textfn/comparison.h"
+
+#include <functional>
+
+#include "textfn/operand_rig.h"
+
+namespace nexapi {
+namespace {
+
+class Comparison : public OperandRig {
+ protected:
+  Value Integer(uint32_t magnitude, bool negative = false) {
+    Value operand = is().GetOperand();
+    operand->SetInteger(magnitude, negative);
+    return operand;
+  }
+  Value Double(double value) {
+    Value operand = is().GetOperand();
+    operand->SetDouble(value);
+    return operand;
+  }
+  Value NumericText(std::string text, CharSet set = CharSet::ASCII) {
+    Value operand = Text(std::move(text), set);
+    operand->flags.Set(OperandFlag::Numeric);
+    return operand;
+  }
+  // A compiled literal of the map's set.
+  Value Literal(const std::string& hex) {
+    Value operand = is().GetOperand();
+    const ByteView bytes = KeepHex(hex);
+    operand->Borrow(bytes);
+    operand->literal = BStr(bytes);
+    operand->form = Form::Text;
+    operand->flags.Set(OperandFlag::Value);
+    return operand;
+  }
+  Value Date(const DT& date, PoolId format = 0) {
+    Value operand = is().GetOperand();
+    operand->SetDate(date, is().pool);
+    operand->flags.Set(OperandFlag::Value);
+    operand->itemClass = ItemClass::DateTime;
+    operand->format = format;
+    return operand;
+  }
+
+  Order Compare(const Value& first, const Value& second) { return DoCompare(is(), *first, *second); }
+};
+
+using Make = std::function<Value()>;
+
+TEST_F(Comparison, OrdersValuesOfEveryKind) {
+  const struct {
+    const char* what;
+    Make first;
+    Make second;
+    Order order;
+  } cases[] = {
+      {"NONE, NONE", [&] { return is().NewNone(); }, [&] { return is().NewNone(); }, Order::Equal},
+      {"NONE, empty", [&] { return is().NewNone(); }, [&] { return Text(""); }, Order::Equal},
+      {"NONE, text", [&] { return is().NewNone(); }, [&] { return Text("a"); }, Order::Less},
+      {"text, NONE", [&] { return Text("a"); }, [&] { return is().NewNone(); }, Order::Greater},
+      // An integer and a double are equal within half a unit; two doubles almost exactly.
+      {"3, 3.4", [&] { return Integer(3); }, [&] { return Double(3.4); }, Order::Equal},
+      {"3, 3.6", [&] { return Integer(3); }, [&] { return Double(3.6); }, Order::Less},
+      {"3.4, 3", [&] { return Double(3.4); }, [&] { return Integer(3); }, Order::Equal},
+      {"3.4, 3.40000001", [&] { return Double(3.4); }, [&] { return Double(3.40000001); }, Order::Less},
+      {"-5, -3", [&] { return Integer(5, true); }, [&] { return Integer(3, true); }, Order::Less},
+      {"-5, 3", [&] { return Integer(5, true); }, [&] { return Integer(3); }, Order::Less},
+      {"3, -5", [&] { return Integer(3); }, [&] { return Integer(5, true); }, Order::Greater},
+      {"0, -0.5", [&] { return Integer(0); }, [&] { return Double(-0.5); }, Order::Greater},
+      {"-5.5, -3", [&] { return Double(-5.5); }, [&] { return Integer(3, true); }, Order::Less},
+      {"-3, -5.5", [&] { return Integer(3, true); }, [&] { return Double(-5.5); }, Order::Greater},
+      {"4294967295, 1", [&] { return Integer(4294967295u); }, [&] { return Integer(1); }, Order::Greater},
+      // Numbers written as text compare as exact decimals.
+      {"'3', '3.4'", [&] { return NumericText("3"); }, [&] { return NumericText("3.4"); }, Order::Less},
+      {"'10', '9'", [&] { return NumericText("10"); }, [&] { return NumericText("9"); }, Order::Greater},
+      {"12, '12.0'", [&] { return Number("12"); }, [&] { return NumericText("12.0"); }, Order::Equal},
+      {"'-1', -0.5", [&] { return NumericText("-1"); }, [&] { return Number("-.5"); }, Order::Less},
+      {"packed 123, 124", [&] { return Bytes("12 3C", Form::Binary, Presentation::Packed); },
+       [&] { return Number("124"); }, Order::Less},
+      // A value that is no number counts as zero against a number.
+      {"?, 0", [&] { return NumericText("12", static_cast<CharSet>(240)); }, [&] { return Number("0"); },
+       Order::Equal},
+      {"?, 5", [&] { return NumericText("12", static_cast<CharSet>(240)); }, [&] { return Number("5"); },
+       Order::Less},
+      {"?, -5", [&] { return NumericText("12", static_cast<CharSet>(240)); }, [&] { return Number("-5"); },
+       Order::Greater},
+      // Texts, the second brought into the first's set; a literal by its elements.
+      {"ABC, AB", [&] { return Text("ABC"); }, [&] { return Text("AB"); }, Order::Greater},
+      {"ABC, ABD", [&] { return Text("ABC"); }, [&] { return Text("ABD"); }, Order::Less},
+      {"ABC, literal AB", [&] { return Text("ABC"); }, [&] { return Literal("01 02 41 42 00"); },
+       Order::Greater},
+      {"AB, literal ABC", [&] { return Text("AB"); }, [&] { return Literal("01 03 41 42 43 00"); },
+       Order::Less},
+      {"AB, literal AB", [&] { return Text("AB"); }, [&] { return Literal("01 02 41 42 00"); }, Order::Equal},
+      {"EBCDIC ABC, ABC", [&] { return Text("\xC1\xC2\xC3", CharSet::EBCDIC); }, [&] { return Text("ABC"); },
+       Order::Equal},
+      {"EBCDIC ABC, ABD", [&] { return Text("\xC1\xC2\xC3", CharSet::EBCDIC); }, [&] { return Text("ABD"); },
+       Order::Less},
+      {"UTF-16 ABC, ABC", [&] { return Text(std::string("\0A\0B\0C", 6), CharSet::IcuUtf16BE); },
+       [&] { return Text("ABC"); }, Order::Equal},
+      {"ABC, UCS-2 ABC", [&] { return Text("ABC"); },
+       [&] { return Text(std::string("A\0B\0C\0", 6), CharSet::UNICODEL); }, Order::Equal},
+      // The spaces of a literal are those of the data's set.
+      {"EBCDIC A B, literal A B", [&] { return Text("\xC1\x40\xC2", CharSet::EBCDIC); },
+       [&] { return Literal("01 01 41 02 01 01 42 00"); }, Order::Equal},
+      {"UCS-2 A B, literal A B", [&] { return Text(std::string("\0A\0 \0B", 6), CharSet::UNICODE); },
+       [&] { return Literal("01 01 41 02 01 01 42 00"); }, Order::Equal},
+      // A date is above anything that is not one, on either side.
+      {"date, text", [&] { return Date(DT{.century = 20}); }, [&] { return Text("20"); }, Order::Greater},
+      {"text, date", [&] { return Text("20"); }, [&] { return Date(DT{.century = 20}); }, Order::Greater},
+  };
+  for (const auto& test : cases) {
+    const Value first = test.first();
+    const Value second = test.second();
+    EXPECT_EQ(Compare(first, second), test.order) << test.what;
+  }
+}
+
+TEST_F(Comparison, GivesTheSameOrderWithTheSameFirstOperand) {
+  const Value first = Double(-5.5);
+  for (int round = 0; round < 3; ++round) {
+    const Value second = Integer(3, true);
+    EXPECT_EQ(Compare(first, second), Order::Less) << round;
+  }
+}
+
+TEST_F(Comparison, LeavesTheSecondTextWhereItLies) {
+  const Value first = Text("\xC1\xC2", CharSet::EBCDIC);
+  const Value second = Text("AB");
+  EXPECT_EQ(Compare(first, second), Order::Equal);
+  EXPECT_EQ(TextOf(*second), "AB");
+  EXPECT_EQ(second->charset, CharSet::ASCII);
+  EXPECT_EQ(Compare(first, second), Order::Equal);
+}
+
+TEST_F(Comparison, OrdersDatesByThePartsOfTheFirstOnesFormat) {
+  const PoolId hourMinute = is().editStrings.FindString(KeepHex("0D 81 3A 0F 00"));  // HH24:MI
+  const PoolId dateOnly = is().editStrings.FindString(KeepHex("02 06 09 00"));       // CCYYMMDD
+  auto at = [](uint16_t hour, bool pm, uint16_t day = 1) {
+    return DT{.pm = pm,
+              .century = 20,
+              .yy = 24,
+              .month = 5,
+              .day = day,
+              .hour = hour,
+              .timeFlags = {TimePart::Hour, TimePart::Minute},
+              .dateFlags = {DatePart::Century, DatePart::Day}};
+  };
+  const struct {
+    const char* what;
+    DT first;
+    DT second;
+    PoolId format;
+    Order order;
+  } cases[] = {
+      {"11:00, 12:00", at(11, false), at(12, true), hourMinute, Order::Less},
+      // A 24-hour 13 carries the afternoon flag as well, and means 1 PM.
+      {"13:00, 1 PM", at(13, true), at(1, true), hourMinute, Order::Equal},
+      {"noon, 1 PM", at(12, true), at(1, true), hourMinute, Order::Less},
+      {"midnight, 1 AM", at(12, false), at(1, false), hourMinute, Order::Less},
+      {"11 PM, 1 AM", at(11, true), at(1, false), hourMinute, Order::Greater},
+      {"times, date only", at(11, false), at(12, true), dateOnly, Order::Equal},
+      {"days, date only", at(11, false, 2), at(12, true, 1), dateOnly, Order::Greater},
+      {"days, times only", at(11, false, 2), at(12, true, 1), hourMinute, Order::Less},
+      // Without a format, the parts that the first record has.
+      {"no format", at(11, false), at(12, true), 0, Order::Less},
+      {"no format, date",
+       {.century = 20, .dateFlags = DatePart::Century},
+       {.century = 20, .hour = 5, .timeFlags = TimePart::Hour},
+       0,
+       Order::Equal},
+  };
+  for (const auto& test : cases) {
+    const Value first = Date(test.first, test.format);
+    const Value second = Date(test.second);
+    EXPECT_EQ(DoDTCompare(is(), *first, *second), test.order) << test.what;
+    EXPECT_EQ(Compare(first, second), test.order) << test.what;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi
