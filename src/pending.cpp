@@ -6,7 +6,6 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/member_list.h"
-#include "validate/syntax_in_text.h"
 #include "validate/type_reference.h"
 
 namespace nexapi {
@@ -29,16 +28,6 @@ RunCode AuditData(IS& is) { NotBuilt(is); }
 bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
-
-bool AnySyntaxActive(IS& is) { NotBuilt(is); }
-
-bool SyntaxBeginsWithByte(IS& is, uint8_t) { NotBuilt(is); }
-
-size_t ReleaseCharacterAt(IS& is, ByteView) { NotBuilt(is); }
-
-size_t ReleasedSyntaxAt(IS& is, ByteView, ByteView, const Encoding&) { NotBuilt(is); }
-
-bool ActiveSyntaxAt(IS& is, ByteView, uint32_t, const Encoding&, bool) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
