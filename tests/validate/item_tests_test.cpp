@@ -185,5 +185,95 @@ TEST_F(RestrictedMapRig, RefusesTheYearZeroAndReadsLongDefaultLengths) {
   EXPECT_EQ(Check(priced, "NONE1"), std::pair(false, uint8_t{0}));
 }
 
+class TextScanRig : public ValidateRig {
+ protected:
+  TextScanRig() {
+    note = map.TextItem("Note");
+    fixedNote = map.TextItem("FixedNote").Size(5);
+    wideNote = map.TextItem("WideNote").In(Charset::Ucs2Be);
+    ended = map.TextItem("Ended").Terminator(";");
+    map.Input("Notes", map.Sequence("Notes", {Optional(note), Optional(fixedNote), Optional(wideNote),
+                                              Optional(ended)}));
+  }
+
+  // Makes a syntax object of the value active, suspended by the release character if one is given.
+  void Activate(const std::string& value, const std::string& release = {}) {
+    DelimiterTable& table = is().delims;
+    const DelimId id = table.GetDelimiter();
+    ASSERT_TRUE(table[id].SetRun(AsBytes(value)));
+    if (!release.empty()) {
+      ASSERT_TRUE(table[id].release.Assign(AsBytes(release)));
+    }
+    ASSERT_TRUE(table.MakeDelimActive(id));
+  }
+  // Tests the first bytes of the card as the whole of an item.
+  bool Check(Type type, uint32_t size) {
+    Describe(0, size);
+    const CardBytes bytes = is().storage.GetData(*is().lpCurDS, 0, size);
+    return CheckItemRepresentation(is(), is().type(type.number()), bytes.bytes);
+  }
+  std::string Content() { return std::string(AsText(is().lpCurDS->actualContent.pending())); }
+  bool ContentWaits() { return is().parser.levels.top().byState.Has(LevelState::ContentWaiting); }
+
+  Type note, fixedNote, wideNote, ended;
+};
+
+TEST_F(TextScanRig, AnActiveDelimiterInTheTextFailsIt) {
+  Start("ab,c");
+  Activate(",", "?");
+  EXPECT_FALSE(Check(note, 4));
+  EXPECT_TRUE(Check(note, 2));
+  // An item with a terminator is not scanned.
+  EXPECT_TRUE(Check(ended, 4));
+  EXPECT_FALSE(ContentWaits());
+}
+
+TEST_F(TextScanRig, ReleasedSyntaxBecomesActualContent) {
+  struct Case {
+    std::string data;
+    std::string content;
+  };
+  for (const Case& c : std::vector<Case>{{"ab?,c", "ab,c"}, {"a??b", "a?b"}, {"a?bc", "abc"}}) {
+    Start(c.data);
+    Activate(",", "?");
+    ASSERT_TRUE(Check(note, static_cast<uint32_t>(c.data.size()))) << c.data;
+    EXPECT_TRUE(ContentWaits());
+    EXPECT_EQ(Content(), c.content) << c.data;
+  }
+}
+
+TEST_F(TextScanRig, ReleaseCharactersOfAFixedSizeTakeMoreOfTheCard) {
+  Start("A?,BCD;");
+  Activate(",", "?");
+  ASSERT_TRUE(Check(fixedNote, 5));
+  EXPECT_EQ(is().parser.levels.top().dwLength, 6u);
+  EXPECT_EQ(Content(), "A,BCD");
+  // Where the card ends inside the item, the item is not there.
+  Start("A?,BC");
+  Activate(",", "?");
+  EXPECT_FALSE(Check(fixedNote, 5));
+}
+
+TEST_F(TextScanRig, DelimitersOfTwoByteSetsAreFoundFromTheirZeroByte) {
+  const std::string data = Utf16Be("ab,c");
+  Start(data);
+  Activate(Utf16Be(","));
+  EXPECT_FALSE(Check(wideNote, static_cast<uint32_t>(data.size())));
+  EXPECT_TRUE(Check(wideNote, 4));
+}
+
+class RestrictedTextRig : public TextScanRig {
+ protected:
+  RestrictedTextRig() { map.Flag(mapbuilder::MapFlag::Restricted); }
+};
+
+TEST_F(RestrictedTextRig, NulCharactersFailUnlessSyntaxBeginsWithThem) {
+  Start(std::string("a\0b;", 4));
+  EXPECT_FALSE(Check(ended, 3));
+  EXPECT_TRUE(Check(ended, 1));
+  Activate(std::string("\0", 1));
+  EXPECT_TRUE(Check(ended, 3));
+}
+
 }  // namespace
 }  // namespace nexapi
