@@ -6,7 +6,6 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/member_list.h"
-#include "validate/type_reference.h"
 
 namespace nexapi {
 namespace {
@@ -26,8 +25,6 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
-
-DIADDR GTDDI(IS& is, DS&, ByteView) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 

@@ -1,5 +1,7 @@
 #include "unicode/char_copier.h"
 
+#include <algorithm>
+
 #include <unicode/utf16.h>
 
 namespace nexapi {
@@ -15,6 +17,25 @@ ByteView ByteOrderMark(Encoding encoding, ByteView text) {
   if (encoding.isStateful()) return {};
   CharReader reader(encoding, text);
   return reader.Next() && reader.isShift() ? reader.bytes() : ByteView();
+}
+
+// ICU marks the script before the first letter that it writes in ISCII, even where the set's own script
+// needs no mark; a copy has only the bytes that its characters need.
+void DropNeedlessAttribute(Encoding encoding, Buffer& out, size_t start) {
+  const IcuSet* set = encoding.icuSet();
+  if (!set || set->layout() != IcuSet::Layout::Iscii) return;
+  const ByteView text = out.view().subspan(start);
+  const auto attribute = std::ranges::find(text, IcuSet::kIsciiAttribute);
+  if (text.end() - attribute < static_cast<std::ptrdiff_t>(IcuSet::kIsciiAttributeLength)) return;
+
+  const auto position = static_cast<size_t>(attribute - text.begin());
+  Buffer unmarked = out.Sibling();
+  unmarked.Append(text.first(position));
+  unmarked.Append(text.subspan(position + IcuSet::kIsciiAttributeLength));
+  Buffer before = out.Sibling(), after = out.Sibling();
+  encoding.ToUtf16(text, before);
+  encoding.ToUtf16(unmarked.view(), after);
+  if (Equal(before.view(), after.view())) out.Erase(start + position, IcuSet::kIsciiAttributeLength);
 }
 
 }  // namespace
@@ -42,7 +63,10 @@ void CharCopier::Copy(const CharReader& reader) {
 
 void CharCopier::Finish() {
   writer_.Finish();
-  if (!utf16_.empty()) encoding_.FromUtf16(AsUtf16(utf16_), out_);
+  if (utf16_.empty()) return;
+  const size_t start = out_.size();
+  encoding_.FromUtf16(AsUtf16(utf16_), out_);
+  DropNeedlessAttribute(encoding_, out_, start);
 }
 
 }  // namespace nexapi

@@ -74,21 +74,39 @@ IcuSet::Unit NextCharacter(UConverter* decoder, ByteView text) {
 }
 
 // ICU's converter reads ahead of the character that it gives, so each is shown to it alone, behind its
-// attribute.
+// attribute. The nukta, a second danda, and the sign of short e after the letter a each make one character
+// with the byte before them, which the converter gives only when it sees the two together.
 IcuSet::Unit NextIsciiUnit(IcuSet::Decoder& decoder, ByteView text) {
-  constexpr uint8_t kAttribute = 0xEF;
   constexpr uint8_t kExtension = 0xF0;
-  const ByteView unit = Take(text, text[0] == kAttribute || text[0] == kExtension ? 2 : 1);
-  if (unit[0] == kAttribute) {
+  constexpr uint8_t kJoiners[] = {0xE0, 0xE9, 0xEA};
+  const bool isPair = text[0] == IcuSet::kIsciiAttribute || text[0] == kExtension;
+  const ByteView unit = Take(text, isPair ? IcuSet::kIsciiAttributeLength : 1);
+  if (unit[0] == IcuSet::kIsciiAttribute) {
     decoder.isciiAttribute = unit;
     return {.length = unit.size(), .isShift = true};
   }
   if (unit[0] == '\n' || unit[0] == '\r') decoder.isciiAttribute = {};
+  // A halant followed by another halant or by the nukta is one with no joiner or one with a joiner after it.
+  constexpr uint8_t kHalant = 0xE8, kNukta = 0xE9, kInvisible = 0xD9;
+  constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
+  const bool afterHalant = std::exchange(decoder.afterHalant, false);
+  if (afterHalant && unit[0] == kHalant) return {1, kZeroWidthNonJoiner};
+  if ((afterHalant && unit[0] == kNukta) || unit[0] == kInvisible) return {1, kZeroWidthJoiner};
+  decoder.afterHalant = unit[0] == kHalant;
 
-  uint8_t alone[4];
-  uint8_t* end = CopyBytes(CopyBytes(alone, decoder.isciiAttribute), unit);
-  ucnv_resetToUnicode(decoder.converter.get());
-  return {unit.size(), NextCharacter(decoder.converter.get(), {alone, end}).codePoint};
+  const auto decode = [&](ByteView bytes) {
+    uint8_t alone[4];
+    uint8_t* end = CopyBytes(CopyBytes(alone, decoder.isciiAttribute), bytes);
+    ucnv_resetToUnicode(decoder.converter.get());
+    return NextCharacter(decoder.converter.get(), {alone, end}).codePoint;
+  };
+  const char32_t single = decode(unit);
+  if (unit.size() == 1 && text.size() > 1 && single != kNoCodePoint &&
+      std::ranges::count(kJoiners, text[1])) {
+    const char32_t joined = decode(text.first(2));
+    if (joined != kNoCodePoint && joined != single) return {2, joined};
+  }
+  return {unit.size(), single};
 }
 
 }  // namespace

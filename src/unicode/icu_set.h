@@ -27,6 +27,10 @@ class IcuSet {
     Contextual,  // what came before decides, in ways that only the converter knows
   };
 
+  // In ISCII, this byte and the next choose the script up to the end of the line.
+  static constexpr uint8_t kIsciiAttribute = 0xEF;
+  static constexpr size_t kIsciiAttributeLength = 2;
+
   // The bytes of one character, or of one shift.
   struct Unit {
     size_t length;
@@ -47,6 +51,7 @@ class IcuSet {
   struct Decoder {
     std::unique_ptr<UConverter, ReturnDecoder> converter{nullptr, {}};  // on loan; stops at invalid bytes
     ByteView isciiAttribute;                                            // the one in force
+    bool afterHalant = false;                                           // of ISCII, which a second one joins
   };
 
   // Null when there is no name or no such converter.

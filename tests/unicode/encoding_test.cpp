@@ -57,6 +57,12 @@ TEST_F(EncodingTest, DividesTextIntoUnits) {
        "B",
        "411211", U"^A^한^B"},
       {kHz, "A~{VP~}B", "12221", U"A^中^B"},
+      // A nukta, a second danda or the sign of short e after a makes one character with the byte before it.
+      {kIsciiDevanagari, "\xA1\xE9\xB3\xE9\xEA\xE9\xEA\xEA\xA4\xE0\xB3", "222221",
+       U"\u0950\u0958\u093D\u0965\u0904\u0915"},
+      // A second halant, or a nukta after a halant, stands for a joiner, and so does the invisible letter.
+      {kIsciiDevanagari, "\xB3\xE8\xE8\xE8\xB3\xE8\xE9\xD9\xB3", "111111111",
+       U"\u0915\u094D\u200C\u094D\u0915\u094D\u200D\u200D\u0915"},
       {kUtf7, "A+AOkgrA-", "1431", U"Aé€^"},
       {kScsu, "A\x0F\x6F\x22\x5B\x57\xD8\x3D\xDE\x00"sv, "1324", U"A漢字😀"},
       {kBocu1, "\x91\xFB\x56\x93\x33\x17\xFC\x82\x33", "1323", U"A漢字😀"},

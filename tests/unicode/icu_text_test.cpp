@@ -30,6 +30,8 @@ TEST_F(IcuTextTest, LeavesAClassOfCharacters) {
       {kCodePage939, Letter, "\xF1\x0E\x4F\x58\x40\x40\x0F\xC2", "\x0E\x4F\x58\x0F\xC2"},
       {kCodePage939, Digit, "\xF1\x0E\x4F\x58\x0F\xF2", "\xF1\xF2"},
       {kIso2022Jp, Letter, "1\x1B$B4A\x1B(B2", "\x1B$B4A\x1B(B"},
+      {kIsciiDevanagari, Letter, "\xB3 \xA1\xE9-a", "\xB3\xA1\xE9\x61"},
+      {kIsciiDevanagari, Letter, "\xB3\xEF\x43 \xB3", "\xB3\xEF\x43\xB3"},
       {kAbsentSet, Letter, "a", ""},
   };
   for (const Case& c : cases)

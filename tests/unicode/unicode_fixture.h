@@ -19,6 +19,7 @@ inline constexpr CharSet kIcuShiftJis{43};
 inline constexpr CharSet kAbsentSet{119};
 inline constexpr CharSet kIso2022Jp{128};
 inline constexpr CharSet kIso2022Kr{133};
+inline constexpr CharSet kIsciiDevanagari{139};
 inline constexpr CharSet kHz{137};
 inline constexpr CharSet kCodePage939{182};
 inline constexpr CharSet kCodePage1140{192};

@@ -1,0 +1,96 @@
+// Resolving the paths of types that component rules name, over items recorded as the parser would.
+#include "validate/type_reference.h"
+
+#include <string>
+
+#include "validate/item_layout.h"
+
+namespace nexapi {
+namespace {
+
+using TypeReference = ItemLayout;
+
+constexpr uint16_t kAny = WordOf(PathMarker::AnyLevel), kEvery = WordOf(PathMarker::AnyOccurrence),
+                   kNth = WordOf(PathMarker::NthOccurrence), kFirst = WordOf(PathMarker::FirstValid),
+                   kPrevious = WordOf(PathMarker::PreviousValid);
+
+TEST_P(TypeReference, FollowsEachStepOfThePathToTheLastObjectAtTheLevel) {
+  IS& is = StartCard();
+  is.parser.levels.Push();
+  BeginLevel(kFirstDI, 0);
+  const DIADDR sep = Put(separator, 0, 1, 0);
+  const DIADDR topName = Put(name, 0, 2, 1);
+  const DIADDR earliestName = Put(name, 2, 3, 2);
+  const DIADDR firstName = Put(name, 6, 2, 2);
+  const DIADDR first = Put(record, 2, 8, 1);
+  Put(name, 10, 4, 2);
+  Put(record, 10, 6, 1, kBad);
+  Put(name, 16, 3, 2);
+  const DIADDR lastName = Put(name, 20, 2, 2);
+  const DIADDR deepName = Put(name, 21, 1, 3);
+  const DIADDR last = Put(record, 16, 8, 1);
+  const DIADDR partition = Put(partA, 24, 3, 1);
+  const DIADDR partitioned = Put(either, 24, 3, 1);
+
+  const struct {
+    RuleBytes path;
+    DIADDR designated;
+  } cases[] = {
+      {RuleBytes({}), {}},
+      {RuleBytes({record.number()}), last},
+      // The records before the last: the second is invalid.
+      {RuleBytes({record.number(), kPrevious}), first},
+      {RuleBytes({record.number(), kPrevious, kPrevious}), first},
+      {RuleBytes({record.number(), kFirst}), first},
+      {RuleBytes({record.number(), kNth, 1}), first},
+      {RuleBytes({record.number(), kNth, 2}), last},
+      {RuleBytes({record.number(), kNth, 3}), {}},
+      {RuleBytes({record.number(), kNth, 0}), {}},
+      {RuleBytes({record.number(), kNth}), {}},
+      {RuleBytes({kPrevious}), {}},
+      // Inside the record found: at the next level, or at any.
+      {RuleBytes({record.number(), name.number()}), lastName},
+      {RuleBytes({record.number(), kEvery, name.number()}), lastName},
+      {RuleBytes({record.number(), kAny, name.number()}), deepName},
+      {RuleBytes({record.number(), kPrevious, name.number()}), firstName},
+      {RuleBytes({record.number(), kFirst, name.number(), kFirst}), earliestName},
+      // The names inside records lie below the top level.
+      {RuleBytes({name.number()}), topName},
+      {RuleBytes({kAny, name.number()}), deepName},
+      {RuleBytes({either.number(), partA.number()}), partition},
+      {RuleBytes({either.number(), partB.number()}), {}},
+      {RuleBytes({either.number()}), partitioned},
+      {RuleBytes({amount.number()}), {}},
+      {RuleBytes({separator.number()}), sep},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(GTDDI(is, *is.lpCurDS, test.path.view()), test.designated)
+        << testing::PrintToString(std::vector<uint8_t>(test.path.view().begin(), test.path.view().end()));
+  }
+
+  // A level that begins after the records sees none of them, but a syntax item wherever it is.
+  BeginLevel(is.lpCurDS->diNext(), 24);
+  Put(name, 27, 1, 1, kBad);
+  const DIADDR validName = Put(name, 28, 1, 1);
+  const DIADDR invalidName = Put(name, 29, 1, 1, kBad);
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({record.number()}).view()), DIADDR());
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({separator.number()}).view()), sep);
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({either.number()}).view()), partitioned);
+  // The last occurrence counts even when invalid, and so do the earlier ones towards the total.
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number()}).view()), invalidName);
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number(), kFirst}).view()), validName);
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number(), kNth, 2}).view()), DIADDR());
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({name.number(), kPrevious}).view()), validName);
+
+  // The search for an object at the right level stays inside the object found before it.
+  BeginLevel(kFirstDI, 0);
+  Put(name, 30, 2, 3);
+  Put(record, 30, 4, 1);
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({record.number(), name.number()}).view()), DIADDR());
+  EXPECT_EQ(GTDDI(is, *is.lpCurDS, RuleBytes({record.number(), kPrevious, name.number()}).view()), lastName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TypeReference, ::testing::Values(Pages::Tiny, Pages::Large));
+
+}  // namespace
+}  // namespace nexapi
