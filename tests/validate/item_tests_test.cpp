@@ -185,6 +185,31 @@ TEST_F(RestrictedMapRig, RefusesTheYearZeroAndReadsLongDefaultLengths) {
   EXPECT_EQ(Check(priced, "NONE1"), std::pair(false, uint8_t{0}));
 }
 
+class SeparatorRig : public ValidateRig {
+ protected:
+  SeparatorRig() {
+    separator = map.TextItem("Separator");
+    euro = map.NumberItem("Euro").Format({number::Point(number::From::LastValue, separator, ".")});
+    map.Input("Prices", map.Sequence("Prices", {Optional(separator), Optional(euro)}));
+  }
+  bool CheckEuro(uint32_t offset, uint32_t size) {
+    Describe(offset, size);
+    const CardBytes bytes = is().storage.GetData(*is().lpCurDS, offset, size);
+    return CheckItemRepresentation(is(), is().type(euro.number()), bytes.bytes);
+  }
+  Type separator, euro;
+};
+
+TEST_F(SeparatorRig, ADecimalSeparatorMayComeFromTheDataOfAnotherType) {
+  Start(",12,5 12.5");
+  EXPECT_FALSE(CheckEuro(1, 4));
+  EXPECT_TRUE(CheckEuro(6, 4));
+  Describe(0, 1);
+  Found(separator);
+  EXPECT_TRUE(CheckEuro(1, 4));
+  EXPECT_FALSE(CheckEuro(6, 4));
+}
+
 class TextScanRig : public ValidateRig {
  protected:
   TextScanRig() {
