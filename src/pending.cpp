@@ -5,7 +5,6 @@
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
-#include "validate/member_list.h"
 
 namespace nexapi {
 namespace {
@@ -23,8 +22,6 @@ void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
