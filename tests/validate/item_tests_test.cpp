@@ -190,14 +190,21 @@ class SeparatorRig : public ValidateRig {
   SeparatorRig() {
     separator = map.TextItem("Separator");
     euro = map.NumberItem("Euro").Format({number::Point(number::From::LastValue, separator, ".")});
-    map.Input("Prices", map.Sequence("Prices", {Optional(separator), Optional(euro)}));
+    points = map.TextItem("Points").OneOf({",", "."});
+    anyPoint =
+        map.NumberItem("AnyPoint")
+            .Format({number::Thousands(","), number::Point(number::From::RestrictionList, points, ".")})
+            .Places(0, 1);
+    map.Input("Prices", map.Sequence("Prices", {Optional(separator), Optional(euro), Optional(points),
+                                                Optional(anyPoint)}));
   }
-  bool CheckEuro(uint32_t offset, uint32_t size) {
+  bool CheckEuro(uint32_t offset, uint32_t size) { return CheckAt(euro, offset, size); }
+  bool CheckAt(Type type, uint32_t offset, uint32_t size) {
     Describe(offset, size);
     const CardBytes bytes = is().storage.GetData(*is().lpCurDS, offset, size);
-    return CheckItemRepresentation(is(), is().type(euro.number()), bytes.bytes);
+    return CheckItemRepresentation(is(), is().type(type.number()), bytes.bytes);
   }
-  Type separator, euro;
+  Type separator, euro, points, anyPoint;
 };
 
 TEST_F(SeparatorRig, ADecimalSeparatorMayComeFromTheDataOfAnotherType) {
@@ -208,6 +215,22 @@ TEST_F(SeparatorRig, ADecimalSeparatorMayComeFromTheDataOfAnotherType) {
   Found(separator);
   EXPECT_TRUE(CheckEuro(1, 4));
   EXPECT_FALSE(CheckEuro(6, 4));
+}
+
+TEST_F(SeparatorRig, ADecimalSeparatorMayBeAnyMemberOfAList) {
+  // A lone comma where no group separator belongs is the decimal separator, when the list has it.
+  Start("12.34|12,34|1,234|1,234.5|1.234,5");
+  struct Case {
+    uint32_t offset, size;
+    bool valid;
+    uint8_t status;
+  };
+  // Two places are one too many: the status tells where the places were counted.
+  for (const Case c : {Case{0, 5, true, 3}, Case{6, 5, true, 3}, Case{12, 5, true, 0}, Case{18, 7, true, 0},
+                       Case{26, 7, false, 0}}) {
+    EXPECT_EQ(CheckAt(anyPoint, c.offset, c.size), c.valid) << c.offset;
+    EXPECT_EQ(is().parser.levels.top().byStatus.bits(), c.status) << c.offset;
+  }
 }
 
 class TextScanRig : public ValidateRig {
