@@ -282,6 +282,31 @@ TEST_F(ItemSizes, ALargestSizeInCharactersIsMeasuredInTheItemsSet) {
   EXPECT_EQ(Top().dwChars, 5U);
 }
 
+// The characters of an item are those of the bytes it takes, however many its limits allow, so that a
+// test of the limits sees them all; only the rest of the data is counted no further than the most.
+TEST_F(ItemSizes, TheCharactersOfASizedItemAreCountedInItsSet) {
+  const struct {
+    std::string data;
+    uint16_t minChars, maxChars, maxSize;
+    uint32_t size, chars;
+  } cases[] = {
+      {"abcdefghij", 0, 3, 10, 10, 10},
+      {"h\xC3\xA9llo", 2, 0, 0, 6, 5},
+      {"h\xC3\xA9llo", 0, 3, 0, 6, 3},
+      {"h\xC3\xA9llo world", 2, 0, 8, 8, 7},
+  };
+  for (const auto& test : cases) {
+    Start(test.data);
+    TypeRec item = Name();
+    item.charset = CharSet::UTF8;
+    item.minChars = test.minChars;
+    item.maxChars = test.maxChars;
+    item.maxSize = test.maxSize;
+    EXPECT_EQ(GetItemSize(is(), item, {}), test.size) << test.data;
+    EXPECT_EQ(Top().dwChars, test.chars) << test.data;
+  }
+}
+
 TEST_F(ItemSizes, TheMemberOfARestrictionListMeasuresAnImplicitItem) {
   Start("XYZW,");
   Top().byKind.Set(LevelKind::Implicit);
