@@ -210,9 +210,11 @@ class MemberTest {
   // Whether the member of `matched` bytes is taken, and how long it is then.
   std::optional<size_t> Accept(BStr literal, size_t matched) {
     if (given() && matched < data_.size()) {
-      // The rest may be the pads of a value that is shorter than the data.
+      // The rest may be the pads of a left-justified value that is shorter than the data; those of a
+      // right-justified one went before it.
       const size_t rest = data_.size() - matched;
-      if (pad_.empty() || PadsAtFront(data_.subspan(matched), pad_, rest) != rest) return std::nullopt;
+      if (pad_.empty() || type_.isRightJustified() || PadsAtFront(data_.subspan(matched), pad_, rest) != rest)
+        return std::nullopt;
       matched = data_.size();
     }
     if (type_.presentation.Has(ItemClass::Syntax)) {

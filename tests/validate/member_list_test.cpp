@@ -63,6 +63,7 @@ TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
       {blanks, "AB X", false},
       {zeros, "0012", true},
       {zeros, "0013", false},
+      {zeros, "1200", false},  // a right-justified value has its pads in front
       {anyCase, "ABC", true},
       {shortFirst, "AB", true},
       {abc, "AB", false},  // the member goes on, and these bytes are not the card's
