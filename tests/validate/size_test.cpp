@@ -163,6 +163,16 @@ TEST_F(ItemSizes, TheValueLastFoundEndsTheItem) {
   EXPECT_EQ(Timing_FindDSize(is(), T(lastEnd), 0, StopAtMaxChars::No), 3U);
 }
 
+// A syntax item whose value is not known yet ends an item at any member of its list.
+TEST_F(ItemSizes, AMemberOfASyntaxItemsListEndsTheItem) {
+  Start("ab#cd|e");
+  DelimiterTable& table = is().delims;
+  table[table.GetDelimiter()].wSource = sep.number();
+  EXPECT_EQ(SearchIn(record, Name()), 2U);
+  EXPECT_EQ(Top().dwLength, 2U);
+  EXPECT_EQ(Top().dwChars, 2U);
+}
+
 TEST_F(ItemSizes, ALastValueNeverFoundFallsBackOnItsDefaultOrEndsNothing) {
   Start("<a#b|c");
   EXPECT_EQ(SearchEnclosed(lastOrHash, 1), 1U);
