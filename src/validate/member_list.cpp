@@ -31,6 +31,8 @@ enum class Source : uint8_t {
 };
 
 enum RangeBound : uint8_t { kExcludesHigh = 0x01, kExcludesLow = 0x02 };
+// What the table of a character restriction allows a byte value to be.
+enum AllowedAs : uint8_t { kFirstCharacter = 0x01, kLaterCharacter = 0x02 };
 
 // A literal without the pads at one end: those that lead its first run, or that trail its last.
 BStr WithoutPads(BStr literal, ByteView pad, bool leading, Buffer& copy) {
@@ -314,7 +316,7 @@ class MemberTest {
     size_t passed = 0;
     for (; passed + shape.width <= scanned.size(); passed += shape.width) {
       const std::optional<uint8_t> code = CodeOf(scanned.subspan(passed, shape.width), shape);
-      const uint8_t wanted = passed == 0 ? 0x01 : 0x02;
+      const uint8_t wanted = passed == 0 ? kFirstCharacter : kLaterCharacter;
       if (!code || *code >= table.size() || !(table[*code] & wanted)) break;
     }
     if (given()) return passed == scanned.size();
