@@ -198,8 +198,9 @@ class MemberTest {
       if (IsOptionalSpaceOnly(literal)) return 0;
       return std::nullopt;
     }
-    const Match match = MatchLiteral(encoding_, reach, literal, is_.match,
-                                     {.ignoreCase = type_.numberKind.Has(NumberKind::IgnoreCase)});
+    const Match match =
+        MatchLiteral(encoding_, reach, literal, is_.match,
+                     {.ignoreCase = type_.numberKind.Has(NumberKind::IgnoreCase), .locale = type_.language});
     if (!match) return std::nullopt;
     return match.length;
   }
