@@ -194,6 +194,18 @@ TEST_F(ItemSizes, AnyMemberOfTheTerminatorsListEndsTheItemAndBecomesItsValue) {
   ASSERT_NE(terminator, 0U);
   EXPECT_EQ(AsText(is().delims[terminator].value().SoleRun().value_or(ByteView())), "#");
 
+  // By the item's language a full-width number sign is the sign itself.
+  Start(
+      "<ab\x81\x94"
+      "cd|");
+  TypeRec sjis = T(anyEnd);
+  sjis.charset = CharSet{43};
+  SetTerminator(is(), sjis);
+  Top().dwOffset = 1;
+  EXPECT_EQ(Timing_FindDSize(is(), sjis, 0, StopAtMaxChars::No), 6U);
+  sjis.language = 1;
+  EXPECT_EQ(Timing_FindDSize(is(), sjis, 0, StopAtMaxChars::No), 2U);
+
   const std::string noMember = "<" + std::string(40, 'x');
   Start(noMember);
   EXPECT_EQ(SearchEnclosed(anyEndSized, 1), 0U);
