@@ -60,9 +60,12 @@ TEST_F(Syntax, AnEqualDelimiterActiveForAnEnclosingLevelIsTheLevelsOwn) {
 }
 
 TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
-  IS& is = Start("ab");
+  IS& is = Start("a  b");
   Push(anySpace);
-  Top().dwOffset = 2;
+  // What the white space matched before does not make it stand for data.
+  Top().dwOffset = 1;
+  EXPECT_EQ(TestASO(is).length, 2u);
+  Top().dwOffset = 4;
   is.lpCurDS->FindDataSize();
   is.lpCurDS->byFlags.Set(DSFlag::EndSeen);
   const ActiveSyntax found = TestASO(is);
@@ -70,7 +73,7 @@ TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
   EXPECT_EQ(found.length, 1u);
   // Consumed, it leaves the position at the end.
   EXPECT_EQ(TestDelimiter(is, T(anySpace), DelimiterTest::Consume).kind, DelimiterFound::Kind::Found);
-  EXPECT_EQ(Top().dwOffset, 2u);
+  EXPECT_EQ(Top().dwOffset, 4u);
 
   // One that stands for data is not there, and not compared.
   for (const Type group : {spaced, record}) {
