@@ -24,6 +24,9 @@ class SyntaxRig : public ValidateRig {
     lastComma = map.Delimited("LastComma", LastValueOf(sep), {name});
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
+    wideSpaced = map.Delimited("WideSpaced", OptionalWhiteSpace() + Hex("00 3B"), {wideName});
+    ebcdicName = map.TextItem("EbcdicName").In(Charset::Ebcdic);
+    ebcdicSpaced = map.Delimited("EbcdicSpaced", OptionalWhiteSpace() + Hex("5E"), {ebcdicName});
     tagged = map.TextItem("Tagged").Initiator("<").Terminator(">");
     block = map.Sequence("Block", {name}).Terminator("END");
     closed = map.TextItem("Closed").Terminator(Syntax("END").IgnoringCase());
@@ -45,6 +48,7 @@ class SyntaxRig : public ValidateRig {
     const std::map<std::string, Type> types = {
         {"Record", record},   {"Semi", semi},       {"Spaced", spaced},
         {"Wide", wide},       {"Ebcdic", ebcdic},   {"Sjis", sjis},
+        {"WideSpaced", wideSpaced}, {"EbcdicSpaced", ebcdicSpaced},
         {"Utf8End", utf8End}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
     };
     return types.at(typeName);
@@ -64,7 +68,7 @@ class SyntaxRig : public ValidateRig {
   }
 
   Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName,
-      wide, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
+      wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

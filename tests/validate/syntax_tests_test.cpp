@@ -34,6 +34,11 @@ TEST_F(Syntax, TheActiveSyntaxAtThePositionIsTheLevelsOwnOrAnother) {
       // A comma of a big-endian two-byte set is listed under its second byte.
       {Hex("00 2C 00 78"), {"Wide"}, Kind::OwnDelimiter, 2},
       {Hex("00 78 00 2C"), {"Wide"}, Kind::None},
+      // White space is white space of the delimiter's own set: two bytes a space there, or an EBCDIC 0x40.
+      {Hex("00 20 00 09 00 3B 00 78"), {"WideSpaced"}, Kind::OwnDelimiter, 6},
+      {Hex("00 3B"), {"WideSpaced"}, Kind::OwnDelimiter, 2},
+      {Hex("40 40 5E C1"), {"EbcdicSpaced"}, Kind::OwnDelimiter, 3},
+      {Hex("20 5E"), {"EbcdicSpaced"}, Kind::None},
       {"", {"Record"}, Kind::None},
   };
   for (const AsoCase& test : cases) {
