@@ -170,6 +170,16 @@ TEST_F(Levels, AnInitiatorAndATerminatorTogetherOpenAScopeOfTheirOwn) {
   EXPECT_EQ(List(table(), '>'), Ids{});
 }
 
+TEST_F(Levels, ATerminatorLeavesTheDelimiterOfItsOpenGroupAlone) {
+  IS& is = Start("a#b");
+  const DelimId own = Push(anySep).wDelim;
+  ASSERT_NE(own, 0u);
+  // Both take their value from the same item at each occurrence: the terminator gets a record of its own.
+  EXPECT_EQ(SetTerminator(is, T(anyEnd)), 0u);
+  EXPECT_EQ(table().size(), own + 1);
+  EXPECT_EQ(table()[own + 1].wSource, sep.number());
+}
+
 TEST_F(Levels, ATrialInVainLeavesNoSyntaxBehind) {
   IS& is = Start("<a;b>");
   Push(record);

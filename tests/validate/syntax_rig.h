@@ -20,6 +20,7 @@ class SyntaxRig : public ValidateRig {
     sep = map.SyntaxItem("Sep");
     anySep = map.Delimited("AnySep", AnyValueOf(sep), {name});
     anyInit = map.TextItem("AnyInit").Initiator(AnyValueOf(sep));
+    anyEnd = map.TextItem("AnyEnd").Terminator(AnyValueOf(sep));
     lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
     lastComma = map.Delimited("LastComma", LastValueOf(sep), {name});
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
@@ -67,7 +68,7 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName,
+  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, anyEnd, lastComma, lastSep, wideName,
       wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
 };
 
