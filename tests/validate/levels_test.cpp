@@ -85,8 +85,22 @@ TEST_F(Levels, ClosingALevelEndsTheRestartInProgressThere) {
   TraceOn();
   is.trace.byTraceFlags.Set(TraceFlag::InRestart);
   Push(record).byState.Set({LevelState::InRestart, LevelState::BeganRestart});
+  std::vector<std::string> told;
+  runner->options.onStatus = [&](const char* text, const RUNSTATUS&) {
+    told.emplace_back(text ? text : "");
+    return true;
+  };
   PopLS(is, Closing::Keep);
   EXPECT_FALSE(is.trace.byTraceFlags.Has(TraceFlag::InRestart));
+  EXPECT_EQ(told, std::vector<std::string>{"RESTART complete"});
+  EXPECT_FALSE(is.failed());
+
+  // The host may stop the run there, also at the card's own level.
+  Top().byState.Set(LevelState::InRestart);
+  runner->options.onStatus = [](const char*, const RUNSTATUS&) { return false; };
+  PopLS(is, Closing::Keep);
+  EXPECT_EQ(is.error.wError, RunCode::Cancelled);
+  EXPECT_FALSE(Top().byState.Has(LevelState::InRestart));
   EXPECT_NE(Trace().find("RESTART completed at offset 0"), std::string::npos);
 }
 
