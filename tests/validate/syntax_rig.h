@@ -47,10 +47,12 @@ class SyntaxRig : public ValidateRig {
   // A type of the map by its name, for tables of cases.
   Type Named(const std::string& typeName) const {
     const std::map<std::string, Type> types = {
-        {"Record", record},   {"Semi", semi},       {"Spaced", spaced},
-        {"Wide", wide},       {"Ebcdic", ebcdic},   {"Sjis", sjis},
+        {"Record", record},         {"Semi", semi},
+        {"Spaced", spaced},         {"Wide", wide},
+        {"Ebcdic", ebcdic},         {"Sjis", sjis},
         {"WideSpaced", wideSpaced}, {"EbcdicSpaced", ebcdicSpaced},
-        {"Utf8End", utf8End}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
+        {"Utf8End", utf8End},       {"WideEnd", wideEnd},
+        {"IcuEnd", icuEnd},
     };
     return types.at(typeName);
   }
@@ -68,8 +70,9 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, anyEnd, lastComma, lastSep, wideName,
-      wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
+  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, anyEnd, lastComma, lastSep,
+      wideName, wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed, mayStart, starts, dash, afterSep,
+      ebcdic, sjis, utf8End, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi
