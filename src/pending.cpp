@@ -6,7 +6,6 @@
 #include "validate/binary_number.h"
 #include "validate/card_driver.h"
 #include "validate/date_item.h"
-#include "validate/member_list.h"
 
 namespace nexapi {
 namespace {
@@ -24,8 +23,6 @@ void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-bool Timing_TestMemberList(IS& is, DS&, const TypeRec&, ByteView, MemberLength, StoreLength) { NotBuilt(is); }
 
 bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
 

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/flags.h"
 #include "mapfile/records.h"
 #include "runtime/delimiter_table.h"
 #include "storage/data_item.h"
+#include "unicode/char_range.h"
 
 namespace nexapi {
 
@@ -141,6 +144,11 @@ struct ParserState {
   uint32_t wAuditDepth = 0;    // the open objects that are audited with their contents
   DIADDR diRestart;            // the next item when the latest step of a RESTART began
   std::string statusText;      // for the host, while an output is validated for the audit log
+
+  // The literal of the member that a syntax item matched last.
+  std::vector<uint8_t> matchedMember;
+  // The expressions of character restrictions, compiled once, by the restriction's id.
+  std::map<uint16_t, ICUCharRange> charRanges;
 };
 
 }  // namespace nexapi

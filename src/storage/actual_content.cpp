@@ -6,10 +6,20 @@
 namespace nexapi {
 namespace {
 
-constexpr size_t kFirstCapacity = 32768;
+constexpr size_t kGrowth = 32768;
+constexpr size_t kLargeGrowthUnit = 1024;
 constexpr size_t kMaxCapacity = UINT32_MAX / 4 * 4;
 
 size_t RecordSize(size_t contentSize) { return sizeof(RDH) + (contentSize + 3) / 4 * 4; }
+
+// The store grows by 32 KB, or for a larger record by 32 KB and as many KB more as it needs; and never by
+// less than it has, so that many records cost few moves.
+size_t GrownCapacity(size_t capacity, size_t recordSize) {
+  size_t step = kGrowth;
+  if (recordSize > kGrowth)
+    step += (recordSize - kGrowth + kLargeGrowthUnit - 1) / kLargeGrowthUnit * kLargeGrowthUnit;
+  return capacity + std::max(step, capacity);
+}
 
 }  // namespace
 
@@ -134,7 +144,7 @@ SharedBytes ActualContent::MakeRoom(size_t contentSize, size_t keptSize) {
   if (needed <= memory_.size()) return {};
   if (needed > kMaxCapacity) throw OutOfMemory(Allocation::ActualContent, needed);
   SharedBytes outgrown = memory_;
-  memory_.Renew(std::clamp(std::max(2 * memory_.size(), kFirstCapacity), needed, kMaxCapacity),
+  memory_.Renew(std::clamp(GrownCapacity(memory_.size(), RecordSize(contentSize)), needed, kMaxCapacity),
                 Allocation::ActualContent, outgrown ? outgrown.bytes().first(keptSize) : ByteView());
   return outgrown;
 }

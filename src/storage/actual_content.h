@@ -48,6 +48,8 @@ class ActualContent {
   void Add(DIADDR item, ByteView content);
 
   bool empty() const { return index_.empty(); }
+  // The bytes that the records have room for.
+  size_t capacity() const { return memory_.size(); }
   // Whatever the item's status says.
   std::optional<CardBytes> Find(DIADDR item) const;
   // Changes the content of any item that has a record. Those who hold the old content keep it.

@@ -96,8 +96,10 @@ class StepSearch {
     return CountFrom(ForwardToAcceptable(std::move(first), {.bound = reach.bound}), which, reach);
   }
 
+  // Going back from an unacceptable last occurrence stops at the container's start: an earlier occurrence
+  // lies in another object.
   DIADDR LastInHeld(const ItemRef& container) {
-    const uint32_t lowest = card_.building ? 0 : card_.levelStart;
+    const uint32_t lowest = std::max(card_.building ? 0 : card_.levelStart, container->dwOffset);
     ItemRef found = BackToAcceptable(GetLastContainedDI(container, step_.type), lowest);
     if (!found) return {};
     if (!card_.building && step_.flags.Has(StepFlag::Previous)) {
@@ -108,13 +110,15 @@ class StepSearch {
     return found.address();
   }
 
-  // An object that no page holds is searched for by its offsets.
+  // An object that no page holds is searched for by its offsets, also once the card's root is known: the
+  // root would give occurrences outside the object.
   DIADDR InUnrecorded(const DI& container, uint16_t which) {
     if (!ds_.items.lastDI(step_.type)) return {};
     const uint64_t end = container.end();
     const auto hi = static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX));
-    const uint16_t asked = which == kLastOccurrence ? which : kFirstOccurrence;
-    ItemRef found = GethpDI(ds_, InCard(container.dwOffset, hi, asked));
+    const uint32_t lo = container.dwOffset;
+    ItemRef found =
+        GethpDI(ds_, which == kLastOccurrence ? LastInRange(lo, hi) : FirstInRange(lo, hi, kFirstOccurrence));
     if (!found) return {};
     if (which == kLastOccurrence) return BackToAcceptable(std::move(found), 0).address();
     return CountFrom(ForwardToAcceptable(std::move(found), {}), which, Reach::UpTo(end));

@@ -65,8 +65,9 @@ inline constexpr uint16_t kLastOccurrence = 1;
 DIADDR GetFirstDI(const StepCard& card, uint32_t lo, uint32_t hi, uint16_t which, const PathStep& step);
 
 // An occurrence inside a container. The record may stand for an object that no page holds, marked
-// StatusBit::Unrecorded; otherwise `address` is its handle. While a card is validated, the last occurrence
-// is looked for no lower than the current level, and a step that stands one behind gets the one before it.
+// StatusBit::Unrecorded, and is then searched by its offsets; otherwise `address` is its handle. The last
+// occurrence is looked for no lower than the container's start, nor while a card is validated than the
+// current level's, and a step that stands one behind gets the one before it.
 DIADDR GetContainedDI(const StepCard& card, const DI& container, DIADDR address, const PathStep& step,
                       uint16_t which);
 

@@ -42,6 +42,12 @@ double ToleranceFor(uint16_t placesA, uint16_t placesB) {
   return 0.5 * std::pow(0.1, std::min(placesA, placesB));
 }
 
+// The order of a number against zero.
+Order SignOf(const MP& number) {
+  if (number.isZero()) return Order::Equal;
+  return number.isNegative() ? Order::Less : Order::Greater;
+}
+
 // A binary integer is a magnitude and a sign flag; a double carries its own sign.
 struct BinaryNumber {
   explicit BinaryNumber(const Operand& operand)
@@ -161,6 +167,8 @@ class Comparison {
       if (second_.holdsValue()) {
         MakeOperandMP(is_, second_);
         if (second_.isMP()) return MPOrder();
+        // A value that is no number counts as zero against the first's sign.
+        if (const Order order = SignOf(first_.mp); order != Order::Greater) return order;
         return Dispatch(Order::Greater, SkipMP::Yes);
       }
       second_.form = Form::NONE;
@@ -174,8 +182,7 @@ class Comparison {
       MakeOperandMP(is_, first_);
       if (first_.isMP()) return MPOrder();
       // A value that is no number counts as zero against the second's sign.
-      if (second_.mp.isZero()) return Order::Equal;
-      if (second_.mp.isNegative()) return Order::Greater;
+      if (const Order order = Reversed(SignOf(second_.mp)); order != Order::Less) return order;
       return Dispatch(Order::Less, SkipMP::Yes);
     }
     if (first_.isText()) {
@@ -194,9 +201,9 @@ class Comparison {
   enum class SkipMP : bool { No, Yes };
   Order Dispatch(Order preset, SkipMP skipMP = SkipMP::No) {
     if (skipMP == SkipMP::No && first_.isMP()) {
-      // A second side that is no number orders as its text would against the number.
+      // A second side that is no number counts as zero.
       if (!second_.isMP()) MakeOperandMP(is_, second_);
-      return second_.isMP() ? MPOrder() : Order::Greater;
+      return second_.isMP() ? MPOrder() : SignOf(first_.mp);
     }
     if (!first_.isInline() && !second_.isInline()) {
       if (first_.isDateTime() && second_.isDateTime()) return DoDTCompare(is_, first_, second_);

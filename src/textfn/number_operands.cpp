@@ -369,6 +369,17 @@ class CharacterNumber {
   ItemTraits traits_;
 };
 
+// An exact number in binary form, with all its digits: an integer modulo 2^32 when it has no places, else
+// a double.
+void TakeBinaryOf(Operand& operand, const MP& number) {
+  if (number.scale() == 0) {
+    const bool negative = number.isNegative() && !number.isZero();
+    operand.SetInteger(static_cast<uint32_t>(DigitsToWord(number.digits())), negative);
+  } else {
+    operand.SetDouble(number.ToDouble());
+  }
+}
+
 uint16_t ReadCharacterNumber(IS& is, Operand& operand) {
   if (operand.isInline()) operand.format = 0;
   const CharSet set = TextSet(is, operand);
@@ -428,6 +439,8 @@ uint16_t MakeOperandMP(IS& is, Operand& operand) {
 }
 
 uint16_t MakeNumberMP(IS& is, Operand& operand) {
+  // NONE is no zero.
+  if (operand.isNone()) return 0;
   if (operand.isMP()) return static_cast<uint16_t>(operand.mp.scale());
   if (IsPacked(operand)) {
     UnPack(is, operand);
@@ -449,11 +462,25 @@ uint16_t MakeNumberMP(IS& is, Operand& operand) {
   return ReadCharacterNumber(is, operand);
 }
 
-void BCDToMP(IS& is, Operand& operand) { ReadBCDInto(is, operand); }
+void MakeNumberBinary(IS& is, Encoding encoding, NEStr format, Operand& operand) {
+  if (operand.isNone()) return;
+  if (operand.isText() && !operand.isMP()) {
+    if (!encoding.usable()) return operand.DropLock();
+    CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), format).Read();
+  }
+  if (!operand.isMP()) return operand.DropLock();
+  const MP number = operand.mp;
+  TakeBinaryOf(operand, number);
+}
+
+void BCDToMP(IS& is, Operand& operand) {
+  if (!operand.isNone()) ReadBCDInto(is, operand);
+}
 
 // Each digit counts, and so does an overpunch, which carries the sign as well; other characters are passed
 // over. Leading zeros stay, and the caller sets the places of the item.
 void ZonedToMP(IS& is, Operand& operand) {
+  if (operand.isNone()) return;
   const CharSet set = TextSet(is, operand);
   const Encoding encoding = is.EncodingOf(set);
   if (!encoding.usable()) return;
@@ -510,12 +537,12 @@ uint16_t MakeOperandBinary(IS& is, Operand& operand, BinaryWanted wanted) {
     } else if (number.length() > ValueState::binaryDigits) {
       MPRound(number, ValueState::binaryDigits);
     }
-    if (wanted == BinaryWanted::Integer && number.scale() == 0) {
-      operand.SetInteger(static_cast<uint32_t>(DigitsToWord(number.digits())), negative);
-      return 0;
+    if (wanted == BinaryWanted::Integer) {
+      TakeBinaryOf(operand, number);
+    } else {
+      operand.SetDouble(number.ToDouble());
     }
-    operand.SetDouble(number.ToDouble());
-    return 18;
+    return operand.form.Has(Form::Float) ? 18 : 0;
   }
   if (operand.form.Has(Form::Binary)) {
     operand.SetInteger(UnsignedValue(operand.bytes()), operand.isNegative());

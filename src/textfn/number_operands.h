@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "runtime/instance.h"
+#include "unicode/encoding.h"
+#include "value/number_format.h"
 
 namespace nexapi {
 
@@ -21,6 +23,11 @@ enum class BinaryWanted : bool { Integer, Double };
 // Makes the operand a binary integer or a double. Returns the places of that form: 0 for an integer, 18 for a
 // double.
 uint16_t MakeOperandBinary(IS& is, Operand& operand, BinaryWanted wanted);
+
+// Makes an MP or a text the binary integer of all its digits, modulo 2^32, or a double when it has places. A
+// text is read by `format` in `encoding`, whatever its own set and format say. Binary and float operands
+// (packed and BCD digits too) stay as they are, and so do NONE and a text that the encoding cannot read.
+void MakeNumberBinary(IS& is, Encoding encoding, NEStr format, Operand& operand);
 
 void BCDToMP(IS& is, Operand& operand);
 void ZonedToMP(IS& is, Operand& operand);

@@ -1,6 +1,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "unicode/converter_names.h"
 #include "unicode/encoding.h"
 
 namespace nexapi {
@@ -23,10 +24,15 @@ std::optional<uint8_t> PlaceAmongDigits(uint8_t code, uint8_t zero) {
 
 }  // namespace
 
-void CharReader::StartUnicode(Encoding encoding) {
-  stride_ = Stride::Utf8;
-  if (!encoding.usesIcu()) return;
+void CharReader::StartThroughIcu(Encoding encoding) {
+  hasIcuClasses_ = true;
+  if (IcuMisreads(set_)) {
+    stride_ = Stride::BuiltIn;
+    if (!encoding.usable()) text_ = {};
+    return;
+  }
 
+  stride_ = Stride::Utf8;
   const Encoding ordered = encoding.OrderedLike(text_);
   mayBeMarked_ = ordered.set() != set_;
   icuSet_ = ordered.icuSet();
@@ -82,18 +88,18 @@ std::optional<uint8_t> CharReader::NarrowCode() const {
 }
 
 bool CharReader::IsWhiteSpace() const {
-  if (icuSet_) return u_isWhitespace(static_cast<UChar32>(codePoint()));
+  if (hasIcuClasses_) return u_isWhitespace(static_cast<UChar32>(codePoint()));
   const std::optional<uint8_t> code = NarrowCode();
   return code && DescriptorOf(set_).charTypes.IsSpace(*code);
 }
 
 bool CharReader::IsSpace() const {
-  if (icuSet_) return u_isspace(static_cast<UChar32>(codePoint()));
+  if (hasIcuClasses_) return u_isspace(static_cast<UChar32>(codePoint()));
   return NarrowCode() == DescriptorOf(set_).classTable.space;
 }
 
 std::optional<uint8_t> CharReader::DigitValue() const {
-  if (icuSet_) {
+  if (hasIcuClasses_) {
     const int32_t value = u_charDigitValue(static_cast<UChar32>(codePoint()));
     return value >= 0 ? std::optional(static_cast<uint8_t>(value)) : std::nullopt;
   }

@@ -107,17 +107,17 @@ bool ICUConvertCharSetToCharSet(ICUCACHE& cache, CharSet from, CharSet to, ByteV
   from = resolved(from);
   to = resolved(to);
 
-  // The converter that ICU opens for CII reads Shift_JIS, so CII goes by its own codec, through UTF-8.
+  // A set that ICU would misread goes by its own codec, through UTF-8.
   Buffer utf8 = out.Sibling();
-  if (from == CharSet::CII) {
-    (void)ConvertCharSet(CharSet::CII, CharSet::UTF8, text, utf8);
+  if (IcuMisreads(from)) {
+    (void)ConvertCharSet(from, CharSet::UTF8, text, utf8);
     text = utf8.view();
     from = CharSet::UTF8;
   }
-  if (to == CharSet::CII) {
+  if (IcuMisreads(to)) {
     Buffer converted = out.Sibling();
     if (!ICUConvertCharSetToCharSet(cache, from, CharSet::UTF8, text, converted)) return false;
-    (void)ConvertCharSet(CharSet::UTF8, CharSet::CII, converted, out);
+    (void)ConvertCharSet(CharSet::UTF8, to, converted, out);
     return true;
   }
 

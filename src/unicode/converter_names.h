@@ -11,6 +11,10 @@ namespace nexapi {
 // an ICU set. Null for an id without one, NATIVE and MIXED among them.
 const char* ConverterName(CharSet set);
 
+// Whether the converter that a built-in set names reads other characters than the set's own: that of CII
+// reads Shift_JIS. Such a set is read, and converted, by its own codec even where ICU serves it.
+constexpr bool IcuMisreads(CharSet set) { return set == CharSet::CII; }
+
 // The set that a rule means by a name in ASCII, of which only the first 30 bytes count: the first built-in
 // name that begins with it, in any letter case; else the ICU converter that it is a name or an alias of; else
 // `mapCharset`.

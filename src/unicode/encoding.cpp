@@ -3,6 +3,7 @@
 #include "charset/convert.h"
 #include "unicode/char_copier.h"
 #include "unicode/conversion.h"
+#include "unicode/converter_names.h"
 
 namespace nexapi {
 namespace {
@@ -59,12 +60,12 @@ Encoding Encoding::WithoutMark() const {
 }
 
 bool Encoding::isStateful() const {
-  const IcuSet* icu = icuSet();
+  const IcuSet* icu = IcuMisreads(set_) ? nullptr : icuSet();
   return icu ? icu->isStateful() : HasShifts(set_);
 }
 
 size_t Encoding::fixedWidth() const {
-  if (!usesIcu_) return byCharLens(set_);
+  if (!usesIcu_ || IcuMisreads(set_)) return byCharLens(set_);
   const IcuSet* icu = icuSet();
   return icu ? icu->fixedWidth() : 0;
 }

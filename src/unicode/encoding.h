@@ -51,8 +51,9 @@ class Encoding {
   Encoding(CharSet set, ICUCACHE& cache)
       : cache_(&cache), set_(Resolve(set, cache.mapCharset())), usesIcu_(WeShouldUseICU(set_)) {}
 
-  // The same set, read and written by its ICU converter even if it is built in, as types of a language above
-  // 1 want it.
+  // The same set served by ICU even if it is built in, as types of a language above 1 want it: ICU's
+  // properties and collation apply, and its converter reads and writes the text, unless it would misread the
+  // set (see IcuMisreads), which then keeps its own codec.
   Encoding ThroughIcu() const;
   // IcuUtf16 and IcuUtf32 leave the byte order to a mark in front of the text; this is the set that names the
   // order of `text`. Use it for positions inside that text and for fragments that join or match it. Any other
@@ -130,8 +131,10 @@ class CharReader {
   // `shift` is for text that continues a double-byte run of QEL or JIS.
   CharReader(Encoding encoding, ByteView text, ShiftState shift = ShiftState::Single)
       : text_(text), set_(encoding.set()), shift_(shift) {
-    if (encoding.usesIcu() || set_ == CharSet::UTF8) {
-      StartUnicode(encoding);
+    if (encoding.usesIcu()) {
+      StartThroughIcu(encoding);
+    } else if (set_ == CharSet::UTF8) {
+      stride_ = Stride::Utf8;
     } else if (IsMultiByte(set_)) {
       stride_ = Stride::BuiltIn;
     }
@@ -187,7 +190,7 @@ class CharReader {
   enum class Stride : uint8_t { Byte, BuiltIn, Utf8, Icu };
   static constexpr uint8_t kFirstNonAscii = 0x80;
 
-  void StartUnicode(Encoding encoding);
+  void StartThroughIcu(Encoding encoding);
   void ReadLongUnit();
   IcuSet::Unit ReadIcuUnit();
   std::optional<uint8_t> NarrowCode() const;
@@ -201,8 +204,9 @@ class CharReader {
   Stride stride_ = Stride::Byte;
   bool isShift_ = false;
   bool mayBeMarked_ = false;
-  IcuSet* icuSet_ = nullptr;
-  IcuSet::Decoder decoder_;  // of a stateful ICU set
+  bool hasIcuClasses_ = false;  // ICU's properties of the code point class the characters
+  IcuSet* icuSet_ = nullptr;    // decodes them, unless the set's own codec does
+  IcuSet::Decoder decoder_;     // of a stateful ICU set
 };
 
 }  // namespace nexapi

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/bytes.h"
 #include "runtime/instance.h"
@@ -19,5 +20,15 @@ enum class StoreLength : bool { No, InTopLevel };
 // the top level's dwLength on success.
 bool Timing_TestMemberList(IS& is, DS& ds, const TypeRec& type, ByteView data, MemberLength length,
                            StoreLength store);
+
+// Whether a member of the type's restriction stands in the card at the top level's position, for an item
+// whose size it decides. The member's length goes to the top level's dwLength; pads that follow a member
+// shorter than the type's minimum count towards it.
+bool FindMemberInCard(IS& is, DS& ds, const TypeRec& type);
+
+// Visits the members of the type's restriction, a list or a single member, in the order of the map, until the
+// visit returns true; whether one did. A member is its entry of the map's member values: a compiled literal,
+// or the bounds of a range.
+bool ForEachMember(const CompiledMap& map, const TypeRec& type, const std::function<bool(ByteView)>& visit);
 
 }  // namespace nexapi

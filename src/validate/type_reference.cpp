@@ -17,15 +17,17 @@ class PathWalk {
         top_(is.parser.levels.top()),
         level_(static_cast<uint8_t>(is.parser.levels.depth())) {}
 
-  DIADDR Run(ByteView path) {
-    for (PathWords words(path); !words.done();) {
+  template <typename Words>
+  DIADDR Run(Words words) {
+    while (!words.done()) {
       if (!Step(words)) return {};
     }
     return current_.address();
   }
 
  private:
-  bool Step(PathWords& words) {
+  template <typename Words>
+  bool Step(Words& words) {
     const uint16_t word = words.Next();
     switch (static_cast<PathMarker>(word)) {
       case PathMarker::AnyOccurrence:
@@ -121,6 +123,10 @@ class PathWalk {
 
 }  // namespace
 
-DIADDR GTDDI(IS& is, DS& ds, ByteView path) { return PathWalk(is, ds).Run(path); }
+DIADDR GTDDI(IS& is, DS& ds, ByteView path) { return PathWalk(is, ds).Run(PathWords(path)); }
+
+DIADDR GTDDI(IS& is, DS& ds, std::span<const uint16_t> path) {
+  return PathWalk(is, ds).Run(DecodedPathWords(path));
+}
 
 }  // namespace nexapi

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/endian.h"
 #include "runtime/instance.h"
@@ -40,12 +41,32 @@ class PathWords {
   ByteView path_;
 };
 
+// The words of a path that a caller has built itself, in the engine's own order.
+class DecodedPathWords {
+ public:
+  explicit DecodedPathWords(std::span<const uint16_t> path) : path_(path) {}
+
+  bool done() const { return path_.empty(); }
+  uint16_t Next(uint16_t otherwise = 0) {
+    if (done()) return otherwise;
+    const uint16_t word = path_.front();
+    path_ = path_.subspan(1);
+    return word;
+  }
+
+ private:
+  std::span<const uint16_t> path_;
+};
+
 // The item of the object that the path designates among those recorded so far in the card, as seen from the
 // top level; none when there is none. The path is the compiled map's array of big-endian words.
 //
 // The first type names its last object at the top level, and each further type the last of its objects
 // inside the one found. The markers go back from the object found to an earlier valid occurrence of its type
-// at the same level: the previous one, the first, or the n-th.
+// at the same level: the previous one, the first, or the n-th. The marker of any occurrence names nothing
+// here and is passed over.
 DIADDR GTDDI(IS& is, DS& ds, ByteView path);
+// The same for a path already decoded, such as the one type that a caller asks for.
+DIADDR GTDDI(IS& is, DS& ds, std::span<const uint16_t> path);
 
 }  // namespace nexapi

@@ -23,6 +23,22 @@ TEST(ActualContent, APendingRecordIsOverwrittenUntilItIsCommitted) {
             "\3\0\5\0\3\0\0\0\7\0\0\0abc\0"sv);
 }
 
+TEST(ActualContent, GrowsBy32KBOrByWhatALargerRecordNeedsInWholeKB) {
+  const struct {
+    size_t first;
+    size_t capacity;
+  } cases[] = {{10, 32768}, {32756, 32768}, {32757, 33792}, {40000, 40960}};
+  for (const auto& test : cases) {
+    ActualContent store;
+    store.SetUpRDH({}, test.first);
+    EXPECT_EQ(store.capacity(), test.capacity) << test.first;
+  }
+  ActualContent store;
+  store.Add(DIADDR(0, 1), AsBytes(Pattern(30000)));
+  store.SetUpRDH({}, 10000);
+  EXPECT_EQ(store.capacity(), 2 * 32768U);
+}
+
 TEST(ActualContent, HoldersKeepTheirBytesThroughGrowthAndReplacement) {
   ActualContent store;
   const std::string big = Pattern(30000);

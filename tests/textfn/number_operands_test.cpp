@@ -1,6 +1,7 @@
 #include "textfn/number_operands.h"
 
 #include <cstring>
+#include <functional>
 
 #include "storage/navigation.h"
 #include "textfn/operand_rig.h"
@@ -120,11 +121,31 @@ TEST_F(NumberOperands, ReadCharacterNumbersInEverySet) {
 }
 
 TEST_F(NumberOperands, LeaveATextThatNoConverterReads) {
+  const std::function<uint16_t(IS&, Operand&)> converters[] = {
+      MakeNumberMP,
+      MakeOperandMP,
+      [](IS& is, Operand& operand) -> uint16_t {
+        ZonedToMP(is, operand);
+        return 0;
+      },
+      [](IS& is, Operand& operand) -> uint16_t {
+        MakeNumberBinary(is, is.EncodingOf(operand.charset), is.AsNumberFormat({}), operand);
+        return 0;
+      },
+  };
+  for (const auto& convert : converters) {
+    const Value operand = Text("12", static_cast<CharSet>(240));
+    operand->flags.Set(OperandFlag::Numeric);
+    EXPECT_EQ(convert(is(), *operand), 0);
+    EXPECT_TRUE(operand->isText());
+    EXPECT_FALSE(operand->isMP());
+    EXPECT_EQ(TextOf(*operand), "12");
+  }
+  // Where a binary value is wanted, it counts as zero.
   const Value operand = Text("12", static_cast<CharSet>(240));
-  EXPECT_EQ(MakeNumberMP(is(), *operand), 0);
-  EXPECT_TRUE(operand->isText());
-  EXPECT_FALSE(operand->isMP());
-  EXPECT_EQ(TextOf(*operand), "12");
+  EXPECT_EQ(MakeOperandBinary(is(), *operand, BinaryWanted::Integer), 0);
+  EXPECT_EQ(operand->form, Form::Binary);
+  EXPECT_EQ(operand->magnitude(), 0u);
 }
 
 TEST_F(NumberOperands, ReadInlineTextInTheMapsSet) {
@@ -235,6 +256,97 @@ TEST_F(NumberOperands, LeaveNoneAsItIs) {
   const Value empty = Text("");
   MakeOperandMP(is(), *empty);
   EXPECT_FALSE(empty->isMP());
+
+  // The readers of a text or of digits do not take NONE for an empty text, which is zero.
+  const std::function<void(Operand&)> converters[] = {
+      [&](Operand& operand) { EXPECT_EQ(MakeNumberMP(is(), operand), 0); },
+      [&](Operand& operand) { ZonedToMP(is(), operand); },
+      [&](Operand& operand) { BCDToMP(is(), operand); },
+      [&](Operand& operand) { MakeOperandBinary(is(), operand, BinaryWanted::Integer); },
+      [&](Operand& operand) {
+        MakeNumberBinary(is(), is().EncodingOf(CharSet::ASCII), is().AsNumberFormat({}), operand);
+      },
+  };
+  for (size_t i = 0; i < std::size(converters); ++i) {
+    const Value operand = is().NewNone();
+    converters[i](*operand);
+    EXPECT_TRUE(operand->isNone()) << i;
+    EXPECT_FALSE(operand->isMP()) << i;
+    EXPECT_FALSE(operand->isNumeric()) << i;
+  }
+
+  const Value emptyRead = Text("");
+  MakeNumberMP(is(), *emptyRead);
+  EXPECT_EQ(Shown(*emptyRead), "0");
+  const Value emptyBinary = Text("");
+  EXPECT_EQ(MakeOperandBinary(is(), *emptyBinary, BinaryWanted::Integer), 0);
+  EXPECT_EQ(emptyBinary->form, Form::Binary);
+  EXPECT_EQ(emptyBinary->magnitude(), 0u);
+}
+
+// The text is read by the set and the format that the caller names, not by its own.
+TEST_F(NumberOperands, MakeBinaryNumbersInAGivenSetAndFormat) {
+  struct Expected {
+    Form form;
+    double value;  // of a double, or the magnitude of an integer
+    bool negative;
+  };
+  const std::string digits120 = [] {
+    std::string digits;
+    for (int i = 0; i < 12; ++i) digits += "1234567890";
+    return digits;
+  }();
+  const struct {
+    const char* what;
+    std::function<Value()> make;
+    CharSet set;
+    const char* format;
+    Expected expected;
+  } cases[] = {
+      {"-1,234.50", [&] { return Text("-1,234.50"); }, CharSet::ASCII, kSigned, {Form::Float, -1234.5, true}},
+      {"-12", [&] { return Text("-12"); }, CharSet::ASCII, kSigned, {Form::Binary, 12, true}},
+      {"12-", [&] { return Text("12-"); }, CharSet::ASCII, kTrailingMinus, {Form::Binary, 12, true}},
+      {"4294967301", [&] { return Text("4294967301"); }, CharSet::ASCII, kSigned, {Form::Binary, 5, false}},
+      {"-", [&] { return Text("-"); }, CharSet::ASCII, kSigned, {Form::Binary, 0, false}},
+      {"empty", [&] { return Text(""); }, CharSet::ASCII, kSigned, {Form::Binary, 0, false}},
+      // EBCDIC 12- in an operand that calls itself ASCII, by a format in EBCDIC.
+      {"EBCDIC", [&] { return Text("\xF1\xF2\x60"); }, CharSet::EBCDIC, "18 01 60", {Form::Binary, 12, true}},
+      {"5 in two places",
+       [&] { return Text("5"); },
+       CharSet::ASCII,
+       kTwoImpliedPlaces,
+       {Form::Float, 0.05, false}},
+      {"MP 12.5", [&] { return Number("12.5"); }, CharSet::ASCII, kSigned, {Form::Float, 12.5, false}},
+      {"MP -7", [&] { return Number("-7"); }, CharSet::ASCII, kSigned, {Form::Binary, 7, true}},
+      {"MP 0", [&] { return Number("0"); }, CharSet::ASCII, kSigned, {Form::Binary, 0, false}},
+      // All 120 digits modulo 2^32: Python's int.
+      {"MP of 120 digits",
+       [&] { return Number(digits120); },
+       CharSet::ASCII,
+       kSigned,
+       {Form::Binary, 3460238034.0, false}},
+  };
+  for (const auto& test : cases) {
+    const Value operand = test.make();
+    MakeNumberBinary(is(), is().EncodingOf(test.set),
+                     is().AsNumberFormat(KeepHex(std::string(test.format) + " 00")), *operand);
+    EXPECT_EQ(operand->form, test.expected.form) << test.what;
+    EXPECT_FALSE(operand->isMP()) << test.what;
+    EXPECT_TRUE(operand->isNumeric()) << test.what;
+    EXPECT_EQ(operand->isNegative(), test.expected.negative) << test.what;
+    const double value = operand->form == Form::Float ? operand->real() : operand->magnitude();
+    EXPECT_EQ(value, test.expected.value) << test.what;
+  }
+
+  // Binary and float values are in binary form already.
+  for (const Form form : {Form::Binary, Form::Float}) {
+    const Value operand = Bytes("00 00 00 00 00 00 04 40", form);
+    operand->flags.Set(OperandFlag::Negative);
+    MakeNumberBinary(is(), is().EncodingOf(CharSet::ASCII), is().AsNumberFormat({}), *operand);
+    EXPECT_EQ(operand->form, form);
+    EXPECT_TRUE(operand->isNegative());
+    EXPECT_EQ(ToHex(operand->bytes()), "00 00 00 00 00 00 04 40");
+  }
 }
 
 TEST_F(NumberOperands, ReadZonedDigitsWithTheirLeadingZeros) {

@@ -120,8 +120,14 @@ TEST_F(ConversionTest, ConvertsTheRunsOfALiteral) {
 
 TEST_F(ConversionTest, SplitsTheRunsOfABuiltInSetBetweenItsOwnCharacters) {
   // A line end stands alone in CII, and each letter takes two bytes.
-  const std::string literal = Literal(kIso8859_1, CII, "\1\xC9\n" + Repeated("A", 200) + '\0');
+  const std::string source = "\1\xC9\n" + Repeated("A", 200) + '\0';
+  const std::string literal = Literal(kIso8859_1, CII, source);
   EXPECT_EQ(literal, "\1\xFD\n" + Repeated("\x23\x41", 126) + "\1\x94" + Repeated("\x23\x41", 74) + '\0');
+  // So too where ICU serves CII, whose own converter would read each of those bytes alone.
+  Buffer scratch;
+  const BStr throughIcu =
+      ConvertLiteral(In(kIso8859_1), In(CII).ThroughIcu(), BStr(AsBytes(source)), scratch);
+  EXPECT_EQ(AsText(throughIcu.bytes()), literal);
 }
 
 TEST_F(ConversionTest, ARunThatTheTargetLacks) {

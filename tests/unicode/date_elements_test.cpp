@@ -99,6 +99,9 @@ TEST_F(DateElementsTest, ReadsDigitsOfAnyScript) {
   EXPECT_EQ(Read(ICUGetNumber, "０٧", 4u), (NumberReading{5, 7, 2}));
   EXPECT_EQ(Read(ICUGetNumber, "9999999999", 10u), (NumberReading{10, 9999999999, 10}));
   EXPECT_EQ(Read(ICUGetNumber, "{80}1", 2u), kAbsent);
+  // Full-width １２ and an ideographic space, in CII and in Shift_JIS.
+  EXPECT_EQ(ICUGetNumber(In(CharSet::CII), Spell("{2331 2332 2121}"), 4u), (NumberReading{4, 12, 2}));
+  EXPECT_EQ(ICUGetNumber(In(CharSet::SJIS), Spell("{8250 8251 8140}"), 4u), (NumberReading{4, 12, 2}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "charset/match_notation.h"
 #include "unicode/unicode_fixture.h"
 
 namespace nexapi {
@@ -161,16 +162,39 @@ TEST_F(EncodingTest, KnowsSpaces) {
 }
 
 TEST_F(EncodingTest, KnowsDigits) {
-  const std::pair<CharSet, std::string_view> sevens[] = {
-      {ASCII, "7"}, {EBCDIC, "\xF7"},    {UNICODEL, "7\0"sv},
-      {CII, "#7"},  {IcuUtf8, "\u0667"}, {kIcuShiftJis, "\x82\x56"},
+  const std::pair<Encoding, std::string_view> sevens[] = {
+      {In(ASCII), "7"},        {In(EBCDIC), "\xF7"},           {In(UNICODEL), "7\0"sv},      {In(CII), "#7"},
+      {In(IcuUtf8), "\u0667"}, {In(kIcuShiftJis), "\x82\x56"}, {In(CII).ThroughIcu(), "#7"},
   };
-  for (const auto& [set, seven] : sevens) {
-    const std::optional<FrontDigit> digit = In(set).Digit(AsBytes(seven));
-    EXPECT_TRUE(digit && digit->value == 7 && digit->length == seven.size()) << int(set);
-    EXPECT_FALSE(In(set).Digit(AsBytes(seven.substr(0, seven.size() - 1)))) << int(set);
-    EXPECT_FALSE(In(set).Digit(AsBytes("::"))) << int(set);
+  for (const auto& [encoding, seven] : sevens) {
+    const int set = static_cast<int>(encoding.set());
+    const std::optional<FrontDigit> digit = encoding.Digit(AsBytes(seven));
+    EXPECT_TRUE(digit && digit->value == 7 && digit->length == seven.size()) << set;
+    EXPECT_FALSE(encoding.Digit(AsBytes(seven.substr(0, seven.size() - 1)))) << set;
+    EXPECT_FALSE(encoding.Digit(AsBytes("::"))) << set;
   }
+}
+
+// ICU serves CII by a converter that reads Shift_JIS; through ICU the characters still come from CII's codec,
+// and ICU's properties class them.
+TEST_F(EncodingTest, ReadsCiiByItsOwnCodecThroughIcu) {
+  const Encoding cii = In(CII).ThroughIcu();
+  const auto text = Spell("{2331 2121 467C 0A 21}");  // １, an ideographic space, 日, a line end, a cut half
+  std::string lengths;
+  std::u32string characters;
+  for (CharReader reader(cii, text); reader.Next();) {
+    lengths += std::to_string(reader.length());
+    characters += reader.codePoint() == kNoCodePoint ? U'?' : reader.codePoint();
+  }
+  EXPECT_EQ(lengths, "22211");
+  EXPECT_EQ(characters, U"１\u3000日\n?");
+  EXPECT_EQ(cii.CountChars(text), 5u);
+  EXPECT_EQ(Written([&](Buffer& map) { cii.Chop(text, map); }), "\2\2\2\1\1");
+
+  EXPECT_EQ(cii.WhiteSpaceLength(Spell("{2121}")), 2u);
+  EXPECT_EQ(cii.LeadingSpace(Spell("{2121 2121 2331}")), 4u);
+  EXPECT_EQ(cii.TrailingSpace(Spell("{2331 2121 0A}")), 3u);
+  EXPECT_EQ(cii.SpaceLength(Spell("{2331}")), 0u);
 }
 
 TEST_F(EncodingTest, WritesAsciiAsAFragment) {

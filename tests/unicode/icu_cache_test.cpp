@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <iconv.h>
+#include <unicode/ucnv.h>
 #include <unicode/udat.h>
 #include <unicode/uloc.h>
 
@@ -23,6 +24,19 @@ TEST_F(IcuCacheTest, EverySetOpensButTheThreeThatIcuLacks) {
   EXPECT_THAT(absent, testing::ElementsAre(119, 127, 138));
   EXPECT_EQ(cache_.GetConverter(CharSet{238}), nullptr);
   EXPECT_EQ(cache_.GetConverter(CharSet::MIXED), nullptr);
+}
+
+// Text in CII is read by the engine's own codec, but a caller that asks for CII's converter gets the one that
+// its name opens, which reads Shift_JIS.
+TEST_F(IcuCacheTest, CiiKeepsTheConverterOfItsName) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::LocalUConverterPointer named(ucnv_open("MS_KANJI", &status));
+  UConverter* converter = cache_.GetConverter(CharSet::CII);
+  ASSERT_TRUE(converter && U_SUCCESS(status));
+  EXPECT_STREQ(ucnv_getName(converter, &status), ucnv_getName(named.getAlias(), &status));
+  char16_t letter[2];
+  EXPECT_EQ(ucnv_toUChars(converter, letter, 2, "\x82\x60", 2, &status), 1);
+  EXPECT_EQ(letter[0], u'Ａ');
 }
 
 // The character of each byte by the C library, in UTF-8; empty where it has none.

@@ -37,6 +37,10 @@ TEST_F(IcuTextTest, LeavesAClassOfCharacters) {
   for (const Case& c : cases)
     EXPECT_EQ(Written([&](Buffer& out) { ICULeaveSomething(In(c.set), AsBytes(c.text), c.kept, out); }),
               c.expected);
+  // Ａ１日２ in CII, whose characters ICU would read byte by byte.
+  const auto cii = Spell("{2341 2331 467C 2332}");
+  EXPECT_EQ(Written([&](Buffer& out) { ICULeaveSomething(In(CII).ThroughIcu(), cii, Digit, out); }),
+            "\x23\x31\x23\x32");
 }
 
 TEST_F(IcuTextTest, TestsAClassOfCharacters) {

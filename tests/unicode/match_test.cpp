@@ -1,6 +1,7 @@
 #include "unicode/match.h"
 
 #include <random>
+#include <tuple>
 
 #include "charset/match_notation.h"
 #include "unicode/char_range.h"
@@ -169,8 +170,79 @@ TEST_F(MatchTest, OrdersATextAndALiteral) {
   EXPECT_EQ(order(kCodePage939, "{0E 4562 0F}", "[日]"), 0);
 }
 
+// Japanese texts in CII and in Shift_JIS, by Python's codecs; CII is EUC-JP without the high bits.
+struct JapaneseText {
+  std::string utf8;
+  std::string cii;
+  std::string sjis;
+};
+
+const JapaneseText kJapaneseTexts[] = {
+    {"東京", "{456C 357E}", "{938C 8B9E}"},
+    {"東京都", "{456C 357E 4554}", "{938C 8B9E 9373}"},
+    {"京都", "{357E 4554}", "{8B9E 9373}"},
+    {"にほん", "{244B 245B 2473}", "{82C9 82D9 82F1}"},
+    {"ニホン", "{254B 255B 2573}", "{836A 837A 8393}"},
+    {"あい", "{2422 2424}", "{82A0 82A2}"},
+    {"アア", "{2522 2522}", "{8341 8341}"},
+    {"ＡＢＣ", "{2341 2342 2343}", "{8260 8261 8262}"},
+    {"ａｂｃ", "{2361 2362 2363}", "{8281 8282 8283}"},
+    {"１２３", "{2331 2332 2333}", "{8250 8251 8252}"},
+    {"１２　", "{2331 2332 2121}", "{8250 8251 8140}"},
+    {"東京　大阪", "{456C 357E 2121 4267 3A65}", "{938C 8B9E 8140 91E5 8DE3}"},
+    {"東京大阪", "{456C 357E 4267 3A65}", "{938C 8B9E 91E5 8DE3}"},
+    {"は", "{244F}", "{82CD}"},
+    {"ば", "{2450}", "{82CE}"},
+    {"ぱ", "{2451}", "{82CF}"},
+};
+
+// ICU's converter for CII reads Shift_JIS, which would take the full-width "Ａ" (23 41) for "#A". Through ICU
+// each CII character is read by the set's own codec, and must match and order as it does in Shift_JIS.
+TEST_F(MatchTest, CiiThroughIcuMatchesAndOrdersAsShiftJisDoes) {
+  const Encoding cii = In(CII).ThroughIcu(), sjis = In(SJIS).ThroughIcu(), utf8 = In(IcuUtf8);
+  for (const size_t locale : {0, 1, 2, 3, 5, 9}) {
+    for (const JapaneseText& a : kJapaneseTexts) {
+      EXPECT_EQ(CompareTexts(cii, Spell(a.cii), utf8, AsBytes(a.utf8), state_, locale), 0) << a.utf8;
+      for (const JapaneseText& b : kJapaneseTexts) {
+        const auto utf8Text = AsBytes(b.utf8);
+        const auto utf8Literal = Spell("[" + b.utf8 + "]");
+        const auto results = [&](Encoding encoding, std::string JapaneseText::*bytes, bool ignoreCase) {
+          const MatchOptions options{ignoreCase, locale};
+          const auto data = Spell(a.*bytes), sought = Spell(b.*bytes), literal = Spell("[" + b.*bytes + "]");
+          return std::tuple{
+              MatchLiteral(encoding, data, BStr(literal), state_, options),
+              MatchPattern(encoding, data, sought, state_, options),
+              MatchForeignLiteral(encoding, data, utf8, BStr(utf8Literal), state_, options),
+              MatchForeignPattern(encoding, data, utf8, utf8Text, state_, options),
+              CompareTexts(encoding, data, encoding, sought, state_, locale),
+              CompareTexts(encoding, data, utf8, utf8Text, state_, locale),
+              CompareTexts(utf8, AsBytes(a.utf8), encoding, sought, state_, locale),
+          };
+        };
+        for (const bool ignoreCase : {false, true}) {
+          EXPECT_EQ(results(cii, &JapaneseText::cii, ignoreCase),
+                    results(sjis, &JapaneseText::sjis, ignoreCase))
+              << a.utf8 << " against " << b.utf8 << " in locale " << locale
+              << (ignoreCase ? ", any case" : "");
+        }
+      }
+    }
+  }
+
+  // Full-width letters match half-width ones where the collation folds them, and an ideographic space is
+  // white space.
+  const auto tokyoOsaka = Spell("{456C 357E 2121 4267 3A65}");
+  EXPECT_EQ(
+      MatchForeignLiteral(cii, Spell("{2341 2342 2343}"), In(LATIN1), BStr(Spell("[ABC]")), state_, kFrench),
+      Took(6));
+  EXPECT_EQ(MatchPattern(cii, tokyoOsaka, Spell("{456C 357E FD 4267 3A65}"), state_, kFrench), Took(10));
+  EXPECT_EQ(MatchLiteral(cii, tokyoOsaka, BStr(Spell("[{456C 357E}]{02}[{4267 3A65}]")), state_, kFrench),
+            Took(10));
+}
+
 TEST_F(MatchTest, StaysWithinMalformedText) {
-  const CharSet sets[] = {IcuUtf8, IcuUtf16, kUtf7, kIcuShiftJis, kIso2022Jp, kCodePage939, SJIS};
+  const Encoding sets[] = {In(IcuUtf8),    In(IcuUtf16),     In(kUtf7), In(kIcuShiftJis),
+                           In(kIso2022Jp), In(kCodePage939), In(SJIS),  In(CII).ThroughIcu()};
   const auto alphabet = Spell("{00 00 01 01 02 03 04 06 0E 0F 1B 20 22 24 42 61 82 D8 E3 FA FC FD FE FF}");
   std::minstd_rand random(1);
   const auto garbage = [&] {
@@ -179,7 +251,7 @@ TEST_F(MatchTest, StaysWithinMalformedText) {
     return bytes;
   };
   for (size_t i = 0; i < 10000; ++i) {
-    const Encoding mine = In(sets[random() % std::size(sets)]), theirs = In(sets[random() % std::size(sets)]);
+    const Encoding mine = sets[random() % std::size(sets)], theirs = sets[random() % std::size(sets)];
     const auto data = garbage(), sought = garbage();
     const MatchOptions options{i % 2 == 0, i % 3};
     ASSERT_LE(MatchPattern(mine, data, sought, state_, options).length, data.size());

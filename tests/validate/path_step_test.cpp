@@ -83,6 +83,14 @@ TEST_P(StepOccurrences, FindsTheOccurrencesInsideTheItemThatTheParentStandsOn) {
     EXPECT_EQ(found, test.found) << test.container.slot() << ' ' << int{test.flags.bits()} << ' '
                                  << test.which;
   }
+
+  // A record whose only name is invalid has no last name, nor one before it: the valid name of the record
+  // before is not inside it.
+  Put(name, 40, 5, 2, kBad);
+  const DIADDR r4 = Put(record, 40, 5, 1);
+  for (const auto flags : {Flags<StepFlag>(), Flags<StepFlag>(kPrevious), Flags<StepFlag>(kDirect)}) {
+    EXPECT_EQ(Contained(Card(), r4, Step(name, flags, r4), kLast), DIADDR()) << int{flags.bits()};
+  }
 }
 
 TEST_P(StepOccurrences, FindsTheOccurrencesInTheCardOnceItsRootIsKnown) {
@@ -147,15 +155,17 @@ TEST_P(StepOccurrences, SearchesARangeOfTheCardBeforeItsRootIsKnown) {
                                  << ' ' << test.hi << ' ' << test.which;
   }
 
-  // A container that no page holds is searched by its offsets.
   const DI unrecorded{.byStatus = ObjectStatus(VSTATUS::Valid, StatusBit::Unrecorded),
                       .wType = record.number(),
                       .dwOffset = 10,
                       .dwLength = 20};
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(name), kFirst), n3);
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(name), kSecond), n4);
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(name), kLast), n6);
-  EXPECT_EQ(GetContainedDI(Card(), unrecorded, {}, Step(amount), kFirst), DIADDR());
+  // A container that no page holds is searched by its offsets, whether or not the card's root is known.
+  for (const StepCard& card : {Card(), Card(file)}) {
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(name), kFirst), n3);
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(name), kSecond), n4);
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(name), kLast), n6);
+    EXPECT_EQ(GetContainedDI(card, unrecorded, {}, Step(amount), kFirst), DIADDR());
+  }
 }
 
 TEST_P(StepOccurrences, TellsWhetherAnItemLiesWhereTheStepSays) {

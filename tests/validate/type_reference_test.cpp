@@ -1,7 +1,9 @@
 // Resolving the paths of types that component rules name, over items recorded as the parser would.
 #include "validate/type_reference.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "validate/item_layout.h"
 
@@ -64,8 +66,14 @@ TEST_P(TypeReference, FollowsEachStepOfThePathToTheLastObjectAtTheLevel) {
       {RuleBytes({separator.number()}), sep},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(GTDDI(is, *is.lpCurDS, test.path.view()), test.designated)
-        << testing::PrintToString(std::vector<uint8_t>(test.path.view().begin(), test.path.view().end()));
+    const ByteView bytes = test.path.view();
+    EXPECT_EQ(GTDDI(is, *is.lpCurDS, bytes), test.designated)
+        << testing::PrintToString(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    // A caller's own path, in the engine's order, designates the same.
+    std::vector<uint16_t> words;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) words.push_back(LoadBE16(bytes.data() + at));
+    EXPECT_EQ(GTDDI(is, *is.lpCurDS, std::span<const uint16_t>(words)), test.designated)
+        << testing::PrintToString(words);
   }
 
   // A level that begins after the records sees none of them, but a syntax item wherever it is.
