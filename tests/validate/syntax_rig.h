@@ -21,6 +21,9 @@ class SyntaxRig : public ValidateRig {
     anySep = map.Delimited("AnySep", AnyValueOf(sep), {name});
     anyInit = map.TextItem("AnyInit").Initiator(AnyValueOf(sep));
     anyEnd = map.TextItem("AnyEnd").Terminator(AnyValueOf(sep));
+    listedSep = map.SyntaxItem("ListedSep").OneOf({"#", "|"});
+    listedGroup = map.Delimited("ListedGroup", AnyValueOf(listedSep), {name});
+    listedEnd = map.TextItem("ListedEnd").Terminator(AnyValueOf(listedSep));
     lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
     lastComma = map.Delimited("LastComma", LastValueOf(sep), {name});
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
@@ -70,9 +73,9 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, anyEnd, lastComma, lastSep,
-      wideName, wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed, mayStart, starts, dash, afterSep,
-      ebcdic, sjis, utf8End, wideEnd, icuEnd;
+  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, anyEnd, listedSep, listedGroup,
+      listedEnd, lastComma, lastSep, wideName, wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed,
+      mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

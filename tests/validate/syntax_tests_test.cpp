@@ -270,6 +270,55 @@ TEST_F(Syntax, ADelimiterOfEachOccurrenceIsRecordedWhereItIsFirstFound) {
   EXPECT_NE(trace.find("\nDELIMITER ('Sep') found; has value '#'.\n"), std::string::npos);
 }
 
+TEST_F(Syntax, ADelimiterTakesItsValueFromTheRestrictionListOfItsItem) {
+  IS& is = Start("a|b");
+  TraceOn();
+  LS& level = Push(listedGroup);
+  EXPECT_EQ(TestDelimiter(is, T(listedGroup), DelimiterTest::Consume).kind, DelimiterFound::Kind::Absent);
+  level.dwOffset = 1;
+  const DelimiterFound found = TestDelimiter(is, T(listedGroup), DelimiterTest::Consume);
+  EXPECT_EQ(found.kind, DelimiterFound::Kind::Found);
+  EXPECT_EQ(found.length, 1u);
+  EXPECT_EQ(level.dwOffset, 2u);
+  EXPECT_EQ(AsText(table()[level.wDelim].value().bytes()), std::string("\x01\x01|"));
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{listedSep.number(), 1, 1, 0, 1}}));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\nData at offset 0 ('a|b') not in RESTRICTION LIST of DELIMITER TYPE\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("found; has value '|'.\n"), std::string::npos) << trace;
+}
+
+TEST_F(Syntax, ATerminatorFromARestrictionListIsRecordedWhereItStands) {
+  IS& is = Start("ab#c|d");
+  TraceOn();
+  LS& level = Top();
+  level.dwLength = 2;
+  DelimId expected = SetTerminator(is, T(listedEnd));
+  ASSERT_TRUE(TestTerminator(is, T(listedEnd), expected));
+  EXPECT_EQ(level.wTermLen, 1u);
+  ASSERT_NE(expected, 0u);
+  EXPECT_EQ(AsText(table()[expected].value().bytes()), std::string("\x01\x01#"));
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{listedSep.number(), 2, 1, 0, 0}}));
+
+  // The next occurrence takes its value into the same record.
+  const uint32_t records = table().size();
+  level.dwOffset = 3;
+  level.dwLength = 1;
+  ASSERT_TRUE(TestTerminator(is, T(listedEnd), expected));
+  EXPECT_EQ(table().size(), records);
+  EXPECT_EQ(AsText(table()[expected].value().bytes()), std::string("\x01\x01|"));
+
+  level.dwOffset = 0;
+  level.dwLength = 1;
+  EXPECT_FALSE(TestTerminator(is, T(listedEnd), expected));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("found; has value '#'.\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\nData at offset 1 ('b#c|d') not in RESTRICTION LIST of TERMINATOR TYPE\n"),
+            std::string::npos)
+      << trace;
+}
+
 TEST_F(Syntax, SyntaxIsMatchedInTheSetOfItsType) {
   const struct {
     const char* type;
