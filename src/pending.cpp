@@ -5,8 +5,6 @@
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 #include "validate/component_rule.h"
-#include "validate/date_item.h"
-#include "validate/item_tests.h"
 
 namespace nexapi {
 namespace {
@@ -14,8 +12,6 @@ namespace {
 [[noreturn]] void NotBuilt(IS& is) { is.error.Raise(RunCode::FunctionNotAllowed); }
 
 }  // namespace
-
-bool CheckItemRepresentation(IS& is, const TypeRec&, ByteView) { NotBuilt(is); }
 
 bool ExecuteCompRule(IS& is, const COMP&) { NotBuilt(is); }
 
@@ -26,10 +22,6 @@ void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-bool ValidateDateTime(IS& is, const TypeRec&, ByteView, DT&) { NotBuilt(is); }
-
-uint32_t ValidateDateTime(IS& is, PoolId, CharSet, ByteView, LS*, uint8_t) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 

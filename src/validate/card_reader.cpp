@@ -72,7 +72,7 @@ void TakeValue(IS& is, const TypeRec& type, Operand& operand) {
     GetBinaryStuff(is, operand, type.numberKind);
     operand.DropLock();
   } else if (type.isDateTime()) {
-    ValidateDateTime(is, type, is.GetDataPtr(operand), is.values.dt);
+    ValidateDateTime(is, type.editString, type.charset, is.GetDataPtr(operand), nullptr, type.language);
     operand.SetDate(is.values.dt, is.pool);
     operand.format = type.editString;
   }

@@ -10,15 +10,18 @@
 
 namespace nexapi {
 
-// Tests the item whose value, without its pads, the top level describes. False when the presentation is not
-// valid; a fault of the digit limits alone is recorded in the level's status and passes.
+// Tests the item whose value, without its pads, the top level describes: `value` holds its bytes from the
+// level's dwItemOffset on, at least dwItemSize of them. False when the presentation is not valid; a fault of
+// the digit limits alone is recorded in the level's status and passes. A date may take up to the level's
+// dwLength bytes, and a text with release characters may grow the level; bytes beyond `value` come from the
+// card.
 bool CheckItemRepresentation(IS& is, const TypeRec& item, ByteView value);
 
 // The significant digits of packed decimal data; nothing when it is not packed decimal.
 std::optional<uint32_t> ValidatePacked(ByteView data);
 // Twice the length of BCD data; nothing when it is not BCD.
 std::optional<uint32_t> ValidateBCD(ByteView data);
-// The bytes of zoned decimal data in the set; nothing when it is not zoned decimal.
-std::optional<uint32_t> ValidateZoned(ByteView data, CharSet set);
+// The digits of zoned decimal data in the set, one for each character; nothing when it is not zoned decimal.
+std::optional<uint32_t> ValidateZoned(ByteView data, CharSet set, ICUCACHE& cache);
 
 }  // namespace nexapi

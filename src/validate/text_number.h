@@ -23,13 +23,16 @@ struct TextNumber {
 
 // How to read a text number that no type describes.
 struct UntypedNumber {
+  static constexpr uint8_t kPadsAfterSign = 0x01;  // pads may stand between a leading sign and the digits
+  static constexpr uint8_t kRightJustified = 0x02;
+
   CharSet charset = CharSet::NATIVE;
-  uint8_t pad = 0;  // a pad character that may stand around the number, or 0
+  uint8_t pad = 0;  // a pad character that may stand around the number, or 0; as a digit's low byte
   uint8_t options = 0;
 };
 
 // Reads the whole of `data` as a number of the item's type, by `format` when there is one. When the default
-// text matches, the top level records it. A set for which ICU has no converter reads as the default text.
+// text matches, the top level records it. In a set for which ICU has no converter nothing is valid.
 TextNumber ValidateNumber(IS& is, const NEStr* format, ByteView data, const TypeRec& item);
 TextNumber ValidateNumber(IS& is, const NEStr* format, ByteView data, UntypedNumber how);
 

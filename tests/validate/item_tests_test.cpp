@@ -1,0 +1,327 @@
+#include "validate/item_tests.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/edit_string.h"
+#include "mapbuilder/text.h"
+#include "validate_rig.h"
+
+namespace nexapi {
+namespace {
+
+using mapbuilder::Charset;
+using mapbuilder::Encoded;
+namespace date = mapbuilder::date;
+namespace number = mapbuilder::number;
+
+struct Decimal {
+  std::string hex;
+  std::optional<uint32_t> digits;
+};
+
+TEST(DecimalData, Packed) {
+  const std::vector<Decimal> cases = {
+      {"00 00 1C", 1},
+      {"00 00 0C", 0},
+      {"12 34 5D", 5},
+      {"01 2F", 2},
+      {"00 1A", std::nullopt},
+      {"1C 00 0C", std::nullopt},
+      {"0A 1C", std::nullopt},
+      {"", std::nullopt},
+      {"5C", 1},
+  };
+  for (const Decimal& c : cases) EXPECT_EQ(ValidatePacked(AsBytes(Hex(c.hex))), c.digits) << c.hex;
+}
+
+TEST(DecimalData, Bcd) {
+  const std::vector<Decimal> cases = {
+      {"12 3F", 4}, {"D1 2F", 4}, {"", 0}, {"1A", std::nullopt}, {"C0", std::nullopt}, {"99 99 99", 6},
+  };
+  for (const Decimal& c : cases) EXPECT_EQ(ValidateBCD(AsBytes(Hex(c.hex))), c.digits) << c.hex;
+}
+
+TEST(DecimalData, ZonedInEverySet) {
+  struct Zoned {
+    std::string text;
+    std::optional<uint32_t> digits;
+  };
+  const std::vector<Zoned> cases = {
+      {"12C", 3},
+      {"12L", 3},
+      {"12S", std::nullopt},
+      {"1{", 2},
+      {"1}", 2},
+      {"1A2", std::nullopt},
+      {"123", 3},
+      {"R", 1},
+      {"", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  ICUCACHE cache;
+  struct InSet {
+    CharSet set;
+    Charset encoding;
+  };
+  for (const InSet in : {InSet{CharSet::ASCII, Charset::Ascii}, InSet{CharSet::EBCDIC, Charset::Ebcdic},
+                         InSet{CharSet::UNICODE, Charset::Ucs2Be}, InSet{CharSet::UNICODEL, Charset::Ucs2Le},
+                         InSet{CharSet::IcuUtf16LE, Charset::IcuUtf16Le}}) {
+    for (const Zoned& c : cases) {
+      const std::string data = Encoded(c.text, in.encoding);
+      EXPECT_EQ(ValidateZoned(AsBytes(data), in.set, cache), c.digits) << c.text << " in " << int(in.set);
+    }
+  }
+  // A character of UCS-2 whose other byte is not zero is no digit.
+  EXPECT_EQ(ValidateZoned(AsBytes(Hex("0031 0132")), CharSet::UNICODE, cache), std::nullopt);
+  // CII digits are full-width.
+  EXPECT_EQ(ValidateZoned(AsBytes(Hex("2331 2332 2343")), CharSet::CII, cache), 3u);
+  EXPECT_EQ(ValidateZoned(AsBytes(Hex("3131")), CharSet::CII, cache), std::nullopt);
+}
+
+class PresentationRig : public ValidateRig {
+ protected:
+  PresentationRig() {
+    places = map.NumberItem("Places").Places(0, 1).Digits(0, 10);
+    shortest = map.NumberItem("Shortest").Digits(3, 0);
+    longest = map.NumberItem("Longest").Digits(0, 4);
+    priced = map.NumberItem("Priced").Format({number::DefaultText("NONE"), number::Point(".")}).Digits(3, 0);
+    zoned = map.ZonedItem("Zoned", 4, 2).IntegerDigits(2, 0);
+    packed = map.PackedItem("Packed", 3).IntegerDigits(0, 3);
+    integer = map.IntegerItem("Integer", 4);
+    zeros = map.NumberItem("Zeros").PadLeft(6, "0").IntegerDigits(0, 2);
+    when = map.DateItem("When", {date::CCYY, date::MM, date::DD}).PadRight(8);
+    clock = map.DateItem("Clock", {date::HH24, date::Maybe(":"), date::MI});
+    packedDate = map.PackedDateItem("PackedDate", 8, {date::CCYY, date::MM, date::DD});
+    bcdDate = map.BcdDateItem("BcdDate", 8, {date::CCYY, date::MM, date::DD});
+    holder =
+        map.Sequence("Holder", {Optional(places), Optional(shortest), Optional(longest), Optional(priced),
+                                Optional(zoned), Optional(packed), Optional(integer), Optional(zeros),
+                                Optional(when), Optional(clock), Optional(packedDate), Optional(bcdDate)});
+    map.Input("Holder", holder);
+  }
+  void SetUp() override { Start(); }
+
+  // Tests the value as the whole of an item, and returns the verdict with the level's status.
+  std::pair<bool, uint8_t> Check(Type type, const std::string& value) {
+    LS& top = Describe(0, static_cast<uint32_t>(value.size()));
+    const bool valid = CheckItemRepresentation(is(), is().type(type.number()), AsBytes(value));
+    return {valid, top.byStatus.bits()};
+  }
+
+  Type places, shortest, longest, priced, zoned, packed, integer, zeros, when, clock, packedDate, bcdDate,
+      holder;
+};
+
+TEST_F(PresentationRig, DigitLimitsGiveAStatusAndPass) {
+  using Result = std::pair<bool, uint8_t>;
+  EXPECT_EQ(Check(places, "1.5"), Result(true, 0));
+  EXPECT_EQ(Check(places, "1.234"), Result(true, 3));
+  EXPECT_EQ(Check(shortest, "12"), Result(true, 13));
+  EXPECT_EQ(Check(longest, "12345"), Result(true, 14));
+  EXPECT_EQ(Check(longest, "12-5"), Result(false, 0));
+  // The default text passes whatever the limits say.
+  EXPECT_EQ(Check(priced, "NONE"), Result(true, 0));
+  EXPECT_EQ(Check(priced, "12"), Result(true, 13));
+  // Two implied places: 123C has one integer digit, 1234 two.
+  EXPECT_EQ(Check(zoned, "123C"), Result(true, 0));
+  EXPECT_EQ(Check(zoned, "12C"), Result(true, 3));
+  EXPECT_EQ(Check(zoned, "12S"), Result(false, 0));
+  EXPECT_EQ(Check(packed, Hex("00 12 3C")), Result(true, 0));
+  EXPECT_EQ(Check(packed, Hex("01 23 4C")), Result(true, 3));
+  EXPECT_EQ(Check(packed, Hex("01 23 4A")), Result(false, 0));
+  EXPECT_EQ(Check(integer, Hex("FF FF FF FF")), Result(true, 0));
+
+  // Zeros that pad a right-justified number are not its digits; blanks may stand behind its sign.
+  EXPECT_EQ(Check(zeros, "000012"), Result(true, 0));
+  EXPECT_EQ(Check(zeros, "000123"), Result(true, 3));
+  EXPECT_EQ(Check(amount, "-  12"), Result(true, 0));
+  EXPECT_EQ(Check(amount, "- 1 2"), Result(false, 0));
+
+  is().options.byIgnore.Set(Ignore::SizeFaults);
+  EXPECT_EQ(Check(shortest, "12"), Result(true, 29));
+  EXPECT_EQ(Check(longest, "12345"), Result(true, 30));
+  EXPECT_EQ(Check(places, "1.234"), Result(true, 19));
+}
+
+TEST_F(PresentationRig, Dates) {
+  EXPECT_TRUE(Check(when, "20240229").first);
+  EXPECT_FALSE(Check(when, "20230229").first);
+  EXPECT_TRUE(Check(when, "        ").first);
+  EXPECT_EQ(is().parser.levels.top().dwItemSize, 0u);
+
+  // The format may take more than the item's size, up to its content's length.
+  LS& top = Describe(0, 5);
+  top.dwItemSize = 2;
+  EXPECT_TRUE(CheckItemRepresentation(is(), is().type(clock.number()), AsBytes(std::string("12:30"))));
+  EXPECT_EQ(top.dwItemSize, 5u);
+  top = Describe(0, 2);
+  EXPECT_FALSE(CheckItemRepresentation(is(), is().type(clock.number()), AsBytes(std::string("1"))));
+
+  // Binary dates keep their last eight digits; a sign may end packed ones.
+  EXPECT_TRUE(Check(packedDate, Hex("02 02 40 22 9C")).first);
+  EXPECT_TRUE(Check(packedDate, Hex("02 02 40 22 9F")).first);
+  EXPECT_FALSE(Check(packedDate, Hex("02 02 30 22 9C")).first);
+  EXPECT_FALSE(Check(packedDate, Hex("02 02 40 22 9D")).first);
+  EXPECT_FALSE(Check(packedDate, Hex("02 02 4A 22 9C")).first);
+  EXPECT_TRUE(Check(bcdDate, Hex("20 24 02 29")).first);
+  EXPECT_FALSE(Check(bcdDate, Hex("20 24 02 30")).first);
+}
+
+class RestrictedMapRig : public PresentationRig {
+ protected:
+  RestrictedMapRig() {
+    map.Flag(mapbuilder::MapFlag::Restricted).Flag(mapbuilder::MapFlag::LongDefaultTexts);
+  }
+};
+
+TEST_F(RestrictedMapRig, RefusesTheYearZeroAndReadsLongDefaultLengths) {
+  EXPECT_FALSE(Check(when, "00000101").first);
+  EXPECT_TRUE(Check(when, "00010101").first);
+  EXPECT_EQ(Check(priced, "NONE"), std::pair(true, uint8_t{0}));
+  EXPECT_EQ(Check(priced, "NONE1"), std::pair(false, uint8_t{0}));
+}
+
+class SeparatorRig : public ValidateRig {
+ protected:
+  SeparatorRig() {
+    separator = map.TextItem("Separator");
+    euro = map.NumberItem("Euro").Format({number::Point(number::From::LastValue, separator, ".")});
+    points = map.TextItem("Points").OneOf({",", "."});
+    anyPoint =
+        map.NumberItem("AnyPoint")
+            .Format({number::Thousands(","), number::Point(number::From::RestrictionList, points, ".")})
+            .Places(0, 1);
+    map.Input("Prices", map.Sequence("Prices", {Optional(separator), Optional(euro), Optional(points),
+                                                Optional(anyPoint)}));
+  }
+  bool CheckEuro(uint32_t offset, uint32_t size) { return CheckAt(euro, offset, size); }
+  bool CheckAt(Type type, uint32_t offset, uint32_t size) {
+    Describe(offset, size);
+    const CardBytes bytes = is().storage.GetData(*is().lpCurDS, offset, size);
+    return CheckItemRepresentation(is(), is().type(type.number()), bytes.bytes);
+  }
+  Type separator, euro, points, anyPoint;
+};
+
+TEST_F(SeparatorRig, ADecimalSeparatorMayComeFromTheDataOfAnotherType) {
+  Start(",12,5 12.5");
+  EXPECT_FALSE(CheckEuro(1, 4));
+  EXPECT_TRUE(CheckEuro(6, 4));
+  Describe(0, 1);
+  Found(separator);
+  EXPECT_TRUE(CheckEuro(1, 4));
+  EXPECT_FALSE(CheckEuro(6, 4));
+}
+
+TEST_F(SeparatorRig, ADecimalSeparatorMayBeAnyMemberOfAList) {
+  // A lone comma where no group separator belongs is the decimal separator, when the list has it.
+  Start("12.34|12,34|1,234|1,234.5|1.234,5");
+  struct Case {
+    uint32_t offset, size;
+    bool valid;
+    uint8_t status;
+  };
+  // Two places are one too many: the status tells where the places were counted.
+  for (const Case c : {Case{0, 5, true, 3}, Case{6, 5, true, 3}, Case{12, 5, true, 0}, Case{18, 7, true, 0},
+                       Case{26, 7, false, 0}}) {
+    EXPECT_EQ(CheckAt(anyPoint, c.offset, c.size), c.valid) << c.offset;
+    EXPECT_EQ(is().parser.levels.top().byStatus.bits(), c.status) << c.offset;
+  }
+}
+
+class TextScanRig : public ValidateRig {
+ protected:
+  TextScanRig() {
+    note = map.TextItem("Note");
+    fixedNote = map.TextItem("FixedNote").Size(5);
+    wideNote = map.TextItem("WideNote").In(Charset::Ucs2Be);
+    ended = map.TextItem("Ended").Terminator(";");
+    map.Input("Notes", map.Sequence("Notes", {Optional(note), Optional(fixedNote), Optional(wideNote),
+                                              Optional(ended)}));
+  }
+
+  // Makes a syntax object of the value active, suspended by the release character if one is given.
+  void Activate(const std::string& value, const std::string& release = {}) {
+    DelimiterTable& table = is().delims;
+    const DelimId id = table.GetDelimiter();
+    ASSERT_TRUE(table[id].SetRun(AsBytes(value)));
+    if (!release.empty()) {
+      ASSERT_TRUE(table[id].release.Assign(AsBytes(release)));
+    }
+    ASSERT_TRUE(table.MakeDelimActive(id));
+  }
+  // Tests the first bytes of the card as the whole of an item.
+  bool Check(Type type, uint32_t size) {
+    Describe(0, size);
+    const CardBytes bytes = is().storage.GetData(*is().lpCurDS, 0, size);
+    return CheckItemRepresentation(is(), is().type(type.number()), bytes.bytes);
+  }
+  std::string Content() { return std::string(AsText(is().lpCurDS->actualContent.pending())); }
+  bool ContentWaits() { return is().parser.levels.top().byState.Has(LevelState::ContentWaiting); }
+
+  Type note, fixedNote, wideNote, ended;
+};
+
+TEST_F(TextScanRig, AnActiveDelimiterInTheTextFailsIt) {
+  Start("ab,c");
+  Activate(",", "?");
+  EXPECT_FALSE(Check(note, 4));
+  EXPECT_TRUE(Check(note, 2));
+  // An item with a terminator is not scanned.
+  EXPECT_TRUE(Check(ended, 4));
+  EXPECT_FALSE(ContentWaits());
+}
+
+TEST_F(TextScanRig, ReleasedSyntaxBecomesActualContent) {
+  struct Case {
+    std::string data;
+    std::string content;
+  };
+  for (const Case& c : std::vector<Case>{{"ab?,c", "ab,c"}, {"a??b", "a?b"}, {"a?bc", "abc"}}) {
+    Start(c.data);
+    Activate(",", "?");
+    ASSERT_TRUE(Check(note, static_cast<uint32_t>(c.data.size()))) << c.data;
+    EXPECT_TRUE(ContentWaits());
+    EXPECT_EQ(Content(), c.content) << c.data;
+  }
+}
+
+TEST_F(TextScanRig, ReleaseCharactersOfAFixedSizeTakeMoreOfTheCard) {
+  Start("A?,BCD;");
+  Activate(",", "?");
+  ASSERT_TRUE(Check(fixedNote, 5));
+  EXPECT_EQ(is().parser.levels.top().dwLength, 6u);
+  EXPECT_EQ(Content(), "A,BCD");
+  // Where the card ends inside the item, the item is not there.
+  Start("A?,BC");
+  Activate(",", "?");
+  EXPECT_FALSE(Check(fixedNote, 5));
+}
+
+TEST_F(TextScanRig, DelimitersOfTwoByteSetsAreFoundFromTheirZeroByte) {
+  const std::string data = Utf16Be("ab,c");
+  Start(data);
+  Activate(Utf16Be(","));
+  EXPECT_FALSE(Check(wideNote, static_cast<uint32_t>(data.size())));
+  EXPECT_TRUE(Check(wideNote, 4));
+}
+
+class RestrictedTextRig : public TextScanRig {
+ protected:
+  RestrictedTextRig() { map.Flag(mapbuilder::MapFlag::Restricted); }
+};
+
+TEST_F(RestrictedTextRig, NulCharactersFailUnlessSyntaxBeginsWithThem) {
+  Start(std::string("a\0b;", 4));
+  EXPECT_FALSE(Check(ended, 3));
+  EXPECT_TRUE(Check(ended, 1));
+  Activate(std::string("\0", 1));
+  EXPECT_TRUE(Check(ended, 3));
+}
+
+}  // namespace
+}  // namespace nexapi
