@@ -406,7 +406,7 @@ TEST(InputValidation, ACardInFetchUnitsIsJudgedWhereItStopsConsuming) {
 
 // Whatever the bytes, the card gets a verdict: no crash, no hang, no run error.
 TEST(InputValidation, BadDataIsAVerdict) {
-  const Map maps[] = {QuotedLines(false), QuotedLines(true)};
+  const Map maps[] = {QuotedLines(false), QuotedLines(true), TaggedRecords(true), EmptyPairs()};
   const std::string alphabet = "\"?,\nABCDXYab:-z ";
   uint32_t seed = 12345;
   const auto next = [&seed] {
