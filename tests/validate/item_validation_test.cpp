@@ -1,0 +1,112 @@
+// Items validated on their own at the top of the card: what the level says of them afterwards, and whether
+// they are there at all.
+#include "mapbuilder/edit_string.h"
+#include "validate/parser.h"
+#include "validate/validate_rig.h"
+
+namespace nexapi {
+namespace {
+
+class ItemRig : public ValidateRig {
+ protected:
+  ItemRig() {
+    right = map.TextItem("Right").PadLeft(6);
+    price = map.NumberItem("Price").Size(5).Format(
+        {number::DefaultText("NONE"), number::ZeroText("NIL"), number::Minus(), number::Point(".")});
+    code = map.TextItem("Code").Initiator("#").Size(1, 1).OneOf({"A", "B"}).IdentifiedByRestriction();
+    listed = map.TextItem("Listed").Initiator("#").Size(1, 1).OneOf({"A", "B"});
+    closedNumber = map.NumberItem("ClosedNumber").Terminator(";");
+    openNumber = map.NumberItem("OpenNumber");
+    wideChars = map.TextItem("WideChars").In(Charset::Utf8).Size(2, 10).Characters(3, 10);
+    closed = map.TextItem("Closed").Terminator(";");
+  }
+
+  Outcome Try(Type type, ParseFlags flags = {}) {
+    return ValidateInput(is(), is().type(type.number()), flags);
+  }
+  LS& top() { return is().parser.levels.top(); }
+
+  Type right, price, code, listed, closedNumber, openNumber, wideChars, closed;
+};
+
+TEST_F(ItemRig, LeadingPadsMoveTheItemBehindThem) {
+  Start("  Abcd");
+  ASSERT_EQ(Try(right), Outcome::Found);
+  EXPECT_EQ(top().dwItemOffset, 2u);
+  EXPECT_EQ(top().dwItemSize, 4u);
+  EXPECT_EQ(top().dwLength, 6u);
+  EXPECT_EQ(top().byStatus.bits(), 0);
+}
+
+TEST_F(ItemRig, TheDefaultOrZeroTextPassesWhateverItsSize) {
+  const struct {
+    const char* data;
+    uint8_t status;
+    bool isDefault;
+  } cases[] = {
+      {"NONE", 0, true},
+      {"NIL", 0, false},
+      {"NONX", 3, false},
+  };
+  for (const auto& c : cases) {
+    Start(c.data);
+    EXPECT_EQ(Try(price), Outcome::Found) << c.data;
+    EXPECT_EQ(top().byStatus.bits(), c.status) << c.data;
+    EXPECT_EQ(top().byState.Has(LevelState::DefaultMatched), c.isDefault) << c.data;
+  }
+}
+
+TEST_F(ItemRig, DataOutsideARestrictionThatIdentifiesTheTypeIsNoItem) {
+  Start("#C");
+  EXPECT_EQ(Try(code), Outcome::Absent);
+  EXPECT_EQ(top().dwOffset, 0u);
+  EXPECT_EQ(top().wInitLen, 0u);
+  EXPECT_EQ(top().byStatus.bits(), 0);
+
+  Start("#C");
+  EXPECT_EQ(Try(listed), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 1);
+
+  Start("#B");
+  EXPECT_EQ(Try(code), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 0);
+  EXPECT_EQ(top().wInitLen, 1u);
+}
+
+TEST_F(ItemRig, ABadNumberIsInvalidOnlyWhereADelimitedEndShowsIt) {
+  Start("ab;");
+  EXPECT_EQ(Try(closedNumber), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 2);
+  EXPECT_EQ(top().dwLength, 2u);
+
+  // The end of the data ends it as well; as a warning the fault lets it pass.
+  Start("ab");
+  is().options.byIgnore.Set(Ignore::PresentationFaults);
+  EXPECT_EQ(Try(openNumber), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 18);
+  EXPECT_EQ(top().dwLength, 2u);
+}
+
+TEST_F(ItemRig, CharacterLimitsAreErrorsButNotWarnings) {
+  Start("\xC3\xA9");  // two bytes, one character
+  EXPECT_EQ(Try(wideChars), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 13);
+
+  Start("\xC3\xA9");
+  is().options.byIgnore.Set(Ignore::SizeFaults);
+  EXPECT_EQ(Try(wideChars), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 0);
+}
+
+TEST_F(ItemRig, AMissingTerminatorAfterContentIsAFault) {
+  Start("ab");
+  EXPECT_EQ(Try(closed), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 5);
+
+  Start("");
+  EXPECT_EQ(Try(closed), Outcome::Absent);
+  EXPECT_EQ(top().byStatus.bits(), 0);
+}
+
+}  // namespace
+}  // namespace nexapi
