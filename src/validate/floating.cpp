@@ -30,6 +30,8 @@ class FloatingRun {
       LS& top = is_.parser.levels.top();
       if (floating_.isItem() && top.byStatus.isError()) {
         top.byStatus = status_;
+        // A dropped occurrence gives back its initiator too.
+        top.dwOffset -= top.wInitLen;
         top.ForgetSpan();
         is_.parser.byInvalidSeen = invalidSeen_;
         return taken_;

@@ -437,5 +437,50 @@ TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
   EXPECT_EQ(std::regex_replace(small.trace, handle, "DI"), std::regex_replace(large.trace, handle, "DI"));
 }
 
+// Notes may stand anywhere between the records; the walk goes back to the record found last.
+TEST(InputValidation, FloatingComponentsLeaveTheWalkWhereItWas) {
+  Map map;
+  const auto tagged = [&map](const char* name, const char* initiator) {
+    return map.Sequence(name, {map.TextItem(std::string(name) + "Value").NoneLiteral("-")})
+        .Initiator(initiator)
+        .Terminator(";");
+  };
+  const Type a = tagged("A", "A:");
+  const Type b = tagged("B", "B:");
+  const Type note = tagged("Note", "#");
+  map.Input("In", map.Sequence("File", {Occurs(a, 1, 2), b}).Floating(note));
+
+  const RunResult twice = Validate(map, "A:-;#-;#-;A:-;B:-;");
+  EXPECT_EQ(twice.code, NEX_OK) << twice.trace;
+  EXPECT_THAT(twice.trace,
+              AllOf(HasSubstr("\nData at offset 5 ('-') was found to be of TYPE\n   X'0006' (Note)"),
+                    HasSubstr("\nData at offset 8 ('-') was found to be of TYPE\n   X'0006' (Note)")));
+  // Two notes do not make the group take a third A.
+  EXPECT_EQ(Validate(map, "A:-;#-;A:-;#-;A:-;B:-;").code, NEX_INPUT_TYPE_IN_ERROR);
+}
+
+TEST(InputValidation, AnInvalidFloatingItemIsNotTaken) {
+  Map map;
+  const Type a = map.TextItem("A").Initiator("A:").Terminator(";");
+  const Type count = map.NumberItem("Count").Initiator("#").Terminator(";");
+  map.Input("In", map.Sequence("File", {a, a}).Floating(count));
+
+  EXPECT_EQ(Validate(map, "A:x;#12;A:y;").code, NEX_OK);
+  const RunResult bad = Validate(map, "A:x;#1x;A:y;");
+  EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR) << bad.trace;
+  EXPECT_THAT(bad.trace,
+              AllOf(HasSubstr("\nData at offset 4 ('#1x;A:y;') is INVALID data of TYPE\n   X'0001' (A)"),
+                    Not(HasSubstr("found to be of TYPE\n   X'0002' (Count)"))));
+
+  // A dropped occurrence gives back its initiator: the file ends where the last A does.
+  Map trailing;
+  const Type last = trailing.TextItem("A").Initiator("A:").Terminator(";");
+  const Type trailingCount = trailing.NumberItem("Count").Initiator("#").Terminator(";");
+  trailing.Input("In", trailing.Sequence("File", {last}).Floating(trailingCount));
+  const RunResult after = Validate(trailing, "A:x;#1x;");
+  EXPECT_EQ(after.code, NEX_UNKNOWN_DATA_AT_END) << after.trace;
+  EXPECT_THAT(after.trace, HasSubstr("contained 4 bytes of unknown data at the end.\n")) << after.trace;
+}
+
 }  // namespace
 }  // namespace nexapi::test
