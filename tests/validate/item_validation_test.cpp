@@ -17,8 +17,11 @@ class ItemRig : public ValidateRig {
     listed = map.TextItem("Listed").Initiator("#").Size(1, 1).OneOf({"A", "B"});
     closedNumber = map.NumberItem("ClosedNumber").Terminator(";");
     openNumber = map.NumberItem("OpenNumber");
-    wideChars = map.TextItem("WideChars").In(Charset::Utf8).Size(2, 10).Characters(3, 10);
+    wideChars = map.TextItem("WideChars").In(Charset::Utf8).Size(2, 10).Characters(3, 4);
     closed = map.TextItem("Closed").Terminator(";");
+    four = map.TextItem("Four").Initiator("x").Size(4, 4);
+    any = map.TextItem("Any").Initiator("x");
+    pick = map.TextItem("Pick").Partitions({four, any});
   }
 
   Outcome Try(Type type, ParseFlags flags = {}) {
@@ -26,7 +29,7 @@ class ItemRig : public ValidateRig {
   }
   LS& top() { return is().parser.levels.top(); }
 
-  Type right, price, code, listed, closedNumber, openNumber, wideChars, closed;
+  Type right, price, code, listed, closedNumber, openNumber, wideChars, closed, four, any, pick;
 };
 
 TEST_F(ItemRig, LeadingPadsMoveTheItemBehindThem) {
@@ -88,9 +91,20 @@ TEST_F(ItemRig, ABadNumberIsInvalidOnlyWhereADelimitedEndShowsIt) {
 }
 
 TEST_F(ItemRig, CharacterLimitsAreErrorsButNotWarnings) {
-  Start("\xC3\xA9");  // two bytes, one character
-  EXPECT_EQ(Try(wideChars), Outcome::Found);
-  EXPECT_EQ(top().byStatus.bits(), 13);
+  const struct {
+    const char* data;
+    uint8_t status;
+  } cases[] = {
+      {"\xC3\xA9", 13},                                  // two bytes, one character
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 0},                   // three characters
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 0},           // four
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 14},  // five, within the bytes
+  };
+  for (const auto& c : cases) {
+    Start(c.data);
+    EXPECT_EQ(Try(wideChars), Outcome::Found) << c.data;
+    EXPECT_EQ(top().byStatus.bits(), c.status) << c.data;
+  }
 
   Start("\xC3\xA9");
   is().options.byIgnore.Set(Ignore::SizeFaults);
@@ -106,6 +120,18 @@ TEST_F(ItemRig, AMissingTerminatorAfterContentIsAFault) {
   Start("");
   EXPECT_EQ(Try(closed), Outcome::Absent);
   EXPECT_EQ(top().byStatus.bits(), 0);
+}
+
+// A partition in error is not the one; as a warning the fault lets it be.
+TEST_F(ItemRig, APartitionWithAnErrorGivesWayToTheNext) {
+  Start("xab");
+  ASSERT_EQ(Try(pick), Outcome::Found);
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{any.number(), 1, 2, 0, 0}, {pick.number(), 1, 2, 0, 0}}));
+
+  Start("xab");
+  is().options.byIgnore.Set(Ignore::SizeFaults);
+  ASSERT_EQ(Try(pick), Outcome::Found);
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{four.number(), 1, 2, 29, 0}, {pick.number(), 1, 2, 29, 0}}));
 }
 
 }  // namespace
