@@ -324,6 +324,54 @@ TEST(RecordLayouts, ASizeBeyondTheDataIsNoRecord) {
   EXPECT_THAT(wrapped.trace, HasSubstr("contained 13 bytes of unknown data at the end.\n"));
 }
 
+// A size written with pads is the number without them, and a size over 65535 is not cut short.
+TEST(RecordLayouts, PaddedAndLongSizesCountWhatTheySay) {
+  Map map;
+  const Type size = map.NumberItem("Size").Format({}).PadRight(6);
+  const Type body = map.TextItem("Body").AllowedCharacters("ab", "ab");
+  const Type record = map.Sequence("Record", {Component(size).SizeOfNext(), body});
+  map.Input("In", map.Sequence("File", {OneOrMore(record)}));
+
+  const RunResult padded = Validate(map, "12    abababababab3     aba");
+  EXPECT_EQ(padded.code, NEX_OK);
+  EXPECT_THAT(FoundOf(padded.trace, body),
+              ElementsAreArray({Found{6, "abababababab", body}, Found{24, "aba", body}}));
+
+  // 70000 bytes, the last of which is no letter of the item: the whole item is tested.
+  const std::string longBody = std::string(69999, 'a') + "x";
+  const RunResult cut = Validate(map, "70000 " + longBody);
+  EXPECT_EQ(cut.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(cut.trace,
+              HasSubstr("\nData at offset 6 ('aaaaaaaaaaaaaaaa...') not in RESTRICTION LIST of TYPE\n   " +
+                        Tag(body) + " (Body).\n"));
+  std::string good = longBody;
+  good.back() = 'b';
+  EXPECT_EQ(Validate(map, "70000 " + good).code, NEX_OK);
+}
+
+// The largest number of characters of a text item counts characters, not bytes.
+TEST(RecordLayouts, CharacterLimitsCountCharacters) {
+  Map map;
+  const Type name = map.TextItem("Name").In(Charset::Utf8).Characters(1, 3);
+  const Type row = map.Delimited("Row", ",", {name, name}).Terminator("\n").In(Charset::Utf8);
+  map.Input("In", map.Sequence("File", {OneOrMore(row)}).In(Charset::Utf8));
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"東京都,abc\n", NEX_OK},                     // three characters of nine bytes
+      {"東京都庁,abc\n", NEX_INPUT_TYPE_IN_ERROR},  // four
+      {"abc,abcd\n", NEX_INPUT_TYPE_IN_ERROR},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = Validate(map, c.data);
+    EXPECT_EQ(result.code, c.code) << c.data;
+  }
+  EXPECT_THAT(Validate(map, "東京都庁,abc\n").trace,
+              HasSubstr("\nData at offset 0 ('東京都庁') fails maximum size requirements\nTYPE " + Tag(name) +
+                        " (Name).\n"));
+}
+
 // The same cards give the same objects whatever the page size.
 TEST(RecordLayouts, ObjectsDoNotDependOnThePageSize) {
   const Addresses addresses;
