@@ -176,6 +176,32 @@ TEST(InputValidation, AnInitiatorThatIdentifiesAGroupMakesItsFaultsCount) {
                                    HasSubstr("\n   INPUT 1 exists (2 bytes) but has no content.\n")));
 }
 
+// With a delimiter before every component, a group identified by its initiator is known to exist only once
+// its first delimiter is found; without that delimiter it was not what its initiator promised.
+TEST(InputValidation, AGroupWithLeadingDelimitersIsKnownAtItsFirstOne) {
+  Map map;
+  const Type first = map.TextItem("First").NoneLiteral("-");
+  const Type second = map.TextItem("Second").NoneLiteral("-");
+  const Type record =
+      map.Delimited("Record", ",", {first, second}).Prefix().Initiator("R").IdentifiedByInitiator();
+  map.Input("In", map.Sequence("File", {Many(record)}));
+
+  const RunResult valid = Validate(map, "R,-,-R,-,-");
+  EXPECT_EQ(valid.code, NEX_OK);
+  // Said once the delimiter after the initiator has been read.
+  EXPECT_THAT(valid.trace, HasSubstr("\n(Level 2: Offset 2, len 0, comp 1 of 2, #1, DI 00000001:)\n"
+                                     "Type X'0003' (Record) is known to exist.\n"));
+
+  const RunResult broken = Validate(map, "R-");
+  EXPECT_EQ(broken.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_THAT(
+      broken.trace,
+      AllOf(
+          Not(HasSubstr("known to exist")),
+          HasSubstr("\nCOMPONENT number 1 of TYPE X'0003' (Record)\noccurred 0 times: minimum count is 1.\n"),
+          HasSubstr("\n   INPUT 1 exists (2 bytes) but has no content.\n")));
+}
+
 // Where the data belong to the syntax of an enclosing level, a group ends if what is left of it may be empty.
 TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
   Map map;
@@ -257,6 +283,35 @@ TEST(InputValidation, TheSameLinesInEveryCharacterSet) {
                                                         "   X'0002' \\(Code\\)")))
         << s.iconvName << bad.trace;
   }
+}
+
+// An interchange whose header says which characters separate the elements and end the segments.
+TEST(InputValidation, SegmentsTakeTheirDelimitersFromTheHeader) {
+  Map map;
+  const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const Type separator = map.SyntaxItem("ElementSeparator").Size(1).OneOf({"+", "*"});
+  const Type terminator = map.SyntaxItem("SegmentTerminator").Size(1).OneOf({"'", "~"});
+  const Type header = map.Sequence("Header", {separator, terminator}).Initiator("HDR");
+  const Type element = map.TextItem("Element").AllowedCharacters(chars, chars);
+  const Type segment = map.Delimited("Segment", LastValueOf(separator, "+"), {element, Many(element)})
+                           .Terminator(LastValueOf(terminator, "'"));
+  map.Input("In", map.Sequence("Interchange", {header, OneOrMore(segment)}));
+
+  for (const std::string data : {"HDR*~AB*CD~EF~", "HDR+'AB+CD'EF'"}) {
+    const RunResult result = Validate(map, data);
+    EXPECT_EQ(result.code, NEX_OK) << data;
+    EXPECT_THAT(
+        result.trace,
+        AllOf(HasSubstr("\nData at offset 8 ('CD') was found to be of TYPE\n   X'0004' (Element).\n"),
+              HasSubstr("\nData at offset 11 ('EF') was found to be of TYPE\n   X'0005' (Segment).\n")))
+        << data;
+  }
+  // The separator of the default is not the one in force.
+  const RunResult other = Validate(map, "HDR*~AB+CD~");
+  EXPECT_EQ(other.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(
+      other.trace,
+      HasSubstr("\nData at offset 5 ('AB+CD') not in RESTRICTION LIST of TYPE\n   X'0004' (Element).\n"));
 }
 
 // A size component limits what follows it: to its value, or to its value less its own size.
@@ -343,7 +398,7 @@ TEST(InputValidation, BadDataIsAVerdict) {
 TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
   std::string data;
   for (int i = 0; i < 300; ++i) data += i % 7 == 3 ? "b:-" : i % 11 == 5 ? "xyz" : "a:-";
-  const RunResult small = Validate(TaggedRecords(true), data, 256);
+  const RunResult small = Validate(TaggedRecords(true), data, 128);  // windows of 128 bytes
   const RunResult large = Validate(TaggedRecords(true), data, 65536);
   EXPECT_EQ(small.code, NEX_INPUT_INVALID);
   EXPECT_EQ(large.code, small.code);
