@@ -389,7 +389,7 @@ TEST(RecordLayouts, ObjectsDoNotDependOnThePageSize) {
     size_t objects;  // every field, every record and the card's root
   } cases[] = {{addresses.map, rows, 400 * 3 + 134 + 1}, {orders.map, records, 200 * 6 + 1}};
   for (const auto& c : cases) {
-    const RunResult small = Validate(c.map, c.data, 256);
+    const RunResult small = Validate(c.map, c.data, 128);  // windows of 128 bytes
     const RunResult large = Validate(c.map, c.data, 1 << 20);
     EXPECT_EQ(small.code, NEX_OK);
     EXPECT_EQ(large.code, NEX_OK);
