@@ -77,7 +77,7 @@ TEST(RecordLayouts, AnUnclosedQuoteOrAMissingTerminatorLeavesTheRestUnknown) {
       // The second row's note never closes, so the row is not there.
       {"Berg,Bergen\nDahl,Oslo,\"open\n", NEX_UNKNOWN_DATA_AT_END,
        "\n   INPUT 1 was valid but contained 16 bytes of unknown data at the end.\n"},
-      // Nothing of the card is a row.
+      // A fourth field keeps the row from ending where it should: nothing of the card is a row.
       {"Berg,Bergen,\"x\",more\n", NEX_INPUT_TYPE_IN_ERROR,
        "\n   INPUT 1 exists, but its type is in error.\n"},
       // The released terminator leaves the last row open.
