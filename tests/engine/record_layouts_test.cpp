@@ -201,6 +201,39 @@ TEST(RecordLayouts, RestartCarriesOnAtTheNextGoodFixedRecord) {
                             Found{50, Shown(data.substr(50, 16)) + "...", layout.order}}));
 }
 
+// A packed date of 8 digits takes 5 bytes and a BCD one 4, whatever the set of the data.
+TEST(RecordLayouts, BinaryDatesTakeTheBytesThatTheirDigitsNeed) {
+  Map map;
+  const Type shipped = map.PackedDateItem("Shipped", 8, {date::CCYY, date::MM, date::DD});
+  const Type due = map.BcdDateItem("Due", 8, {date::CCYY, date::MM, date::DD});
+  const Type ref = map.TextItem("Ref").Size(2).In(Charset::Ebcdic);
+  const Type shipment = map.Fixed("Shipment", {shipped, due, ref});
+  map.Input("In", map.Sequence("File", {OneOrMore(shipment)}));
+
+  const std::string good = Hex("02 02 60 72 9F") + Hex("20 26 08 01") + Ebcdic("AB");
+  const RunResult result = Validate(map, good + good);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(FoundObjects(result.trace),
+              IsSupersetOf({Found{11, Shown(Hex("02 02 60 72 9F")), shipped},
+                            Found{16, Shown(Hex("20 26 08 01")), due}, Found{20, Shown(Ebcdic("AB")), ref}}));
+
+  const struct {
+    std::string second;
+    uint32_t offset;
+    Type type;
+  } bad[] = {
+      {Hex("02 02 60 73 2F") + Hex("20 26 08 01") + Ebcdic("AB"), 11, shipped},  // 32 July
+      {Hex("02 02 60 72 9F") + Hex("20 26 13 01") + Ebcdic("AB"), 16, due},      // month 13
+  };
+  for (const auto& c : bad) {
+    const RunResult failed = Validate(map, good + c.second);
+    EXPECT_EQ(failed.code, NEX_INPUT_TYPE_IN_ERROR) << c.offset;
+    EXPECT_THAT(failed.trace, HasSubstr("\nData at offset " + std::to_string(c.offset) + " ('" +
+                                        Shown(c.second.substr(c.offset - 11, c.offset == 11 ? 5 : 4)) +
+                                        "') failed item presentation test for TYPE\n   " + Tag(c.type)));
+  }
+}
+
 // An interchange whose header gives the element separator and the segment terminator that its segments use.
 struct Interchange {
   Interchange() {
