@@ -491,5 +491,23 @@ TEST(InputValidation, AnInvalidFloatingItemIsNotTaken) {
   EXPECT_THAT(after.trace, HasSubstr("contained 4 bytes of unknown data at the end.\n")) << after.trace;
 }
 
+// From the stop card on, an input whose type is in error ends the run.
+TEST(InputValidation, AnInputInErrorStopsTheRunFromTheStopCard) {
+  Map map;
+  const Type pair = map.Delimited(
+      "Pair", ",", {map.TextItem("First").NoneLiteral("-"), map.TextItem("Second").NoneLiteral("-")});
+  for (const char* name : {"One", "Two", "Three"}) map.Input(name, pair);
+  const RunOptions options{.trace = NEX_TRACE_SUMMARY,
+                           .adjust = [](MapParms& parms) { parms.wStopCard = 2; }};
+
+  const RunResult early = RunMap(map, {"-", "-,-", "-,-"}, options);
+  EXPECT_THAT(early.trace, AllOf(HasSubstr("\n   INPUT 1 exists, but its type is in error.\n"),
+                                 HasSubstr("\n   INPUT 3 was valid.\n")));
+  const RunResult stopped = RunMap(map, {"-,-", "-", "-,-"}, options);
+  EXPECT_EQ(stopped.code, NEX_INPUT_TYPE_IN_ERROR) << stopped.trace;
+  EXPECT_THAT(stopped.trace, AllOf(HasSubstr("\n   INPUT 2 exists, but its type is in error.\n"),
+                                   Not(HasSubstr("INPUT 3"))));
+}
+
 }  // namespace
 }  // namespace nexapi::test
