@@ -93,7 +93,7 @@ class CardValidation {
     const CardFacts facts{.burst = burst,
                           .laterPass = burst && !firstPass_,
                           .empty = ds_.byFlags.Has(DSFlag::Empty),
-                          .external = root_.isExternal() || card_.hasExternalAdapter(),
+                          .external = root_.isExternal(),
                           .invalidSeen = is_.parser.byInvalidSeen,
                           .allConsumedBefore = ds_.byFlags.Has(DSFlag::AllConsumed),
                           .consumed = is_.parser.dwConsumed,
