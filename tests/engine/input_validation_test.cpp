@@ -1,6 +1,7 @@
 // Input cards validated through the C interface: the run code, the verdict, and what the validation trace
 // says of the objects found, their offsets and their types. The records here are made of syntax and empty
 // literals, so that the walk over groups, partitions and RESTART shows on its own.
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -507,6 +508,26 @@ TEST(InputValidation, AnInputInErrorStopsTheRunFromTheStopCard) {
   EXPECT_EQ(stopped.code, NEX_INPUT_TYPE_IN_ERROR) << stopped.trace;
   EXPECT_THAT(stopped.trace, AllOf(HasSubstr("\n   INPUT 2 exists, but its type is in error.\n"),
                                    Not(HasSubstr("INPUT 3"))));
+}
+
+// A long RESTART tells the host how far it got, and the host may cancel it.
+TEST(InputValidation, ALongRestartReportsItsProgress) {
+  const std::string data = "a:-" + std::string(100, 'z') + "b:-";
+  std::vector<std::string> texts;
+  const RunResult result =
+      RunMap(TaggedRecords(true), {data}, {.onStatus = [&](const char* text, const RUNSTATUS&) {
+               if (text != nullptr) texts.emplace_back(text);
+               return true;
+             }});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Attempting RESTART"), 1) << texts.size();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "RESTART complete"), 1) << texts.size();
+
+  const RunResult cancelled =
+      RunMap(TaggedRecords(true), {data}, {.onStatus = [](const char* text, const RUNSTATUS&) {
+               return text == nullptr || std::string(text) != "Attempting RESTART";
+             }});
+  EXPECT_EQ(cancelled.code, 1);
 }
 
 }  // namespace
