@@ -22,6 +22,8 @@ class ItemRig : public ValidateRig {
     four = map.TextItem("Four").Initiator("x").Size(4, 4);
     any = map.TextItem("Any").Initiator("x");
     pick = map.TextItem("Pick").Partitions({four, any});
+    blank = map.TextItem("Blank").Size(1, 6).PadRight(6).PadToMinimum(0xC0);
+    required = map.TextItem("Required").Size(1, 6).PadRight(6);
   }
 
   Outcome Try(Type type, ParseFlags flags = {}) {
@@ -29,7 +31,8 @@ class ItemRig : public ValidateRig {
   }
   LS& top() { return is().parser.levels.top(); }
 
-  Type right, price, code, listed, closedNumber, openNumber, wideChars, closed, four, any, pick;
+  Type right, price, code, listed, closedNumber, openNumber, wideChars, closed, four, any, pick, blank,
+      required;
 };
 
 TEST_F(ItemRig, LeadingPadsMoveTheItemBehindThem) {
@@ -120,6 +123,21 @@ TEST_F(ItemRig, AMissingTerminatorAfterContentIsAFault) {
   Start("");
   EXPECT_EQ(Try(closed), Outcome::Absent);
   EXPECT_EQ(top().byStatus.bits(), 0);
+}
+
+// Nothing but pads: an item that must have content is not there, but its pads are used up.
+TEST_F(ItemRig, AnItemOfPadsAloneIsEmpty) {
+  Start("      x");
+  EXPECT_EQ(Try(blank), Outcome::Absent);
+  EXPECT_EQ(top().dwOffset, 6u);
+  EXPECT_EQ(top().dwLength, 0u);
+  EXPECT_TRUE(is().parser.bKeepOffset);
+
+  Start("      x");
+  EXPECT_EQ(Try(required), Outcome::Found);
+  EXPECT_EQ(top().byStatus.bits(), 13);
+  EXPECT_EQ(top().dwOffset, 0u);
+  EXPECT_EQ(top().dwLength, 6u);
 }
 
 // A partition in error is not the one; as a warning the fault lets it be.
