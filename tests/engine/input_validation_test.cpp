@@ -502,8 +502,11 @@ TEST(InputValidation, AnInputInErrorStopsTheRunFromTheStopCard) {
                            .adjust = [](MapParms& parms) { parms.wStopCard = 2; }};
 
   const RunResult early = RunMap(map, {"-", "-,-", "-,-"}, options);
+  // The summary alone shows each card's verdict and end, and nothing of its objects.
   EXPECT_THAT(early.trace, AllOf(HasSubstr("\n   INPUT 1 exists, but its type is in error.\n"),
-                                 HasSubstr("\n   INPUT 3 was valid.\n")));
+                                 HasSubstr("\n   INPUT 3 was valid.\n"),
+                                 HasSubstr("\n   End of Validation messages for INPUT CARD 3.\n"),
+                                 Not(HasSubstr("COMPONENT")), Not(HasSubstr("found to be"))));
   const RunResult stopped = RunMap(map, {"-,-", "-", "-,-"}, options);
   EXPECT_EQ(stopped.code, NEX_INPUT_TYPE_IN_ERROR) << stopped.trace;
   EXPECT_THAT(stopped.trace, AllOf(HasSubstr("\n   INPUT 2 exists, but its type is in error.\n"),
