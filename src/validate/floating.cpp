@@ -30,9 +30,11 @@ class FloatingRun {
       LS& top = is_.parser.levels.top();
       if (floating_.isItem() && top.byStatus.isError()) {
         top.byStatus = status_;
-        // A dropped occurrence gives back its initiator too.
+        // A dropped occurrence gives back its initiator too, and leaves no content or audit open.
         top.dwOffset -= top.wInitLen;
         top.ForgetSpan();
+        top.byState.Clear(LevelState::ContentWaiting);
+        is_.parser.wAuditDepth = auditDepth_;
         is_.parser.byInvalidSeen = invalidSeen_;
         return taken_;
       }
@@ -62,7 +64,10 @@ class FloatingRun {
   }
 
  private:
-  bool TryOne() { return ValidateInput(is_, floating_, flags_) == Outcome::Found; }
+  bool TryOne() {
+    auditDepth_ = is_.parser.wAuditDepth;
+    return ValidateInput(is_, floating_, flags_) == Outcome::Found;
+  }
   bool NoneTaken() {
     is_.parser.byInvalidSeen = invalidSeen_;
     is_.parser.levels.top().byStatus = status_;
@@ -77,6 +82,7 @@ class FloatingRun {
   ObjectStatus status_;
   bool invalidSeen_ = false;
   bool taken_ = false;
+  uint32_t auditDepth_ = 0;
 };
 
 }  // namespace

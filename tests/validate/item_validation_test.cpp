@@ -1,6 +1,7 @@
 // Items validated on their own at the top of the card: what the level says of them afterwards, and whether
 // they are there at all.
 #include "mapbuilder/edit_string.h"
+#include "validate/group_walk.h"
 #include "validate/parser.h"
 #include "validate/validate_rig.h"
 
@@ -24,6 +25,7 @@ class ItemRig : public ValidateRig {
     pick = map.TextItem("Pick").Partitions({four, any});
     blank = map.TextItem("Blank").Size(1, 6).PadRight(6).PadToMinimum(0xC0);
     required = map.TextItem("Required").Size(1, 6).PadRight(6);
+    count = map.TextItem("Count").Initiator("#").Terminator(";").Release("?").Size(1, 1);
   }
 
   Outcome Try(Type type, ParseFlags flags = {}) {
@@ -32,7 +34,7 @@ class ItemRig : public ValidateRig {
   LS& top() { return is().parser.levels.top(); }
 
   Type right, price, code, listed, closedNumber, openNumber, wideChars, closed, four, any, pick, blank,
-      required;
+      required, count;
 };
 
 TEST_F(ItemRig, LeadingPadsMoveTheItemBehindThem) {
@@ -138,6 +140,18 @@ TEST_F(ItemRig, AnItemOfPadsAloneIsEmpty) {
   EXPECT_EQ(top().byStatus.bits(), 13);
   EXPECT_EQ(top().dwOffset, 0u);
   EXPECT_EQ(top().dwLength, 6u);
+}
+
+// A floating item in error is not taken: it leaves nothing behind for what comes next, not even the
+// content that its release character set aside.
+TEST_F(ItemRig, AnInvalidFloatingItemLeavesNothingBehind) {
+  Start("#?;1;");
+  EXPECT_FALSE(HandleFloatComp(is(), is().type(root.number()), is().type(count.number()), {}));
+  EXPECT_EQ(top().dwOffset, 0u);
+  EXPECT_EQ(top().wInitLen, 0u);
+  EXPECT_EQ(top().byStatus.bits(), 0);
+  EXPECT_FALSE(top().byState.Has(LevelState::ContentWaiting));
+  EXPECT_TRUE(Items().empty());
 }
 
 // A partition in error is not the one; as a warning the fault lets it be.
