@@ -273,6 +273,18 @@ TEST_F(DateReading, SkippedPartsGroupsAndFractions) {
   EXPECT_EQ(dt().fraction[2], 0);
 }
 
+TEST_F(DateReading, QelShiftsBehindTheDateAreTaken) {
+  is().match.byShift = ShiftState::Single;
+  EXPECT_EQ(Read({YY}, Hex("F1F2 0E"), CharSet::QEL), 3u);
+  EXPECT_EQ(is().match.byShift, ShiftState::Double);
+  // After a shift-out the bytes are double-byte characters until the shift-in.
+  EXPECT_EQ(Read({YY}, Hex("F1F2 0F"), CharSet::QEL), 0u);
+  EXPECT_EQ(Read({YY}, Hex("0F F1F2"), CharSet::QEL), 3u);
+  EXPECT_EQ(is().match.byShift, ShiftState::Single);
+  // Other sets leave those bytes alone.
+  EXPECT_EQ(Read({YY}, Hex("F1F2 0E"), CharSet::EBCDIC), 2u);
+}
+
 struct Getter {
   CharSet set;
   std::string text;
