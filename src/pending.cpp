@@ -4,7 +4,7 @@
 #include "mapping/interpreter.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
-#include "validate/card_driver.h"
+#include "validate/component_rule.h"
 
 namespace nexapi {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 
 }  // namespace
 
-RunCode Timing_ValidateAnInputCard(IS& is, uint16_t, DS&, bool) { NotBuilt(is); }
+bool ExecuteCompRule(IS& is, const COMP&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 

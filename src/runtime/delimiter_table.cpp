@@ -118,7 +118,12 @@ uint8_t DelimiterTable::KeyOf(BStr value) {
 bool DelimiterTable::MakeDelimActive(DelimId id) {
   if (id == 0 || id > size() || !(*this)[id].hasValue()) return true;
   const bool optionalSpace = StartsWithOptionalSpace((*this)[id].value());
-  if (optionalSpace) (*this)[id].byFlags.Set(DelimFlag::LeadingWhiteSpace);
+  // The flag follows the value, which may have changed since the record was last linked.
+  if (optionalSpace) {
+    (*this)[id].byFlags.Set(DelimFlag::LeadingWhiteSpace);
+  } else {
+    (*this)[id].byFlags.Clear(DelimFlag::LeadingWhiteSpace);
+  }
   if (!Link(id, KeyOf((*this)[id].value()), (*this)[id].wLitLen)) return false;
   if (optionalSpace) LinkContinuation(id);
   return true;

@@ -101,8 +101,9 @@ class LevelStack {
 
   // Returns the new level, zeroed.
   LS& Push() {
-    if (++depth_ == levels_.size()) levels_.emplace_back();
-    top_ = &levels_[depth_];
+    // Grown before the depth moves, so that a failed growth leaves the stack as it was.
+    if (depth_ + 1 == levels_.size()) levels_.emplace_back();
+    top_ = &levels_[++depth_];
     return *top_ = {};
   }
   LS& Pop() { return *(top_ = &levels_[--depth_]); }

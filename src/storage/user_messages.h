@@ -36,6 +36,11 @@ class UserMessages {
     while (!messages_.empty() && messages_.back().diItem >= mark) messages_.pop_back();
   }
   void Clear() { *this = {}; }
+  // How many there are, and forgetting those added since: the newest, which belong to the newest items.
+  size_t size() const { return messages_.size(); }
+  void KeepFirst(size_t count) {
+    if (count < messages_.size()) messages_.resize(count);
+  }
 
  private:
   std::vector<USERMSG> messages_;  // in the order of their items

@@ -16,6 +16,8 @@ namespace {
 
 // The most bytes that one character takes, with the shifts that may come before it.
 constexpr uint32_t kCharacterReach = 8;
+// As many characters as there are.
+constexpr uint32_t kAllCharacters = UINT32_MAX;
 
 bool AnySyntaxInForce(const DelimiterTable& table) {
   if (table.size() == 0) return false;
@@ -65,7 +67,8 @@ class ItemSize {
 
   uint32_t Measure() {
     if (level_.byKind.Has(LevelKind::BinaryItem) && item_.fixedSize != 0) {
-      return Fits(item_.fixedSize) ? item_.fixedSize : *LeftInData();
+      const uint32_t bytes = item_.fixedBytes();
+      return Fits(bytes) ? bytes : *LeftInData();
     }
     const bool delimited = (item_.terminator || flags_.Has(ParseFlag::EndsAtSyntax)) &&
                            !item_.presentation.Has(ItemClass::Syntax);
@@ -85,7 +88,7 @@ class ItemSize {
   uint32_t RestOfData() {
     const uint32_t end = ds_.FindDataSize();
     const uint32_t size = end - std::min(end, level_.dwOffset);
-    if (hasCharacterLimits()) level_.dwChars = CharactersIn(size);
+    if (hasCharacterLimits()) level_.dwChars = CharactersIn(size, item_.maxChars);
     return size;
   }
 
@@ -158,12 +161,13 @@ class ItemSize {
     level_.dwChars = static_cast<uint32_t>(extent.chars);
     return static_cast<uint32_t>(extent.bytes);
   }
-  uint32_t CharactersIn(uint32_t size) {
-    return static_cast<uint32_t>(FirstCharacters(size, item_.maxChars).chars);
+  // The characters in the first `size` bytes, counted no further than `most` (0 for all of them).
+  uint32_t CharactersIn(uint32_t size, uint32_t most = 0) {
+    return static_cast<uint32_t>(FirstCharacters(size, most == 0 ? kAllCharacters : most).chars);
   }
 
   TextExtent FirstCharacters(uint32_t within, uint32_t count) {
-    if (const size_t width = encoding_.fixedWidth(); width != 0 && count == 0) {
+    if (const size_t width = encoding_.fixedWidth(); width != 0 && count == kAllCharacters) {
       const uint32_t available = std::min(within, LeftInData().value_or(within));
       return {available / width * width, available / width};
     }

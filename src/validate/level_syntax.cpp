@@ -95,9 +95,10 @@ class SyntaxRecord {
   }
 
  private:
+  // The top level counts too: a terminator is set up while its enclosing group is on top.
   bool IsOpenDelimiter(DelimId id) const {
     LevelStack& levels = is_.parser.levels;
-    for (size_t level = 0; level < levels.depth(); ++level) {
+    for (size_t level = 0; level <= levels.depth(); ++level) {
       if (levels[level].wDelim == id) return true;
     }
     return false;

@@ -31,6 +31,8 @@ enum class Source : uint8_t {
 };
 
 enum RangeBound : uint8_t { kExcludesHigh = 0x01, kExcludesLow = 0x02 };
+// What the table of a character restriction allows a byte value to be.
+enum AllowedAs : uint8_t { kFirstCharacter = 0x01, kLaterCharacter = 0x02 };
 
 // A literal without the pads at one end: those that lead its first run, or that trail its last.
 BStr WithoutPads(BStr literal, ByteView pad, bool leading, Buffer& copy) {
@@ -196,8 +198,9 @@ class MemberTest {
       if (IsOptionalSpaceOnly(literal)) return 0;
       return std::nullopt;
     }
-    const Match match = MatchLiteral(encoding_, reach, literal, is_.match,
-                                     {.ignoreCase = type_.numberKind.Has(NumberKind::IgnoreCase)});
+    const Match match =
+        MatchLiteral(encoding_, reach, literal, is_.match,
+                     {.ignoreCase = type_.numberKind.Has(NumberKind::IgnoreCase), .locale = type_.language});
     if (!match) return std::nullopt;
     return match.length;
   }
@@ -210,9 +213,11 @@ class MemberTest {
   // Whether the member of `matched` bytes is taken, and how long it is then.
   std::optional<size_t> Accept(BStr literal, size_t matched) {
     if (given() && matched < data_.size()) {
-      // The rest may be the pads of a value that is shorter than the data.
+      // The rest may be the pads of a left-justified value that is shorter than the data; those of a
+      // right-justified one went before it.
       const size_t rest = data_.size() - matched;
-      if (pad_.empty() || PadsAtFront(data_.subspan(matched), pad_, rest) != rest) return std::nullopt;
+      if (pad_.empty() || type_.isRightJustified() || PadsAtFront(data_.subspan(matched), pad_, rest) != rest)
+        return std::nullopt;
       matched = data_.size();
     }
     if (type_.presentation.Has(ItemClass::Syntax)) {
@@ -312,7 +317,7 @@ class MemberTest {
     size_t passed = 0;
     for (; passed + shape.width <= scanned.size(); passed += shape.width) {
       const std::optional<uint8_t> code = CodeOf(scanned.subspan(passed, shape.width), shape);
-      const uint8_t wanted = passed == 0 ? 0x01 : 0x02;
+      const uint8_t wanted = passed == 0 ? kFirstCharacter : kLaterCharacter;
       if (!code || *code >= table.size() || !(table[*code] & wanted)) break;
     }
     if (given()) return passed == scanned.size();

@@ -504,7 +504,8 @@ class MemberTerminatedSearch : SearchBase {
  private:
   // The member found becomes the value that the terminator has for this item.
   bool MemberAt(ByteView rest) {
-    const MatchOptions options{.ignoreCase = terminator_.numberKind.Has(NumberKind::IgnoreCase)};
+    const MatchOptions options{.ignoreCase = terminator_.numberKind.Has(NumberKind::IgnoreCase),
+                               .locale = item_.language};
     return ForEachMember(is_.map(), terminator_, [&](ByteView entry) {
       const BStr member(entry);
       const Match match = MatchLiteral(encoding_, rest, member, is_.match, options);

@@ -197,13 +197,14 @@ class ActiveSyntaxTest {
     return {};
   }
 
-  // No data remain: only a value that stands for none can be there.
+  // No data remain: only a value that stands for none can be there. That is a property of the value, not of
+  // what it matched last: optional white space that took three spaces before still takes none here.
   ActiveSyntax AtEndOfData() {
     uint32_t steps = 0;
     for (DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey); id != 0 && steps++ < table_.size();
          id = table_[id].wNextFirst) {
       if (!is_.EncodingOf(table_[id].byCharset).usable()) return {.kind = ActiveSyntax::Kind::Other};
-      if (table_[id].wMatchLen == 0) return Found(id, 0);
+      if (GetLitLen(table_[id].value()) == 0) return Found(id, 0);
     }
     return {};
   }

@@ -115,6 +115,16 @@ TEST_F(Table, OptionalWhiteSpaceInFrontGivesAContinuation) {
   EXPECT_EQ(table[record].wCont, cont);
   EXPECT_EQ(table.size(), 2u);
 
+  // A value taken from data later begins with no white space: the record says so, and its rest goes.
+  table[record].SetRun(AsBytes(";"));
+  table.Relink(record);
+  EXPECT_FALSE(table[record].byFlags.Has(DelimFlag::LeadingWhiteSpace));
+  EXPECT_EQ(List(DelimiterTable::kWhiteSpaceKey), Ids{});
+  EXPECT_EQ(List(';'), Ids{record});
+  table[record].SetLiteral(BStr(AsBytes(std::string{kOptionalSpace} + Counted(";"))));
+  table.Relink(record);
+  EXPECT_EQ(List(';'), Ids{cont});
+
   // Required white space after the optional one needs no continuation; neither does a duplicate one.
   const DelimId spaced = Add(std::string{kOptionalSpace, kSpace} + Counted(":"));
   EXPECT_TRUE(table.MakeDelimActive(spaced));

@@ -85,8 +85,22 @@ TEST_F(Levels, ClosingALevelEndsTheRestartInProgressThere) {
   TraceOn();
   is.trace.byTraceFlags.Set(TraceFlag::InRestart);
   Push(record).byState.Set({LevelState::InRestart, LevelState::BeganRestart});
+  std::vector<std::string> told;
+  runner->options.onStatus = [&](const char* text, const RUNSTATUS&) {
+    told.emplace_back(text ? text : "");
+    return true;
+  };
   PopLS(is, Closing::Keep);
   EXPECT_FALSE(is.trace.byTraceFlags.Has(TraceFlag::InRestart));
+  EXPECT_EQ(told, std::vector<std::string>{"RESTART complete"});
+  EXPECT_FALSE(is.failed());
+
+  // The host may stop the run there, also at the card's own level.
+  Top().byState.Set(LevelState::InRestart);
+  runner->options.onStatus = [](const char*, const RUNSTATUS&) { return false; };
+  PopLS(is, Closing::Keep);
+  EXPECT_EQ(is.error.wError, RunCode::Cancelled);
+  EXPECT_FALSE(Top().byState.Has(LevelState::InRestart));
   EXPECT_NE(Trace().find("RESTART completed at offset 0"), std::string::npos);
 }
 
@@ -168,6 +182,16 @@ TEST_F(Levels, AnInitiatorAndATerminatorTogetherOpenAScopeOfTheirOwn) {
   EXPECT_EQ(table().scopeDepth(), 0u);
   EXPECT_EQ(List(table(), ','), Ids{comma});
   EXPECT_EQ(List(table(), '>'), Ids{});
+}
+
+TEST_F(Levels, ATerminatorLeavesTheDelimiterOfItsOpenGroupAlone) {
+  IS& is = Start("a#b");
+  const DelimId own = Push(anySep).wDelim;
+  ASSERT_NE(own, 0u);
+  // Both take their value from the same item at each occurrence: the terminator gets a record of its own.
+  EXPECT_EQ(SetTerminator(is, T(anyEnd)), 0u);
+  EXPECT_EQ(table().size(), own + 1);
+  EXPECT_EQ(table()[own + 1].wSource, sep.number());
 }
 
 TEST_F(Levels, ATrialInVainLeavesNoSyntaxBehind) {

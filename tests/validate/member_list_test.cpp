@@ -63,6 +63,7 @@ TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
       {blanks, "AB X", false},
       {zeros, "0012", true},
       {zeros, "0013", false},
+      {zeros, "1200", false},  // a right-justified value has its pads in front
       {anyCase, "ABC", true},
       {shortFirst, "AB", true},
       {abc, "AB", false},  // the member goes on, and these bytes are not the card's
@@ -84,6 +85,24 @@ TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
   for (const auto& test : cases) {
     EXPECT_EQ(Given(test.type, AsBytes(test.data)), test.member) << test.data;
   }
+}
+
+// Where ICU serves the set, the item's language decides which texts are the same: by it, full-width
+// letters are the letters themselves.
+TEST_F(MemberList, MembersAreComparedByTheItemsLanguage) {
+  Start("unused");
+  constexpr CharSet kIcuShiftJis{43};
+  const std::string fullWidth = "\x82\x60\x82\x61\x82\x62";
+  TypeRec item = T(abc);
+  item.charset = kIcuShiftJis;
+  const auto test = [&](const std::string& data) {
+    return Timing_TestMemberList(is(), ds(), item, AsBytes(data), MemberLength::Given, StoreLength::No);
+  };
+  EXPECT_TRUE(test("ABC"));
+  EXPECT_FALSE(test(fullWidth));
+  item.language = 1;
+  EXPECT_TRUE(test(fullWidth));
+  EXPECT_FALSE(test("\x82\x60\x82\x61\x82\x63"));
 }
 
 TEST_F(MemberList, RangesCompareValuesWithTheirBounds) {

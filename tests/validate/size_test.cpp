@@ -163,6 +163,16 @@ TEST_F(ItemSizes, TheValueLastFoundEndsTheItem) {
   EXPECT_EQ(Timing_FindDSize(is(), T(lastEnd), 0, StopAtMaxChars::No), 3U);
 }
 
+// A syntax item whose value is not known yet ends an item at any member of its list.
+TEST_F(ItemSizes, AMemberOfASyntaxItemsListEndsTheItem) {
+  Start("ab#cd|e");
+  DelimiterTable& table = is().delims;
+  table[table.GetDelimiter()].wSource = sep.number();
+  EXPECT_EQ(SearchIn(record, Name()), 2U);
+  EXPECT_EQ(Top().dwLength, 2U);
+  EXPECT_EQ(Top().dwChars, 2U);
+}
+
 TEST_F(ItemSizes, ALastValueNeverFoundFallsBackOnItsDefaultOrEndsNothing) {
   Start("<a#b|c");
   EXPECT_EQ(SearchEnclosed(lastOrHash, 1), 1U);
@@ -183,6 +193,18 @@ TEST_F(ItemSizes, AnyMemberOfTheTerminatorsListEndsTheItemAndBecomesItsValue) {
   const DelimId terminator = is().delims.FindSource(sep.number());
   ASSERT_NE(terminator, 0U);
   EXPECT_EQ(AsText(is().delims[terminator].value().SoleRun().value_or(ByteView())), "#");
+
+  // By the item's language a full-width number sign is the sign itself.
+  Start(
+      "<ab\x81\x94"
+      "cd|");
+  TypeRec sjis = T(anyEnd);
+  sjis.charset = CharSet{43};
+  SetTerminator(is(), sjis);
+  Top().dwOffset = 1;
+  EXPECT_EQ(Timing_FindDSize(is(), sjis, 0, StopAtMaxChars::No), 6U);
+  sjis.language = 1;
+  EXPECT_EQ(Timing_FindDSize(is(), sjis, 0, StopAtMaxChars::No), 2U);
 
   const std::string noMember = "<" + std::string(40, 'x');
   Start(noMember);
@@ -280,6 +302,31 @@ TEST_F(ItemSizes, ALargestSizeInCharactersIsMeasuredInTheItemsSet) {
   item.sizeFlags = SizeUnit::Characters;
   EXPECT_EQ(GetItemSize(is(), item, {}), 9U);
   EXPECT_EQ(Top().dwChars, 5U);
+}
+
+// The characters of an item are those of the bytes it takes, however many its limits allow, so that a
+// test of the limits sees them all; only the rest of the data is counted no further than the most.
+TEST_F(ItemSizes, TheCharactersOfASizedItemAreCountedInItsSet) {
+  const struct {
+    std::string data;
+    uint16_t minChars, maxChars, maxSize;
+    uint32_t size, chars;
+  } cases[] = {
+      {"abcdefghij", 0, 3, 10, 10, 10},
+      {"h\xC3\xA9llo", 2, 0, 0, 6, 5},
+      {"h\xC3\xA9llo", 0, 3, 0, 6, 3},
+      {"h\xC3\xA9llo world", 2, 0, 8, 8, 7},
+  };
+  for (const auto& test : cases) {
+    Start(test.data);
+    TypeRec item = Name();
+    item.charset = CharSet::UTF8;
+    item.minChars = test.minChars;
+    item.maxChars = test.maxChars;
+    item.maxSize = test.maxSize;
+    EXPECT_EQ(GetItemSize(is(), item, {}), test.size) << test.data;
+    EXPECT_EQ(Top().dwChars, test.chars) << test.data;
+  }
 }
 
 TEST_F(ItemSizes, TheMemberOfARestrictionListMeasuresAnImplicitItem) {

@@ -20,10 +20,17 @@ class SyntaxRig : public ValidateRig {
     sep = map.SyntaxItem("Sep");
     anySep = map.Delimited("AnySep", AnyValueOf(sep), {name});
     anyInit = map.TextItem("AnyInit").Initiator(AnyValueOf(sep));
+    anyEnd = map.TextItem("AnyEnd").Terminator(AnyValueOf(sep));
+    listedSep = map.SyntaxItem("ListedSep").OneOf({"#", "|"});
+    listedGroup = map.Delimited("ListedGroup", AnyValueOf(listedSep), {name});
+    listedEnd = map.TextItem("ListedEnd").Terminator(AnyValueOf(listedSep));
     lastSep = map.Delimited("LastSep", LastValueOf(sep, "|"), {name});
     lastComma = map.Delimited("LastComma", LastValueOf(sep), {name});
     wideName = map.TextItem("WideName").In(Charset::Ucs2Be);
     wide = map.Delimited("Wide", Hex("00 2C"), {wideName});
+    wideSpaced = map.Delimited("WideSpaced", OptionalWhiteSpace() + Hex("00 3B"), {wideName});
+    ebcdicName = map.TextItem("EbcdicName").In(Charset::Ebcdic);
+    ebcdicSpaced = map.Delimited("EbcdicSpaced", OptionalWhiteSpace() + Hex("5E"), {ebcdicName});
     tagged = map.TextItem("Tagged").Initiator("<").Terminator(">");
     block = map.Sequence("Block", {name}).Terminator("END");
     closed = map.TextItem("Closed").Terminator(Syntax("END").IgnoringCase());
@@ -43,9 +50,12 @@ class SyntaxRig : public ValidateRig {
   // A type of the map by its name, for tables of cases.
   Type Named(const std::string& typeName) const {
     const std::map<std::string, Type> types = {
-        {"Record", record},   {"Semi", semi},       {"Spaced", spaced},
-        {"Wide", wide},       {"Ebcdic", ebcdic},   {"Sjis", sjis},
-        {"Utf8End", utf8End}, {"WideEnd", wideEnd}, {"IcuEnd", icuEnd},
+        {"Record", record},         {"Semi", semi},
+        {"Spaced", spaced},         {"Wide", wide},
+        {"Ebcdic", ebcdic},         {"Sjis", sjis},
+        {"WideSpaced", wideSpaced}, {"EbcdicSpaced", ebcdicSpaced},
+        {"Utf8End", utf8End},       {"WideEnd", wideEnd},
+        {"IcuEnd", icuEnd},
     };
     return types.at(typeName);
   }
@@ -63,8 +73,9 @@ class SyntaxRig : public ValidateRig {
     return runner->host().files["trace"];
   }
 
-  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, lastComma, lastSep, wideName,
-      wide, tagged, closed, mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
+  Type block, semi, pair, spaced, anySpace, released, sep, anySep, anyInit, anyEnd, listedSep, listedGroup,
+      listedEnd, lastComma, lastSep, wideName, wide, wideSpaced, ebcdicName, ebcdicSpaced, tagged, closed,
+      mayStart, starts, dash, afterSep, ebcdic, sjis, utf8End, wideEnd, icuEnd;
 };
 
 }  // namespace nexapi

@@ -34,6 +34,11 @@ TEST_F(Syntax, TheActiveSyntaxAtThePositionIsTheLevelsOwnOrAnother) {
       // A comma of a big-endian two-byte set is listed under its second byte.
       {Hex("00 2C 00 78"), {"Wide"}, Kind::OwnDelimiter, 2},
       {Hex("00 78 00 2C"), {"Wide"}, Kind::None},
+      // White space is white space of the delimiter's own set: two bytes a space there, or an EBCDIC 0x40.
+      {Hex("00 20 00 09 00 3B 00 78"), {"WideSpaced"}, Kind::OwnDelimiter, 6},
+      {Hex("00 3B"), {"WideSpaced"}, Kind::OwnDelimiter, 2},
+      {Hex("40 40 5E C1"), {"EbcdicSpaced"}, Kind::OwnDelimiter, 3},
+      {Hex("20 5E"), {"EbcdicSpaced"}, Kind::None},
       {"", {"Record"}, Kind::None},
   };
   for (const AsoCase& test : cases) {
@@ -60,9 +65,12 @@ TEST_F(Syntax, AnEqualDelimiterActiveForAnEnclosingLevelIsTheLevelsOwn) {
 }
 
 TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
-  IS& is = Start("ab");
+  IS& is = Start("a  b");
   Push(anySpace);
-  Top().dwOffset = 2;
+  // What the white space matched before does not make it stand for data.
+  Top().dwOffset = 1;
+  EXPECT_EQ(TestASO(is).length, 2u);
+  Top().dwOffset = 4;
   is.lpCurDS->FindDataSize();
   is.lpCurDS->byFlags.Set(DSFlag::EndSeen);
   const ActiveSyntax found = TestASO(is);
@@ -70,7 +78,7 @@ TEST_F(Syntax, ADelimiterOfNoDataMatchesAtTheEndOfTheData) {
   EXPECT_EQ(found.length, 1u);
   // Consumed, it leaves the position at the end.
   EXPECT_EQ(TestDelimiter(is, T(anySpace), DelimiterTest::Consume).kind, DelimiterFound::Kind::Found);
-  EXPECT_EQ(Top().dwOffset, 2u);
+  EXPECT_EQ(Top().dwOffset, 4u);
 
   // One that stands for data is not there, and not compared.
   for (const Type group : {spaced, record}) {
@@ -260,6 +268,55 @@ TEST_F(Syntax, ADelimiterOfEachOccurrenceIsRecordedWhereItIsFirstFound) {
   const std::string trace = Trace();
   EXPECT_NE(trace.find("\nData at offset 0 ('a#b...') does not match DELIMITER '#'"), std::string::npos);
   EXPECT_NE(trace.find("\nDELIMITER ('Sep') found; has value '#'.\n"), std::string::npos);
+}
+
+TEST_F(Syntax, ADelimiterTakesItsValueFromTheRestrictionListOfItsItem) {
+  IS& is = Start("a|b");
+  TraceOn();
+  LS& level = Push(listedGroup);
+  EXPECT_EQ(TestDelimiter(is, T(listedGroup), DelimiterTest::Consume).kind, DelimiterFound::Kind::Absent);
+  level.dwOffset = 1;
+  const DelimiterFound found = TestDelimiter(is, T(listedGroup), DelimiterTest::Consume);
+  EXPECT_EQ(found.kind, DelimiterFound::Kind::Found);
+  EXPECT_EQ(found.length, 1u);
+  EXPECT_EQ(level.dwOffset, 2u);
+  EXPECT_EQ(AsText(table()[level.wDelim].value().bytes()), std::string("\x01\x01|"));
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{listedSep.number(), 1, 1, 0, 1}}));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\nData at offset 0 ('a|b') not in RESTRICTION LIST of DELIMITER TYPE\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("found; has value '|'.\n"), std::string::npos) << trace;
+}
+
+TEST_F(Syntax, ATerminatorFromARestrictionListIsRecordedWhereItStands) {
+  IS& is = Start("ab#c|d");
+  TraceOn();
+  LS& level = Top();
+  level.dwLength = 2;
+  DelimId expected = SetTerminator(is, T(listedEnd));
+  ASSERT_TRUE(TestTerminator(is, T(listedEnd), expected));
+  EXPECT_EQ(level.wTermLen, 1u);
+  ASSERT_NE(expected, 0u);
+  EXPECT_EQ(AsText(table()[expected].value().bytes()), std::string("\x01\x01#"));
+  EXPECT_EQ(Items(), (std::vector<Recorded>{{listedSep.number(), 2, 1, 0, 0}}));
+
+  // The next occurrence takes its value into the same record.
+  const uint32_t records = table().size();
+  level.dwOffset = 3;
+  level.dwLength = 1;
+  ASSERT_TRUE(TestTerminator(is, T(listedEnd), expected));
+  EXPECT_EQ(table().size(), records);
+  EXPECT_EQ(AsText(table()[expected].value().bytes()), std::string("\x01\x01|"));
+
+  level.dwOffset = 0;
+  level.dwLength = 1;
+  EXPECT_FALSE(TestTerminator(is, T(listedEnd), expected));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("found; has value '#'.\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\nData at offset 1 ('b#c|d') not in RESTRICTION LIST of TERMINATOR TYPE\n"),
+            std::string::npos)
+      << trace;
 }
 
 TEST_F(Syntax, SyntaxIsMatchedInTheSetOfItsType) {
