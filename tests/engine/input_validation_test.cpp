@@ -526,6 +526,14 @@ TEST(InputValidation, ALongRestartReportsItsProgress) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Attempting RESTART"), 1) << texts.size();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "RESTART complete"), 1) << texts.size();
 
+  // Skipped bytes up to the end of the data complete the RESTART there.
+  texts.clear();
+  RunMap(TaggedRecords(true), {"a:-zz"}, {.onStatus = [&](const char* text, const RUNSTATUS&) {
+           if (text != nullptr) texts.emplace_back(text);
+           return true;
+         }});
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "RESTART complete"), 1) << texts.size();
+
   const RunResult cancelled =
       RunMap(TaggedRecords(true), {data}, {.onStatus = [](const char* text, const RUNSTATUS&) {
                return text == nullptr || std::string(text) != "Attempting RESTART";
