@@ -329,6 +329,10 @@ std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
       case Decision::Record:
         break;
       case Decision::NotThere:
+        // Its initiator is given back with the rest of it.
+        if (level().wInitLen != 0) ds().byFlags.Clear(DSFlag::EndInPartition);
+        level().dwOffset -= level().wInitLen;
+        level().ForgetSpan();
         result = 0;
         return std::nullopt;
       case Decision::GroupFails:
