@@ -473,7 +473,13 @@ GroupWalk::Flow GroupWalk::Bookkeeping() {
       if (type.isBinary() || (type.isText() && type.restriction == 0)) {
         --counter;
         --lv.dwOccurs;
+        // Only this occurrence is given back: the one before it need not have met the minimum.
+        if (tried_) {
+          lv.dwGoodOffset = offsetBefore_;
+          lv.dwGoodDI = nextBefore_;
+        }
         BackOut();
+        delimResult_ = 1;
         MoveOn();
         return {};
       }

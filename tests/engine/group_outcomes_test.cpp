@@ -35,5 +35,32 @@ TEST(GroupOutcomes, AnOptionalComponentThatIsNotThereGivesBackItsInitiator) {
                     Not(HasSubstr("('zz') was found"))));
 }
 
+// An item that would pass its maximum in an unordered group is not taken, and only that occurrence is given
+// back: the next component is tried where it stands.
+TEST(GroupOutcomes, AnUnorderedGroupLeavesAnItemBeyondItsMaximum) {
+  Map map;
+  const Type a = map.TextItem("A").Initiator("a").Terminator(";");
+  const Type b = map.TextItem("B").Initiator("b").Terminator(";");
+  map.Input("In", map.Sequence("File", {map.Unordered("Both", {Occurs(a, 2, 2), Optional(b)})}));
+
+  const struct {
+    std::string data;
+    std::string group;
+    std::string unknown;
+  } cases[] = {
+      {"a1;a2;a3;b4;", "a1;a2;", "6 bytes"},
+      // The A before the one too many comes after B, and its own occurrence count is still 1.
+      {"a1;b2;a3;a4;", "a1;b2;a3;", "3 bytes"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = Validate(map, c.data);
+    EXPECT_EQ(result.code, NEX_UNKNOWN_DATA_AT_END) << c.data;
+    EXPECT_THAT(result.trace, AllOf(HasSubstr("\nData at offset 0 ('" + c.group +
+                                              "') was found to be of TYPE\n   X'0003' (Both)"),
+                                    HasSubstr("contained " + c.unknown + " of unknown data at the end.\n")))
+        << c.data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
