@@ -62,5 +62,37 @@ TEST(GroupOutcomes, AnUnorderedGroupLeavesAnItemBeyondItsMaximum) {
   }
 }
 
+// A line cut short by its terminator misses a required field: known by its initiator, it stays, invalid,
+// with the field recorded as an empty invalid object; otherwise it is not there and its bytes go to what
+// follows.
+TEST(GroupOutcomes, AGroupCutShortByItsParentStaysOnlyWhenKnown) {
+  const auto cardOf = [](bool known) {
+    Map map;
+    const Type first = map.TextItem("First").NoneLiteral("-");
+    const Type second = map.TextItem("Second").Size(1, 5);
+    const Group line = map.Delimited("Line", ",", {first, second}).Terminator(";").Initiator("L");
+    map.Input("In", map.Sequence("File",
+                                 {Many(known ? line.IdentifiedByInitiator() : line), map.TextItem("Rest")}));
+    return map;
+  };
+  const std::string missing =
+      "\nCOMPONENT number 2 of TYPE X'0003' (Line)\noccurred 0 times: minimum count is 1.\n";
+
+  const RunResult known = Validate(cardOf(true), "L-;xyz");
+  EXPECT_EQ(known.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_THAT(known.trace,
+              AllOf(HasSubstr(missing),
+                    HasSubstr("\nData at offset 2 (';xyz') is INVALID data of TYPE\n   X'0002' (Second).\n"),
+                    HasSubstr("\nData at offset 1 ('-') is INVALID data of TYPE\n   X'0003' (Line).\n"),
+                    HasSubstr("\nData at offset 3 ('xyz') was found to be of TYPE\n   X'0004' (Rest).\n")));
+
+  const RunResult unknown = Validate(cardOf(false), "L-;xyz");
+  EXPECT_EQ(unknown.code, NEX_OK);
+  EXPECT_THAT(
+      unknown.trace,
+      AllOf(HasSubstr(missing), Not(HasSubstr("INVALID")),
+            HasSubstr("\nData at offset 0 ('L-;xyz') was found to be of TYPE\n   X'0004' (Rest).\n")));
+}
+
 }  // namespace
 }  // namespace nexapi::test
