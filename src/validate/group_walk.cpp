@@ -363,10 +363,11 @@ GroupWalk::Flow GroupWalk::Found() {
       ReadSizeComponent();
     }
   } else if (lv.isLimited()) {
-    // A terminator that is found charges the content before it already.
+    // An item's terminator that is found charges the content before it already; a group's terminator is
+    // charged to the group's own level, and here to this one.
     const TypeRec& type = componentType();
     const bool chargedWithTerminator = type.isItem() && type.terminator && lv.wTermLen != 0;
-    if (!chargedWithTerminator) lv.Charge(lv.dwLength);
+    if (!chargedWithTerminator) lv.Charge(lv.dwLength + lv.wTermLen);
     if (lv.dwLimit == 0) {
       lv.byState.Clear(LevelState::Limited);
       state_.Set(GroupState::SizeSpanUsed);

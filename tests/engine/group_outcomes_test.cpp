@@ -94,5 +94,27 @@ TEST(GroupOutcomes, AGroupCutShortByItsParentStaysOnlyWhenKnown) {
             HasSubstr("\nData at offset 0 ('L-;xyz') was found to be of TYPE\n   X'0004' (Rest).\n")));
 }
 
+// A size component limits the segments after it to the bytes it gives, their terminators included, whether a
+// segment is a group or an item.
+TEST(GroupOutcomes, ASizeCountsTheTerminatorsOfWhatItLimits) {
+  for (const bool segmentIsGroup : {true, false}) {
+    Map map;
+    const std::string digits = "0123456789";
+    const Type size = map.TextItem("Size").Size(2).AllowedCharacters(digits, digits);
+    const Type segment = segmentIsGroup
+                             ? Type(map.Sequence("Seg", {map.TextItem("V").Size(1, 2)}).Terminator(";"))
+                             : Type(map.TextItem("Seg").Size(1, 2).Terminator(";"));
+    const Type record = map.Sequence("Record", {Component(size).SizeOfNext(), Many(segment)});
+    const Type tail = map.TextItem("Tail").Initiator("X").Terminator(";");
+    map.Input("In", map.Sequence("File", {record, Optional(tail)}));
+
+    const RunResult result = Validate(map, "06ab;cd;X;");
+    EXPECT_EQ(result.code, NEX_OK) << segmentIsGroup;
+    EXPECT_THAT(result.trace, AllOf(HasSubstr("\nData at offset 0 ('06ab;cd;') was found to be of TYPE\n"),
+                                    HasSubstr("(Tail).\n"), Not(HasSubstr("offset 8 ('X') was found"))))
+        << segmentIsGroup;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
