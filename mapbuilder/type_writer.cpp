@@ -41,7 +41,7 @@ unsigned PresentationFlags(const ItemModel& item) {
     case Presentation::Date:
       return 0x04;
     case Presentation::Syntax:
-      return 0x08;
+      return 0x02 | 0x08;  // text whose value also serves as syntax
   }
   return 0;
 }

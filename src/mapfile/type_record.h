@@ -202,6 +202,14 @@ struct TypeRec {
   bool isZoned() const { return numberKind.Has(NumberKind::Zoned); }
   bool isSigned() const { return numberKind.Has(NumberKind::Signed); }
   BinaryKind binaryKind() const { return static_cast<BinaryKind>(numberKind.bits() & 0x03); }
+  // The bytes that an item of fixed size takes. The fixed size of a packed or BCD date counts its digits:
+  // packed digits take a byte for every two and one for the sign, BCD digits a byte for every two.
+  uint32_t fixedBytes() const {
+    if (!isBinary() || !isDateTime()) return fixedSize;
+    if (binaryKind() == BinaryKind::Packed) return fixedSize / 2u + 1u;
+    if (binaryKind() == BinaryKind::BCD) return (fixedSize + 1u) / 2u;
+    return fixedSize;
+  }
   bool isPadded() const { return padFlags.Has(Pad::Padded); }
   bool isRightJustified() const { return padFlags.Has(Pad::RightJustified); }
   bool countsCharacters() const { return sizeFlags.Has(SizeUnit::Characters); }

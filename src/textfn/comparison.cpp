@@ -60,10 +60,13 @@ struct BinaryNumber {
   bool negative;
 };
 
-// The magnitudes decide when the signs agree; between two integers without any tolerance.
+// Two doubles by their signed values, within the tolerance even across zero. Otherwise an integer's sign
+// decides when the signs differ, and the magnitudes when they agree; between two integers without any
+// tolerance.
 Order CompareBinary(const Operand& first, const Operand& second, double tolerance) {
   const BinaryNumber a(first);
   const BinaryNumber b(second);
+  if (a.isDouble && b.isDouble) return WithTolerance(first.real(), second.real(), tolerance);
   if (a.negative != b.negative) return a.negative ? Order::Less : Order::Greater;
   const Order magnitudes = !a.isDouble && !b.isDouble ? Ordered(a.magnitude, b.magnitude)
                                                       : WithTolerance(a.magnitude, b.magnitude, tolerance);
@@ -86,13 +89,21 @@ struct DateParts {
   bool time = false;
 };
 
+constexpr bool IsBetween(DateCode code, DateCode first, DateCode last) {
+  return static_cast<uint8_t>(code) >= static_cast<uint8_t>(first) &&
+         static_cast<uint8_t>(code) <= static_cast<uint8_t>(last);
+}
+
+// The date parts run from the full year to the short day and from the weekday to the era; the time parts
+// from the 12-hour clock to the zone name.
 DateParts PartsOfFormat(DTEStr format) {
   DateParts parts;
   for (const DateElement& element : format) {
-    const auto code = static_cast<uint8_t>(element.code);
     if (element.code == DateCode::Literal) continue;
-    if ((code >= 0x02 && code <= 0x0A) || (code >= 0x17 && code <= 0x1C)) parts.date = true;
-    if (code >= 0x0B && code <= 0x16) parts.time = true;
+    if (IsBetween(element.code, DateCode::FullYear, DateCode::ShortDay) ||
+        IsBetween(element.code, DateCode::WeekdayName, DateCode::EraLetterAndYear))
+      parts.date = true;
+    if (IsBetween(element.code, DateCode::Hour12, DateCode::ZoneName)) parts.time = true;
     if (parts.date && parts.time) break;
   }
   return parts;

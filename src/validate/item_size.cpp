@@ -67,7 +67,8 @@ class ItemSize {
 
   uint32_t Measure() {
     if (level_.byKind.Has(LevelKind::BinaryItem) && item_.fixedSize != 0) {
-      return Fits(item_.fixedSize) ? item_.fixedSize : *LeftInData();
+      const uint32_t bytes = item_.fixedBytes();
+      return Fits(bytes) ? bytes : *LeftInData();
     }
     const bool delimited = (item_.terminator || flags_.Has(ParseFlag::EndsAtSyntax)) &&
                            !item_.presentation.Has(ItemClass::Syntax);

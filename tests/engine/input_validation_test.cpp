@@ -314,16 +314,19 @@ TEST(InputValidation, SegmentsTakeTheirDelimitersFromTheHeader) {
       HasSubstr("\nData at offset 5 ('AB+CD') not in RESTRICTION LIST of TYPE\n   X'0004' (Element).\n"));
 }
 
-// Fixed records of EBCDIC text, a packed amount, a zoned quantity and a big-endian binary number.
-TEST(InputValidation, FixedEbcdicRecordsWithPackedZonedAndBinaryNumbers) {
+// Fixed records of EBCDIC text, a packed amount, a zoned quantity, a big-endian binary number and a packed
+// date.
+TEST(InputValidation, FixedEbcdicRecordsWithPackedZonedAndBinaryNumbersAndDates) {
   Map map;
   const Type name = map.TextItem("Name").In(Charset::Ebcdic).Size(10);
   const Type amount = map.PackedItem("Amount", 5, 2);
   const Type quantity = map.ZonedItem("Quantity", 3).In(Charset::Ebcdic);
   const Type id = map.IntegerItem("Id", 4);
-  map.Input("In", map.Sequence("File", {OneOrMore(map.Fixed("Record", {name, amount, quantity, id}))}));
-  const auto record = [](const char* text, const char* packed) {
-    return Encoded(text, "IBM037") + Hex(packed) + Hex("F0 F4 F2") + Hex("00 00 03 E8");
+  const Type day = map.PackedDateItem("Day", 8, {date::CCYY, date::MM, date::DD});
+  map.Input("In", map.Sequence("File", {OneOrMore(map.Fixed("Record", {name, amount, quantity, id, day}))}));
+  // 2024-03-15 as nine packed digits and a sign.
+  const auto record = [](const char* text, const char* packed, const char* date = "02 02 40 31 5F") {
+    return Encoded(text, "IBM037") + Hex(packed) + Hex("F0 F4 F2") + Hex("00 00 03 E8") + Hex(date);
   };
   const std::string good = record("SMITH     ", "00 12 34 56 7C");
 
@@ -333,15 +336,21 @@ TEST(InputValidation, FixedEbcdicRecordsWithPackedZonedAndBinaryNumbers) {
   };
   const RunResult valid = Validate(map, good + good);
   EXPECT_EQ(valid.code, NEX_OK);
-  EXPECT_TRUE(says(valid.trace, "32", "was found to be of TYPE\n   X'0002' \\(Amount\\)"));
-  EXPECT_TRUE(says(valid.trace, "37", "was found to be of TYPE\n   X'0003' \\(Quantity\\)"));
-  EXPECT_TRUE(says(valid.trace, "40", "was found to be of TYPE\n   X'0004' \\(Id\\)"));
+  EXPECT_TRUE(says(valid.trace, "37", "was found to be of TYPE\n   X'0002' \\(Amount\\)"));
+  EXPECT_TRUE(says(valid.trace, "42", "was found to be of TYPE\n   X'0003' \\(Quantity\\)"));
+  EXPECT_TRUE(says(valid.trace, "45", "was found to be of TYPE\n   X'0004' \\(Id\\)"));
+  EXPECT_TRUE(says(valid.trace, "49", "was found to be of TYPE\n   X'0005' \\(Day\\)"));
   EXPECT_THAT(valid.trace, HasSubstr("\n   INPUT 1 was valid.\n"));
 
   // A digit nibble of A is no packed decimal.
   const RunResult bad = Validate(map, good + record("JONES     ", "00 12 3A 56 7C"));
   EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR);
-  EXPECT_TRUE(says(bad.trace, "32", "failed item presentation test for TYPE\n   X'0002' \\(Amount\\)"));
+  EXPECT_TRUE(says(bad.trace, "37", "failed item presentation test for TYPE\n   X'0002' \\(Amount\\)"));
+
+  // There is no thirteenth month.
+  const RunResult badDate = Validate(map, good + record("JONES     ", "00 12 34 56 7C", "02 02 41 31 5F"));
+  EXPECT_EQ(badDate.code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_TRUE(says(badDate.trace, "49", "failed item presentation test for TYPE\n   X'0005' \\(Day\\)"));
 }
 
 // A size component limits what follows it: to its value, or to its value less its own size.

@@ -64,6 +64,9 @@ TEST_F(Comparison, OrdersValuesOfEveryKind) {
       {"3, 3.6", [&] { return Integer(3); }, [&] { return Double(3.6); }, Order::Less},
       {"3.4, 3", [&] { return Double(3.4); }, [&] { return Integer(3); }, Order::Equal},
       {"3.4, 3.40000001", [&] { return Double(3.4); }, [&] { return Double(3.40000001); }, Order::Less},
+      // Two doubles differ by their signed values, even across zero.
+      {"-1e-19, 1e-19", [&] { return Double(-1e-19); }, [&] { return Double(1e-19); }, Order::Equal},
+      {"1e-19, -1e-18", [&] { return Double(1e-19); }, [&] { return Double(-1e-18); }, Order::Greater},
       {"-5, -3", [&] { return Integer(5, true); }, [&] { return Integer(3, true); }, Order::Less},
       {"-5, 3", [&] { return Integer(5, true); }, [&] { return Integer(3); }, Order::Less},
       {"3, -5", [&] { return Integer(3); }, [&] { return Integer(5, true); }, Order::Greater},

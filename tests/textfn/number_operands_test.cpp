@@ -229,6 +229,18 @@ TEST_F(NumberOperands, ReadPackedAndBCDDigits) {
   EXPECT_EQ(Shown(*bcd), "9876");
 }
 
+// A text that holds packed bytes: those of a set that ICU serves are first brought into the map's set, those
+// of a built-in set are read as they stand.
+TEST_F(NumberOperands, UnpackTextsInTheMapsSet) {
+  using namespace std::string_literals;
+  const Value utf16 = Text("\0\x12\0\x3D"s, CharSet::IcuUtf16BE);
+  UnPack(is(), *utf16);
+  EXPECT_EQ(Shown(*utf16), "-123");
+  const Value ebcdic = Text("\x12\x3C"s, CharSet::EBCDIC);
+  UnPack(is(), *ebcdic);
+  EXPECT_EQ(Shown(*ebcdic), "123");
+}
+
 TEST_F(NumberOperands, OverflowPastTheLastDigitThatANumberHolds) {
   std::string nines;
   for (int i = 0; i < 199; ++i) nines += "99 ";
