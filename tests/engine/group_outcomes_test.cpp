@@ -116,5 +116,37 @@ TEST(GroupOutcomes, ASizeCountsTheTerminatorsOfWhatItLimits) {
   }
 }
 
+// A group that is absent when a required component is invalid is so only until it is known to exist: once
+// its identifier is found, the bad component makes it invalid.
+TEST(GroupOutcomes, AnInvalidComponentMakesAGroupAbsentOnlyUntilItIsKnown) {
+  const struct {
+    bool identifierFirst;
+    bool absentWhenInvalid;
+    std::string data;
+    uint16_t code;
+    std::string says;
+  } cases[] = {
+      {true, true, "xzz", NEX_INPUT_TYPE_IN_ERROR,
+       "\nData at offset 0 ('xzz') is INVALID data of TYPE\n   X'0003' (G).\n"},
+      {false, true, "zzx", NEX_OK,
+       "\nData at offset 0 ('zzx') was found to be of TYPE\n   X'0004' (Rest).\n"},
+      {false, false, "zzx", NEX_INPUT_TYPE_IN_ERROR,
+       "\nData at offset 0 ('zzx') is INVALID data of TYPE\n   X'0003' (G).\n"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Component tag = Component(map.TextItem("Tag").Size(1).OneOf({"x"})).Identifier();
+    const Type value = map.TextItem("Value").Size(2).OneOf({"ab"});
+    Group group = map.Sequence(
+        "G", c.identifierFirst ? std::vector<Component>{tag, value} : std::vector<Component>{value, tag});
+    if (c.absentWhenInvalid) group = group.AbsentWhenInvalid();
+    map.Input("In", map.Sequence("File", {Optional(group), Optional(map.TextItem("Rest"))}));
+
+    const RunResult result = Validate(map, c.data);
+    EXPECT_EQ(result.code, c.code) << c.data;
+    EXPECT_THAT(result.trace, HasSubstr(c.says)) << c.data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
