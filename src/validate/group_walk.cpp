@@ -333,6 +333,7 @@ std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
         if (level().wInitLen != 0) ds().byFlags.Clear(DSFlag::EndInPartition);
         level().dwOffset -= level().wInitLen;
         level().ForgetSpan();
+        level().byState.Clear(LevelState::ContentWaiting);
         result = 0;
         return std::nullopt;
       case Decision::GroupFails:
