@@ -396,6 +396,11 @@ GroupWalk::Flow GroupWalk::Found() {
   if (result_ > 0 && lv.byStatus.isError() && !isRestartComponent()) MarkInvalidBelow();
 
   if (state_.Has(GroupState::SizeSpanUsed)) {
+    // What the span held stays, whatever becomes of the components after it.
+    if (result_ > 0) {
+      lv.dwGoodOffset = lv.dwOffset;
+      lv.dwGoodDI = ds().diNext();
+    }
     MoveOn();
     return {};
   }

@@ -148,5 +148,28 @@ TEST(GroupOutcomes, AnInvalidComponentMakesAGroupAbsentOnlyUntilItIsKnown) {
   }
 }
 
+// The component that a size component sizes stays when the size is used up, also when the component after it
+// is then given back.
+TEST(GroupOutcomes, WhatASizeSpanHeldStaysWhenTheNextComponentIsGivenBack) {
+  Map map;
+  const std::string digits = "0123456789";
+  const Type size = map.TextItem("Size").Size(2).AllowedCharacters(digits, digits);
+  const Type body = map.TextItem("Body");
+  const Type tail = map.TextItem("Tail");
+  const Group record =
+      map.Delimited("Record", ",", {Component(size).SizeOfNext(), body, Optional(tail)}).Postfix();
+  map.Input("In", map.Sequence("File", {record}));
+
+  for (const std::string data : {"02,ab,", "02,ab,x,"}) {
+    const RunResult result = Validate(map, data);
+    EXPECT_EQ(result.code, NEX_OK) << data;
+    EXPECT_THAT(result.trace,
+                AllOf(HasSubstr("\nData at offset 3 ('ab') was found to be of TYPE\n   X'0002' (Body).\n"),
+                      HasSubstr("\nData at offset 0 ('" + data +
+                                "') was found to be of TYPE\n   X'0004' (Record).\n")))
+        << data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
