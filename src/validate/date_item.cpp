@@ -66,6 +66,7 @@ const NumberRule* NumberRuleOf(DateCode code) {
 constexpr bool IsSeconds(DateCode code) { return code == Second || code == ShortSecond; }
 constexpr bool IsHour24(DateCode code) { return code == Hour24 || code == ShortHour24; }
 constexpr bool IsHour(DateCode code) { return code >= Hour12 && code <= ShortHour24; }
+constexpr bool IsWeek(DateCode code) { return code == Week || code == ShortWeek; }
 
 class DateReader {
  public:
@@ -260,6 +261,8 @@ DateReader::Outcome DateReader::Number(const DateElement& element, const NumberR
   const std::optional<Digits> digits = ReadDigits(rule.most);
   if (!digits) {
     if (IsHour24(rule.code)) zeroPending_ = false;
+    // A week that the format requires is never skipped, not even behind a missing optional element.
+    if (IsWeek(rule.code) && !element.optional) return Outcome::Invalid;
     return Absent(element);
   }
   if (skipping_) return Outcome::Invalid;

@@ -244,6 +244,47 @@ TEST_F(DateReading, NeverReadsPastTheText) {
   EXPECT_EQ(Read(mdy, text.substr(0, 7)), 7u);
 }
 
+TEST_F(DateReading, SkippedPartsGroupsAndFractions) {
+  const std::vector<Element> stamp = {CCYY, MM, DD, Maybe(SecondGroup), " ", HH24, MI};
+  const std::vector<Case> cases = {
+      // A missing optional element lets the next ones go missing, but not a required week.
+      {{YY, Maybe("-"), WW}, "99x", 0},
+      {{YY, Maybe("-"), Maybe(WW)}, "99x", 2},
+      // An optional second group may go missing as a whole, the text in front of it too.
+      {stamp, "20240229", 8},
+      {stamp, "20240229 1230", 13},
+      {{CCYY, MM, DD, SecondGroup, " ", HH24, MI}, "20240229", 0},
+      // At hour 24 nothing after the hour may be above zero.
+      {{HH24, ":", MI, ".", Fraction(1, 3)}, "24:00.5", 0},
+      {{HH24, ":", MI, ".", Fraction(1, 3)}, "24:00.0", 7},
+      // ZP6 is a zone name, not the letter Z of UTC.
+      {{ZoneName}, "ZP6", 3},
+      {{ZoneHHMM}, "ZP6", 0},
+      {{EY}, "S64", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.format, c.text), c.matched) << c.text;
+  ASSERT_EQ(Read({ZoneName}, "zp6"), 3u);
+  EXPECT_EQ(dt().zone, 600);
+  // The digits of a fraction are kept in the map's set, whatever the set of the text.
+  const std::string wide = Encoded("57", Charset::Ucs2Be);
+  ASSERT_EQ(Read({Fraction(1, 3)}, wide, CharSet::UNICODE), 4u);
+  EXPECT_EQ(dt().fraction[0], '5');
+  EXPECT_EQ(dt().fraction[1], '7');
+  EXPECT_EQ(dt().fraction[2], 0);
+}
+
+TEST_F(DateReading, QelShiftsBehindTheDateAreTaken) {
+  is().match.byShift = ShiftState::Single;
+  EXPECT_EQ(Read({YY}, Hex("F1F2 0E"), CharSet::QEL), 3u);
+  EXPECT_EQ(is().match.byShift, ShiftState::Double);
+  // After a shift-out the bytes are double-byte characters until the shift-in.
+  EXPECT_EQ(Read({YY}, Hex("F1F2 0F"), CharSet::QEL), 0u);
+  EXPECT_EQ(Read({YY}, Hex("0F F1F2"), CharSet::QEL), 3u);
+  EXPECT_EQ(is().match.byShift, ShiftState::Single);
+  // Other sets leave those bytes alone.
+  EXPECT_EQ(Read({YY}, Hex("F1F2 0E"), CharSet::EBCDIC), 2u);
+}
+
 struct Getter {
   CharSet set;
   std::string text;

@@ -97,10 +97,17 @@ class PresentationRig : public ValidateRig {
     clock = map.DateItem("Clock", {date::HH24, date::Maybe(":"), date::MI});
     packedDate = map.PackedDateItem("PackedDate", 8, {date::CCYY, date::MM, date::DD});
     bcdDate = map.BcdDateItem("BcdDate", 8, {date::CCYY, date::MM, date::DD});
-    holder =
-        map.Sequence("Holder", {Optional(places), Optional(shortest), Optional(longest), Optional(priced),
-                                Optional(zoned), Optional(packed), Optional(integer), Optional(zeros),
-                                Optional(when), Optional(clock), Optional(packedDate), Optional(bcdDate)});
+    filled = map.NumberItem("Filled").Size(5, 8).PadLeft(8).PadToMinimum().Digits(5, 0);
+    filledInFixed = map.NumberItem("FilledInFixed")
+                        .Size(5, 8)
+                        .PadLeft(8)
+                        .PadToMinimum()
+                        .PadOnlyInFixedGroups()
+                        .Digits(5, 0);
+    holder = map.Sequence(
+        "Holder", {Optional(places), Optional(shortest), Optional(longest), Optional(priced), Optional(zoned),
+                   Optional(packed), Optional(integer), Optional(zeros), Optional(when), Optional(clock),
+                   Optional(packedDate), Optional(bcdDate), Optional(filled), Optional(filledInFixed)});
     map.Input("Holder", holder);
   }
   void SetUp() override { Start(); }
@@ -113,7 +120,7 @@ class PresentationRig : public ValidateRig {
   }
 
   Type places, shortest, longest, priced, zoned, packed, integer, zeros, when, clock, packedDate, bcdDate,
-      holder;
+      filled, filledInFixed, holder;
 };
 
 TEST_F(PresentationRig, DigitLimitsGiveAStatusAndPass) {
@@ -140,6 +147,21 @@ TEST_F(PresentationRig, DigitLimitsGiveAStatusAndPass) {
   EXPECT_EQ(Check(zeros, "000123"), Result(true, 3));
   EXPECT_EQ(Check(amount, "-  12"), Result(true, 0));
   EXPECT_EQ(Check(amount, "- 1 2"), Result(false, 0));
+
+  // Pads that bring a short number up to its minimum size excuse its missing digits, in a fixed group
+  // only when the type says so.
+  const auto checkPadded = [&](Type type, const std::string& digits, uint32_t length, bool fixedGroup) {
+    LS& top = Describe(0, length);
+    top.dwItemSize = static_cast<uint32_t>(digits.size());
+    if (fixedGroup) top.byFlags.Set(LevelFlag::FixedGroup);
+    const bool valid = CheckItemRepresentation(is(), is().type(type.number()), AsBytes(digits));
+    top.byFlags.Clear(LevelFlag::FixedGroup);
+    return Result(valid, top.byStatus.bits());
+  };
+  EXPECT_EQ(checkPadded(filled, "12", 5, false), Result(true, 0));
+  EXPECT_EQ(checkPadded(filled, "12", 4, false), Result(true, 13));
+  EXPECT_EQ(checkPadded(filledInFixed, "12", 5, true), Result(true, 0));
+  EXPECT_EQ(checkPadded(filledInFixed, "12", 5, false), Result(true, 13));
 
   is().options.byIgnore.Set(Ignore::SizeFaults);
   EXPECT_EQ(Check(shortest, "12"), Result(true, 29));
@@ -168,6 +190,9 @@ TEST_F(PresentationRig, Dates) {
   EXPECT_FALSE(Check(packedDate, Hex("02 02 40 22 9D")).first);
   EXPECT_FALSE(Check(packedDate, Hex("02 02 4A 22 9C")).first);
   EXPECT_TRUE(Check(bcdDate, Hex("20 24 02 29")).first);
+  // Packed digits that fill the kept count exactly, without a sign nibble, are the date.
+  EXPECT_TRUE(Check(packedDate, Hex("20 24 02 29")).first);
+  EXPECT_FALSE(Check(packedDate, Hex("02 40 22 9C")).first);
   EXPECT_FALSE(Check(bcdDate, Hex("20 24 02 30")).first);
 }
 
@@ -281,7 +306,8 @@ TEST_F(TextScanRig, ReleasedSyntaxBecomesActualContent) {
     std::string data;
     std::string content;
   };
-  for (const Case& c : std::vector<Case>{{"ab?,c", "ab,c"}, {"a??b", "a?b"}, {"a?bc", "abc"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"ab?,c", "ab,c"}, {"a??b", "a?b"}, {"a?bc", "abc"}, {"ab?", "ab"}}) {
     Start(c.data);
     Activate(",", "?");
     ASSERT_TRUE(Check(note, static_cast<uint32_t>(c.data.size()))) << c.data;

@@ -102,6 +102,18 @@ TEST_F(NumberReading, SignsSeparatorsAndPlaces) {
       {{TrailingMinus("CR", kRequired), TrailingPlus("DB", kRequired)}, "5", {Verdict::Invalid}},
       {{TrailingMinus("CR", kRequired), TrailingPlus("DB", kRequired)}, "5CR", {Verdict::Valid, 1, 0}},
       {{Minus("-", kOptional)}, "-", {Verdict::Valid, 0, 0}},
+      {{TrailingZeroSign("Z", kOptional)}, "0Z", {Verdict::Valid, 1, 0}},
+      {{TrailingZeroSign("Z", kOptional)}, "5Z", {Verdict::Invalid}},
+      {{TrailingZeroSign("Z", kRequired)}, "0", {Verdict::Invalid}},
+      {{TrailingZeroSign("Z", kRequired)}, "5", {Verdict::Valid, 1, 0}},
+      {{ZeroSign("Z", kRequired), Minus("-", kRequired), Plus("+", kRequired)}, "0", {Verdict::Invalid}},
+      {{ZeroSign("Z", kRequired), Minus("-", kRequired), Plus("+", kRequired)}, "Z0", {Verdict::Valid, 1, 0}},
+      {{ZeroSign("Z", kRequired), Minus("-", kRequired), Plus("+", kRequired)}, "Z5", {Verdict::Invalid}},
+      {{Minus("-", kOptional), TrailingMinus("-", kOptional)}, "-5-", {Verdict::Invalid}},
+      {{Plus("(", kOptional), ClosingPlus(")", kOptional)}, "(5)", {Verdict::Valid, 1, 0}},
+      // An empty group separator is none.
+      {{Thousands(""), Point(".")}, "12.5", {Verdict::Valid, 2, 1}},
+      {{ImpliedPlaces(2), Point(".")}, "1.5", {Verdict::Valid, 0, 2}},
   };
   for (const Case& c : cases) ExpectNumber(Read(c.format, c.text), c.expected, c.text);
 }
