@@ -23,24 +23,6 @@ namespace {
 constexpr uint32_t kReadAheadWithoutSize = 128;
 // A status that already says the item is too short, too long or out of its list keeps that reason.
 constexpr uint8_t kSizeOrListFault = 0x0D;
-// How a binary date item stores its digits.
-constexpr uint8_t kPackedDate = 0x80;
-constexpr uint8_t kBcdDate = 0x81;
-
-// The bytes of an item of fixed size. The size of a binary date counts its digits: packed digits take a byte
-// for every two and one for the sign, BCD digits a byte for every two.
-uint32_t FixedBytes(const TypeRec& item) {
-  const uint32_t size = item.fixedSize;
-  if (!item.isBinary() || !item.isDateTime() || size == 0) return size;
-  switch (static_cast<uint8_t>(item.syntaxCharset)) {
-    case kPackedDate:
-      return size / 2 + 1;
-    case kBcdDate:
-      return (size + 1) / 2;
-    default:
-      return size;
-  }
-}
 
 // What the size checks do next, once the entry rules have looked at the sizes.
 enum class SizeCheck : uint8_t { Nothing, Check, Short, DefaultText, Empty, Faults, AcceptWithContentCheck };
@@ -94,7 +76,7 @@ class ItemValidation {
   }
 
   void ReadAhead() {
-    uint32_t reach = item_.fixedSize != 0 ? FixedBytes(item_) : item_.maxSize;
+    uint32_t reach = item_.fixedSize != 0 ? item_.fixedBytes() : item_.maxSize;
     if (reach == 0) reach = kReadAheadWithoutSize;
     if (uint64_t{level_.dwOffset} + reach >= ds_.window().end()) ReadMoreData(is_);
   }
@@ -112,7 +94,7 @@ class ItemValidation {
       level_.dwLength = level_.dwLimit;
       return level_.dwLimit;
     }
-    const uint32_t fixed = FixedBytes(item_);
+    const uint32_t fixed = item_.fixedBytes();
     if (fixed != 0 && fixed < level_.dwLimit) {
       level_.dwLength = fixed;
       return fixed;
