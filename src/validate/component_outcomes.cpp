@@ -103,7 +103,6 @@ std::optional<GroupWalk::Flow> GroupWalk::RuleFailed(int& result) {
 }
 
 GroupWalk::Flow GroupWalk::NotThere() {
-  LS& lv = level();
   // Invalid objects of an attempt that left no item behind, such as a group that was dropped, do not make the
   // card invalid.
   if (tried_ && !(nextBefore_ < ds().diNext())) is_.parser.byInvalidSeen = invalidSeenBefore_;
@@ -121,7 +120,6 @@ GroupWalk::Flow GroupWalk::NotThere() {
   }
   if (belowMinimum() || result_ < 0) return RequiredAbsent();
   const bool lastChance = !dataEnded() && restartPosition_ != 0 && atCardLevel() && isLastComponent();
-  (void)lv;
   return lastChance ? RequiredAbsent() : OptionalAbsent();
 }
 
@@ -268,7 +266,7 @@ int GroupWalk::HandleHLSO() {
     }
     if (comp.ruleId != 0 && (group_.isFixed() || group_.isDelimited()) && !RuleHolds(comp)) {
       is_.WriteToMsgFile(Trace::ComponentRuleFailed, group_);
-      if ((state_.bits() & 0x0C) == uint8_t(GroupState::ParentPartitioned)) return FailFromHLSO();
+      if (state_.Has(GroupState::ParentPartitioned) && !state_.Has(GroupState::Known)) return FailFromHLSO();
       lv.byStatus = VSTATUS::ComponentRuleFailed;
       SetTypeFound(is_, type);
       if (below().byStatus == ObjectStatus() && !restart) StatusOnGroup(VSTATUS::ComponentInvalid);

@@ -329,6 +329,11 @@ std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
       case Decision::Record:
         break;
       case Decision::NotThere:
+        // Its initiator is given back with the rest of it.
+        if (level().wInitLen != 0) ds().byFlags.Clear(DSFlag::EndInPartition);
+        level().dwOffset -= level().wInitLen;
+        level().ForgetSpan();
+        level().byState.Clear(LevelState::ContentWaiting);
         result = 0;
         return std::nullopt;
       case Decision::GroupFails:
@@ -359,10 +364,11 @@ GroupWalk::Flow GroupWalk::Found() {
       ReadSizeComponent();
     }
   } else if (lv.isLimited()) {
-    // A terminator that is found charges the content before it already.
+    // An item's terminator that is found charges the content before it already; a group's terminator is
+    // charged to the group's own level, and here to this one.
     const TypeRec& type = componentType();
     const bool chargedWithTerminator = type.isItem() && type.terminator && lv.wTermLen != 0;
-    if (!chargedWithTerminator) lv.Charge(lv.dwLength);
+    if (!chargedWithTerminator) lv.Charge(lv.dwLength + lv.wTermLen);
     if (lv.dwLimit == 0) {
       lv.byState.Clear(LevelState::Limited);
       state_.Set(GroupState::SizeSpanUsed);
@@ -390,6 +396,11 @@ GroupWalk::Flow GroupWalk::Found() {
   if (result_ > 0 && lv.byStatus.isError() && !isRestartComponent()) MarkInvalidBelow();
 
   if (state_.Has(GroupState::SizeSpanUsed)) {
+    // What the span held stays, whatever becomes of the components after it.
+    if (result_ > 0) {
+      lv.dwGoodOffset = lv.dwOffset;
+      lv.dwGoodDI = ds().diNext();
+    }
     MoveOn();
     return {};
   }
@@ -469,7 +480,13 @@ GroupWalk::Flow GroupWalk::Bookkeeping() {
       if (type.isBinary() || (type.isText() && type.restriction == 0)) {
         --counter;
         --lv.dwOccurs;
+        // Only this occurrence is given back: the one before it need not have met the minimum.
+        if (tried_) {
+          lv.dwGoodOffset = offsetBefore_;
+          lv.dwGoodDI = nextBefore_;
+        }
         BackOut();
+        delimResult_ = 1;
         MoveOn();
         return {};
       }
