@@ -1,4 +1,5 @@
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -178,10 +179,12 @@ class PatternAsTable {
     ++at_;
     return true;
   }
-  // One character of the pattern, escaped or not.
+  // One character of the pattern, escaped or not. An escaped letter or digit is a class or a code of the
+  // expression's own, which a table doesn't read.
   std::string Character() {
-    Take('\\');
-    if (at_ >= pattern_.size()) Refuse();
+    const bool escaped = Take('\\');
+    if (at_ >= pattern_.size() || (escaped && std::isalnum(static_cast<unsigned char>(pattern_[at_]))))
+      Refuse();
     const std::string character = Characters(pattern_.substr(at_)).front();
     at_ += character.size();
     return character;

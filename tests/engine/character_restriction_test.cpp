@@ -47,6 +47,7 @@ TEST(CharacterRestriction, HoldsInEveryCharacterSet) {
       {"table", [](Item item) { return item.AllowedCharacters(kUpper, kName); }},
       {"pattern", [](Item item) { return item.Matching("[A-Z][A-Za-z ,]*"); }},
       {"one class", [](Item item) { return item.Matching("[A-Za-z ,]+"); }},
+      {"negated class", [](Item item) { return item.Matching("[^0-9]+"); }},
   };
   const struct {
     const char* data;
@@ -92,6 +93,19 @@ TEST(CharacterRestriction, TheFirstCharacterHasItsOwnRule) {
   }
 }
 
+// Characters of more than one byte: a table that sees one byte at a time holds each by its bytes, an ICU set
+// by its code point.
+TEST(CharacterRestriction, HoldsCharactersOfSeveralBytes) {
+  for (const Set& s : {kSets[4], kSets[5], kSets[6], kSets[7]}) {
+    const Map map = NameLines(s, [](Item item) { return item.AllowedCharacters("山田", "山田太郎"); });
+    const auto code = [&](const char* data) { return RunMap(map, {Encoded(data, s.iconvName)}).code; };
+    EXPECT_EQ(code("山田太郎;AB\n田山;CD\n"), NEX_OK) << s.iconvName;
+    // Not a first character; but in UTF-8 it begins with the same byte as 山, and a table sees no more.
+    EXPECT_EQ(code("太郎;AB\n"), s.set == Charset::Utf8 ? NEX_OK : NEX_INPUT_TYPE_IN_ERROR) << s.iconvName;
+    EXPECT_EQ(code("山x;AB\n"), NEX_INPUT_TYPE_IN_ERROR) << s.iconvName;
+  }
+}
+
 // Characters that a two-byte table can't name, and expressions that a table can't hold, are refused when
 // the map is written rather than compiled into a restriction that tests something else.
 TEST(CharacterRestriction, WhatATableCannotHoldIsRefused) {
@@ -103,6 +117,7 @@ TEST(CharacterRestriction, WhatATableCannotHoldIsRefused) {
       {Charset::Ascii, [](Item item) { return item.Matching("[0-9]{3}"); }},
       {Charset::Ebcdic, [](Item item) { return item.Matching("(AB)+"); }},
       {Charset::Utf8, [](Item item) { return item.Matching("[A-Z][0-9]+"); }},
+      {Charset::Sjis, [](Item item) { return item.Matching("\\d+"); }},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(NameLines({c.set, "ASCII"}, c.restrict).Bytes(), std::invalid_argument);
