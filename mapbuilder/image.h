@@ -43,7 +43,8 @@ inline std::string Patched(std::string record, const std::vector<Patch>& patches
 void WriteTypes(Image& image);
 
 // Each adds to the image and returns the id.
-uint16_t WriteRestriction(Image& image, const Restriction& restriction);
+// A restriction of characters is written as the character set of its item reads it.
+uint16_t WriteRestriction(Image& image, const Restriction& restriction, Charset set);
 uint16_t WriteComponentRule(Image& image, const Expr& rule);
 uint16_t WriteMapRule(Image& image, const Expr& rule);
 

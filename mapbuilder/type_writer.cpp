@@ -147,7 +147,7 @@ class TypeWriter {
 
   void PutItem(const ItemModel& item) {
     const Padding& padding = item.padding;
-    Put(record_, 48, U16(WriteRestriction(image_, item.restriction)));
+    Put(record_, 48, U16(WriteRestriction(image_, item.restriction, type_.charset)));
     Put(record_, 50, U8(PresentationFlags(item)) + U8(NumberKind(item)));
     Put(record_, 52, U8(PadFlags(padding)) + U8(RestrictionFlags(item.restriction)));
     if (padding.on) {

@@ -154,9 +154,12 @@ class Item : public TypeHandle<Item> {
   // Data that is not in the list is not of this type, where it would be invalid.
   Item IdentifiedByRestriction() const;
 
-  // The bytes allowed as the first character and as later ones.
+  // The characters allowed first and later, given in UTF-8 and written in the item's set: as a table of
+  // byte values in a set built in, as a regular expression in a set served by ICU.
   Item AllowedCharacters(std::string_view first, std::string_view later) const;
-  // For sets served by ICU: a regular expression, given in UTF-8.
+  // A regular expression, given in UTF-8, that the whole text must match. In a set built in it must have one
+  // of the forms that a table holds (C, C*, C+, C D*, with C and D characters or bracketed classes);
+  // writing the map refuses others.
   Item Matching(std::string_view pattern) const;
   // Rewrites byte sequences when the item is read and written. On input `kept` are the bytes that stand for
   // themselves; on output they are rewritten to themselves.

@@ -334,13 +334,14 @@ class MemberTest {
     return found->second;
   }
 
-  // The longest front of the scanned bytes, in whole characters, that the expression allows.
+  // The longest front of the scanned bytes, in whole characters, that the expression allows. A front that
+  // fails may still grow into one that passes ("[A-Z][a-z]+" refuses "S" but takes "Smith"), so every front
+  // is tried.
   bool ScanWithIcu(ICUCharRange& range) {
     const ByteView scanned = Scanned();
     size_t longest = 0;
     for (CharReader reader(encoding_, scanned); reader.Next();) {
-      if (!range.Allows(encoding_, scanned.first(reader.endOffset()))) break;
-      longest = reader.endOffset();
+      if (range.Allows(encoding_, scanned.first(reader.endOffset()))) longest = reader.endOffset();
     }
     level_.dwLength = static_cast<uint32_t>(longest);
     return longest != 0;

@@ -28,6 +28,7 @@ class MemberList : public ValidateRig {
         map.TextItem("WideLeWord").In(Charset::Ucs2Le).AllowedCharacters(kLetters, kLetters + "0123456789");
     ciiWord = map.TextItem("CiiWord").In(Charset::Cii).AllowedCharacters(kLetters, kLetters + "0123456789");
     icuWord = map.TextItem("IcuWord").In(Charset::IcuUtf8).Matching("[A-Z][A-Z0-9]*");
+    icuName = map.TextItem("IcuName").In(Charset::IcuUtf16Be).Matching("[A-Z][a-z]+");
     below100 = map.NumberItem("Below100").InRanges({{.high = "100", .excludesHigh = true}});
     outside = map.NumberItem("Outside").OutsideRanges(
         {{.low = "10", .high = "20"}, {.low = "30", .high = "40", .excludesLow = true}});
@@ -47,7 +48,7 @@ class MemberList : public ValidateRig {
   ByteView CardBytes(uint32_t length) { return ds().window().From(Top().dwOffset).first(length); }
 
   Type shortFirst, abc, excluded, blanks, zeros, anyCase, maybeSpace, sep, word, wideWord, wideLeWord,
-      ciiWord, icuWord, below100, outside, letters, umlauts, atLeast4;
+      ciiWord, icuWord, icuName, below100, outside, letters, umlauts, atLeast4;
 };
 
 TEST_F(MemberList, GivenDataMustBeWhollyAMember) {
@@ -143,6 +144,9 @@ TEST_F(MemberList, TheFirstMemberThatMatchesDecidesTheSize) {
       {"AB1-", 0, word, true, 3},
       {"-AB", 0, word, false, 0},
       {"AB1-", 0, icuWord, true, 3},
+      // "S" alone does not match, but the expression takes "Smith".
+      {"\0S\0m\0i\0t\0h\0,"s, 0, icuName, true, 10},
+      {"\0S\0001"s, 0, icuName, false, 0},
       {"x", 1, maybeSpace, true, 0},     // at the end of the data, optional white space is there
       {"AB  xx", 0, atLeast4, true, 4},  // pads fill a short member up to the minimum
       {"AB x", 0, atLeast4, true, 3},
