@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <gmock/gmock.h>
+
+#include "build/syntax_value.h"
 #include "build/text_rig.h"
+#include "support/found_objects.h"
 
 namespace nexapi {
 namespace {
@@ -87,6 +91,69 @@ TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
   const TextLayout layout = LayHex(sjis, "41 2B 83", CharSet::SJIS, kReleasing);
   EXPECT_EQ(HexOf(layout.bytes), "41 3F 2B");
   EXPECT_EQ(layout.recordedLength, 2u);
+}
+
+TEST_F(ReleaseTest, ASyntaxItemsValueReleasesLaterText) {
+  const Item separator = map.TextItem("Separator").Poke(/* presentation */ 50, 0x0A);
+  const Item item = map.TextItem("Item").Terminator(LastValueOf(separator, ";")).Release("?");
+  const Item longest = map.TextItem("Longest").Poke(50, 0x0A);
+  Start();
+
+  // Before the separator is built, its default terminates the item.
+  EXPECT_EQ(Bytes(Lay(item, "a;b|c").bytes), "a?;b|c");
+  const TextLayout built = Lay(separator, "|");
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(separator), built.value.view()));
+  EXPECT_EQ(Bytes(Lay(item, "a;b|c").bytes), "a;b?|c");
+
+  // 300 bytes are two runs and the end code.
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(300, 'x'))));
+  const Delim& record = is().delims[is().delims.FindSource(TypeOf(longest).id)];
+  EXPECT_EQ(record.wLitLen, 304u);
+  EXPECT_EQ(record.wMatchLen, 300u);
+  // Too long a value leaves none.
+  EXPECT_FALSE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(1200, 'x'))));
+  EXPECT_FALSE(record.hasValue());
+}
+
+// What is written with release characters reads back as the fields it came from.
+TEST(ReleasedText, ReadsBackAsTheSameFields) {
+  Map output;
+  const Item field = output.TextItem("Field");
+  output.Output("Out", field, mapbuilder::Text("x"));
+  test::MapRunner runner(output);
+  IS& is = *reinterpret_cast<IS*>(runner.instance());
+  is.InitializeInstance(*runner.host().io(), nullptr);
+  for (const char* syntax : {",", "\n"}) {
+    const DelimId id = is.delims.GetDelimiter();
+    ASSERT_TRUE(is.delims[id].SetRun(AsBytes(std::string_view(syntax))));
+    is.delims[id].release.Assign(AsBytes("?"));
+    ASSERT_TRUE(is.delims.MakeDelimActive(id));
+  }
+  std::string line;
+  for (const char* value : {"Jones, K?", "AB"}) {
+    Value operand = is.GetOperand();
+    operand->Borrow(AsBytes(value));
+    operand->form = Form::Text;
+    operand->flags.Set(OperandFlag::Value);
+    operand->charset = CharSet::ASCII;
+    const TextLayout layout =
+        BuildCSText(is, is.type(field.number()), operand.get(), {.releaseActive = true});
+    if (!line.empty()) line += ",";
+    line += std::string(AsText(layout.bytes.view()));
+  }
+  EXPECT_EQ(line, "Jones?, K??,AB");
+
+  Map input;
+  const Type name = input.TextItem("Name");
+  const Type code = input.TextItem("Code").OneOf({"AB", "CD"});
+  input.Input(
+      "Lines",
+      input.Sequence("Lines",
+                     {OneOrMore(input.Delimited("Line", ",", {name, code}).Terminator("\n").Release("?"))}));
+  const test::RunResult result = test::RunMap(input, {line + "\n"}, {.trace = NEX_TRACE_VALIDATION});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(test::FoundObjects(result.trace),
+              ::testing::IsSupersetOf({test::Found{0, "Jones?, K??", name}, test::Found{12, "AB", code}}));
 }
 
 }  // namespace
