@@ -41,7 +41,8 @@ class TextBuilder {
     Reorder();
     Convert();
     CheckForNul();
-    if (pad_.empty() && text_.empty() && !type_.isExternal()) {
+    // An empty item is not built, unless it is to be recorded as invalid.
+    if (pad_.empty() && text_.empty() && !type_.isExternal() && layout_.valid) {
       layout_.built = false;
       return std::move(layout_);
     }

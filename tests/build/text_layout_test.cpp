@@ -84,11 +84,14 @@ TEST_F(TextLayoutTest, ConvertsIntoTheItemsSet) {
 }
 
 TEST_F(TextLayoutTest, AMissingConverterMakesTheItemInvalid) {
-  const Item item = map.TextItem("Lost").Poke(/* charset */ 33, 236);
+  const Item item = map.TextItem("Lost").Poke(/* charset */ 33, 240);
   Start();
-  if (is().EncodingOf(static_cast<CharSet>(236)).usable()) GTEST_SKIP() << "ICU serves the set";
+  // No converter stands behind the id.
+  ASSERT_FALSE(is().EncodingOf(static_cast<CharSet>(240)).usable());
   const TextLayout layout = Lay(item, "AB");
+  EXPECT_TRUE(layout.built);
   EXPECT_FALSE(layout.valid);
+  EXPECT_TRUE(layout.bytes.empty());
 }
 
 TEST_F(TextLayoutTest, EmptyValuesAndNumberBytes) {
