@@ -83,6 +83,35 @@ TEST_F(TextLayoutTest, ConvertsIntoTheItemsSet) {
   EXPECT_EQ(HexOf(LayHex(ebcdic, "41 42", CharSet::MIXED).bytes), "41 42");
 }
 
+// The katakana A and the letter B, from Shift_JIS into every Japanese and Unicode set. The bytes are those of
+// Python's codecs and of iconv's IBM939. CII has only two-byte codes, and holds the letter as the full-width
+// one; seven-bit JIS returns to JIS-Roman, in which B is the same byte.
+TEST_F(TextLayoutTest, ConvertsJapaneseTextIntoEverySet) {
+  const struct {
+    Charset set;
+    std::string hex;
+  } cases[] = {
+      {Charset::Euc, "A5 A2 42"},
+      {Charset::Sjis, "83 41 42"},
+      {Charset::Qel, "0E 43 81 0F C2"},
+      {Charset::Cii, "25 22 23 42"},
+      {Charset::Jis, "1B 24 42 25 22 1B 28 4A 42"},
+      {Charset::Ucs2Le, "A2 30 42 00"},
+      {Charset::Utf8, "E3 82 A2 42"},
+      {Charset::IcuUtf8, "E3 82 A2 42"},
+      {Charset::IcuUtf16Le, "A2 30 42 00"},
+  };
+  std::vector<Item> items;
+  for (const auto& test : cases) items.push_back(map.TextItem("Item" + test.hex).In(test.set));
+  Start();
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(cases[i].hex);
+    const TextLayout layout = LayHex(items[i], "83 41 42", CharSet::SJIS);
+    EXPECT_TRUE(layout.valid);
+    EXPECT_EQ(HexOf(layout.bytes), cases[i].hex);
+  }
+}
+
 TEST_F(TextLayoutTest, AMissingConverterMakesTheItemInvalid) {
   const Item item = map.TextItem("Lost").Poke(/* charset */ 33, 240);
   Start();
