@@ -142,10 +142,16 @@ class TextBuilder {
     const bool right = type_.isRightJustified() || isPacked();
     const size_t target =
         type_.padFlags.Has(Pad::ToMinimum) ? (countsChars_ ? type_.minChars : type_.minSize) : type_.maxSize;
-    const size_t measured = Measure(text_.view());
-    if (measured < target) {
+    if (Measure(text_.view()) < target) {
+      // A text over the character maximum is cut to it before it is padded, so that no pads make room for
+      // characters that the item cannot hold.
+      if (type_.maxChars != 0 && target_.CountChars(text_.view()) > type_.maxChars) {
+        const ByteView cut =
+            right ? CutBack(text_.view(), type_.maxChars, 0) : CutFront(text_.view(), type_.maxChars, 0);
+        text_.Assign(Buffer(cut).view());
+      }
       pieces.value.Assign(text_.view());
-      AppendPads(target - measured, right ? pieces.front : pieces.back);
+      AppendPads(target - Measure(text_.view()), right ? pieces.front : pieces.back);
       return;
     }
     if (type_.maxChars != 0) {

@@ -66,6 +66,20 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   EXPECT_EQ(HexOf(Lay(wide, "AB").bytes), "00 41 00 42 00");
 }
 
+TEST_F(TextLayoutTest, SizesThatCountCharacters) {
+  const Item sjis = map.TextItem("Sjis").In(Charset::Sjis).PadRight(4).PadCountsCharacters();
+  const Item qel = map.TextItem("QelRight").In(Charset::Qel).PadLeft(10).Characters(0, 2);
+  Start();
+  // Two double-byte characters and two pads make four characters.
+  EXPECT_EQ(HexOf(LayHex(sjis, "83 41 83 43", CharSet::SJIS).bytes), "83 41 83 43 20 20");
+  // The last two characters of a double-byte run, which then begins with its shift-out: the character
+  // maximum holds even where the bytes are fewer than the width padded to.
+  const TextLayout right = LayHex(qel, "0E 42 C1 42 C2 42 C3 0F", CharSet::QEL);
+  EXPECT_EQ(HexOf(right.bytes), "40 40 40 40 0E 42 C2 42 C3 0F");
+  EXPECT_EQ(right.leadingPads, 4u);
+  EXPECT_TRUE(right.startsWithShiftOut);
+}
+
 TEST_F(TextLayoutTest, ConvertsIntoTheItemsSet) {
   const Item ebcdic = map.TextItem("E").In(Charset::Ebcdic);
   const Item ucs2 = map.TextItem("U").In(Charset::Ucs2Be);
