@@ -173,6 +173,7 @@ class TextBuilder {
   // The longest front of whole characters with at most `chars` characters and `bytes` bytes (0: no limit),
   // with the shifts it needs to stand alone.
   ByteView CutFront(ByteView text, size_t chars, size_t bytes) {
+    if (type_.isBinary() && chars == 0) return Take(text, bytes);
     const bool cutsChars = chars != 0 && target_.CountChars(text) > chars;
     if (!cutsChars && (bytes == 0 || text.size() <= bytes)) return text;
     size_t end = 0;
@@ -196,6 +197,7 @@ class TextBuilder {
 
   // The same at the back.
   ByteView CutBack(ByteView text, size_t chars, size_t bytes) {
+    if (type_.isBinary() && chars == 0) return text.last(std::min(bytes, text.size()));
     size_t count = chars != 0 ? chars : target_.CountChars(text);
     for (;; --count) {
       const TextExtent extent = target_.LastChars(text, count);

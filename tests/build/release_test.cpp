@@ -56,6 +56,19 @@ TEST_F(ReleaseTest, ItemsOwnTerminator) {
   EXPECT_EQ(Bytes(Lay(plain, "a;b").bytes), "a;b");
 }
 
+TEST_F(ReleaseTest, ItemsOwnTerminatorInAnIcuSet) {
+  const std::string semicolon("\0;", 2);
+  const std::string question("\0?", 2);
+  const Item item = map.TextItem("Wide")
+                        .In(Charset::IcuUtf16Be)
+                        .Terminator(Syntax(semicolon).In(Charset::IcuUtf16Be))
+                        .Release(Syntax(question).In(Charset::IcuUtf16Be));
+  Start();
+  const TextLayout layout = LayHex(item, "00 61 00 3B 00 62", CharSet::IcuUtf16BE);
+  EXPECT_EQ(HexOf(layout.bytes), "00 61 00 3F 00 3B 00 62");
+  EXPECT_EQ(layout.releaseCount, 1u);
+}
+
 TEST_F(ReleaseTest, ActiveSyntax) {
   const Item item = map.TextItem("Item");
   const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be);
