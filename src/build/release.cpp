@@ -66,7 +66,6 @@ class ReleaseCopy {
   ReleaseCopy(ByteView text, const Units& units, Buffer& out) : text_(text), units_(units), out_(out) {}
 
   bool atEnd() const { return at_ >= units_.end(); }
-  size_t at() const { return at_; }
   ByteView rest() const { return text_.subspan(at_, units_.end() - at_); }
   ByteView unit() const { return text_.subspan(at_, units_.After(at_ + 1) - at_); }
 

@@ -57,6 +57,12 @@ class TextBuilder {
   }
 
  private:
+  // The bytes stand, and the run's result says that an output holds an invalid object.
+  void MarkInvalid() {
+    layout_.valid = false;
+    is_.error.Warn(RunCode::OutputInvalid);
+  }
+
   void ChoosePad() {
     if (!type_.isPadded() || type_.padLiteral == 0) return;
     if (type_.padFlags.Has(Pad::OnlyInFixedGroup) && !place_.inPadGroup) return;
@@ -113,7 +119,7 @@ class TextBuilder {
     const Encoding from = is_.EncodingOf(source_);
     if (from.set() == target_.set()) return;
     Buffer converted = is_.NewBuffer();
-    if (!ConvertText(from, target_, text_.view(), converted)) layout_.valid = false;
+    if (!ConvertText(from, target_, text_.view(), converted)) MarkInvalid();
     text_ = std::move(converted);
   }
 
@@ -122,7 +128,7 @@ class TextBuilder {
     for (CharReader reader(target_, text_.view()); reader.NextChar();) {
       if (std::ranges::all_of(reader.bytes(), [](uint8_t byte) { return byte == 0; })) {
         is_.WriteToMsgFile(Trace::ContainsNull, type_);
-        layout_.valid = false;
+        MarkInvalid();
         return;
       }
     }
@@ -210,7 +216,7 @@ class TextBuilder {
     Buffer restricted = is_.NewBuffer();
     const RestrictedText restriction =
         HandleCharacterRestrictions(is_, type_, pieces.value.view(), restricted);
-    if (!restriction.allowed) layout_.valid = false;
+    if (!restriction.allowed) MarkInvalid();
 
     Buffer& out = layout_.bytes;
     out.Append(pieces.front.view());

@@ -38,7 +38,8 @@ struct TextLayout {
 };
 
 // Lays out the operand as an item of the type; a null operand is empty text in the map's set. A NUL character
-// is traced. The operand is not changed.
+// is traced, and an invalid item sets the run's warning that an output holds invalid objects. The operand is
+// not changed.
 TextLayout BuildCSText(IS& is, const TypeRec& type, Operand* operand, TextPlace place = {});
 
 }  // namespace nexapi

@@ -163,10 +163,12 @@ TEST_F(TextLayoutTest, ANulCharacterIsInvalidInAStrictMap) {
   map.Flag(mapbuilder::MapFlag::Restricted);
   const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be);
   Start();
+  EXPECT_TRUE(LayHex(wide, "00 41", CharSet::UNICODE).valid);
+  EXPECT_EQ(is().error.wErrorDetail, 0u);
   const TextLayout withNul = LayHex(wide, "00 41 00 00 00 42", CharSet::UNICODE);
   EXPECT_FALSE(withNul.valid);
+  EXPECT_EQ(is().error.wErrorDetail, NEX_OUTPUT_INVALID);
   EXPECT_EQ(withNul.bytes.size(), 6u);
-  EXPECT_TRUE(LayHex(wide, "00 41", CharSet::UNICODE).valid);
 }
 
 TEST_F(TextLayoutTest, ShiftsAtTheEndsKeepTheContent) {
