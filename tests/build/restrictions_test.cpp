@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "build/text_rig.h"
 
 namespace nexapi {
@@ -62,6 +64,26 @@ TEST_F(RestrictionTest, TranslationRewritesSequencesAndKeepsTheContent) {
   out.Clear();
   EXPECT_FALSE(HandleCharacterRestrictions(is(), TypeOf(item), AsBytes("CD"), out).changed);
   EXPECT_EQ(Bytes(out), "CD");
+}
+
+// What a translating item writes reads back through the same record as valid data of the item.
+TEST_F(RestrictionTest, TranslatedTextReadsBack) {
+  const std::string letters = "BCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const auto translating = [&](Map& in) {
+    return in.TextItem("Name").Translating({{"AE", "\xC4"}}, {{"\xC4", "AE"}}, "A" + letters);
+  };
+  const Item name = translating(map);
+  Start();
+  const TextLayout layout = Lay(name, "\xC4RO");
+  EXPECT_EQ(Bytes(layout.bytes), "AERO");
+  EXPECT_EQ(Bytes(layout.content), "\xC4RO");
+
+  Map input;
+  input.Input("Names", input.Delimited("Names", ",", {translating(input)}).Terminator("\n"));
+  const test::RunResult result =
+      test::RunMap(input, {Bytes(layout.bytes) + "\n"}, {.trace = NEX_TRACE_VALIDATION});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(result.trace, ::testing::HasSubstr("\n   INPUT 1 was valid.\n"));
 }
 
 TEST_F(RestrictionTest, ADamagedRecordReplacesNothing) {
