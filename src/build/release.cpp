@@ -1,0 +1,260 @@
+#include "build/release.h"
+
+#include <vector>
+
+#include "charset/matching.h"
+#include "unicode/conversion.h"
+#include "unicode/match.h"
+
+namespace nexapi {
+namespace {
+
+constexpr size_t kLongestItemRelease = 6;
+
+// The current text of a syntax object as a compiled literal: a literal's, or the value last found or built
+// for a syntax item, else its default.
+BStr CurrentSyntax(const IS& is, const SyntaxObject& object) {
+  if (!object.isVariable()) return object.value != 0 ? is.Literal(object.value) : BStr();
+  const DelimId record = is.delims.FindSource(object.value);
+  if (record != 0 && is.delims[record].hasValue()) return is.delims[record].value();
+  return object.defaultLiteral != 0 ? is.Literal(object.defaultLiteral) : BStr();
+}
+
+// Where the whole units of a text begin, and where the last one ends. A unit that the text cuts short is
+// left out.
+class Units {
+ public:
+  Units(Encoding encoding, ByteView text) {
+    if (encoding.usesIcu()) {
+      Buffer map;
+      encoding.Chop(text, map);
+      size_t at = 0;
+      for (const uint8_t entry : map) {
+        starts_.push_back(at);
+        at += ChopLength(entry);
+      }
+      end_ = at;
+      return;
+    }
+    ShiftState state = ShiftState::Single;
+    size_t at = 0;
+    while (at < text.size()) {
+      const TextUnit unit = NextUnit(encoding.set(), text.subspan(at), state);
+      if (unit.isCut) break;
+      starts_.push_back(at);
+      at += unit.length;
+    }
+    end_ = at;
+  }
+
+  size_t end() const { return end_; }
+  // The first unit that begins at or after the offset, and the end when there is none.
+  size_t After(size_t offset) const {
+    while (next_ < starts_.size() && starts_[next_] < offset) ++next_;
+    return next_ < starts_.size() ? starts_[next_] : end_;
+  }
+
+ private:
+  std::vector<size_t> starts_;
+  size_t end_ = 0;
+  mutable size_t next_ = 0;
+};
+
+// Copies the text from its walked offsets, and a release character before each place.
+class ReleaseCopy {
+ public:
+  ReleaseCopy(ByteView text, const Units& units, Buffer& out) : text_(text), units_(units), out_(out) {}
+
+  bool atEnd() const { return at_ >= units_.end(); }
+  ByteView rest() const { return text_.subspan(at_, units_.end() - at_); }
+  ByteView unit() const { return text_.subspan(at_, units_.After(at_ + 1) - at_); }
+
+  // Copies the bytes up to the unit that begins at or after `length` bytes on.
+  void Step(size_t length) {
+    const size_t next = units_.After(at_ + std::max<size_t>(length, 1));
+    out_.Append(text_.subspan(at_, next - at_));
+    at_ = next;
+  }
+  void Release(ByteView release, size_t length) {
+    out_.Append(release);
+    ++count_;
+    Step(length);
+  }
+  ReleasedText Done() const { return {count_, units_.end()}; }
+
+ private:
+  ByteView text_;
+  const Units& units_;
+  Buffer& out_;
+  size_t at_ = 0;
+  size_t count_ = 0;
+};
+
+ReleasedText CopyAsItIs(ByteView text, const Units& units, Buffer& out) {
+  out.Append(text.first(units.end()));
+  return {0, units.end()};
+}
+
+bool IsAnyWhiteSpace(uint8_t byte) {
+  return DescriptorOf(CharSet::ASCII).charTypes.IsSpace(byte) ||
+         DescriptorOf(CharSet::EBCDIC).charTypes.IsSpace(byte);
+}
+
+// The walk over the syntax objects that are active at the output position.
+class ActiveRelease {
+ public:
+  ActiveRelease(IS& is, Encoding encoding, ReleaseCopy& copy)
+      : is_(is), table_(is.delims), encoding_(encoding), copy_(copy) {}
+
+  void Run() {
+    while (!copy_.atEnd()) {
+      const ByteView unit = copy_.unit();
+      if (Releases(unit[0], unit)) continue;
+      // A wide unit that begins with zeros is listed under its first other byte, where nothing is listed
+      // under zero or what is listed there does not match.
+      if (const uint8_t other = NonZeroKey(unit); other != unit[0] && Releases(other, unit)) continue;
+      if (IsAnyWhiteSpace(unit[0]) && ReleasesWhiteSpace()) continue;
+      copy_.Step(unit.size());
+    }
+  }
+
+ private:
+  bool Releases(uint8_t key, ByteView unit) {
+    return ReleasesItself(key, unit) || ReleasesLiteral(key, unit);
+  }
+
+  static uint8_t NonZeroKey(ByteView unit) {
+    for (const uint8_t byte : unit) {
+      if (byte != 0) return byte;
+    }
+    return 0;
+  }
+
+  // A release character in the text is written twice.
+  bool ReleasesItself(uint8_t key, ByteView unit) {
+    const DelimId id = table_.FirstByRelease(key);
+    if (id == 0 || !Equal(table_[id].release.bytes(), unit)) return false;
+    copy_.Release(unit, unit.size());
+    return true;
+  }
+
+  bool ReleasesLiteral(uint8_t key, ByteView unit) {
+    for (DelimId id = table_.FirstByKey(key); id != 0; id = table_[id].wNextFirst) {
+      const Delim& object = table_[id];
+      if (object.release.empty()) continue;
+      size_t length = 0;
+      if (GetLitLen(object.value()) == 1) {
+        if (unit.size() != 1) continue;
+        length = 1;
+      } else {
+        length = Compare(object, copy_.rest());
+      }
+      if (length != 0) {
+        copy_.Release(object.release.bytes(), length);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // White space that an object matches is passed over, and released when the object has a release
+  // character; the objects from the one that matched on are then tried again.
+  bool ReleasesWhiteSpace() {
+    bool matched = false;
+    DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey);
+    while (id != 0 && !copy_.atEnd()) {
+      const Delim& object = table_[id];
+      const size_t length = IsSpaceFor(object) ? Compare(object, copy_.rest()) : 0;
+      if (length == 0) {
+        id = object.wNextFirst;
+        continue;
+      }
+      matched = true;
+      if (object.release.empty()) {
+        copy_.Step(length);
+      } else {
+        copy_.Release(object.release.bytes(), length);
+      }
+    }
+    return matched;
+  }
+
+  bool IsSpaceFor(const Delim& object) const {
+    const Encoding objectEncoding = is_.EncodingOf(object.byCharset);
+    if (!encoding_.usesIcu() && !objectEncoding.usesIcu()) {
+      return objectEncoding.descriptor().charTypes.IsSpace(copy_.rest()[0]);
+    }
+    return encoding_.SpaceLength(copy_.rest()) != 0;
+  }
+
+  // The bytes that the object's value matches at the front of the data; 0 for none.
+  size_t Compare(const Delim& object, ByteView data) {
+    const Encoding objectEncoding = is_.EncodingOf(object.byCharset);
+    const MatchOptions options{.ignoreCase = object.byFlags.Has(DelimFlag::IgnoreCase)};
+    MatchState state;
+    const Match match =
+        !encoding_.usesIcu() && !objectEncoding.usesIcu()
+            ? MatchLiteral(objectEncoding, data, object.value(), state, options)
+            : MatchForeignLiteral(encoding_, data, objectEncoding, object.value(), state, options);
+    return match ? std::min(match.length, data.size()) : 0;
+  }
+
+  IS& is_;
+  const DelimiterTable& table_;
+  Encoding encoding_;
+  ReleaseCopy& copy_;
+};
+
+}  // namespace
+
+bool HasOwnTerminator(const TypeRec& type) {
+  return type.terminator.value != 0 || type.terminator.defaultLiteral != 0;
+}
+
+void ItemReleaseChar(const IS& is, const TypeRec& type, Buffer& out) {
+  const BStr literal = CurrentSyntax(is, type.releaseChar);
+  if (literal.empty()) return;
+  const Encoding literalEncoding = is.EncodingOf(type.releaseChar.charset());
+  const Encoding itemEncoding = is.EncodingOf(type.charset);
+  Buffer text = out.Sibling();
+  literalEncoding.InterpretLiteral(literal, Quote::None, text);
+  Buffer converted = out.Sibling();
+  if (!ConvertFragment(literalEncoding, itemEncoding, text.view(), converted)) return;
+  out.Append(Take(converted.view(), kLongestItemRelease));
+}
+
+ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buffer& out) {
+  const Encoding encoding = is.EncodingOf(type.charset);
+  const Units units(encoding, text);
+  Buffer release = out.Sibling();
+  if (HasOwnTerminator(type)) ItemReleaseChar(is, type, release);
+  if (release.empty() || !encoding.usable()) return CopyAsItIs(text, units, out);
+
+  const BStr terminator = CurrentSyntax(
+      is, type.terminator.value != 0 ? type.terminator : SyntaxObject{type.terminator.defaultLiteral, 0, 0});
+  ReleaseCopy copy(text, units, out);
+  while (!copy.atEnd()) {
+    const ByteView rest = copy.rest();
+    if (StartsWith(rest, release.view())) {
+      copy.Release(release.view(), release.size());
+      continue;
+    }
+    MatchState state;
+    if (const Match match = MatchLiteral(encoding, rest, terminator, state); match && match.length != 0) {
+      copy.Release(release.view(), std::min(match.length, rest.size()));
+      continue;
+    }
+    copy.Step(copy.unit().size());
+  }
+  return copy.Done();
+}
+
+ReleasedText CopyAndRelease(IS& is, Encoding encoding, ByteView text, bool releaseActive, Buffer& out) {
+  const Units units(encoding, text);
+  if (!releaseActive || !encoding.usable()) return CopyAsItIs(text, units, out);
+  ReleaseCopy copy(text, units, out);
+  ActiveRelease(is, encoding, copy).Run();
+  return copy.Done();
+}
+
+}  // namespace nexapi

@@ -1,0 +1,175 @@
+#include "build/restrictions.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/endian.h"
+#include "unicode/char_range.h"
+
+namespace nexapi {
+namespace {
+
+constexpr size_t kTable = 8;
+constexpr size_t kDataArea = kTable + 512;
+
+enum : uint8_t { kMayBegin = 0x01, kMayFollow = 0x02 };
+enum : uint16_t { kSingle = 0x8000, kOutputList = 0x4000, kOffsetBits = 0x0FFF };
+
+// The bytes of one unit and the byte that names it in the table.
+struct UnitShape {
+  size_t width = 1;
+  size_t keyAt = 0;
+  bool otherMustBeZero = false;  // for a single replacement, and for the first unit of a limited text
+};
+
+UnitShape ShapeOf(CharSet set) {
+  switch (set) {
+    case CharSet::UNICODE:
+      return {2, 1, true};
+    case CharSet::UNICODEL:
+      return {2, 0, true};
+    case CharSet::CII:
+      return {2, 1, false};
+    default:
+      return {};
+  }
+}
+
+bool OtherBytesZero(ByteView unit, const UnitShape& shape) {
+  return !shape.otherMustBeZero || unit[1 - shape.keyAt] == 0;
+}
+
+bool Allowed(CharSet set, ByteView record, ByteView text) {
+  const ByteView table = Take(Drop(record, kTable), 256);
+  const UnitShape shape = ShapeOf(set);
+  for (size_t at = 0; at + shape.width <= text.size(); at += shape.width) {
+    const ByteView unit = text.subspan(at, shape.width);
+    const uint8_t key = unit[shape.keyAt];
+    if (key >= table.size()) return false;
+    if (at == 0 ? !(table[key] & kMayBegin) || !OtherBytesZero(unit, shape) : !(table[key] & kMayFollow)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AllowedByPattern(IS& is, Encoding encoding, const TypeRec& type, ByteView record, ByteView text) {
+  auto& ranges = is.parser.charRanges;
+  auto found = ranges.find(type.restriction);
+  if (found == ranges.end()) {
+    found = ranges.emplace(type.restriction, ICUCharRange::FromBigEndian(Drop(record, kTable))).first;
+  }
+  return text.empty() || found->second.Allows(encoding, text);
+}
+
+// The output side of a rewriting record.
+class Rewriting {
+ public:
+  explicit Rewriting(ByteView record) : record_(record), data_(Drop(record, kDataArea)) {}
+
+  uint16_t Entry(uint8_t key) const {
+    const size_t at = kTable + 2 * size_t{key};
+    return at + 2 <= record_.size() ? LoadBE16(&record_[at]) : 0;
+  }
+
+  // The replacement text at an offset of the data area; none when it lies outside.
+  std::optional<ByteView> SingleAt(size_t offset) const {
+    if (offset >= data_.size()) return std::nullopt;
+    const size_t length = data_[offset];
+    if (offset + 1 + length > data_.size()) return std::nullopt;
+    return data_.subspan(offset + 1, length);
+  }
+
+  struct Alternative {
+    size_t matched = 0;
+    ByteView replacement;
+  };
+  // The first alternative of the key's element in the output list that the text begins with. An empty
+  // alternative ends the element, so nothing that matches is empty.
+  std::optional<Alternative> ListedAt(uint8_t key, ByteView text) const {
+    const ByteView element = ElementOf(key);
+    for (size_t at = 3; at < element.size();) {
+      const size_t matchLength = element[at];
+      if (matchLength == 0 || at + 1 + matchLength >= element.size()) break;
+      const ByteView match = element.subspan(at + 1, matchLength);
+      const size_t replacementAt = at + 1 + matchLength;
+      const size_t replacementLength = element[replacementAt];
+      if (replacementAt + 1 + replacementLength > element.size()) break;
+      if (StartsWith(text, match))
+        return Alternative{matchLength, element.subspan(replacementAt + 1, replacementLength)};
+      at = replacementAt + 1 + replacementLength;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // An element is its key, a word that counts the bytes after the key, then its alternatives.
+  ByteView ElementOf(uint8_t key) const {
+    if (record_.size() < kTable + 2) return {};
+    for (size_t at = LoadBE16(&record_[4]); at + 3 <= data_.size();) {
+      const size_t end = at + 1 + LoadBE16(&data_[at + 1]);
+      if (end > data_.size() || end < at + 3) return {};
+      if (data_[at] == key) return data_.subspan(at, end - at);
+      at = end;
+    }
+    return {};
+  }
+
+  ByteView record_;
+  ByteView data_;
+};
+
+bool Rewrite(CharSet set, ByteView record, ByteView text, Buffer& out) {
+  const Rewriting rewriting(record);
+  const UnitShape shape = ShapeOf(set);
+  out.Reserve(out.size() + text.size() + text.size() / 2);
+  bool changed = false;
+  for (size_t at = 0; at < text.size();) {
+    const ByteView rest = text.subspan(at);
+    const ByteView unit = Take(rest, shape.width);
+    if (unit.size() < shape.width) {
+      out.Append(unit);
+      break;
+    }
+    const uint8_t key = unit[shape.keyAt];
+    const uint16_t entry = rewriting.Entry(key);
+    if (entry & kOutputList) {
+      if (const auto alternative = rewriting.ListedAt(key, rest)) {
+        out.Append(alternative->replacement);
+        at += alternative->matched;
+        changed = true;
+        continue;
+      }
+    }
+    if ((entry & kSingle) && OtherBytesZero(unit, shape)) {
+      if (const auto replacement = rewriting.SingleAt(entry & kOffsetBits)) {
+        out.Append(*replacement);
+        at += unit.size();
+        changed = true;
+        continue;
+      }
+    }
+    out.Append(unit);
+    at += unit.size();
+  }
+  return changed;
+}
+
+}  // namespace
+
+RestrictedText HandleCharacterRestrictions(IS& is, const TypeRec& type, ByteView text, Buffer& out) {
+  const auto& index = is.map().restrictIndex;
+  const ByteView record = type.restriction < index.size() ? index[type.restriction] : ByteView();
+  if (!type.restrictFlags.Has(Restrict::Characters) || record.empty()) {
+    out.Append(text);
+    return {};
+  }
+  const Encoding encoding = is.EncodingOf(type.charset);
+  if (type.restrictFlags.Has(Restrict::Translate))
+    return {.changed = Rewrite(encoding.set(), record, text, out)};
+  out.Append(text);
+  if (encoding.usesIcu()) return {.allowed = AllowedByPattern(is, encoding, type, record, text)};
+  return {.allowed = Allowed(encoding.set(), record, text)};
+}
+
+}  // namespace nexapi

@@ -1,0 +1,35 @@
+#include "build/syntax_value.h"
+
+#include "charset/literal.h"
+
+namespace nexapi {
+
+bool RegisterSyntaxValue(IS& is, const TypeRec& item, ByteView text) {
+  DelimiterTable& table = is.delims;
+  DelimId id = table.FindSource(item.id);
+  if (id == 0) {
+    id = table.GetDelimiter();
+    table[id].wSource = item.id;
+  }
+  Delim& record = table[id];
+  record.byCharset = item.charset;
+  Buffer literal = is.NewBuffer();
+  for (size_t at = 0; at < text.size(); at += Delim::kLongestRun) {
+    AppendRun(text.subspan(at, std::min(Delim::kLongestRun, text.size() - at)), literal);
+  }
+  literal.Append(static_cast<uint8_t>(LiteralCode::End));
+  // The record keeps the literal without its end code. An empty text leaves the item without a value.
+  bool fits = true;
+  if (text.empty()) {
+    record.ClearValue();
+  } else {
+    fits = literal.size() <= Delim::kValueRoom && record.SetLiteral(BStr(literal.view()));
+    if (!fits) record.ClearValue();
+  }
+  record.byFlags.Set(DelimFlag::Fixed);
+  if (fits) table.RaiseLookAhead(literal.size());
+  table.Relink(id);
+  return fits;
+}
+
+}  // namespace nexapi

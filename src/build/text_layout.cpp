@@ -1,0 +1,268 @@
+#include "build/text_layout.h"
+
+#include <algorithm>
+
+#include "build/release.h"
+#include "build/restrictions.h"
+#include "charset/codec.h"
+#include "unicode/bidi.h"
+#include "unicode/conversion.h"
+
+namespace nexapi {
+namespace {
+
+constexpr size_t kLongestPad = 8;
+
+// The pieces of a laid-out text: pads in front, the value, pads behind.
+struct Pieces {
+  Buffer front;
+  Buffer value;
+  Buffer back;
+};
+
+class TextBuilder {
+ public:
+  TextBuilder(IS& is, const TypeRec& type, Operand* operand, TextPlace place)
+      : is_(is),
+        type_(type),
+        operand_(operand),
+        place_(place),
+        target_(is.EncodingOf(type.charset)),
+        layout_(is.NewBuffer()),
+        text_(is.NewBuffer()),
+        scratch_(is.NewBuffer()) {}
+
+  TextLayout Run() {
+    ChoosePad();
+    if (!TakeValue()) {
+      layout_.handled = layout_.built = false;
+      return std::move(layout_);
+    }
+    Reorder();
+    Convert();
+    CheckForNul();
+    // An empty item is not built, unless it is to be recorded as invalid.
+    if (pad_.empty() && text_.empty() && !type_.isExternal() && layout_.valid) {
+      layout_.built = false;
+      return std::move(layout_);
+    }
+    Pieces pieces{is_.NewBuffer(), is_.NewBuffer(), is_.NewBuffer()};
+    if (!pad_.empty()) {
+      SizeWithPads(pieces);
+    } else {
+      pieces.value.Assign(CutFront(text_.view(), type_.maxChars, type_.isBinary() ? 0 : type_.fixedSize));
+    }
+    Write(pieces);
+    return std::move(layout_);
+  }
+
+ private:
+  // The bytes stand, and the run's result says that an output holds an invalid object.
+  void MarkInvalid() {
+    layout_.valid = false;
+    is_.error.Warn(RunCode::OutputInvalid);
+  }
+
+  void ChoosePad() {
+    if (!type_.isPadded() || type_.padLiteral == 0) return;
+    if (type_.padFlags.Has(Pad::OnlyInFixedGroup) && !place_.inPadGroup) return;
+    const BStr literal = is_.Literal(type_.padLiteral);
+    const auto first = literal.begin();
+    if (first->code != LiteralCode::Run) return;
+    pad_ = Take(first->text(), kLongestPad);
+    countsChars_ = type_.countsCharacters();
+  }
+
+  bool isPacked() const { return operand_ && operand_->presentation == Presentation::Packed; }
+
+  bool TakeValue() {
+    source_ = is_.map().mapCharset;
+    if (!operand_) return true;
+    if (operand_->presentation == Presentation::Packed || operand_->presentation == Presentation::BCD) {
+      static constexpr uint8_t kPackedPad = 0x00;
+      static constexpr uint8_t kBcdPad = 0xFF;
+      pad_ = ByteView(operand_->presentation == Presentation::Packed ? &kPackedPad : &kBcdPad, 1);
+      countsChars_ = false;
+    }
+    const ByteView bytes = is_.GetDataPtr(*operand_);
+    if (!operand_->hasData() && !operand_->isMP() && operand_->length != 0) return false;
+    text_.Assign(bytes);
+    if (operand_->holdsValue() && !operand_->isInline()) {
+      source_ = operand_->charset == CharSet::MIXED ? CharSet::MIXED : is_.map().Resolve(operand_->charset);
+    }
+    return true;
+  }
+
+  // Right-to-left text is brought into the order and shape that the type wants, through native UTF-16.
+  void Reorder() {
+    if (!operand_ || text_.empty()) return;
+    const BidiAttrs wanted = type_.bidiAttrs;
+    const BidiAttrs held = operand_->bidiAttrs;
+    const bool reorders = !wanted.layout.empty() && wanted.layout != held.layout;
+    const bool reshapes = !wanted.shape.empty() && wanted.shape != held.shape;
+    if (!(reorders || reshapes) || source_ == kNativeUnicode) return;
+    Buffer utf16 = is_.NewBuffer();
+    if (!is_.EncodingOf(source_ == CharSet::MIXED ? is_.map().mapCharset : source_)
+             .ToUtf16(text_.view(), utf16)) {
+      return;
+    }
+    text_ = std::move(utf16);
+    source_ = kNativeUnicode;
+    if (!reorders) return;
+    Buffer reordered = is_.NewBuffer();
+    icuConvertBiDi(wanted, held, AsUtf16(text_), reordered);
+    if (!reordered.empty()) text_ = std::move(reordered);
+  }
+
+  void Convert() {
+    if (isPacked() || type_.isBinary() || source_ == CharSet::MIXED || text_.empty()) return;
+    const Encoding from = is_.EncodingOf(source_);
+    if (from.set() == target_.set()) return;
+    Buffer converted = is_.NewBuffer();
+    if (!ConvertText(from, target_, text_.view(), converted)) MarkInvalid();
+    text_ = std::move(converted);
+  }
+
+  void CheckForNul() {
+    if (!is_.map().Has(MapFlag::Strict) || type_.isBinary() || type_.isSyntaxItem()) return;
+    for (CharReader reader(target_, text_.view()); reader.NextChar();) {
+      if (std::ranges::all_of(reader.bytes(), [](uint8_t byte) { return byte == 0; })) {
+        is_.WriteToMsgFile(Trace::ContainsNull, type_);
+        MarkInvalid();
+        return;
+      }
+    }
+  }
+
+  size_t Measure(ByteView text) const { return countsChars_ ? target_.CountChars(text) : text.size(); }
+
+  // Pads `count` bytes, or characters, into `out`: whole copies of the pad, and zeros for what no whole copy
+  // covers.
+  void AppendPads(size_t count, Buffer& out) const {
+    if (countsChars_) return out.AppendCopies(count, pad_);
+    out.AppendCopies(count / pad_.size(), pad_);
+    out.AppendCopies(count % pad_.size(), uint8_t{0});
+  }
+
+  void SizeWithPads(Pieces& pieces) {
+    const bool right = type_.isRightJustified() || isPacked();
+    const size_t target =
+        type_.padFlags.Has(Pad::ToMinimum) ? (countsChars_ ? type_.minChars : type_.minSize) : type_.maxSize;
+    if (Measure(text_.view()) < target) {
+      // A text over the character maximum is cut to it before it is padded, so that no pads make room for
+      // characters that the item cannot hold.
+      if (type_.maxChars != 0 && target_.CountChars(text_.view()) > type_.maxChars) {
+        const ByteView cut =
+            right ? CutBack(text_.view(), type_.maxChars, 0) : CutFront(text_.view(), type_.maxChars, 0);
+        text_.Assign(Buffer(cut).view());
+      }
+      pieces.value.Assign(text_.view());
+      AppendPads(target - Measure(text_.view()), right ? pieces.front : pieces.back);
+      return;
+    }
+    if (type_.maxChars != 0) {
+      pieces.value.Assign(right ? CutBack(text_.view(), type_.maxChars, 0)
+                                : CutFront(text_.view(), type_.maxChars, 0));
+      return;
+    }
+    if (type_.fixedSize == 0 || text_.size() <= type_.fixedSize) return pieces.value.Assign(text_.view());
+    // A cut falls between characters; pads take the place of a character that does not fit whole.
+    pieces.value.Assign(right ? CutBack(text_.view(), 0, type_.fixedSize)
+                              : CutFront(text_.view(), 0, type_.fixedSize));
+    const size_t missing = type_.fixedSize - pieces.value.size();
+    if (missing == 0) return;
+    const bool counted = std::exchange(countsChars_, false);
+    AppendPads(missing, right ? pieces.front : pieces.back);
+    countsChars_ = counted;
+  }
+
+  // The longest front of whole characters with at most `chars` characters and `bytes` bytes (0: no limit),
+  // with the shifts it needs to stand alone.
+  ByteView CutFront(ByteView text, size_t chars, size_t bytes) {
+    if (type_.isBinary() && chars == 0) return Take(text, bytes);
+    const bool cutsChars = chars != 0 && target_.CountChars(text) > chars;
+    if (!cutsChars && (bytes == 0 || text.size() <= bytes)) return text;
+    size_t end = 0;
+    size_t taken = 0;
+    for (CharReader reader(target_, text); reader.Next();) {
+      if (reader.isShift()) {
+        if (reader.offset() == end && (bytes == 0 || reader.endOffset() <= bytes)) end = reader.endOffset();
+        continue;
+      }
+      if ((chars != 0 && taken == chars) || (bytes != 0 && reader.endOffset() > bytes)) break;
+      end = reader.endOffset();
+      ++taken;
+    }
+    ByteView part = target_.Standalone(text, text.first(end), scratch_);
+    while (bytes != 0 && part.size() > bytes && end > 0) {
+      end = target_.FirstChars(text, --taken).bytes;
+      part = target_.Standalone(text, text.first(end), scratch_);
+    }
+    return part;
+  }
+
+  // The same at the back.
+  ByteView CutBack(ByteView text, size_t chars, size_t bytes) {
+    if (type_.isBinary() && chars == 0) return text.last(std::min(bytes, text.size()));
+    size_t count = chars != 0 ? chars : target_.CountChars(text);
+    for (;; --count) {
+      const TextExtent extent = target_.LastChars(text, count);
+      const ByteView part = target_.Standalone(text, text.last(extent.bytes), scratch_);
+      if (bytes == 0 || part.size() <= bytes || count == 0) return part;
+    }
+  }
+
+  void Write(const Pieces& pieces) {
+    Buffer restricted = is_.NewBuffer();
+    const RestrictedText restriction =
+        HandleCharacterRestrictions(is_, type_, pieces.value.view(), restricted);
+    if (!restriction.allowed) MarkInvalid();
+
+    Buffer& out = layout_.bytes;
+    out.Append(pieces.front.view());
+    layout_.leadingPads = pieces.front.size();
+    // The pads are no data: they get no release characters.
+    const ByteView restrictedText = restricted.view();
+    ReleasedText release{0, restrictedText.size()};
+    if (type_.isBinary() || type_.isExternal()) {
+      out.Append(restrictedText);
+    } else if (HasOwnTerminator(type_)) {
+      release = CopyItemAndRelease(is_, type_, restrictedText, out);
+    } else {
+      release = CopyAndRelease(is_, target_, restrictedText, place_.releaseActive, out);
+    }
+    out.Append(pieces.back.view());
+    layout_.releaseCount = release.count;
+    layout_.value.Assign(Take(restrictedText, release.walked));
+    layout_.value.Append(pieces.back.view());
+    layout_.recordedLength = release.walked;
+
+    const ByteView text = layout_.value.view();
+    const bool shifts = HasShifts(target_.set());
+    layout_.startsWithShiftOut = shifts && !text.empty() && text.front() == kShiftOut;
+    const bool shiftsAtEnds =
+        shifts && !text.empty() && (text.front() == kShiftOut || text.back() == kShiftIn);
+    layout_.keepsContent = release.count != 0 || restriction.changed || shiftsAtEnds;
+    if (layout_.keepsContent) layout_.content.Assign(pieces.value.view());
+  }
+
+  IS& is_;
+  const TypeRec& type_;
+  Operand* operand_;
+  TextPlace place_;
+  Encoding target_;
+  TextLayout layout_;
+  ByteView pad_;
+  bool countsChars_ = false;
+  CharSet source_ = CharSet::ASCII;
+  Buffer text_;
+  Buffer scratch_;
+};
+
+}  // namespace
+
+TextLayout BuildCSText(IS& is, const TypeRec& type, Operand* operand, TextPlace place) {
+  return TextBuilder(is, type, operand, place).Run();
+}
+
+}  // namespace nexapi

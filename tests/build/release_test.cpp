@@ -1,0 +1,173 @@
+#include "build/release.h"
+
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "build/syntax_value.h"
+#include "build/text_rig.h"
+#include "support/found_objects.h"
+
+namespace nexapi {
+namespace {
+
+class ReleaseTest : public TextRig {
+ protected:
+  // Makes a syntax object active at the output position, with its release character.
+  void Activate(const std::string& value, const std::string& release, CharSet set = CharSet::ASCII) {
+    DelimiterTable& table = is().delims;
+    const DelimId id = table.GetDelimiter();
+    Delim& record = table[id];
+    ASSERT_TRUE(record.SetRun(AsBytes(value)));
+    record.release.Assign(AsBytes(release));
+    record.byCharset = set;
+    ASSERT_TRUE(table.MakeDelimActive(id));
+  }
+  void ActivateLiteral(const std::string& hex, const std::string& release) {
+    DelimiterTable& table = is().delims;
+    const DelimId id = table.GetDelimiter();
+    const std::vector<uint8_t> literal = FromHex(hex);
+    ASSERT_TRUE(table[id].SetLiteral(BStr(ByteView(literal))));
+    table[id].release.Assign(AsBytes(release));
+    table[id].byCharset = CharSet::ASCII;
+    ASSERT_TRUE(table.MakeDelimActive(id));
+  }
+
+  static constexpr TextPlace kReleasing{.releaseActive = true};
+};
+
+TEST_F(ReleaseTest, ItemsOwnTerminator) {
+  const Item released = map.TextItem("Released").Terminator(";").Release("?");
+  const Item unreleased = map.TextItem("Unreleased").Terminator(";");
+  const Item plain = map.TextItem("Plain").Release("?");
+  Start();
+
+  const TextLayout layout = Lay(released, "a;b?c");
+  EXPECT_EQ(Bytes(layout.bytes), "a?;b??c");
+  EXPECT_EQ(layout.releaseCount, 2u);
+  EXPECT_EQ(Bytes(layout.value), "a;b?c");
+  EXPECT_TRUE(layout.keepsContent);
+  EXPECT_EQ(Bytes(layout.content), "a;b?c");
+  EXPECT_EQ(layout.recordedLength, 5u);
+
+  EXPECT_EQ(Bytes(Lay(unreleased, "a;b").bytes), "a;b");
+  EXPECT_EQ(Lay(unreleased, "a;b").releaseCount, 0u);
+  // Without a terminator of its own, an item is released only by the syntax in force.
+  EXPECT_EQ(Bytes(Lay(plain, "a;b").bytes), "a;b");
+}
+
+TEST_F(ReleaseTest, ItemsOwnTerminatorInAnIcuSet) {
+  const std::string semicolon("\0;", 2);
+  const std::string question("\0?", 2);
+  const Item item = map.TextItem("Wide")
+                        .In(Charset::IcuUtf16Be)
+                        .Terminator(Syntax(semicolon).In(Charset::IcuUtf16Be))
+                        .Release(Syntax(question).In(Charset::IcuUtf16Be));
+  Start();
+  const TextLayout layout = LayHex(item, "00 61 00 3B 00 62", CharSet::IcuUtf16BE);
+  EXPECT_EQ(HexOf(layout.bytes), "00 61 00 3F 00 3B 00 62");
+  EXPECT_EQ(layout.releaseCount, 1u);
+}
+
+TEST_F(ReleaseTest, ActiveSyntax) {
+  const Item item = map.TextItem("Item");
+  const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be);
+  Start();
+  Activate("+", "?");
+
+  const TextLayout layout = Lay(item, "A+B?C", CharSet::ASCII, kReleasing);
+  EXPECT_EQ(Bytes(layout.bytes), "A?+B??C");
+  EXPECT_EQ(layout.releaseCount, 2u);
+  // Without an open group that makes a release character active, nothing is released.
+  EXPECT_EQ(Bytes(Lay(item, "A+B?C").bytes), "A+B?C");
+
+  // A two-byte unit is looked up by its first byte that is not zero.
+  Activate(std::string("\0+", 2), std::string("\0?", 2), CharSet::UNICODE);
+  EXPECT_EQ(HexOf(LayHex(wide, "00 41 00 2B", CharSet::UNICODE, kReleasing).bytes), "00 41 00 3F 00 2B");
+}
+
+TEST_F(ReleaseTest, LongerDelimitersAndWhiteSpace) {
+  const Item item = map.TextItem("Item");
+  Start();
+  Activate("::", "!");
+  // A delimiter of white space: one release character before a run of blanks.
+  ActivateLiteral("02", "\\");
+  const TextLayout layout = Lay(item, "a::b  c:d", CharSet::ASCII, kReleasing);
+  EXPECT_EQ(Bytes(layout.bytes), "a!::b\\  c:d");
+  EXPECT_EQ(layout.releaseCount, 2u);
+}
+
+TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
+  const Item sjis = map.TextItem("Sjis").In(Charset::Sjis);
+  Start();
+  Activate("+", "?");
+  const TextLayout layout = LayHex(sjis, "41 2B 83", CharSet::SJIS, kReleasing);
+  EXPECT_EQ(HexOf(layout.bytes), "41 3F 2B");
+  EXPECT_EQ(layout.recordedLength, 2u);
+}
+
+TEST_F(ReleaseTest, ASyntaxItemsValueReleasesLaterText) {
+  const Item separator = map.TextItem("Separator").Poke(/* presentation */ 50, 0x0A);
+  const Item item = map.TextItem("Item").Terminator(LastValueOf(separator, ";")).Release("?");
+  const Item longest = map.TextItem("Longest").Poke(50, 0x0A);
+  Start();
+
+  // Before the separator is built, its default terminates the item.
+  EXPECT_EQ(Bytes(Lay(item, "a;b|c").bytes), "a?;b|c");
+  const TextLayout built = Lay(separator, "|");
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(separator), built.value.view()));
+  EXPECT_EQ(Bytes(Lay(item, "a;b|c").bytes), "a;b?|c");
+
+  // 300 bytes are two runs and the end code.
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(300, 'x'))));
+  const Delim& record = is().delims[is().delims.FindSource(TypeOf(longest).id)];
+  EXPECT_EQ(record.wLitLen, 304u);
+  EXPECT_EQ(record.wMatchLen, 300u);
+  // Too long a value leaves none.
+  EXPECT_FALSE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(1200, 'x'))));
+  EXPECT_FALSE(record.hasValue());
+}
+
+// What is written with release characters reads back as the fields it came from.
+TEST(ReleasedText, ReadsBackAsTheSameFields) {
+  Map output;
+  const Item field = output.TextItem("Field");
+  output.Output("Out", field, mapbuilder::Text("x"));
+  test::MapRunner runner(output);
+  IS& is = *reinterpret_cast<IS*>(runner.instance());
+  is.InitializeInstance(*runner.host().io(), nullptr);
+  for (const char* syntax : {",", "\n"}) {
+    const DelimId id = is.delims.GetDelimiter();
+    ASSERT_TRUE(is.delims[id].SetRun(AsBytes(std::string_view(syntax))));
+    is.delims[id].release.Assign(AsBytes("?"));
+    ASSERT_TRUE(is.delims.MakeDelimActive(id));
+  }
+  std::string line;
+  for (const char* value : {"Jones, K?", "AB"}) {
+    Value operand = is.GetOperand();
+    operand->Borrow(AsBytes(value));
+    operand->form = Form::Text;
+    operand->flags.Set(OperandFlag::Value);
+    operand->charset = CharSet::ASCII;
+    const TextLayout layout =
+        BuildCSText(is, is.type(field.number()), operand.get(), {.releaseActive = true});
+    if (!line.empty()) line += ",";
+    line += std::string(AsText(layout.bytes.view()));
+  }
+  EXPECT_EQ(line, "Jones?, K??,AB");
+
+  Map input;
+  const Type name = input.TextItem("Name");
+  const Type code = input.TextItem("Code").OneOf({"AB", "CD"});
+  input.Input(
+      "Lines",
+      input.Sequence("Lines",
+                     {OneOrMore(input.Delimited("Line", ",", {name, code}).Terminator("\n").Release("?"))}));
+  const test::RunResult result = test::RunMap(input, {line + "\n"}, {.trace = NEX_TRACE_VALIDATION});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(test::FoundObjects(result.trace),
+              ::testing::IsSupersetOf({test::Found{0, "Jones?, K??", name}, test::Found{12, "AB", code}}));
+}
+
+}  // namespace
+}  // namespace nexapi
