@@ -192,13 +192,14 @@ class DateWalk {
       return;
     }
     // A date alone stands for its midnight.
-    const bool dateOnly = has(DatePart::Day) && !dt_.timeFlags.HasAny({TimePart::Minute, TimePart::Second,
-                                                                         TimePart::Fraction});
+    const bool dateOnly =
+        has(DatePart::Day) && !dt_.timeFlags.HasAny({TimePart::Minute, TimePart::Second, TimePart::Fraction});
     if (dateOnly) return pen_.Digits(0, isShort ? 1 : 2);
     pen_.Marks(isShort ? 1 : 2);
   }
 
-  void MinuteOrSecond(const DateElement& element, bool present, unsigned value, bool zerosStandIn, bool second) {
+  void MinuteOrSecond(const DateElement& element, bool present, unsigned value, bool zerosStandIn,
+                      bool second) {
     const bool isShort = element.code == DateCode::ShortMinute || element.code == DateCode::ShortSecond;
     if (present) return Number(value, isShort);
     const size_t width = isShort && value < 10 ? 1 : 2;
@@ -274,7 +275,7 @@ DateText WriteDateText(DT& dt, DTEStr format, const DateLayout& layout, ICUCACHE
     if (!symbols) return {.valid = false};
   }
   const bool nothing = dt.dateFlags.Has(DatePart::Nothing) && dt.timeFlags.Has(TimePart::Nothing);
-  if (!nothing) DateWalk(dt, layout, symbols, pen).Run(format);
+  if (!nothing || layout.valueIsNone) DateWalk(dt, layout, symbols, pen).Run(format);
   return {.valid = !pen.invalid()};
 }
 

@@ -25,8 +25,8 @@ constexpr uint8_t kLeftParenthesis = '(', kRightParenthesis = ')';
 constexpr std::array<UChar, kEras> kEmperorLetters = {u'M', u'T', u'S', u'H'};
 
 UDateFormatSymbolType IcuKind(int kind) {
-  constexpr std::array<UDateFormatSymbolType, 6> kKinds = {UDAT_ERAS,     UDAT_MONTHS,         UDAT_SHORT_MONTHS,
-                                                           UDAT_WEEKDAYS, UDAT_SHORT_WEEKDAYS, UDAT_AM_PMS};
+  constexpr std::array<UDateFormatSymbolType, 6> kKinds = {
+      UDAT_ERAS, UDAT_MONTHS, UDAT_SHORT_MONTHS, UDAT_WEEKDAYS, UDAT_SHORT_WEEKDAYS, UDAT_AM_PMS};
   return kKinds[static_cast<size_t>(kind)];
 }
 
@@ -97,7 +97,8 @@ void DateNames::ZoneName(const DT& dt) {
   if (place >= kHoursAround) place -= kHoursAround;
   // A zone of a day or more away has no name.
   if (place < 0 || place >= kHoursAround) return pen_.Marks(kZoneNameLength);
-  if (dt.dateFlags.Has(DatePart::DaylightSaving) && place >= kFirstDaylightPlace && place <= kLastDaylightPlace) {
+  if (dt.dateFlags.Has(DatePart::DaylightSaving) && place >= kFirstDaylightPlace &&
+      place <= kLastDaylightPlace) {
     place += kFirstDaylight - kFirstDaylightPlace;
   }
   pen_.Western(pen_.chars().westNames.zoneNames[static_cast<size_t>(place)].first(kZoneNameLength));
@@ -116,9 +117,9 @@ void DateNames::Weekday(const DT& dt, bool abbreviated) {
     return pen_.Western(abbreviated ? name.first(kShortNameLength) : name);
   }
   const LANGTAB& words = *pen_.words();
-  const ByteView kanji =
-      day != 0 ? words.dayNames[day - 1u]
-               : ByteView(pen_.chars().classTable.overflow.data(), words.dayNames[0].size());
+  const ByteView kanji = day != 0
+                             ? words.dayNames[day - 1u]
+                             : ByteView(pen_.chars().classTable.overflow.data(), words.dayNames[0].size());
   if (!abbreviated) return DoubleByteWord(kanji, words.weekdayMark, false);
   switch (pen_.set()) {
     case CharSet::QEL:
