@@ -8,7 +8,7 @@
 namespace nexapi {
 
 DatePen::DatePen(CharSet set, ICUCACHE& cache, Buffer& out)
-    : set_(set),
+    : set_(Resolve(set, cache.mapCharset())),
       encoding_(Encoding(set, cache).WithoutMark()),
       chars_(&DescriptorOf(encoding_.usesIcu() ? CharSet::ASCII : set)),
       out_(out),

@@ -161,6 +161,9 @@ TEST_F(DateWriting, RecordTakesTheComputedParts) {
   EXPECT_EQ(dt.quarter, 1);
   EXPECT_EQ(dt.pm, 1u);
   EXPECT_EQ(std::string(dt.fraction.begin(), dt.fraction.begin() + 4), std::string("500\0", 4));
+  // A minimum wider than the record's ten digits is met in the text alone.
+  EXPECT_EQ(Write(Compiled({Fraction(12, 15)}), dt).text, "500000000000");
+  EXPECT_EQ(std::string(dt.fraction.begin(), dt.fraction.end()), "5000000000");
 }
 
 TEST_F(DateWriting, DefaultAndZeroDateTexts) {
@@ -348,6 +351,9 @@ TEST_F(DateWriting, IcuSetsTakeTheLocaleSymbols) {
   const std::string french = Compiled({DAY, " ", MONTH});
   const Written out = Write(french, dt, {.set = CharSet::IcuUtf8, .language = kFrench});
   EXPECT_EQ(out.text, "mercredi mars");
+  // Pieces carry no byte-order mark, and the engine writes UTF-16 little-endian.
+  EXPECT_EQ(Write(Compiled({YY, MON}), dt, {.set = CharSet::IcuUtf16}).text,
+            Encoded("24Mar", Charset::IcuUtf16Le));
   // Eras are those of the Japanese calendar only.
   DT heisei = Read("{CCYYMMDD}", "19890108");
   EXPECT_EQ(Write(Compiled({EY}), heisei, {.set = CharSet::IcuUtf8}).text, "H01");
