@@ -39,9 +39,7 @@ class DateWalk {
         if (optionalState_ || element.optional || nextIsOptional) remembered_ = element.text.size();
         return true;
       case DateCode::DefaultText:
-        if (!layout_.valueIsNone) return true;
-        pen_.Raw(element.text);
-        return false;
+        return true;  // for no value only
       case DateCode::ZeroDateText:
         if (!IsZeroDate()) return true;
         pen_.Raw(element.text);
@@ -274,8 +272,13 @@ DateText WriteDateText(DT& dt, DTEStr format, const DateLayout& layout, ICUCACHE
     symbols = cache.GetDateFormatter(layout.language);
     if (!symbols) return {.valid = false};
   }
-  const bool nothing = dt.dateFlags.Has(DatePart::Nothing) && dt.timeFlags.Has(TimePart::Nothing);
-  if (!nothing || layout.valueIsNone) DateWalk(dt, layout, symbols, pen).Run(format);
+  if (layout.valueIsNone) {
+    // Only a default text stands for no value, and it comes first.
+    const std::optional<DateElement> first = DTEStr(format).TakeElement();
+    if (first && first->code == DateCode::DefaultText) pen.Raw(first->text);
+  } else if (!dt.dateFlags.Has(DatePart::Nothing) || !dt.timeFlags.Has(TimePart::Nothing)) {
+    DateWalk(dt, layout, symbols, pen).Run(format);
+  }
   return {.valid = !pen.invalid()};
 }
 

@@ -22,7 +22,7 @@ struct DateLayout {
   uint8_t language = 0;          // the locale row in the ICU sets, and western or Japanese names
   // The map counts the year 0000 as no year at all.
   bool zeroYearIsMissing = false;
-  // The value is NONE: only the format's default text is written.
+  // The value is NONE: only the format's default text is written, if it has one.
   bool valueIsNone = false;
 };
 

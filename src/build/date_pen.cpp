@@ -60,9 +60,7 @@ void DatePen::Marks(size_t count) {
   Hashes(count);
 }
 
-void DatePen::Raw(ByteView bytes) {
-  if (ok_) out_.Append(bytes);
-}
+void DatePen::Raw(ByteView bytes) { out_.Append(bytes); }
 
 void DatePen::Utf16(Utf16View text) {
   if (!ok_ || text.empty()) return;

@@ -29,7 +29,7 @@ class DatePen {
   Buffer& out() { return out_; }
   size_t written() const { return out_.size() - start_; }
 
-  // False once a conversion through ICU failed: nothing more is written.
+  // False once a conversion through ICU failed: nothing more is converted.
   bool ok() const { return ok_; }
   // Set by every mark written, and by a failed conversion.
   bool invalid() const { return invalid_ || !ok_; }

@@ -17,6 +17,10 @@ class DateSource {
 
   // Null when the operand holds no readable date.
   DT* Read() {
+    if (operand_.isNone()) {
+      record_ = DT::Blank();
+      return &*record_;
+    }
     if (operand_.isText()) {
       ReadText(is_.GetDataPtr(operand_), operand_.charset);
       operand_.DropLock();
@@ -35,7 +39,7 @@ class DateSource {
 
   // An operand's own record keeps what writing computed.
   void Finish() {
-    if (record_) operand_.SetDate(*record_, is_.pool);
+    if (record_ && !operand_.isNone()) operand_.SetDate(*record_, is_.pool);
   }
 
  private:

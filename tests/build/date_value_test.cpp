@@ -140,6 +140,14 @@ TEST_F(DateItemRig, OperandsOfEveryKind) {
   EXPECT_EQ(std::string(text.view().begin(), text.view().end()), "061");
   EXPECT_EQ(stored->date().dayOfYear, 61);
 
+  // NONE writes nothing for a format without a default text.
+  Value none = is().GetOperand();
+  none->MakeNone();
+  none->itemClass = ItemClass::DateTime;
+  const auto [empty, noneResult] = Build(dashed, *none);
+  EXPECT_EQ(empty, "");
+  EXPECT_TRUE(noneResult.read && noneResult.valid);
+
   // No date at all: the operand becomes NONE.
   Value number = Bytes("12");
   number->itemClass = ItemClass::Number;
