@@ -85,6 +85,7 @@ TEST_F(DateWriting, ElementsAndAbsentParts) {
       {"{HH12:MM AM/PM}", "12:00 PM", "{HH24:MM}", "12:00"},
       {"{HH12:MM AM/PM}", "03:00 PM", "{H24:MM AM/PM}", "15:00 PM"},
       {"{HH24:MM}", "03:07", "{H24:M}", "3:7"},
+      {"{HH24:MM}", "24:00", "{HH12:MM AM/PM}", "12:00 PM"},
       // An hour read from a 12-hour field without AM or PM is no hour of the 24-hour clock.
       {"{HH12:MM}", "03:00", "{HH24:MM}", "##:00", false},
       {"{HH12:MM}", "03:00", "{HH24:MM AM/PM}", "##:00 ##", false},
@@ -357,6 +358,8 @@ TEST_F(DateWriting, IcuSetsTakeTheLocaleSymbols) {
   // Eras are those of the Japanese calendar only.
   DT heisei = Read("{CCYYMMDD}", "19890108");
   EXPECT_EQ(Write(Compiled({EY}), heisei, {.set = CharSet::IcuUtf8}).text, "H01");
+  // Row 1 has the Japanese calendar, with English names.
+  EXPECT_EQ(Write(Compiled({EEYY}), heisei, {.set = CharSet::IcuUtf8, .language = 1}).text, "Heisei01");
   const Written era = Write(Compiled({EEYY}), heisei, {.set = CharSet::IcuUtf8});
   EXPECT_EQ(era.text, "##01");
   EXPECT_FALSE(era.valid);
