@@ -86,7 +86,8 @@ class CharacterNumber {
 
   NEStr Format() const {
     if (type_.editString != 0) return is_.AsNumberFormat(is_.EditString(type_.editString));
-    if (realType()) return is_.AsNumberFormat(dwZero);
+    if (realType() && !place_.toOperand) return is_.AsNumberFormat(dwZero);
+    if (realType()) return is_.AsNumberFormat(is_.values.currentES);
     if (is_.map().Resolve(type_.charset) == CharSet::EBCDIC) return NFConstantES;
     if (!operand_.isInline() && operand_.format != 0)
       return is_.AsNumberFormat(is_.EditString(operand_.format));
@@ -94,7 +95,7 @@ class CharacterNumber {
   }
 
   FormatFacts Facts() const {
-    return {.hasFormat = type_.editString != 0,
+    return {.hasFormat = type_.editString != 0 || (place_.toOperand && !is_.values.currentES.empty()),
             .realType = realType(),
             .decimalOptional = walk_.hasDecimal && walk_.decimalOptional,
             .decimalLength = walk_.hasDecimal ? walk_.decimal.size() : 0,
@@ -268,7 +269,7 @@ NumberLayout CharacterNumber::Padded(NumberDigits& number) {
   };
   const auto width = [&] {
     size_t digits = number.integer + number.places;
-    if (number.integer == 0 && walk_.zeroBeforePoint) ++digits;
+    if (number.integer == 0 && (walk_.zeroBeforePoint || number.places == 0)) ++digits;
     if (number.places == 0 && walk_.zeroAfterPoint && walk_.hasDecimal && !walk_.decimalOptional) ++digits;
     size_t total = digits * unit + signWidth();
     if (number.integer != 0 && walk_.hasGroup)
@@ -307,27 +308,27 @@ NumberLayout CharacterNumber::Padded(NumberDigits& number) {
              groupOne + signWidth();
     };
     const size_t minimum = type_.minSize * unit;
-    bool fill = false;
+    enum class Fit { Pad, ZeroFill, Nothing } fit = Fit::Pad;
     if (toMinimum && s() < minimum) {
       const bool placesMet = number.places >= limits.minPlaces;
       if (type_.isRightJustified()) {
-        fill = placesMet || (walk_.decimalOptional && walk_.decimal.empty());
+        if (placesMet || (walk_.decimalOptional && walk_.decimal.empty())) fit = Fit::ZeroFill;
       } else if (!walk_.hasDecimal || walk_.decimal.empty() || placesMet) {
-        fill = true;
+        fit = Fit::ZeroFill;
       } else {
         number.AppendZeros(limits.minPlaces - number.places);
-        fill = s() < minimum;
+        fit = s() < minimum ? Fit::ZeroFill : Fit::Nothing;
       }
     }
-    if (fill)
-      zeroFill = (minimum - s()) / unit;
-    else if (!toMinimum || s() >= minimum)
-      pad = target - width();
+    if (fit == Fit::ZeroFill) zeroFill = (minimum - s()) / unit;
+    if (fit == Fit::Pad) pad = target > width() ? target - width() : 0;
   }
 
-  const size_t copies = padText.empty() ? 0 : pad / padText.size();
+  // Without a pad text the pad is zero bytes.
+  const size_t copies = padText.empty() ? pad : pad / padText.size();
   Buffer copiesText = is_.NewBuffer();
-  for (size_t i = 0; i < copies; ++i) copiesText.Append(padText.view());
+  if (padText.empty()) copiesText.AppendCopies(pad, uint8_t{0});
+  for (size_t i = 0; i < copies && !padText.empty(); ++i) copiesText.Append(padText.view());
   Buffer digits = is_.NewBuffer();
   AppendDigits(number, digits, placesFromPad);
   const ByteView lead = walk_.leading.chosen ? walk_.leading.text : ByteView();

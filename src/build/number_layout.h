@@ -17,6 +17,9 @@ namespace nexapi {
 // What the emitter knows of the output position and the card.
 struct NumberPlace {
   bool inPadGroup = false;  // inside a group that pads its absent items
+  // The bytes become the operand's text, not the card's: an item without a number format of its own then
+  // takes the current one.
+  bool toOperand = false;
   // The data of the last object of another type, for separators that a number format takes from there.
   // False, with nothing appended, when there is none; unset, there is never one.
   std::function<bool(TypeId, Buffer&)> typeData;

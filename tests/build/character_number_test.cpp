@@ -126,6 +126,21 @@ TEST_F(CharacterNumberTest, DigitsAreThoseOfTheItemsSet) {
   const NumberLayout layout = Lay(overflow, "123");
   EXPECT_EQ(HexOf(layout.bytes), "23 00 23 00");
   EXPECT_FALSE(layout.valid);
+
+  TypeRec unserved = TypeOf(icu);
+  unserved.charset = static_cast<CharSet>(119);  // an ICU id that names no converter
+  const NumberLayout nothing = Lay(unserved, "1.5");
+  EXPECT_EQ(nothing.bytes.size(), 0u);
+  EXPECT_FALSE(nothing.valid);
+}
+
+// A rule function that formats the value of an item without a format of its own uses the current one.
+TEST_F(CharacterNumberTest, AnOperandsTextTakesTheCurrentFormat) {
+  const Type none = map.NumberItem("None").Format({});
+  Start();
+  is().values.currentES = FConstantES.bytes();
+  EXPECT_EQ(Bytes(Lay(TypeOf(none), "-2.5", {.toOperand = true}).bytes), "-2.5");
+  EXPECT_EQ(Bytes(Lay(TypeOf(none), "-2.5").bytes), "3");
 }
 
 TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
@@ -139,6 +154,7 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
       map.NumberItem("Minimum").Format({Minus()}).Size(6, 10).PadLeft(10, " ").PadToMinimum();
   const Type zeroPad = map.NumberItem("ZeroPad").Format({}).IntegerDigits(3, 0).PadLeft(5, "0");
   const Type zero = map.NumberItem("Zero").Format({}).PadLeft(5, " ");
+  const Type point = map.NumberItem("Point").Format({Point(".", Need::Required)}).PadLeft(4, " ");
   const Type exact = map.NumberItem("Exact").Format({Point(".", Need::Required)}).Size(0, 6).PadLeft(6, " ");
   Start();
   ExpectTexts({
@@ -150,11 +166,17 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
       {minimum, "-42", "000-42"},
       {zeroPad, "12", "#####", false},
       {zero, "0", "    0"},
+      {point, "0", "  0."},
+      {point, "7.5", " 7.5"},
       {exact, "1234.567", "1234.6"},
       {right, "-123456.5", "- 123457"},
       {right, "-12345678", "########", false},
   });
   EXPECT_EQ(Lay(rightBefore, "-12.5").leadingPads, 3u);
+  EXPECT_EQ(Lay(right, "-12.5").leadingPads, 0u);
+  TypeRec withoutPad = TypeOf(zero);
+  withoutPad.padLiteral = 0;
+  EXPECT_EQ(HexOf(Lay(withoutPad, "7").bytes), "00 00 00 00 37");
 }
 
 }  // namespace
