@@ -177,11 +177,17 @@ class NumberBuilder {
     return true;
   }
 
-  // The value for packed, BCD and zoned digits; false for an error value.
+  // The value for packed and BCD digits; false when the places cannot be had. An error value is written
+  // from its digits, and is invalid.
   bool DecimalValue(MP& value) {
     if (!operand_.isMP()) MakeOperandMP(is_, operand_);
-    value = operand_.isMP() ? operand_.mp : MP();
-    if (!operand_.isMP() || value.isError()) return false;
+    if (!operand_.isMP()) {
+      Invalid();
+      value = MP();
+      return true;
+    }
+    value = operand_.mp;
+    if (value.isError()) Invalid();
     return FitImpliedPlaces(value, type_.digitLimits);
   }
 

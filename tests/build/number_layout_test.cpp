@@ -80,11 +80,15 @@ TEST_F(NumberLayoutTest, BinaryIntegersHoldTheirTrueValueOrAreInvalid) {
 TEST_F(NumberLayoutTest, ErrorValuesAndOddFloatSizesAreNeverValid) {
   const Type integer = map.IntegerItem("I", 2);
   const Type odd = map.FloatItem("F6", 6);
+  const Type packed = map.PackedItem("P", 2);
   Start();
   Value overflowed = is().GetOperand();
   overflowed->mp = MP::Overflowed();
   overflowed->BecomeMP();
   EXPECT_FALSE(BuildANumberObject(is(), TypeOf(integer), *overflowed).valid);
+  const NumberLayout packedError = BuildANumberObject(is(), TypeOf(packed), *overflowed);
+  EXPECT_EQ(HexOf(packedError.bytes), "00 0C");
+  EXPECT_FALSE(packedError.valid);
   const NumberLayout layout = Lay(odd, "1.5");
   EXPECT_EQ(HexOf(layout.bytes), "00 00 00 00 00 00");
   EXPECT_FALSE(layout.valid);
