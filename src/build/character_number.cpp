@@ -284,7 +284,7 @@ NumberLayout CharacterNumber::Padded(NumberDigits& number) {
   size_t current = width();
   if (current > target) {
     if (type_.fixedSize != 0 && current > type_.fixedSize) {
-      const size_t excess = current - target;
+      const size_t excess = (current - target + unit - 1) / unit;  // in places
       if (number.places >= excess && number.places - excess >= limits.minPlaces) {
         number.Round(number.places - excess);
         current = width();

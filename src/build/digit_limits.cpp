@@ -18,7 +18,8 @@ NumberDigits NumberDigits::Of(const MP& value) {
 
 void NumberDigits::Round(size_t target) {
   if (zero || places <= target) return;
-  // The fraction lies in the last 255 digits; zeros in front of those carry nothing.
+  // An MP holds 255 digits; zeros in front and at the end of the fraction carry nothing.
+  while (count() > MP::kMaxDigits && places > target && digits.back() == 0) digits.pop_back(), --places;
   size_t skip = 0;
   while (count() - skip > MP::kMaxDigits && digits[skip] == 0) ++skip;
   MP value;

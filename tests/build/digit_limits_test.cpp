@@ -44,6 +44,12 @@ TEST(DigitLimits, FitsDigitsToTheLimitsOfTheType) {
       {"12.5", {.minTotal = 6, .minPlaces = 2}, kRequired, false, "0012.50"},
       {"1.25", {}, {.hasFormat = true}, false, "1"},
       {"-0.004", {.maxPlaces = 2}, kRequired, false, ""},
+      // More digits than a number holds, before the places are rounded away.
+      {std::string(200, '9') + ".95",
+       {.minPlaces = 100, .maxPlaces = 1},
+       kRequired,
+       false,
+       "1" + std::string(200, '0') + "." + std::string(100, '0')},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.value);

@@ -150,6 +150,7 @@ TEST_F(NumberLayoutTest, PackedBcdAndZonedReadBackToTheirValue) {
   const Type zoned = map.ZonedItem("Z", 7, 2);
   const Type ebcdic = map.ZonedItem("ZE", 7, 2).In(Charset::Ebcdic);
   const Type wide = map.ZonedItem("ZU", 7, 2).In(Charset::Ucs2Le);
+  const Type icu = map.ZonedItem("ZI", 7, 2).In(Charset::IcuUtf16Be);
   Start();
   const std::vector<std::pair<std::string, std::string>> values = {
       {"0", "0"},      {"1.5", "1.5"}, {"-1.5", "-1.5"}, {"12345.678", "12345.68"},
@@ -160,6 +161,7 @@ TEST_F(NumberLayoutTest, PackedBcdAndZonedReadBackToTheirValue) {
     EXPECT_EQ(ReadBack(zoned, Lay(zoned, value).bytes, ZonedToMP), expected);
     EXPECT_EQ(ReadBack(ebcdic, Lay(ebcdic, value).bytes, ZonedToMP), expected);
     EXPECT_EQ(ReadBack(wide, Lay(wide, value).bytes, ZonedToMP), expected);
+    EXPECT_EQ(ReadBack(icu, Lay(icu, value).bytes, ZonedToMP), expected);
     const std::string magnitude = expected[0] == '-' ? expected.substr(1) : expected;
     EXPECT_EQ(ReadBack(bcd, Lay(bcd, value).bytes, BCDToMP), magnitude);
   }
