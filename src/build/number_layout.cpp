@@ -92,7 +92,6 @@ class NumberBuilder {
       const std::optional<double> real = RealOf(bytes);
       if (!real || std::isnan(*real) || std::fabs(*real) >= 1e20) return false;
       value = static_cast<Int128>(std::trunc(*real));
-      if (value < 0 && !type_.isSigned()) value = -value;
       return true;
     }
     if (!operand_.form.Has(Form::Binary) || (bytes.size() != 1 && bytes.size() != 2 && bytes.size() != 4))
@@ -227,7 +226,7 @@ class NumberBuilder {
   }
 
   void Zoned();
-  size_t ZonedOverflowWidth(bool errorValue) const;
+  size_t ZonedOverflowWidth() const;
   void ZonedOverflow(const NumberChars& chars, size_t width) {
     out().Clear();
     chars.AppendOverflow(width, out());
@@ -241,10 +240,9 @@ class NumberBuilder {
   NumberLayout layout_;
 };
 
-size_t NumberBuilder::ZonedOverflowWidth(bool errorValue) const {
+size_t NumberBuilder::ZonedOverflowWidth() const {
   const DigitLimits& limits = type_.digitLimits;
   if (type_.maxSize != 0) return type_.maxSize;
-  if (!errorValue) return limits.maxTotal;
   for (const uint8_t width :
        {limits.maxTotal, limits.minTotal, limits.maxInteger, limits.minInteger, limits.minPlaces})
     if (width != 0) return width;
@@ -258,7 +256,7 @@ void NumberBuilder::Zoned() {
   const NumberChars chars(is_.EncodingOf(type_.charset), false);
   if (!chars.usable()) return Invalid();
   MP value;
-  if (!operand_.isMP() || operand_.mp.isError()) return ZonedOverflow(chars, ZonedOverflowWidth(true));
+  if (!operand_.isMP() || operand_.mp.isError()) return ZonedOverflow(chars, ZonedOverflowWidth());
   const DigitLimits& limits = type_.digitLimits;
   value = operand_.mp;
   if (limits.maxPlaces != 0 && value.scale() > limits.maxPlaces) MPRound(value, limits.maxPlaces);
@@ -270,7 +268,7 @@ void NumberBuilder::Zoned() {
       (limits.maxInteger != 0 && integer > limits.maxInteger) || count > 1536)
     return ZonedOverflow(chars, limits.maxTotal != 0 && type_.maxSize != 0
                                     ? std::min<size_t>(limits.maxTotal, type_.maxSize)
-                                    : ZonedOverflowWidth(false));
+                                    : ZonedOverflowWidth());
   std::vector<uint8_t> digits = DigitsOf(value, 0);
   if (value.isZero() && digits.size() > 1) digits.resize(1);
   digits.insert(digits.end(), missing, 0);
@@ -303,7 +301,8 @@ void NumberBuilder::Zoned() {
     out().Append(text.view());
     out().Append(field.view());
   }
-  if (type_.maxSize != 0 && out().size() > size_t{type_.maxSize} * width) ZonedOverflow(chars, type_.maxSize);
+  const size_t largest = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+  if (largest != 0 && out().size() > largest * width) ZonedOverflow(chars, largest);
 }
 
 }  // namespace

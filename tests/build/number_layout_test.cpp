@@ -1,5 +1,6 @@
 #include "build/number_layout.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,29 @@ TEST_F(NumberLayoutTest, BinaryIntegersHoldTheirTrueValueOrAreInvalid) {
       {three, "-2", "FE FF FF", true},
       {eight, "-1", "FF FF FF FF FF FF FF FF", true},
   });
+}
+
+// Values that come as binary integers or doubles keep that form; the expected bytes are struct.pack's.
+TEST_F(NumberLayoutTest, BinaryAndFloatOperandsAreWrittenFromTheirOwnForm) {
+  const Type integer = map.IntegerItem("I", 2);
+  const Type single = map.FloatItem("F", 4);
+  Start();
+  const auto lay = [&](Type type, auto set) {
+    Value value = is().GetOperand();
+    set(*value);
+    return BuildANumberObject(is(), TypeOf(type), *value);
+  };
+  NumberLayout layout = lay(integer, [](Operand& v) { v.SetDouble(-7.9); });
+  EXPECT_EQ(HexOf(layout.bytes), "FF F9");
+  EXPECT_TRUE(layout.valid);
+  layout = lay(single, [](Operand& v) { v.SetInteger(5, true); });
+  EXPECT_EQ(HexOf(layout.bytes), "00 00 A0 C0");
+  EXPECT_TRUE(layout.valid);
+  layout = lay(integer, [](Operand& v) { v.SetDouble(std::nan("")); });
+  EXPECT_EQ(HexOf(layout.bytes), "00 00");
+  EXPECT_FALSE(layout.valid);
+  layout = lay(integer, [](Operand& v) { v.SetDouble(1e300); });
+  EXPECT_FALSE(layout.valid);
 }
 
 TEST_F(NumberLayoutTest, ErrorValuesAndOddFloatSizesAreNeverValid) {
