@@ -45,9 +45,11 @@ class NumberBuilder {
       : is_(is), type_(type), operand_(operand), place_(place), layout_(is.NewBuffer()) {}
 
   NumberLayout Build() && {
-    if (operand_.isText() || !type_.isBinary()) MakeOperandMP(is_, operand_);
+    if (operand_.isText() || !type_.isBinary() || type_.id == 0) MakeOperandMP(is_, operand_);
+    // A rule function's scratch record is always a character number, whatever its kind bits say.
+    if (type_.id == 0 || (!type_.isBinary() && !type_.isZoned()))
+      return BuildACSNumber(is_, type_, operand_, place_);
     if (!type_.isBinary()) {
-      if (!type_.isZoned()) return BuildACSNumber(is_, type_, operand_, place_);
       Zoned();
       return std::move(layout_);
     }

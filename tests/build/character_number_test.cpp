@@ -106,6 +106,9 @@ TEST_F(CharacterNumberTest, TypeZeroUsesTheCurrentFormat) {
   scratch.charset = CharSet::ASCII;
   is().values.currentES = FConstantES.bytes();
   EXPECT_EQ(Bytes(Lay(scratch, "-5").bytes), "-5");
+  scratch.flagsB.Set(TypeKind::Binary);
+  EXPECT_EQ(Bytes(Lay(scratch, "-5").bytes), "-5");
+  scratch.flagsB = {};
   EXPECT_EQ(Bytes(Lay(scratch, "12.50").bytes), "12.5");
   scratch.charset = CharSet::EBCDIC;
   EXPECT_EQ(HexOf(Lay(scratch, "-5").bytes), "60 F5");
@@ -132,6 +135,22 @@ TEST_F(CharacterNumberTest, DigitsAreThoseOfTheItemsSet) {
   const NumberLayout nothing = Lay(unserved, "1.5");
   EXPECT_EQ(nothing.bytes.size(), 0u);
   EXPECT_FALSE(nothing.valid);
+}
+
+// Separators may come from the data of another type's object, which the card knows; else the format's own.
+TEST_F(CharacterNumberTest, SeparatorsFromAnotherTypesData) {
+  const Type separator = map.TextItem("Separator");
+  const Type number = map.NumberItem("Number").Format(
+      {Thousands(From::LastValue, separator, ","), Point(From::LastValue, separator, ".")});
+  Start();
+  EXPECT_EQ(Bytes(Lay(TypeOf(number), "1234.5").bytes), "1,234.5");
+  NumberPlace place;
+  place.typeData = [&](TypeId type, Buffer& out) {
+    if (type != separator.number()) return false;
+    out.Append(std::string_view("'"));
+    return true;
+  };
+  EXPECT_EQ(Bytes(Lay(TypeOf(number), "1234.5", place).bytes), "1'234'5");
 }
 
 // A rule function that formats the value of an item without a format of its own uses the current one.
