@@ -120,12 +120,14 @@ TEST_F(CharacterNumberTest, TypeZeroUsesTheCurrentFormat) {
 TEST_F(CharacterNumberTest, DigitsAreThoseOfTheItemsSet) {
   const Type wide = map.NumberItem("Wide").Format({ImpliedPlaces(1)}).In(Charset::Ucs2Be);
   const Type icu = map.NumberItem("Icu").Format({ImpliedPlaces(1)}).In(Charset::IcuUtf16Le);
+  const Type marked = map.NumberItem("Marked").Format({ImpliedPlaces(1)}).In(Charset::IcuUtf16);
   const Type arabic = map.NumberItem("Arabic").Format({ImpliedPlaces(1)}).In(Charset::IcuUtf16Le).Bidi(1, 0);
   const Type overflow = map.NumberItem("Overflow").Format({}).Digits(0, 2).In(Charset::Ucs2Le);
   Start();
   EXPECT_EQ(HexOf(Lay(wide, "1.5").bytes), "00 31 00 35");
   EXPECT_EQ(HexOf(Lay(icu, "1.5").bytes), "31 00 35 00");
   EXPECT_EQ(HexOf(Lay(arabic, "1.5").bytes), "61 06 65 06");
+  EXPECT_EQ(HexOf(Lay(marked, "1.5").bytes), "31 00 35 00");  // no byte-order mark inside the number
   const NumberLayout layout = Lay(overflow, "123");
   EXPECT_EQ(HexOf(layout.bytes), "23 00 23 00");
   EXPECT_FALSE(layout.valid);
