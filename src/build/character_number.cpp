@@ -1,0 +1,366 @@
+#include "build/character_number.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "build/digit_limits.h"
+#include "build/number_chars.h"
+#include "textfn/number_operands.h"
+
+namespace nexapi {
+namespace {
+
+// A sign on one side of the number: the one chosen for the value, and one for zero kept in case the value
+// rounds to zero.
+struct SignSide {
+  bool chosen = false;
+  ByteView text;
+  bool deferredZero = false;
+  ByteView zeroText;
+};
+
+// What walking the number format settles before the digits are fitted.
+struct FormatWalk {
+  explicit FormatWalk(const Buffer& sibling) : group(sibling.Sibling()), decimal(sibling.Sibling()) {}
+
+  bool textWritten = false;
+  ByteView text;  // the default or zero text
+  SignSide leading, trailing;
+  bool hasGroup = false;
+  Buffer group;
+  bool hasDecimal = false;
+  bool decimalOptional = false;
+  Buffer decimal;
+  bool zeroBeforePoint = false;
+  bool zeroAfterPoint = false;
+  size_t impliedPlaces = 0;
+  std::deque<Buffer> texts;  // of the static formats, in the item's set
+};
+
+class CharacterNumber {
+ public:
+  CharacterNumber(IS& is, const TypeRec& type, Operand& operand, const NumberPlace& place)
+      : is_(is),
+        type_(type),
+        operand_(operand),
+        place_(place),
+        encoding_(is.EncodingOf(type.charset)),
+        chars_(encoding_, type.bidiAttrs.shape.bits() != 0),
+        walk_(is.NewBuffer()),
+        layout_(is.NewBuffer()) {}
+
+  NumberLayout Build() && {
+    if (operand_.isText())
+      MakeOperandMP(is_, operand_);
+    else if (!operand_.isMP())
+      MakeNumberMP(is_, operand_);
+    if (!chars_.usable()) {
+      layout_.valid = false;
+      return std::move(layout_);
+    }
+    if (!operand_.isMP() || operand_.mp.isError()) return Overflow();
+    value_ = operand_.mp;
+    Walk(Format());
+    if (walk_.textWritten) {
+      out().Append(walk_.text);
+      return std::move(layout_);
+    }
+    NumberDigits number = NumberDigits::Of(value_);
+    const bool padded = type_.isPadded() && (!type_.padFlags.Has(Pad::OnlyInFixedGroup) || place_.inPadGroup);
+    if (padded && ZeroPadMissesMinimums(number)) return Overflow();
+    if (BANO_CheckContentLen(number, type_.digitLimits, Facts())) return Overflow();
+    SettleSigns(number);
+    if (padded) return Padded(number);
+    Buffer text = is_.NewBuffer();
+    if (walk_.leading.chosen) text.Append(walk_.leading.text);
+    AppendDigits(number, text, 0);
+    if (walk_.trailing.chosen) text.Append(walk_.trailing.text);
+    out().Append(text.view());
+    if (TooLong()) return Overflow();
+    return std::move(layout_);
+  }
+
+ private:
+  Buffer& out() { return layout_.bytes; }
+  bool realType() const { return type_.id != 0; }
+
+  NEStr Format() const {
+    if (type_.editString != 0) return is_.AsNumberFormat(is_.EditString(type_.editString));
+    if (realType() && !place_.toOperand) return is_.AsNumberFormat(dwZero);
+    if (realType()) return is_.AsNumberFormat(is_.values.currentES);
+    if (is_.map().Resolve(type_.charset) == CharSet::EBCDIC) return NFConstantES;
+    if (!operand_.isInline() && operand_.format != 0)
+      return is_.AsNumberFormat(is_.EditString(operand_.format));
+    return is_.AsNumberFormat(is_.values.currentES);
+  }
+
+  FormatFacts Facts() const {
+    return {.hasFormat = type_.editString != 0 || (place_.toOperand && !is_.values.currentES.empty()),
+            .realType = realType(),
+            .decimalOptional = walk_.hasDecimal && walk_.decimalOptional,
+            .decimalLength = walk_.hasDecimal ? walk_.decimal.size() : 0,
+            .impliedPlaces = walk_.impliedPlaces};
+  }
+
+  void Walk(NEStr format) {
+    // The two static formats hold a minus that no code arms; it is written all the same.
+    const bool static_ = format.bytes().data() == FConstantES.bytes().data() ||
+                         format.bytes().data() == NFConstantES.bytes().data();
+    staticFormat_ = static_;
+    bool armed = false;
+    const SignCase valueCase = value_.isZero()       ? SignCase::Zero
+                               : value_.isNegative() ? SignCase::Negative
+                                                     : SignCase::Positive;
+    for (const NumberElement& element : format) {
+      using enum NumberCode;
+      if (element.isMark()) {
+        armed = true;
+      } else if (element.sign() != SignCase::None) {
+        if (!armed && !static_) continue;
+        armed = false;
+        SignSide& side = element.isTrailing() ? walk_.trailing : walk_.leading;
+        if (element.sign() == valueCase) {
+          side.chosen = true;
+          side.text = TextOf(element);
+        } else if (element.sign() == SignCase::Zero) {
+          side.deferredZero = true;
+          side.zeroText = TextOf(element);
+        }
+      } else if (element.code == DefaultText || element.code == ZeroText) {
+        const bool applies = element.code == DefaultText ? value_.isDefaultText() : value_.isZero();
+        if (applies && !walk_.textWritten) {
+          walk_.textWritten = true;
+          walk_.text = element.text;
+        }
+      } else if (element.isGroupSeparator()) {
+        walk_.hasGroup = Separator(element, walk_.group);
+      } else if (element.isDecimalSeparator()) {
+        walk_.hasDecimal = true;
+        walk_.decimalOptional = !element.isRequiredSeparator();
+        Separator(element, walk_.decimal);
+      } else if (element.code == ZeroBeforePoint) {
+        walk_.zeroBeforePoint = true;
+      } else if (element.code == ZeroAfterPoint) {
+        walk_.zeroAfterPoint = true;
+      } else if (element.code == ImpliedPlaces) {
+        walk_.impliedPlaces = element.places;
+        MPRound(value_, element.places);
+      }
+    }
+  }
+
+  // The texts of the two static formats are ASCII; those of the map's formats are in the item's set.
+  ByteView TextOf(const NumberElement& element) {
+    if (!staticFormat_) return element.text;
+    Buffer& text = walk_.texts.emplace_back(is_.NewBuffer());
+    encoding_.AppendAscii(AsText(element.text), text);
+    return text.view();
+  }
+
+  bool Separator(const NumberElement& element, Buffer& text) {
+    text.Clear();
+    if (element.hasType() && place_.typeData && place_.typeData(element.type, text)) return !text.empty();
+    text.Append(TextOf(element));
+    return !text.empty();
+  }
+
+  // A value that the limits rounded to zero takes the zero signs instead of those chosen for it.
+  void SettleSigns(const NumberDigits& number) {
+    if (!number.roundedToZero) return;
+    for (SignSide* side : {&walk_.leading, &walk_.trailing}) {
+      side->chosen = side->deferredZero;
+      side->text = side->zeroText;
+    }
+  }
+
+  bool DecimalShown(const NumberDigits& number) const {
+    return walk_.hasDecimal && !(number.places == 0 && walk_.decimalOptional);
+  }
+
+  // Groups, the 0 of an empty integer part, the decimal separator and the places.
+  void AppendDigits(const NumberDigits& number, Buffer& text, size_t placesFromPad) {
+    const auto digit = [&](uint8_t d) { chars_.AppendDigit(d, text); };
+    for (size_t i = 0; i < number.integer; ++i) {
+      if (i != 0 && walk_.hasGroup && (number.integer - i) % 3 == 0) text.Append(walk_.group.view());
+      digit(number.digits[i]);
+    }
+    if (number.integer == 0 && (walk_.zeroBeforePoint || number.places == 0)) digit(0);
+    const bool shown = DecimalShown(number);
+    if (shown) {
+      text.Append(walk_.decimal.view());
+      if (number.places == 0 && walk_.zeroAfterPoint && !walk_.decimalOptional) digit(0);
+    }
+    for (size_t i = number.integer; i < number.count(); ++i) digit(number.digits[i]);
+    size_t missing = placesFromPad;
+    if (type_.isRightJustified() && shown && number.places < type_.digitLimits.minPlaces &&
+        placesFromPad == 0)
+      missing = type_.digitLimits.minPlaces - number.places;
+    for (size_t i = 0; i < missing; ++i) digit(0);
+  }
+
+  // The largest size of the item, in bytes.
+  size_t largest() const {
+    const size_t size = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+    return type_.countsCharacters() ? size * chars_.digitWidth() : size;
+  }
+  bool TooLong() { return largest() != 0 && out().size() > largest(); }
+
+  Buffer PadText() {
+    Buffer text = is_.NewBuffer();
+    if (type_.padLiteral != 0) encoding_.ExpandLiteral(is_.Literal(type_.padLiteral), Quote::None, text);
+    return text;
+  }
+
+  // A pad of zeros would make the number read as more digits than it has, without reaching its minimums.
+  bool ZeroPadMissesMinimums(const NumberDigits& number) {
+    if (type_.padFlags.Has(Pad::ToMinimum)) return false;
+    Buffer zero = is_.NewBuffer();
+    chars_.AppendDigit(0, zero);
+    const Buffer pad = PadText();
+    const DigitLimits& limits = type_.digitLimits;
+    return std::ranges::equal(pad.view(), zero.view()) &&
+           (number.integer < limits.minInteger || number.integer + number.places < limits.minTotal);
+  }
+
+  NumberLayout Overflow() {
+    const DigitLimits& limits = type_.digitLimits;
+    size_t width = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+    for (const uint8_t limit :
+         {limits.maxTotal, limits.minTotal, limits.maxInteger, limits.minInteger, limits.minPlaces})
+      if (width == 0) width = limit;
+    out().Clear();
+    chars_.AppendOverflow(width, out());
+    layout_.valid = false;
+    layout_.leadingPads = 0;
+    return std::move(layout_);
+  }
+
+  NumberLayout Padded(NumberDigits& number);
+
+  IS& is_;
+  const TypeRec& type_;
+  Operand& operand_;
+  const NumberPlace& place_;
+  Encoding encoding_;
+  NumberChars chars_;
+  FormatWalk walk_;
+  NumberLayout layout_;
+  MP value_;
+  bool staticFormat_ = false;
+};
+
+// Fits the number to a target width by pad text, by zeros in front, or by dropping places, and places the
+// sign on its side of the pad. Widths count bytes, or characters for an item whose sizes count them.
+NumberLayout CharacterNumber::Padded(NumberDigits& number) {
+  const Buffer padText = PadText();
+  const bool inChars = type_.countsCharacters();
+  const size_t z = chars_.digitWidth();
+  const size_t unit = inChars ? 1 : z;
+  const DigitLimits& limits = type_.digitLimits;
+
+  Buffer zero = is_.NewBuffer();
+  chars_.AppendDigit(0, zero);
+
+  const auto signWidth = [&] {
+    size_t width = 0;
+    for (const SignSide* side : {&walk_.leading, &walk_.trailing})
+      if (side->chosen) width += inChars || side->text.empty() ? 1 : side->text.size();
+    return width;
+  };
+  const auto width = [&] {
+    size_t digits = number.integer + number.places;
+    if (number.integer == 0 && (walk_.zeroBeforePoint || number.places == 0)) ++digits;
+    if (number.places == 0 && walk_.zeroAfterPoint && walk_.hasDecimal && !walk_.decimalOptional) ++digits;
+    size_t total = digits * unit + signWidth();
+    if (number.integer != 0 && walk_.hasGroup)
+      total += (number.integer - 1) / 3 * (inChars ? 1 : walk_.group.size());
+    if (DecimalShown(number)) total += walk_.decimal.size();
+    return total;
+  };
+
+  const bool toMinimum = type_.padFlags.Has(Pad::ToMinimum);
+  const size_t target = toMinimum ? type_.minSize * unit : type_.maxSize;
+  size_t pad = 0, zeroFill = 0, placesFromPad = 0;
+  size_t current = width();
+  if (current > target) {
+    if (type_.fixedSize != 0 && current > type_.fixedSize) {
+      const size_t excess = (current - target + unit - 1) / unit;  // in places
+      if (number.places >= excess && number.places - excess >= limits.minPlaces) {
+        number.Round(number.places - excess);
+        current = width();
+        pad = target > current ? target - current : 0;
+      }
+    }
+  } else if (number.integer == 0 && number.places == 0 && !DecimalShown(number)) {
+    const size_t signs = signWidth();
+    pad = target > signs + unit ? target - signs - unit : 0;
+  } else if (type_.isRightJustified() && number.places < limits.minPlaces && walk_.hasDecimal &&
+             (!walk_.decimalOptional || !walk_.decimal.empty())) {
+    pad = target - current;
+    const size_t missing = limits.minPlaces - number.places;
+    if (pad <= missing * unit) return Overflow();
+    placesFromPad = missing;
+    pad -= missing * unit;
+  } else {
+    const size_t groupOne = walk_.hasGroup ? (inChars ? 1 : walk_.group.size()) : 0;
+    const auto s = [&] {
+      return (number.integer + number.places) * unit + (DecimalShown(number) ? walk_.decimal.size() : 0) +
+             groupOne + signWidth();
+    };
+    const size_t minimum = type_.minSize * unit;
+    enum class Fit { Pad, ZeroFill, Nothing } fit = Fit::Pad;
+    if (toMinimum && s() < minimum) {
+      const bool placesMet = number.places >= limits.minPlaces;
+      if (type_.isRightJustified()) {
+        if (placesMet || (walk_.decimalOptional && walk_.decimal.empty())) fit = Fit::ZeroFill;
+      } else if (!walk_.hasDecimal || walk_.decimal.empty() || placesMet) {
+        fit = Fit::ZeroFill;
+      } else {
+        number.AppendZeros(limits.minPlaces - number.places);
+        fit = s() < minimum ? Fit::ZeroFill : Fit::Nothing;
+      }
+    }
+    if (fit == Fit::ZeroFill) zeroFill = (minimum - s()) / unit;
+    if (fit == Fit::Pad) pad = target > width() ? target - width() : 0;
+  }
+
+  // Without a pad text the pad is zero bytes.
+  const size_t copies = padText.empty() ? pad : pad / padText.size();
+  Buffer copiesText = is_.NewBuffer();
+  if (padText.empty()) copiesText.AppendCopies(pad, uint8_t{0});
+  for (size_t i = 0; i < copies && !padText.empty(); ++i) copiesText.Append(padText.view());
+  Buffer digits = is_.NewBuffer();
+  AppendDigits(number, digits, placesFromPad);
+  const ByteView lead = walk_.leading.chosen ? walk_.leading.text : ByteView();
+  const ByteView trail = walk_.trailing.chosen ? walk_.trailing.text : ByteView();
+  const bool beforeSign = type_.padFlags.Has(Pad::BeforeSign);
+
+  for (size_t i = 0; i < zeroFill; ++i) out().Append(zero.view());
+  if (type_.isRightJustified() && copies != 0) {
+    if (beforeSign)
+      out().Append(copiesText.view()), out().Append(lead);
+    else
+      out().Append(lead), out().Append(copiesText.view());
+    out().Append(digits.view());
+    out().Append(trail);
+    if (beforeSign) layout_.leadingPads = zeroFill * zero.size() + copiesText.size();
+  } else {
+    out().Append(lead);
+    out().Append(digits.view());
+    if (beforeSign)
+      out().Append(copiesText.view()), out().Append(trail);
+    else
+      out().Append(trail), out().Append(copiesText.view());
+  }
+  layout_.recordsContent = type_.numberKind.Has(NumberKind::ContentWithoutPads) && layout_.leadingPads != 0;
+  if (TooLong()) return Overflow();
+  return std::move(layout_);
+}
+
+}  // namespace
+
+NumberLayout BuildACSNumber(IS& is, const TypeRec& type, Operand& operand, const NumberPlace& place) {
+  return CharacterNumber(is, type, operand, place).Build();
+}
+
+}  // namespace nexapi

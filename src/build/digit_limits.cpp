@@ -1,0 +1,111 @@
+#include "build/digit_limits.h"
+
+#include <algorithm>
+
+namespace nexapi {
+
+NumberDigits NumberDigits::Of(const MP& value) {
+  NumberDigits number;
+  if (value.isZero()) return number;
+  const ByteView digits = value.digits();
+  number.digits.assign(digits.begin(), digits.end());
+  number.integer = value.integerLength();
+  number.places = value.scale();
+  number.negative = value.isNegative();
+  number.zero = false;
+  return number;
+}
+
+void NumberDigits::Round(size_t target) {
+  if (zero || places <= target) return;
+  // An MP holds 255 digits; zeros in front and at the end of the fraction carry nothing.
+  while (count() > MP::kMaxDigits && places > target && digits.back() == 0) digits.pop_back(), --places;
+  size_t skip = 0;
+  while (count() - skip > MP::kMaxDigits && digits[skip] == 0) ++skip;
+  MP value;
+  value.Assign(ByteView(digits).subspan(skip), places, negative);
+  MPRound(value, target);
+  *this = Of(value);
+  roundedToZero = zero;
+}
+
+namespace {
+
+// The steps run in this order; a later one may undo what an earlier one did, and puts it back where it
+// matters.
+class LimitFitter {
+ public:
+  LimitFitter(NumberDigits& number, const DigitLimits& limits, const FormatFacts& format)
+      : n_(number), limits_(limits), format_(format) {}
+
+  bool DoesNotFit() {
+    PadToMinimums();
+    if (RoundToMaximums()) return true;
+    ShowImpliedPlaces();
+    PadPlacesAgain();
+    PadIntegerAgain();
+    return limits_.maxInteger != 0 && n_.integer > limits_.maxInteger;
+  }
+
+ private:
+  size_t total() const { return n_.integer + n_.places; }
+
+  void PadToMinimums() {
+    if (n_.integer < limits_.minInteger) n_.PrependZeros(limits_.minInteger - n_.integer);
+    const bool placesHidden = format_.decimalOptional && format_.decimalLength == 0;
+    if (n_.places < limits_.minPlaces && !placesHidden && !n_.zero && n_.places != 0)
+      n_.AppendZeros(limits_.minPlaces - n_.places);
+    if (total() < limits_.minTotal) n_.PrependZeros(limits_.minTotal - total());
+  }
+
+  bool RoundToMaximums() {
+    if (format_.realType && !format_.hasFormat) {
+      n_.Round(0);
+    } else if (limits_.maxPlaces != 0 && n_.places > limits_.maxPlaces) {
+      n_.Round(limits_.maxPlaces);
+    } else if (limits_.maxTotal != 0 && n_.count() > limits_.maxTotal) {
+      const size_t integer = n_.count() - n_.places;
+      if (limits_.maxTotal < integer) return true;
+      const size_t remaining = limits_.maxTotal - integer;
+      if (remaining < limits_.minPlaces) return true;
+      n_.Round(remaining);
+    }
+    return limits_.maxTotal != 0 && n_.count() > limits_.maxTotal;
+  }
+
+  void ShowImpliedPlaces() {
+    if (n_.places < format_.impliedPlaces) {
+      n_.AppendZeros(format_.impliedPlaces - n_.places);
+    } else if (limits_.maxPlaces != 0 && n_.places > limits_.maxPlaces) {
+      n_.Round(limits_.maxPlaces);
+    }
+  }
+
+  void PadPlacesAgain() {
+    if (limits_.minPlaces != 0 && n_.places < limits_.minPlaces) {
+      if (!(format_.decimalOptional && n_.places == 0)) n_.AppendZeros(limits_.minPlaces - n_.places);
+    } else if (n_.places != 0 && format_.impliedPlaces == 0 && format_.decimalLength == 0) {
+      n_.Round(0);  // nothing could show the places
+    }
+  }
+
+  void PadIntegerAgain() {
+    if (n_.integer < limits_.minInteger) {
+      n_.PrependZeros(limits_.minInteger - n_.integer);
+    } else if (total() < limits_.minTotal && n_.places == limits_.minPlaces) {
+      n_.PrependZeros(limits_.minTotal - total());
+    }
+  }
+
+  NumberDigits& n_;
+  const DigitLimits& limits_;
+  const FormatFacts& format_;
+};
+
+}  // namespace
+
+bool BANO_CheckContentLen(NumberDigits& number, const DigitLimits& limits, const FormatFacts& format) {
+  return LimitFitter(number, limits, format).DoesNotFit();
+}
+
+}  // namespace nexapi
