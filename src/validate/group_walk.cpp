@@ -316,6 +316,7 @@ int GroupWalk::Attempt() {
   offsetBefore_ = lv.dwOffset;
   nextBefore_ = ds().diNext();
   statusBefore_ = lv.byStatus;
+  auditDepthBefore_ = is_.parser.wAuditDepth;
   tried_ = true;
   const int result = AsInt(ValidateInput(is_, componentType(), callFlags_));
   if (result == 0) level().byStatus = statusBefore_;
@@ -325,7 +326,10 @@ int GroupWalk::Attempt() {
 // A component that is found is recorded, unless its faults make it absent or make the group fail.
 std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
   if (level().byStatus.isError()) {
-    switch (FoundWithError()) {
+    const Decision decision = FoundWithError();
+    // An object that is not recorded no longer holds the audit open for what follows it.
+    if (decision != Decision::Record && tried_) is_.parser.wAuditDepth = auditDepthBefore_;
+    switch (decision) {
       case Decision::Record:
         break;
       case Decision::NotThere:

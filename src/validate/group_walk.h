@@ -139,6 +139,7 @@ class GroupWalk {
   DIADDR nextBefore_;
   ObjectStatus statusBefore_;
   bool invalidSeenBefore_ = false;
+  uint32_t auditDepthBefore_ = 0;
   bool tried_ = false;
   int result_ = 0;
   // The span of the component last found, before the level moved past it.
