@@ -281,7 +281,7 @@ int GroupWalk::HandleHLSO() {
         return 0;
       }
     }
-    if (is_.failed()) return -1;
+    if (is_.failed()) return FailFromHLSO();
   }
   return 2;
 }
