@@ -162,6 +162,7 @@ std::optional<GroupWalk::Flow> GroupWalk::Prescan() {
       if (is_.lpComps[lv.wFirstComp + lv.wCurComp].maxOccurs == 0) {
         lastComp_ = lv.wCurComp;
         comp_ = &is_.lpComps[lv.wFirstComp + lv.wCurComp];
+        if (isRestartComponent()) restartPosition_ = static_cast<uint16_t>(lv.wCurComp + 1);
         return Flow{};
       }
       continue;

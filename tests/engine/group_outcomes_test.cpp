@@ -143,6 +143,25 @@ TEST(GroupOutcomes, ACancelWhileALineIsCutShortEndsTheRun) {
             Not(HasSubstr("(File)\noccurred 0 times"))));
 }
 
+// A group that shares its parent's delimiter starts with the empty positions that the delimiters give it,
+// up to a component that may occur any number of times; a restart there carries on past bad bytes.
+TEST(GroupOutcomes, ARestartPointReachedOverSharedDelimitersStillRestarts) {
+  Map map;
+  const Type x = map.TextItem("X").Size(1);
+  const Type a = map.TextItem("A").Size(1);
+  const Type r = map.TextItem("R").Initiator("r").Size(1);
+  const Type inner = map.Delimited("Inner", ",", {Optional(a), Component(OneOrMore(r)).Restart()});
+  map.Input("In", map.Sequence("File", {map.Delimited("Outer", ",", {x, Optional(inner)})}));
+
+  const RunResult result = Validate(map, "x,,z,r1");
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_THAT(
+      result.trace,
+      AllOf(HasSubstr("\nAttempting RESTART at offset 3 ('z,r1...') for TYPE\n   X'0003' (R).\n"),
+            HasSubstr("\nData at offset 6 ('1') was found to be of TYPE\n   X'0003' (R).\n"),
+            HasSubstr("\nData at offset 0 ('x,,z,r1') was found to be of TYPE\n   X'0005' (Outer).\n")));
+}
+
 // A group that is absent when a required component is invalid is so only until it is known to exist: once
 // its identifier is found, the bad component makes it invalid.
 TEST(GroupOutcomes, AnInvalidComponentMakesAGroupAbsentOnlyUntilItIsKnown) {
