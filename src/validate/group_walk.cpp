@@ -328,8 +328,7 @@ int GroupWalk::Attempt() {
 std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
   if (level().byStatus.isError()) {
     const Decision decision = FoundWithError();
-    // An object that is not recorded no longer holds the audit open for what follows it.
-    if (decision != Decision::Record && tried_) is_.parser.wAuditDepth = auditDepthBefore_;
+    if (decision != Decision::Record) CloseAudit();
     switch (decision) {
       case Decision::Record:
         break;
@@ -346,9 +345,16 @@ std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
     }
   }
   SetTypeFound(is_, componentType());
+  // Also when it became no item, being empty or recorded before.
+  CloseAudit();
   delimResult_ = 0;
   if (!level().isVoid()) state_.Set(GroupState::ConsumedHere);
   return std::nullopt;
+}
+
+// The component attempted is settled: it no longer holds the audit open for what follows it.
+void GroupWalk::CloseAudit() {
+  if (tried_) is_.parser.wAuditDepth = auditDepthBefore_;
 }
 
 GroupWalk::Flow GroupWalk::Found() {

@@ -62,6 +62,7 @@ class GroupWalk {
   std::optional<Flow> LookAtPosition(int& result);
   int Attempt();
   std::optional<Flow> Decide(int& result);
+  void CloseAudit();
   Flow Found();
   void ReadSizeComponent();
   Flow Bookkeeping();

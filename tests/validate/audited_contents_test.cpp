@@ -17,26 +17,34 @@ class AuditedContents : public ValidateRig {
     tail = map.TextItem("Tail").NotRecorded();
     // The audited alternative is invalid on "zz", so the choice gives it up for the next one.
     line = map.Sequence("Line", {map.Choice("Pick", {audited, plain}).NotRecorded(), tail}).NotRecorded();
+    blank = map.TextItem("Blank").AuditedWithContents().NotRecorded();
+    pair = map.Delimited("Pair", ",", {blank, tail}).NotRecorded();
   }
 
-  // Parses the data as a line, with the audit log open.
-  std::vector<Recorded> Parse(const std::string& data) {
+  // Parses the data as an object of the type, with the audit log open.
+  std::vector<Recorded> Parse(const std::string& data, Type type) {
     IS& is = Start(data);
     is.hAudit = HostFile::Borrow(*runner->host().io(), runner->host().CreateFile("audit"));
-    ValidateInput(is, is.type(line.number()), ParseFlag::Asserted);
+    ValidateInput(is, is.type(type.number()), ParseFlag::Asserted);
     EXPECT_FALSE(is.failed());
     return Items();
   }
 
-  Type code, audited, plain, tail, line;
+  Type code, audited, plain, tail, line, blank, pair;
 };
 
 TEST_F(AuditedContents, AnAlternativeGivenUpLeavesTheRestUnrecorded) {
   // The audited alternative holds its contents, and is recorded itself.
-  EXPECT_EQ(Parse("abxyz"),
+  EXPECT_EQ(Parse("abxyz", line),
             (std::vector<Recorded>{{code.number(), 0, 2, 0, 3}, {audited.number(), 0, 2, 0, 2}}));
   // Given up, it leaves nothing behind, and what follows it is not audited.
-  EXPECT_EQ(Parse("zzxyz"), (std::vector<Recorded>{}));
+  EXPECT_EQ(Parse("zzxyz", line), (std::vector<Recorded>{}));
+}
+
+// An audited item that is found empty becomes no item, and closes all the same.
+TEST_F(AuditedContents, AnEmptyAuditedItemLeavesTheRestUnrecorded) {
+  EXPECT_EQ(Parse("b,t", pair), (std::vector<Recorded>{{blank.number(), 0, 1, 0, 1}}));
+  EXPECT_EQ(Parse(",t", pair), (std::vector<Recorded>{}));
 }
 
 }  // namespace
