@@ -68,15 +68,24 @@ std::optional<GroupWalk::Flow> GroupWalk::RuleFailed(int& result) {
   is_.WriteToMsgFile(Trace::ComponentRuleFailed, group_);
   const ParseFlags flags = callFlags_;
   if (floatingAllowed()) {
+    LS& lv = level();
     if (tried_) {
-      level().dwGoodOffset = offsetBefore_;
-      level().dwGoodDI = nextBefore_;
+      lv.dwGoodOffset = offsetBefore_;
+      lv.dwGoodDI = nextBefore_;
     }
+    const uint32_t offset = lv.dwOffset, length = lv.dwLength;
+    const uint32_t initiator = lv.wInitLen, terminator = lv.wTermLen;
     BackOut();
     if (TakeFloating(flags)) {
       Resume();
       return Flow{};
     }
+    // No floating component stands here: what follows decides about the component as it was found.
+    LS& after = level();
+    after.dwOffset = offset;
+    after.wInitLen = initiator;
+    after.dwLength = length;
+    after.wTermLen = terminator;
   }
   const auto backOut = [&] {
     BackOut();
@@ -281,7 +290,7 @@ int GroupWalk::HandleHLSO() {
         return 0;
       }
     }
-    if (is_.failed()) return -1;
+    if (is_.failed()) return FailFromHLSO();
   }
   return 2;
 }

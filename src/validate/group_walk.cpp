@@ -162,6 +162,7 @@ std::optional<GroupWalk::Flow> GroupWalk::Prescan() {
       if (is_.lpComps[lv.wFirstComp + lv.wCurComp].maxOccurs == 0) {
         lastComp_ = lv.wCurComp;
         comp_ = &is_.lpComps[lv.wFirstComp + lv.wCurComp];
+        if (isRestartComponent()) restartPosition_ = static_cast<uint16_t>(lv.wCurComp + 1);
         return Flow{};
       }
       continue;
@@ -316,6 +317,7 @@ int GroupWalk::Attempt() {
   offsetBefore_ = lv.dwOffset;
   nextBefore_ = ds().diNext();
   statusBefore_ = lv.byStatus;
+  auditDepthBefore_ = is_.parser.wAuditDepth;
   tried_ = true;
   const int result = AsInt(ValidateInput(is_, componentType(), callFlags_));
   if (result == 0) level().byStatus = statusBefore_;
@@ -325,7 +327,9 @@ int GroupWalk::Attempt() {
 // A component that is found is recorded, unless its faults make it absent or make the group fail.
 std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
   if (level().byStatus.isError()) {
-    switch (FoundWithError()) {
+    const Decision decision = FoundWithError();
+    if (decision != Decision::Record) CloseAudit();
+    switch (decision) {
       case Decision::Record:
         break;
       case Decision::NotThere:
@@ -341,9 +345,16 @@ std::optional<GroupWalk::Flow> GroupWalk::Decide(int& result) {
     }
   }
   SetTypeFound(is_, componentType());
+  // Also when it became no item, being empty or recorded before.
+  CloseAudit();
   delimResult_ = 0;
   if (!level().isVoid()) state_.Set(GroupState::ConsumedHere);
   return std::nullopt;
+}
+
+// The component attempted is settled: it no longer holds the audit open for what follows it.
+void GroupWalk::CloseAudit() {
+  if (tried_) is_.parser.wAuditDepth = auditDepthBefore_;
 }
 
 GroupWalk::Flow GroupWalk::Found() {

@@ -62,6 +62,7 @@ class GroupWalk {
   std::optional<Flow> LookAtPosition(int& result);
   int Attempt();
   std::optional<Flow> Decide(int& result);
+  void CloseAudit();
   Flow Found();
   void ReadSizeComponent();
   Flow Bookkeeping();
@@ -139,6 +140,7 @@ class GroupWalk {
   DIADDR nextBefore_;
   ObjectStatus statusBefore_;
   bool invalidSeenBefore_ = false;
+  uint32_t auditDepthBefore_ = 0;
   bool tried_ = false;
   int result_ = 0;
   // The span of the component last found, before the level moved past it.

@@ -116,6 +116,52 @@ TEST(GroupOutcomes, ASizeCountsTheTerminatorsOfWhatItLimits) {
   }
 }
 
+// A host that cancels while a line cut short records its missing field ends the run there, and the line is
+// taken back whole: the file then misses that occurrence, not a component of the line.
+TEST(GroupOutcomes, ACancelWhileALineIsCutShortEndsTheRun) {
+  Map map;
+  const Type first = map.TextItem("First").NoneLiteral("-");
+  const Type second = map.TextItem("Second").Size(1, 5);
+  const Group line = map.Delimited("Line", ",", {first, second}).Terminator(";").Initiator("L");
+  map.Input("In", map.Sequence("File", {Many(line.IdentifiedByInitiator()), map.TextItem("Rest")}));
+
+  std::string data;
+  for (int i = 0; i < 21; ++i) data += "L-,ab;";
+  data += "L-;xyz";
+  const RunResult result = RunMap(
+      map, {data}, {.trace = NEX_TRACE_VALIDATION, .onStatus = [](const char* text, const RUNSTATUS& status) {
+                      return !(text == nullptr && status.dwValidated == 64);
+                    }});
+  EXPECT_EQ(result.code, NEX_CANCELLED);
+  // The 64th object, the missing field of the last line, is where the host is asked and cancels.
+  EXPECT_THAT(
+      result.trace,
+      AllOf(HasSubstr("\nCOMPONENT number 2 of TYPE X'0003' (Line)\noccurred 0 times: minimum count is 1.\n"),
+            Not(HasSubstr("INVALID data of TYPE\n   X'0002' (Second)")),
+            HasSubstr("\nCOMPONENT number 1 of TYPE X'0005' (File):\noccurrence 22 is optional and does "
+                      "not exist.\n"),
+            Not(HasSubstr("(File)\noccurred 0 times"))));
+}
+
+// A group that shares its parent's delimiter starts with the empty positions that the delimiters give it,
+// up to a component that may occur any number of times; a restart there carries on past bad bytes.
+TEST(GroupOutcomes, ARestartPointReachedOverSharedDelimitersStillRestarts) {
+  Map map;
+  const Type x = map.TextItem("X").Size(1);
+  const Type a = map.TextItem("A").Size(1);
+  const Type r = map.TextItem("R").Initiator("r").Size(1);
+  const Type inner = map.Delimited("Inner", ",", {Optional(a), Component(OneOrMore(r)).Restart()});
+  map.Input("In", map.Sequence("File", {map.Delimited("Outer", ",", {x, Optional(inner)})}));
+
+  const RunResult result = Validate(map, "x,,z,r1");
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_THAT(
+      result.trace,
+      AllOf(HasSubstr("\nAttempting RESTART at offset 3 ('z,r1...') for TYPE\n   X'0003' (R).\n"),
+            HasSubstr("\nData at offset 6 ('1') was found to be of TYPE\n   X'0003' (R).\n"),
+            HasSubstr("\nData at offset 0 ('x,,z,r1') was found to be of TYPE\n   X'0005' (Outer).\n")));
+}
+
 // A group that is absent when a required component is invalid is so only until it is known to exist: once
 // its identifier is found, the bad component makes it invalid.
 TEST(GroupOutcomes, AnInvalidComponentMakesAGroupAbsentOnlyUntilItIsKnown) {
