@@ -27,9 +27,9 @@ class Recording {
   DIADDR Run() {
     if (skipped_ || is_.failed()) return {};
     TakeSpan();
-    if (!root_ && FoundButNotRecorded()) return {};
+    if (!root_ && FoundButNotRecorded()) return EndAuditedContents(type_);
     if (verdict_ != Verdict::Invalid && type_.isSyntaxItem() && length_ != 0) KeepSyntaxValue();
-    if (!root_ && ReplaceEarlierStatus()) return {};
+    if (!root_ && ReplaceEarlierStatus()) return EndAuditedContents(type_);
     if (verdict_ != Verdict::Invalid && level_.byState.Has(LevelState::InRestart)) EndRestart();
 
     DIADDR first;
@@ -144,8 +144,14 @@ class Recording {
 
     DIADDR item;
     if (IsRecorded(type)) item = Write(type);
-    if (type.isAuditedWithContents() && is_.parser.wAuditDepth > 0) --is_.parser.wAuditDepth;
+    EndAuditedContents(type);
     return item;
+  }
+
+  // The object has ended, with an item of its own or without one: what follows is no longer inside it.
+  DIADDR EndAuditedContents(const TypeRec& type) {
+    if (type.isAuditedWithContents() && is_.parser.wAuditDepth > 0) --is_.parser.wAuditDepth;
+    return {};
   }
 
   // The trace can be asked for a stretch of the objects counted.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "validate/parser.h"
+#include "validate/recorder.h"
 #include "validate/validate_rig.h"
 
 namespace nexapi {
@@ -45,6 +46,18 @@ TEST_F(AuditedContents, AnAlternativeGivenUpLeavesTheRestUnrecorded) {
 TEST_F(AuditedContents, AnEmptyAuditedItemLeavesTheRestUnrecorded) {
   EXPECT_EQ(Parse("b,t", pair), (std::vector<Recorded>{{blank.number(), 0, 1, 0, 1}}));
   EXPECT_EQ(Parse(",t", pair), (std::vector<Recorded>{}));
+}
+
+// Whoever records an object that ends without an item of its own closes its contents: a floating component or
+// a partition as well as a component of a group.
+TEST_F(AuditedContents, AnObjectThatEndsWithoutAnItemClosesItsContents) {
+  IS& is = Start("t");
+  is.hAudit = HostFile::Borrow(*runner->host().io(), runner->host().CreateFile("audit"));
+  const TypeRec& empty = is.type(blank.number());
+  BeginAuditedContents(is, empty);
+  ASSERT_EQ(is.parser.wAuditDepth, 1u);
+  SetTypeFound(is, empty);
+  EXPECT_EQ(is.parser.wAuditDepth, 0u);
 }
 
 }  // namespace
