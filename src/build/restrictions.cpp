@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/endian.h"
+#include "mapfile/restriction_record.h"
 #include "unicode/char_range.h"
 
 namespace nexapi {
@@ -15,38 +16,15 @@ constexpr size_t kDataArea = kTable + 512;
 enum : uint8_t { kMayBegin = 0x01, kMayFollow = 0x02 };
 enum : uint16_t { kSingle = 0x8000, kOutputList = 0x4000, kOffsetBits = 0x0FFF };
 
-// The bytes of one unit and the byte that names it in the table.
-struct UnitShape {
-  size_t width = 1;
-  size_t keyAt = 0;
-  bool otherMustBeZero = false;  // for a single replacement, and for the first unit of a limited text
-};
-
-UnitShape ShapeOf(CharSet set) {
-  switch (set) {
-    case CharSet::UNICODE:
-      return {2, 1, true};
-    case CharSet::UNICODEL:
-      return {2, 0, true};
-    case CharSet::CII:
-      return {2, 1, false};
-    default:
-      return {};
-  }
-}
-
-bool OtherBytesZero(ByteView unit, const UnitShape& shape) {
-  return !shape.otherMustBeZero || unit[1 - shape.keyAt] == 0;
-}
-
 bool Allowed(CharSet set, ByteView record, ByteView text) {
   const ByteView table = Take(Drop(record, kTable), 256);
-  const UnitShape shape = ShapeOf(set);
+  const RestrictionUnit shape = RestrictionUnitOf(set);
   for (size_t at = 0; at + shape.width <= text.size(); at += shape.width) {
     const ByteView unit = text.subspan(at, shape.width);
-    const uint8_t key = unit[shape.keyAt];
+    const uint8_t key = shape.KeyOf(unit);
     if (key >= table.size()) return false;
-    if (at == 0 ? !(table[key] & kMayBegin) || !OtherBytesZero(unit, shape) : !(table[key] & kMayFollow)) {
+    // Only the first unit must have its other byte clear.
+    if (at == 0 ? !(table[key] & kMayBegin) || !shape.OtherByteZero(unit) : !(table[key] & kMayFollow)) {
       return false;
     }
   }
@@ -80,26 +58,9 @@ class Rewriting {
     return data_.subspan(offset + 1, length);
   }
 
-  struct Alternative {
-    size_t matched = 0;
-    ByteView replacement;
-  };
-  // The first alternative of the key's element in the output list that the text begins with. An empty
-  // alternative ends the element, so nothing that matches is empty.
-  std::optional<Alternative> ListedAt(uint8_t key, ByteView text) const {
-    const ByteView element = ElementOf(key);
-    for (size_t at = 3; at < element.size();) {
-      const size_t matchLength = element[at];
-      if (matchLength == 0 || at + 1 + matchLength >= element.size()) break;
-      const ByteView match = element.subspan(at + 1, matchLength);
-      const size_t replacementAt = at + 1 + matchLength;
-      const size_t replacementLength = element[replacementAt];
-      if (replacementAt + 1 + replacementLength > element.size()) break;
-      if (StartsWith(text, match))
-        return Alternative{matchLength, element.subspan(replacementAt + 1, replacementLength)};
-      at = replacementAt + 1 + replacementLength;
-    }
-    return std::nullopt;
+  // The first alternative of the key's element in the output list that the text begins with.
+  std::optional<RestrictionAlternative> ListedAt(uint8_t key, ByteView text) const {
+    return FirstAlternative(ElementOf(key), text);
   }
 
  private:
@@ -121,7 +82,7 @@ class Rewriting {
 
 bool Rewrite(CharSet set, ByteView record, ByteView text, Buffer& out) {
   const Rewriting rewriting(record);
-  const UnitShape shape = ShapeOf(set);
+  const RestrictionUnit shape = RestrictionUnitOf(set);
   out.Reserve(out.size() + text.size() + text.size() / 2);
   bool changed = false;
   for (size_t at = 0; at < text.size();) {
@@ -131,7 +92,7 @@ bool Rewrite(CharSet set, ByteView record, ByteView text, Buffer& out) {
       out.Append(unit);
       break;
     }
-    const uint8_t key = unit[shape.keyAt];
+    const uint8_t key = shape.KeyOf(unit);
     const uint16_t entry = rewriting.Entry(key);
     if (entry & kOutputList) {
       if (const auto alternative = rewriting.ListedAt(key, rest)) {
@@ -141,7 +102,7 @@ bool Rewrite(CharSet set, ByteView record, ByteView text, Buffer& out) {
         continue;
       }
     }
-    if ((entry & kSingle) && OtherBytesZero(unit, shape)) {
+    if ((entry & kSingle) && shape.OtherByteZero(unit)) {
       if (const auto replacement = rewriting.SingleAt(entry & kOffsetBits)) {
         out.Append(*replacement);
         at += unit.size();

@@ -1,18 +1,14 @@
 #include "build/syntax_value.h"
 
 #include "charset/literal.h"
+#include "validate/found_syntax.h"
 
 namespace nexapi {
 
 bool RegisterSyntaxValue(IS& is, const TypeRec& item, ByteView text) {
   DelimiterTable& table = is.delims;
-  DelimId id = table.FindSource(item.id);
-  if (id == 0) {
-    id = table.GetDelimiter();
-    table[id].wSource = item.id;
-  }
+  const DelimId id = SyntaxItemRecord(is, item);
   Delim& record = table[id];
-  record.byCharset = item.charset;
   Buffer literal = is.NewBuffer();
   for (size_t at = 0; at < text.size(); at += Delim::kLongestRun) {
     AppendRun(text.subspan(at, std::min(Delim::kLongestRun, text.size() - at)), literal);

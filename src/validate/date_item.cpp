@@ -19,6 +19,27 @@ namespace {
 
 using enum DateCode;
 
+// The two readers of a zone element: one for the sets that ICU serves, one for the others.
+struct ZoneReaders {
+  std::optional<ZoneReading> (*icu)(Encoding, ByteView);
+  size_t (*narrow)(const CSDESC&, ByteView, DateZone&);
+};
+
+ZoneReaders ZoneReadersOf(DateCode code) {
+  switch (code) {
+    case ZoneName:
+      return {ICUGetTimeZone, GetTimeZone};
+    case ZoneNumber:
+      return {ICUGetTimeZone0, GetTimeZone0};
+    case ZoneWithColon:
+      return {ICUGetTimeZone1, GetTimeZone1};
+    case ZoneOptionalMinutes:
+      return {ICUGetTimeZone2, GetTimeZone2};
+    default:
+      return {ICUGetTimeZone3, GetTimeZone3};
+  }
+}
+
 struct Digits {
   uint32_t value = 0;
   size_t digits = 0;
@@ -387,45 +408,13 @@ DateReader::Outcome DateReader::Meridian(const DateElement& element) {
 DateReader::Outcome DateReader::Zone(const DateElement& element) {
   skipping_ = false;
   nextGroupOptional_ = false;
+  const ZoneReaders readers = ZoneReadersOf(element.code);
   std::optional<ZoneReading> reading;
   if (icu()) {
-    switch (element.code) {
-      case ZoneName:
-        reading = ICUGetTimeZone(encoding_, rest());
-        break;
-      case ZoneNumber:
-        reading = ICUGetTimeZone0(encoding_, rest());
-        break;
-      case ZoneWithColon:
-        reading = ICUGetTimeZone1(encoding_, rest());
-        break;
-      case ZoneOptionalMinutes:
-        reading = ICUGetTimeZone2(encoding_, rest());
-        break;
-      default:
-        reading = ICUGetTimeZone3(encoding_, rest());
-        break;
-    }
+    reading = readers.icu(encoding_, rest());
   } else {
     DateZone zone;
-    size_t length = 0;
-    switch (element.code) {
-      case ZoneName:
-        length = GetTimeZone(set_, rest(), zone);
-        break;
-      case ZoneNumber:
-        length = GetTimeZone0(set_, rest(), zone);
-        break;
-      case ZoneWithColon:
-        length = GetTimeZone1(set_, rest(), zone);
-        break;
-      case ZoneOptionalMinutes:
-        length = GetTimeZone2(set_, rest(), zone);
-        break;
-      default:
-        length = GetTimeZone3(set_, rest(), zone);
-        break;
-    }
+    const size_t length = readers.narrow(set_, rest(), zone);
     if (length != 0) reading = ZoneReading{length, zone.zone, zone.daylight};
   }
   if (!reading) {

@@ -8,6 +8,11 @@
 namespace nexapi {
 
 void KeepFoundSyntax(IS& is, const TypeRec& item, ByteView value) {
+  const DelimId id = SyntaxItemRecord(is, item);
+  if (SetFoundValue(is, id, value)) is.delims[id].byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});
+}
+
+DelimId SyntaxItemRecord(IS& is, const TypeRec& item) {
   DelimiterTable& table = is.delims;
   DelimId id = table.FindSource(item.id);
   if (id == 0) {
@@ -15,7 +20,7 @@ void KeepFoundSyntax(IS& is, const TypeRec& item, ByteView value) {
     table[id].wSource = item.id;
     table[id].byCharset = is.map().Resolve(item.charset);
   }
-  if (SetFoundValue(is, id, value)) table[id].byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});
+  return id;
 }
 
 bool SetFoundValue(IS& is, DelimId record, ByteView text) {

@@ -11,6 +11,10 @@ namespace nexapi {
 // record without one.
 void KeepFoundSyntax(IS& is, const TypeRec& item, ByteView value);
 
+// The record that holds the value of the syntax item, made for it if there is none yet. A new record matches
+// in the item's set, the map's when the item names none.
+DelimId SyntaxItemRecord(IS& is, const TypeRec& item);
+
 // The record's value becomes the text, as one counted run. A record that is linked is linked again under its
 // new value. False, and no value, for a text that is empty or too long.
 bool SetFoundValue(IS& is, DelimId record, ByteView text);

@@ -27,6 +27,28 @@ constexpr uint8_t kSizeOrListFault = 0x0D;
 // What the size checks do next, once the entry rules have looked at the sizes.
 enum class SizeCheck : uint8_t { Nothing, Check, Short, DefaultText, Empty, Faults, AcceptWithContentCheck };
 
+// The texts that a format may begin with: its default text first, then its zero text.
+struct FormatTexts {
+  std::optional<ByteView> defaultText;
+  std::optional<ByteView> zeroText;
+};
+
+template <class Format, class Code>
+FormatTexts LeadingTexts(Format format, Code defaultCode, Code zeroCode) {
+  FormatTexts texts;
+  for (int i = 0; i < 2; ++i) {
+    const auto element = format.TakeElement();
+    if (!element) break;
+    if (element->code == defaultCode && i == 0)
+      texts.defaultText = element->text;
+    else if (element->code == zeroCode)
+      texts.zeroText = element->text;
+    else
+      break;
+  }
+  return texts;
+}
+
 class ItemValidation {
  public:
   explicit ItemValidation(ObjectAttempt& attempt)
@@ -272,32 +294,10 @@ class ItemValidation {
   bool MatchesDefaultText() {
     const ByteView format = is_.EditString(item_.editString);
     const ByteView data = checkedSize_ == sizeBeforePads_ ? whole_ : value_;
-    std::optional<ByteView> defaultText, zeroText;
-    if (item_.isDateTime()) {
-      DTEStr texts(format);
-      for (int i = 0; i < 2; ++i) {
-        const std::optional<DateElement> element = texts.TakeElement();
-        if (!element) break;
-        if (element->code == DateCode::DefaultText && i == 0)
-          defaultText = element->text;
-        else if (element->code == DateCode::ZeroDateText)
-          zeroText = element->text;
-        else
-          break;
-      }
-    } else {
-      NEStr texts = is_.AsNumberFormat(format);
-      for (int i = 0; i < 2; ++i) {
-        const std::optional<NumberElement> element = texts.TakeElement();
-        if (!element) break;
-        if (element->code == NumberCode::DefaultText && i == 0)
-          defaultText = element->text;
-        else if (element->code == NumberCode::ZeroText)
-          zeroText = element->text;
-        else
-          break;
-      }
-    }
+    const FormatTexts texts =
+        item_.isDateTime()
+            ? LeadingTexts(DTEStr(format), DateCode::DefaultText, DateCode::ZeroDateText)
+            : LeadingTexts(is_.AsNumberFormat(format), NumberCode::DefaultText, NumberCode::ZeroText);
     // A type of a language of its own compares through ICU, by the rules of that language.
     Encoding encoding = is_.EncodingOf(item_.charset);
     if (item_.language > 1) encoding = encoding.ThroughIcu();
@@ -306,11 +306,11 @@ class ItemValidation {
       const Match match = MatchPattern(encoding, data, text, is_.match, options);
       return match && match.length == data.size();
     };
-    if (defaultText && matchesWhole(*defaultText)) {
+    if (texts.defaultText && matchesWhole(*texts.defaultText)) {
       level_.byState.Set(LevelState::DefaultMatched);
       return true;
     }
-    return zeroText && matchesWhole(*zeroText);
+    return texts.zeroText && matchesWhole(*texts.zeroText);
   }
 
   // An empty item of a type that pads to its minimum and needs content is not there, but its pads are gone.

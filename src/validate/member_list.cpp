@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "base/endian.h"
+#include "mapfile/restriction_record.h"
 #include "textfn/comparison.h"
 #include "unicode/char_range.h"
 #include "unicode/match.h"
@@ -276,29 +277,14 @@ class MemberTest {
     return type_.restriction < index.size() ? index[type_.restriction] : ByteView();
   }
 
-  // The bytes of one character in the table's sense, and the byte that names it in the table.
-  struct TableChar {
-    size_t width = 1;
-    size_t codeByte = 0;
-    bool otherMustBeZero = false;
-  };
-  TableChar CharShape() const {
+  // The bytes of one character in the table's sense, and the byte that keys it in the table.
+  RestrictionUnit CharShape() const {
     if (encoding_.usesIcu()) return {std::max<size_t>(encoding_.fixedWidth(), 1)};
-    switch (encoding_.set()) {
-      case CharSet::UNICODE:
-        return {2, 1, true};
-      case CharSet::UNICODEL:
-        return {2, 0, true};
-      case CharSet::CII:
-        return {2, 1, false};
-      default:
-        return {};
-    }
+    return RestrictionUnitOf(encoding_.set());
   }
-  static std::optional<uint8_t> CodeOf(ByteView character, const TableChar& shape) {
-    if (character.size() < shape.width) return std::nullopt;
-    if (shape.otherMustBeZero && character[1 - shape.codeByte] != 0) return std::nullopt;
-    return character[shape.codeByte];
+  static std::optional<uint8_t> CodeOf(ByteView character, const RestrictionUnit& shape) {
+    if (character.size() < shape.width || !shape.OtherByteZero(character)) return std::nullopt;
+    return shape.KeyOf(character);
   }
 
   // Scanning: the bytes to look at for the size. Given: all of them.
@@ -312,7 +298,7 @@ class MemberTest {
       return ScanWithIcu(range);
     }
     const ByteView table = Take(Drop(record, 8), 256);
-    const TableChar shape = CharShape();
+    const RestrictionUnit shape = CharShape();
     const ByteView scanned = Scanned();
     size_t passed = 0;
     for (; passed + shape.width <= scanned.size(); passed += shape.width) {
@@ -350,7 +336,7 @@ class MemberTest {
   bool Translate() {
     if (source_ == Source::View) return true;
     const Translation translation(Record());
-    const TableChar shape = CharShape();
+    const RestrictionUnit shape = CharShape();
     const ByteView scanned = Scanned();
     Buffer content = is_.NewBuffer();
     bool replaced = false;

@@ -433,13 +433,8 @@ class SyntaxObjectTest {
 
     const MemberAt member(is_, item, position_);
     if (is_.failed()) return {Outcome::Refused};
-    DelimId id = table_.FindSource(item.id);
-    if (id == 0 && member.member()) {
-      id = table_.GetDelimiter();
-      table_[id].wSource = item.id;
-      table_[id].byCharset = is_.map().Resolve(item.charset);
-    }
-    if (!member.member() || !SetFoundValue(is_, id, *member.member())) {
+    const DelimId id = member.member() ? SyntaxItemRecord(is_, item) : 0;
+    if (id == 0 || !SetFoundValue(is_, id, *member.member())) {
       TraceAt(is_, position_, initiator() ? Trace::InitiatorNotInList : Trace::TerminatorNotInList,
               {.type = &item});
       return {Outcome::Refused};

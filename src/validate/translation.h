@@ -13,6 +13,7 @@
 
 #include "base/bytes.h"
 #include "base/endian.h"
+#include "mapfile/restriction_record.h"
 
 namespace nexapi {
 
@@ -31,20 +32,9 @@ class Translation {
   // The first listed sequence that the data begin with, no longer than `longest` bytes.
   std::optional<Replacement> At(ByteView data, size_t longest = SIZE_MAX) const {
     if (data.empty() || !BeginsSequences(data[0])) return std::nullopt;
-    const ByteView group = GroupOf(data[0]);
-    for (size_t at = 3; at < group.size();) {
-      const size_t sourceLength = group[at];
-      if (sourceLength == 0 || at + 1 + sourceLength >= group.size()) break;
-      const ByteView source = group.subspan(at + 1, sourceLength);
-      const size_t targetAt = at + 1 + sourceLength;
-      const size_t targetLength = group[targetAt];
-      if (targetAt + 1 + targetLength > group.size()) break;
-      if (sourceLength <= longest && StartsWith(data, source)) {
-        return Replacement{sourceLength, group.subspan(targetAt + 1, targetLength)};
-      }
-      at = targetAt + 1 + targetLength;
-    }
-    return std::nullopt;
+    const auto found = FirstAlternative(GroupOf(data[0]), data, longest);
+    if (!found) return std::nullopt;
+    return Replacement{found->matched, found->replacement};
   }
 
  private:

@@ -106,6 +106,15 @@ TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
   EXPECT_EQ(layout.recordedLength, 2u);
 }
 
+// An item without a set of its own is in the map's, and so is the value built for it.
+TEST_F(ReleaseTest, ABuiltSyntaxValueIsMatchedInTheMapsSet) {
+  map.Flag(mapbuilder::MapFlag::DoubleByte);
+  const Item separator = map.TextItem("Separator").Poke(/* presentation */ 50, 0x0A);
+  Start();
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(separator), AsBytes("|")));
+  EXPECT_EQ(is().delims[is().delims.FindSource(TypeOf(separator).id)].byCharset, CharSet::SJIS);
+}
+
 TEST_F(ReleaseTest, ASyntaxItemsValueReleasesLaterText) {
   const Item separator = map.TextItem("Separator").Poke(/* presentation */ 50, 0x0A);
   const Item item = map.TextItem("Item").Terminator(LastValueOf(separator, ";")).Release("?");

@@ -60,8 +60,7 @@ TEST(CharacterRestriction, HoldsInEveryCharacterSet) {
     for (const auto& r : restrictions) {
       const Map map = NameLines(s, r.restrict);
       for (const auto& line : lines) {
-        const RunResult result =
-            RunMap(map, {Encoded(line.data, s.iconvName)}, {.trace = NEX_TRACE_VALIDATION});
+        const RunResult result = ValidateCard(map, Encoded(line.data, s.iconvName));
         const std::string where = std::string(s.iconvName) + ", " + r.what + ": " + line.data;
         if (line.valid) {
           EXPECT_EQ(result.code, NEX_OK) << where << result.trace;

@@ -14,10 +14,6 @@ using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
-RunResult Validate(const Map& map, const std::string& data) {
-  return RunMap(map, {data}, {.trace = NEX_TRACE_VALIDATION});
-}
-
 // An optional choice whose initiator stands at the position but none of whose alternatives follow is not
 // there: the bytes of its initiator belong to what comes next.
 TEST(GroupOutcomes, AnOptionalComponentThatIsNotThereGivesBackItsInitiator) {
@@ -27,7 +23,7 @@ TEST(GroupOutcomes, AnOptionalComponentThatIsNotThereGivesBackItsInitiator) {
   const Type choice = map.Choice("Either", {a, b}).Initiator("C:");
   map.Input("In", map.Sequence("File", {Optional(choice), map.TextItem("Rest")}));
 
-  const RunResult result = Validate(map, "C:zz");
+  const RunResult result = ValidateCard(map, "C:zz");
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(result.trace,
               AllOf(HasSubstr("occurrence 1 is optional and does not exist.\n"),
@@ -53,7 +49,7 @@ TEST(GroupOutcomes, AnUnorderedGroupLeavesAnItemBeyondItsMaximum) {
       {"a1;b2;a3;a4;", "a1;b2;a3;", "3 bytes"},
   };
   for (const auto& c : cases) {
-    const RunResult result = Validate(map, c.data);
+    const RunResult result = ValidateCard(map, c.data);
     EXPECT_EQ(result.code, NEX_UNKNOWN_DATA_AT_END) << c.data;
     EXPECT_THAT(result.trace, AllOf(HasSubstr("\nData at offset 0 ('" + c.group +
                                               "') was found to be of TYPE\n   X'0003' (Both)"),
@@ -78,7 +74,7 @@ TEST(GroupOutcomes, AGroupCutShortByItsParentStaysOnlyWhenKnown) {
   const std::string missing =
       "\nCOMPONENT number 2 of TYPE X'0003' (Line)\noccurred 0 times: minimum count is 1.\n";
 
-  const RunResult known = Validate(cardOf(true), "L-;xyz");
+  const RunResult known = ValidateCard(cardOf(true), "L-;xyz");
   EXPECT_EQ(known.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(known.trace,
               AllOf(HasSubstr(missing),
@@ -86,7 +82,7 @@ TEST(GroupOutcomes, AGroupCutShortByItsParentStaysOnlyWhenKnown) {
                     HasSubstr("\nData at offset 1 ('-') is INVALID data of TYPE\n   X'0003' (Line).\n"),
                     HasSubstr("\nData at offset 3 ('xyz') was found to be of TYPE\n   X'0004' (Rest).\n")));
 
-  const RunResult unknown = Validate(cardOf(false), "L-;xyz");
+  const RunResult unknown = ValidateCard(cardOf(false), "L-;xyz");
   EXPECT_EQ(unknown.code, NEX_OK);
   EXPECT_THAT(
       unknown.trace,
@@ -108,7 +104,7 @@ TEST(GroupOutcomes, ASizeCountsTheTerminatorsOfWhatItLimits) {
     const Type tail = map.TextItem("Tail").Initiator("X").Terminator(";");
     map.Input("In", map.Sequence("File", {record, Optional(tail)}));
 
-    const RunResult result = Validate(map, "06ab;cd;X;");
+    const RunResult result = ValidateCard(map, "06ab;cd;X;");
     EXPECT_EQ(result.code, NEX_OK) << segmentIsGroup;
     EXPECT_THAT(result.trace, AllOf(HasSubstr("\nData at offset 0 ('06ab;cd;') was found to be of TYPE\n"),
                                     HasSubstr("(Tail).\n"), Not(HasSubstr("offset 8 ('X') was found"))))
@@ -188,7 +184,7 @@ TEST(GroupOutcomes, AnInvalidComponentMakesAGroupAbsentOnlyUntilItIsKnown) {
     if (c.absentWhenInvalid) group = group.AbsentWhenInvalid();
     map.Input("In", map.Sequence("File", {Optional(group), Optional(map.TextItem("Rest"))}));
 
-    const RunResult result = Validate(map, c.data);
+    const RunResult result = ValidateCard(map, c.data);
     EXPECT_EQ(result.code, c.code) << c.data;
     EXPECT_THAT(result.trace, HasSubstr(c.says)) << c.data;
   }
@@ -207,7 +203,7 @@ TEST(GroupOutcomes, WhatASizeSpanHeldStaysWhenTheNextComponentIsGivenBack) {
   map.Input("In", map.Sequence("File", {record}));
 
   for (const std::string data : {"02,ab,", "02,ab,x,"}) {
-    const RunResult result = Validate(map, data);
+    const RunResult result = ValidateCard(map, data);
     EXPECT_EQ(result.code, NEX_OK) << data;
     EXPECT_THAT(result.trace,
                 AllOf(HasSubstr("\nData at offset 3 ('ab') was found to be of TYPE\n   X'0002' (Body).\n"),

@@ -18,10 +18,6 @@ using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
-RunResult Validate(const Map& map, const std::string& data, uint32_t pageSize = 0) {
-  return RunMap(map, {data}, {.pageSize = pageSize, .trace = NEX_TRACE_VALIDATION});
-}
-
 // Two fields, each written as "-" when it is empty, between commas.
 Map EmptyPairs() {
   Map map;
@@ -48,7 +44,7 @@ TEST(InputValidation, ACardGetsTheVerdictOfItsRoot) {
       {"-", NEX_INPUT_TYPE_IN_ERROR, "\n   INPUT 1 exists, but its type is in error.\n"},
   };
   for (const auto& c : cases) {
-    const RunResult result = Validate(EmptyPairs(), c.data);
+    const RunResult result = ValidateCard(EmptyPairs(), c.data);
     EXPECT_EQ(result.code, c.code) << c.data;
     EXPECT_THAT(result.trace, HasSubstr(c.says)) << c.data;
   }
@@ -59,14 +55,14 @@ TEST(InputValidation, DataThatNothingAccountsForIsNoContent) {
   const Type tagged = map.Sequence("Tagged", {map.TextItem("Empty").NoneLiteral("-")}).Initiator("T:");
   map.Input("In", map.Sequence("File", {Optional(tagged)}));
 
-  const RunResult none = Validate(map, "X:-");
+  const RunResult none = ValidateCard(map, "X:-");
   EXPECT_EQ(none.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(none.trace, AllOf(HasSubstr("\nData at offset 0 ('X:-...') does not match INITIATOR 'T:'\n"),
                                 HasSubstr("occurrence 1 is optional and does not exist.\n"),
                                 HasSubstr("\n   INPUT 1 exists (3 bytes) but has no content.\n")));
-  const RunResult oneByte = Validate(map, "X");
+  const RunResult oneByte = ValidateCard(map, "X");
   EXPECT_THAT(oneByte.trace, HasSubstr("\n   INPUT 1 exists (1 byte) but has no content.\n"));
-  const RunResult empty = Validate(map, "");
+  const RunResult empty = ValidateCard(map, "");
   EXPECT_EQ(empty.code, NEX_OK);
   EXPECT_THAT(empty.trace, HasSubstr("\n   INPUT 1 exists but has no content.\n"));
 }
@@ -83,7 +79,7 @@ Map TaggedRecords(bool restart) {
 }
 
 TEST(InputValidation, APartitionIsTheFirstThatMatches) {
-  const RunResult result = Validate(TaggedRecords(false), "a:-b:-a:-");
+  const RunResult result = ValidateCard(TaggedRecords(false), "a:-b:-a:-");
   EXPECT_EQ(result.code, NEX_OK);
   // A group is found where its content begins, after its initiator.
   EXPECT_THAT(
@@ -92,7 +88,7 @@ TEST(InputValidation, APartitionIsTheFirstThatMatches) {
             HasSubstr("\nData at offset 0 ('a:-b:-a:-') was found to be of TYPE\n   X'0006' (File).\n")));
 
   // Neither partition stands at the position.
-  const RunResult neither = Validate(TaggedRecords(false), "a:-c:-");
+  const RunResult neither = ValidateCard(TaggedRecords(false), "a:-c:-");
   EXPECT_EQ(neither.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(
       neither.trace,
@@ -101,7 +97,7 @@ TEST(InputValidation, APartitionIsTheFirstThatMatches) {
 }
 
 TEST(InputValidation, RestartSkipsToTheNextGoodRecord) {
-  const RunResult result = Validate(TaggedRecords(true), "a:-zzb:-");
+  const RunResult result = ValidateCard(TaggedRecords(true), "a:-zzb:-");
   EXPECT_EQ(result.code, NEX_INPUT_INVALID);
   EXPECT_THAT(
       result.trace,
@@ -112,13 +108,13 @@ TEST(InputValidation, RestartSkipsToTheNextGoodRecord) {
   EXPECT_THAT(result.trace, Not(HasSubstr("Offset 4")));
 
   // Skipped bytes that reach the end of the data end the RESTART there.
-  const RunResult atEnd = Validate(TaggedRecords(true), "a:-zz");
+  const RunResult atEnd = ValidateCard(TaggedRecords(true), "a:-zz");
   EXPECT_EQ(atEnd.code, NEX_INPUT_INVALID);
   EXPECT_THAT(atEnd.trace,
               HasSubstr("\nRESTART completed at offset 5 ('(end of data)...') with TYPE\n   X'0000' ()"));
 
   // Without a restart component the same data are not accounted for.
-  EXPECT_EQ(Validate(TaggedRecords(false), "a:-zzb:-").code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_EQ(ValidateCard(TaggedRecords(false), "a:-zzb:-").code, NEX_UNKNOWN_DATA_AT_END);
 }
 
 TEST(InputValidation, ChoicesUnorderedGroupsAndFloatingComponents) {
@@ -145,9 +141,9 @@ TEST(InputValidation, ChoicesUnorderedGroupsAndFloatingComponents) {
       {"A:-;B:-;", NEX_INPUT_TYPE_IN_ERROR},              // the unordered group lacks its A
       {"A:-;B:-;A:-;A:-;A:-;", NEX_INPUT_TYPE_IN_ERROR},  // a third A is one too many
   };
-  for (const auto& c : cases) EXPECT_EQ(Validate(map, c.data).code, c.code) << c.data;
+  for (const auto& c : cases) EXPECT_EQ(ValidateCard(map, c.data).code, c.code) << c.data;
   EXPECT_THAT(
-      Validate(map, "A:-;B:-;A:-;A:-;A:-;").trace,
+      ValidateCard(map, "A:-;B:-;A:-;A:-;A:-;").trace,
       HasSubstr("\nData at offset 4 ('B:-;A:-;A:-;A:-;') is INVALID data of TYPE\n   X'0008' (Both).\n"));
 }
 
@@ -161,7 +157,7 @@ TEST(InputValidation, AnInitiatorThatIdentifiesAGroupMakesItsFaultsCount) {
     map.Input("In", map.Sequence("File", {Optional(identified ? tagged.IdentifiedByInitiator() : tagged)}));
     return map;
   };
-  const RunResult known = Validate(cardOf(true), "T:");
+  const RunResult known = ValidateCard(cardOf(true), "T:");
   EXPECT_EQ(known.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(
       known.trace,
@@ -171,7 +167,7 @@ TEST(InputValidation, AnInitiatorThatIdentifiesAGroupMakesItsFaultsCount) {
           // The missing component is recorded as an empty invalid object.
           HasSubstr("\nData at offset 2 ('(end of data)') is INVALID data of TYPE\n   X'0001' (Inner).\n")));
 
-  const RunResult unknown = Validate(cardOf(false), "T:");
+  const RunResult unknown = ValidateCard(cardOf(false), "T:");
   EXPECT_EQ(unknown.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(unknown.trace, AllOf(Not(HasSubstr("known to exist")),
                                    HasSubstr("\n   INPUT 1 exists (2 bytes) but has no content.\n")));
@@ -187,13 +183,13 @@ TEST(InputValidation, AGroupWithLeadingDelimitersIsKnownAtItsFirstOne) {
       map.Delimited("Record", ",", {first, second}).Prefix().Initiator("R").IdentifiedByInitiator();
   map.Input("In", map.Sequence("File", {Many(record)}));
 
-  const RunResult valid = Validate(map, "R,-,-R,-,-");
+  const RunResult valid = ValidateCard(map, "R,-,-R,-,-");
   EXPECT_EQ(valid.code, NEX_OK);
   // Said once the delimiter after the initiator has been read.
   EXPECT_THAT(valid.trace, HasSubstr("\n(Level 2: Offset 2, len 0, comp 1 of 2, #1, DI 00000001:)\n"
                                      "Type X'0003' (Record) is known to exist.\n"));
 
-  const RunResult broken = Validate(map, "R-");
+  const RunResult broken = ValidateCard(map, "R-");
   EXPECT_EQ(broken.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(
       broken.trace,
@@ -211,7 +207,7 @@ TEST(InputValidation, AGroupEndsAtTheSyntaxOfItsParent) {
   const Type line = map.Delimited("Line", ",", {first, Optional(more), Optional(more)}).Terminator(";");
   map.Input("In", map.Sequence("File", {OneOrMore(line)}));
 
-  const RunResult result = Validate(map, "-;-,-;-,-,-;");
+  const RunResult result = ValidateCard(map, "-;-,-;-,-,-;");
   EXPECT_EQ(result.code, NEX_OK) << result.trace;
   EXPECT_THAT(result.trace,
               AllOf(HasSubstr("\nData at offset 0 ('-') was found to be of TYPE\n   X'0003' (Line).\n"),
@@ -236,7 +232,7 @@ Map QuotedLines(bool restart = false) {
 }
 
 TEST(InputValidation, QuotedFieldsAndReleaseCharactersKeepTheirDelimiters) {
-  const RunResult result = Validate(QuotedLines(), "\"Smith, J\",AB\nJones?, K,CD\n");
+  const RunResult result = ValidateCard(QuotedLines(), "\"Smith, J\",AB\nJones?, K,CD\n");
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(
       result.trace,
@@ -246,7 +242,7 @@ TEST(InputValidation, QuotedFieldsAndReleaseCharactersKeepTheirDelimiters) {
             HasSubstr("\nData at offset 24 ('CD') was found to be of TYPE\n   X'0003' (Code).\n"),
             HasSubstr("\n   INPUT 1 was valid.\n")));
 
-  const RunResult bad = Validate(QuotedLines(), "\"Smith, J\",AB\nJones?, K,XY\n");
+  const RunResult bad = ValidateCard(QuotedLines(), "\"Smith, J\",AB\nJones?, K,XY\n");
   EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(bad.trace,
               HasSubstr("\nData at offset 24 ('XY') not in RESTRICTION LIST of TYPE\n   X'0003' (Code).\n"));
@@ -271,12 +267,12 @@ TEST(InputValidation, TheSameLinesInEveryCharacterSet) {
                           .SyntaxIn(s.set);
     map.Input("Lines", map.Sequence("Lines", {OneOrMore(line)}));
 
-    const RunResult good = Validate(map, in("山田,AB\n太郎,CD\n"));
+    const RunResult good = ValidateCard(map, in("山田,AB\n太郎,CD\n"));
     EXPECT_EQ(good.code, NEX_OK) << s.iconvName;
     const std::string second = std::to_string(in("山田,AB\n").size());
     EXPECT_THAT(good.trace, HasSubstr("\nData at offset " + second + " (")) << s.iconvName;
 
-    const RunResult bad = Validate(map, in("山田,AB\n太郎,XY\n"));
+    const RunResult bad = ValidateCard(map, in("山田,AB\n太郎,XY\n"));
     EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR) << s.iconvName;
     const std::string at = std::to_string(in("山田,AB\n太郎,").size());
     EXPECT_TRUE(std::regex_search(bad.trace, std::regex("\nData at offset " + at +
@@ -299,7 +295,7 @@ TEST(InputValidation, SegmentsTakeTheirDelimitersFromTheHeader) {
   map.Input("In", map.Sequence("Interchange", {header, OneOrMore(segment)}));
 
   for (const std::string data : {"HDR*~AB*CD~EF~", "HDR+'AB+CD'EF'"}) {
-    const RunResult result = Validate(map, data);
+    const RunResult result = ValidateCard(map, data);
     EXPECT_EQ(result.code, NEX_OK) << data;
     EXPECT_THAT(
         result.trace,
@@ -308,7 +304,7 @@ TEST(InputValidation, SegmentsTakeTheirDelimitersFromTheHeader) {
         << data;
   }
   // The separator of the default is not the one in force.
-  const RunResult other = Validate(map, "HDR*~AB+CD~");
+  const RunResult other = ValidateCard(map, "HDR*~AB+CD~");
   EXPECT_EQ(other.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(
       other.trace,
@@ -335,7 +331,7 @@ TEST(InputValidation, FixedEbcdicRecordsWithPackedZonedAndBinaryNumbersAndDates)
   const auto says = [](const std::string& trace, const std::string& offset, const std::string& what) {
     return std::regex_search(trace, std::regex("\nData at offset " + offset + " \\('[^\n]*'\\) " + what));
   };
-  const RunResult valid = Validate(map, good + good);
+  const RunResult valid = ValidateCard(map, good + good);
   EXPECT_EQ(valid.code, NEX_OK);
   EXPECT_TRUE(says(valid.trace, "37", "was found to be of TYPE\n   X'0002' \\(Amount\\)"));
   EXPECT_TRUE(says(valid.trace, "42", "was found to be of TYPE\n   X'0003' \\(Quantity\\)"));
@@ -344,12 +340,13 @@ TEST(InputValidation, FixedEbcdicRecordsWithPackedZonedAndBinaryNumbersAndDates)
   EXPECT_THAT(valid.trace, HasSubstr("\n   INPUT 1 was valid.\n"));
 
   // A digit nibble of A is no packed decimal.
-  const RunResult bad = Validate(map, good + record("JONES     ", "00 12 3A 56 7C"));
+  const RunResult bad = ValidateCard(map, good + record("JONES     ", "00 12 3A 56 7C"));
   EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_TRUE(says(bad.trace, "37", "failed item presentation test for TYPE\n   X'0002' \\(Amount\\)"));
 
   // There is no thirteenth month.
-  const RunResult badDate = Validate(map, good + record("JONES     ", "00 12 34 56 7C", "02 02 41 31 5F"));
+  const RunResult badDate =
+      ValidateCard(map, good + record("JONES     ", "00 12 34 56 7C", "02 02 41 31 5F"));
   EXPECT_EQ(badDate.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_TRUE(says(badDate.trace, "49", "failed item presentation test for TYPE\n   X'0005' \\(Day\\)"));
 }
@@ -366,20 +363,20 @@ TEST(InputValidation, SizePrefixedRecordsTakeTheBytesTheirSizeGives) {
     map.Input("In", map.Sequence("File", {OneOrMore(map.Sequence("Record", {sizeComponent, body}))}));
     return map;
   };
-  const RunResult result = Validate(cardOf(false), "03abc02de");
+  const RunResult result = ValidateCard(cardOf(false), "03abc02de");
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(result.trace,
               AllOf(HasSubstr("\nData at offset 2 ('abc') was found to be of TYPE\n   X'0002' (Body).\n"),
                     HasSubstr("\nData at offset 7 ('de') was found to be of TYPE\n   X'0002' (Body).\n")));
 
-  const RunResult tooLarge = Validate(cardOf(false), "03abc09de");
+  const RunResult tooLarge = ValidateCard(cardOf(false), "03abc09de");
   EXPECT_EQ(tooLarge.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(
       tooLarge.trace,
       AllOf(HasSubstr("\nComponent size too large (greater than data remaining) -\nTYPE X'0001' (Size).\n"),
             HasSubstr("contained 4 bytes of unknown data at the end.\n")));
 
-  const RunResult counted = Validate(cardOf(true), "05abc04de01");
+  const RunResult counted = ValidateCard(cardOf(true), "05abc04de01");
   EXPECT_EQ(counted.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(
       counted.trace,
@@ -438,8 +435,8 @@ TEST(InputValidation, BadDataIsAVerdict) {
 TEST(InputValidation, ResultsDoNotDependOnWhereAWindowEnds) {
   std::string data;
   for (int i = 0; i < 300; ++i) data += i % 7 == 3 ? "b:-" : i % 11 == 5 ? "xyz" : "a:-";
-  const RunResult small = Validate(TaggedRecords(true), data, 128);  // windows of 128 bytes
-  const RunResult large = Validate(TaggedRecords(true), data, 65536);
+  const RunResult small = ValidateCard(TaggedRecords(true), data, 128);  // windows of 128 bytes
+  const RunResult large = ValidateCard(TaggedRecords(true), data, 65536);
   EXPECT_EQ(small.code, NEX_INPUT_INVALID);
   EXPECT_EQ(large.code, small.code);
   // The item handles in the location lines count slots of pages of either size.
@@ -460,13 +457,13 @@ TEST(InputValidation, FloatingComponentsLeaveTheWalkWhereItWas) {
   const Type note = tagged("Note", "#");
   map.Input("In", map.Sequence("File", {Occurs(a, 1, 2), b}).Floating(note));
 
-  const RunResult twice = Validate(map, "A:-;#-;#-;A:-;B:-;");
+  const RunResult twice = ValidateCard(map, "A:-;#-;#-;A:-;B:-;");
   EXPECT_EQ(twice.code, NEX_OK) << twice.trace;
   EXPECT_THAT(twice.trace,
               AllOf(HasSubstr("\nData at offset 5 ('-') was found to be of TYPE\n   X'0006' (Note)"),
                     HasSubstr("\nData at offset 8 ('-') was found to be of TYPE\n   X'0006' (Note)")));
   // Two notes do not make the group take a third A.
-  EXPECT_EQ(Validate(map, "A:-;#-;A:-;#-;A:-;B:-;").code, NEX_INPUT_TYPE_IN_ERROR);
+  EXPECT_EQ(ValidateCard(map, "A:-;#-;A:-;#-;A:-;B:-;").code, NEX_INPUT_TYPE_IN_ERROR);
 }
 
 TEST(InputValidation, AnInvalidFloatingItemIsNotTaken) {
@@ -475,8 +472,8 @@ TEST(InputValidation, AnInvalidFloatingItemIsNotTaken) {
   const Type count = map.NumberItem("Count").Initiator("#").Terminator(";");
   map.Input("In", map.Sequence("File", {a, a}).Floating(count));
 
-  EXPECT_EQ(Validate(map, "A:x;#12;A:y;").code, NEX_OK);
-  const RunResult bad = Validate(map, "A:x;#1x;A:y;");
+  EXPECT_EQ(ValidateCard(map, "A:x;#12;A:y;").code, NEX_OK);
+  const RunResult bad = ValidateCard(map, "A:x;#1x;A:y;");
   EXPECT_EQ(bad.code, NEX_INPUT_TYPE_IN_ERROR) << bad.trace;
   EXPECT_THAT(bad.trace,
               AllOf(HasSubstr("\nData at offset 4 ('#1x;A:y;') is INVALID data of TYPE\n   X'0001' (A)"),
@@ -487,7 +484,7 @@ TEST(InputValidation, AnInvalidFloatingItemIsNotTaken) {
   const Type last = trailing.TextItem("A").Initiator("A:").Terminator(";");
   const Type trailingCount = trailing.NumberItem("Count").Initiator("#").Terminator(";");
   trailing.Input("In", trailing.Sequence("File", {last}).Floating(trailingCount));
-  const RunResult after = Validate(trailing, "A:x;#1x;");
+  const RunResult after = ValidateCard(trailing, "A:x;#1x;");
   EXPECT_EQ(after.code, NEX_UNKNOWN_DATA_AT_END) << after.trace;
   EXPECT_THAT(after.trace, HasSubstr("contained 4 bytes of unknown data at the end.\n")) << after.trace;
 }

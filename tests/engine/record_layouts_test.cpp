@@ -19,10 +19,6 @@ using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsSupersetOf;
 
-RunResult Validate(const Map& map, const std::string& data, uint32_t pageSize = 0) {
-  return RunMap(map, {data}, {.pageSize = pageSize, .trace = NEX_TRACE_VALIDATION});
-}
-
 // How the trace names a type: "X'001A'".
 std::string Tag(Type type) {
   char tag[8];
@@ -50,7 +46,7 @@ TEST(RecordLayouts, DelimitedRowsWithReleaseCharactersAndQuotedFields) {
   const Addresses layout;
   //                       0           12   17                 35
   const std::string data = "Hansen?, Ole,Oslo,\"Main St, 4 \\\"B\\\"\"\nBerg,Bergen\n";
-  const RunResult result = Validate(layout.map, data);
+  const RunResult result = ValidateCard(layout.map, data);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(result.trace, HasSubstr("\n   INPUT 1 was valid.\n"));
   // A field keeps its release characters in the data; the comma and the quotes after them do not end it.
@@ -90,7 +86,7 @@ TEST(RecordLayouts, AnUnclosedQuoteOrAMissingTerminatorLeavesTheRestUnknown) {
        "\n   INPUT 1 was valid but contained 3 bytes of unknown data at the end.\n"},
   };
   for (const auto& c : cases) {
-    const RunResult result = Validate(layout.map, c.data);
+    const RunResult result = ValidateCard(layout.map, c.data);
     EXPECT_EQ(result.code, c.code) << c.data;
     EXPECT_THAT(result.trace, HasSubstr(c.says)) << c.data;
   }
@@ -126,7 +122,7 @@ TEST(RecordLayouts, FixedEbcdicRecordsWithPackedZonedAndBinaryNumbersAndDates) {
   const EbcdicOrders layout;
   const std::string data = EbcdicOrders::Record("ORD001") + EbcdicOrders::Record("ORD002");
   ASSERT_EQ(data.size(), 50u);
-  const RunResult result = Validate(layout.map, data);
+  const RunResult result = ValidateCard(layout.map, data);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(result.trace, HasSubstr("\n   INPUT 1 was valid.\n"));
   // Each field at its place in each record; the excerpt shows the card's bytes as they are.
@@ -164,7 +160,7 @@ TEST(RecordLayouts, ABadFieldOfAFixedRecordIsNamedByItsOffsetAndType) {
   };
   for (const auto& c : cases) {
     const std::string data = good + c.second;
-    const RunResult result = Validate(layout.map, data);
+    const RunResult result = ValidateCard(layout.map, data);
     SCOPED_TRACE(c.offset);
     EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
     EXPECT_THAT(result.trace,
@@ -179,7 +175,8 @@ TEST(RecordLayouts, ABadFieldOfAFixedRecordIsNamedByItsOffsetAndType) {
   }
 
   // The first order is the one that is bad: there is no order at all.
-  const RunResult first = Validate(layout.map, EbcdicOrders::Record("ORD001", Hex("F0 F0 C1 F4 C2")) + good);
+  const RunResult first =
+      ValidateCard(layout.map, EbcdicOrders::Record("ORD001", Hex("F0 F0 C1 F4 C2")) + good);
   EXPECT_EQ(first.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(first.trace, HasSubstr("\n   INPUT 1 exists, but its type is in error.\n"));
 }
@@ -189,7 +186,7 @@ TEST(RecordLayouts, RestartCarriesOnAtTheNextGoodFixedRecord) {
   const EbcdicOrders layout(true);
   const std::string bad = EbcdicOrders::Record("ORD002", Hex("F0 F0 F0 F4 C2"), Hex("12 34 56 7A"));
   const std::string data = EbcdicOrders::Record("ORD001") + bad + EbcdicOrders::Record("ORD003");
-  const RunResult result = Validate(layout.map, data);
+  const RunResult result = ValidateCard(layout.map, data);
   EXPECT_EQ(result.code, NEX_INPUT_INVALID);
   EXPECT_THAT(result.trace,
               AllOf(HasSubstr("\nData at offset 25 ('" + Shown(data.substr(25, 16)) +
@@ -211,7 +208,7 @@ TEST(RecordLayouts, BinaryDatesTakeTheBytesThatTheirDigitsNeed) {
   map.Input("In", map.Sequence("File", {OneOrMore(shipment)}));
 
   const std::string good = Hex("02 02 60 72 9F") + Hex("20 26 08 01") + Ebcdic("AB");
-  const RunResult result = Validate(map, good + good);
+  const RunResult result = ValidateCard(map, good + good);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(FoundObjects(result.trace),
               IsSupersetOf({Found{11, Shown(Hex("02 02 60 72 9F")), shipped},
@@ -226,7 +223,7 @@ TEST(RecordLayouts, BinaryDatesTakeTheBytesThatTheirDigitsNeed) {
       {Hex("02 02 60 72 9F") + Hex("20 26 13 01") + Ebcdic("AB"), 16, due},      // month 13
   };
   for (const auto& c : bad) {
-    const RunResult failed = Validate(map, good + c.second);
+    const RunResult failed = ValidateCard(map, good + c.second);
     EXPECT_EQ(failed.code, NEX_INPUT_TYPE_IN_ERROR) << c.offset;
     EXPECT_THAT(failed.trace, HasSubstr("\nData at offset " + std::to_string(c.offset) + " ('" +
                                         Shown(c.second.substr(c.offset - 11, c.offset == 11 ? 5 : 4)) +
@@ -263,7 +260,7 @@ TEST(RecordLayouts, AnInterchangeReadsItsDelimitersFromItsOwnHeader) {
     //                       0  3     9  13   19 22
     const std::string data = std::string("HDR") + s + "ACME1" + t + "LIN" + s + "A1" + s + "5" + t + "LIN" +
                              s + "B2" + s + "17" + t;
-    const RunResult result = Validate(layout.map, data);
+    const RunResult result = ValidateCard(layout.map, data);
     SCOPED_TRACE(syntax);
     EXPECT_EQ(result.code, NEX_OK);
     EXPECT_THAT(
@@ -275,7 +272,7 @@ TEST(RecordLayouts, AnInterchangeReadsItsDelimitersFromItsOwnHeader) {
   }
 
   // Segments written with the separator of another header are not those of this one.
-  const RunResult other = Validate(layout.map, "HDR|ACME1'LIN*A1*5'");
+  const RunResult other = ValidateCard(layout.map, "HDR|ACME1'LIN*A1*5'");
   EXPECT_EQ(other.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(other.trace,
               HasSubstr("\nData at offset 13 ('*A1*5'...') does not match DELIMITER '|'\n  of TYPE " +
@@ -286,7 +283,7 @@ TEST(RecordLayouts, RestartCarriesOnPastABadSegmentOfAnInterchange) {
   const Interchange layout;
   // A segment known by its initiator but with a bad quantity is kept as an invalid one.
   //                               10       19
-  const RunResult invalid = Validate(layout.map, "HDR*ACME1~LIN*A1*x~LIN*B2*7~");
+  const RunResult invalid = ValidateCard(layout.map, "HDR*ACME1~LIN*A1*x~LIN*B2*7~");
   EXPECT_EQ(invalid.code, NEX_INPUT_INVALID);
   EXPECT_THAT(invalid.trace,
               AllOf(HasSubstr("\nData at offset 17 ('x') failed item presentation test for TYPE\n   " +
@@ -299,7 +296,7 @@ TEST(RecordLayouts, RestartCarriesOnPastABadSegmentOfAnInterchange) {
   // A segment that is none is skipped up to the next one.
   //                       0         10       19       28
   const std::string data = "HDR*ACME1~LIN*A1*5~XYZ*junk~LIN*B2*7~";
-  const RunResult skipped = Validate(layout.map, data);
+  const RunResult skipped = ValidateCard(layout.map, data);
   EXPECT_EQ(skipped.code, NEX_INPUT_INVALID);
   EXPECT_THAT(skipped.trace,
               AllOf(HasSubstr("\nAttempting RESTART at offset 19 ('XYZ*junk~LIN*B2*...') for TYPE\n   " +
@@ -329,7 +326,7 @@ TEST(RecordLayouts, SizePrefixedRecordsTakeTheSizeTheyGive) {
   const SizedRecords layout;
   //                       0  3       11          25
   const std::string data = "005Hello011Hello,World002Hi";
-  const RunResult result = Validate(layout.map, data);
+  const RunResult result = ValidateCard(layout.map, data);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(FoundOf(result.trace, layout.body),
               ElementsAreArray({Found{3, "Hello", layout.body}, Found{11, "Hello,World", layout.body},
@@ -342,7 +339,7 @@ TEST(RecordLayouts, SizePrefixedRecordsTakeTheSizeTheyGive) {
 TEST(RecordLayouts, ASizeBeyondTheDataIsNoRecord) {
   const SizedRecords layout;
   // 99 bytes are promised and 3 are there.
-  const RunResult result = Validate(layout.map, "005Hello099abc");
+  const RunResult result = ValidateCard(layout.map, "005Hello099abc");
   EXPECT_EQ(result.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(
       result.trace,
@@ -352,7 +349,7 @@ TEST(RecordLayouts, ASizeBeyondTheDataIsNoRecord) {
 
   // A size of 2^32 + 3 is not 3.
   const SizedRecords wide(10);
-  const RunResult wrapped = Validate(wide.map, "0000000005Hello4294967299abc");
+  const RunResult wrapped = ValidateCard(wide.map, "0000000005Hello4294967299abc");
   EXPECT_EQ(wrapped.code, NEX_UNKNOWN_DATA_AT_END);
   EXPECT_THAT(wrapped.trace, HasSubstr("contained 13 bytes of unknown data at the end.\n"));
 }
@@ -365,21 +362,21 @@ TEST(RecordLayouts, PaddedAndLongSizesCountWhatTheySay) {
   const Type record = map.Sequence("Record", {Component(size).SizeOfNext(), body});
   map.Input("In", map.Sequence("File", {OneOrMore(record)}));
 
-  const RunResult padded = Validate(map, "12    abababababab3     aba");
+  const RunResult padded = ValidateCard(map, "12    abababababab3     aba");
   EXPECT_EQ(padded.code, NEX_OK);
   EXPECT_THAT(FoundOf(padded.trace, body),
               ElementsAreArray({Found{6, "abababababab", body}, Found{24, "aba", body}}));
 
   // 70000 bytes, the last of which is no letter of the item: the whole item is tested.
   const std::string longBody = std::string(69999, 'a') + "x";
-  const RunResult cut = Validate(map, "70000 " + longBody);
+  const RunResult cut = ValidateCard(map, "70000 " + longBody);
   EXPECT_EQ(cut.code, NEX_INPUT_TYPE_IN_ERROR);
   EXPECT_THAT(cut.trace,
               HasSubstr("\nData at offset 6 ('aaaaaaaaaaaaaaaa...') not in RESTRICTION LIST of TYPE\n   " +
                         Tag(body) + " (Body).\n"));
   std::string good = longBody;
   good.back() = 'b';
-  EXPECT_EQ(Validate(map, "70000 " + good).code, NEX_OK);
+  EXPECT_EQ(ValidateCard(map, "70000 " + good).code, NEX_OK);
 }
 
 // The largest number of characters of a text item counts characters, not bytes.
@@ -397,10 +394,10 @@ TEST(RecordLayouts, CharacterLimitsCountCharacters) {
       {"abc,abcd\n", NEX_INPUT_TYPE_IN_ERROR},
   };
   for (const auto& c : cases) {
-    const RunResult result = Validate(map, c.data);
+    const RunResult result = ValidateCard(map, c.data);
     EXPECT_EQ(result.code, c.code) << c.data;
   }
-  EXPECT_THAT(Validate(map, "東京都庁,abc\n").trace,
+  EXPECT_THAT(ValidateCard(map, "東京都庁,abc\n").trace,
               HasSubstr("\nData at offset 0 ('東京都庁') fails maximum size requirements\nTYPE " + Tag(name) +
                         " (Name).\n"));
 }
@@ -422,8 +419,8 @@ TEST(RecordLayouts, ObjectsDoNotDependOnThePageSize) {
     size_t objects;  // every field, every record and the card's root
   } cases[] = {{addresses.map, rows, 400 * 3 + 134 + 1}, {orders.map, records, 200 * 6 + 1}};
   for (const auto& c : cases) {
-    const RunResult small = Validate(c.map, c.data, 128);  // windows of 128 bytes
-    const RunResult large = Validate(c.map, c.data, 1 << 20);
+    const RunResult small = ValidateCard(c.map, c.data, 128);  // windows of 128 bytes
+    const RunResult large = ValidateCard(c.map, c.data, 1 << 20);
     EXPECT_EQ(small.code, NEX_OK);
     EXPECT_EQ(large.code, NEX_OK);
     const std::vector<Found> found = FoundObjects(small.trace);
@@ -462,7 +459,7 @@ TEST(RecordLayouts, DamagedDataAlwaysGetsAVerdict) {
       }
     }
     for (const std::string& data : damaged) {
-      const RunResult result = Validate(c.map, data);
+      const RunResult result = ValidateCard(c.map, data);
       ASSERT_THAT(verdicts, testing::Contains(result.code)) << Shown(data);
       ASSERT_TRUE(std::regex_search(result.trace, verdict)) << Shown(data);
     }

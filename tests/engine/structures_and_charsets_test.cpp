@@ -18,10 +18,6 @@ using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsSupersetOf;
 
-RunResult Validate(const Map& map, const std::string& data) {
-  return RunMap(map, {data}, {.trace = NEX_TRACE_VALIDATION});
-}
-
 // A header, credits and debits, and a trailer whose total and count may come in either order; a comment may
 // stand between any two of them.
 struct Batch {
@@ -52,7 +48,7 @@ TEST(Structures, APaymentBatchOfPartitionsChoicesAnUnorderedTrailerAndComments) 
   const Batch layout;
   //  0           11               26         35                       58
   const std::string data = "HDR;BANK01\nCR;1001;250.00\n#checked\nDB;1002;75.5;CARD:4111\nTRL;T=325.5;N=2;\n";
-  const RunResult result = Validate(layout.map, data);
+  const RunResult result = ValidateCard(layout.map, data);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(result.trace, HasSubstr("\n   INPUT 1 was valid.\n"));
   EXPECT_THAT(FoundObjects(result.trace),
@@ -70,7 +66,7 @@ TEST(Structures, APaymentBatchOfPartitionsChoicesAnUnorderedTrailerAndComments) 
 
   // The trailer in the other order, the debit paid by transfer.
   const std::string other = "HDR;BANK01\nDB;1002;75.5;IBAN:NO9386011117947\nTRL;N=1;T=75.5;\n";
-  const RunResult swapped = Validate(layout.map, other);
+  const RunResult swapped = ValidateCard(layout.map, other);
   EXPECT_EQ(swapped.code, NEX_OK);
   EXPECT_THAT(FoundObjects(swapped.trace),
               IsSupersetOf({Found{29, "NO9386011117947", layout.iban}, Found{51, "1", layout.count},
@@ -95,7 +91,7 @@ TEST(Structures, ABatchThatBreaksItsStructureIsInError) {
       {"TRL;T=1;N=1;T=2;\n", "\n   INPUT 1 exists, but its type is in error.\n"},
   };
   for (const auto& c : cases) {
-    const RunResult result = Validate(layout.map, head + c.rest);
+    const RunResult result = ValidateCard(layout.map, head + c.rest);
     EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR) << c.rest;
     EXPECT_THAT(result.trace, HasSubstr(c.says)) << c.rest;
   }
@@ -109,7 +105,7 @@ TEST(Structures, EmptyRepeatsAndDeepNestingEndTheParse) {
   const Type rest = map.TextItem("Rest");
   map.Input("In", map.Sequence("File", {Many(hollow), rest}));
   // Every round of the hollow group consumes nothing: the walk moves on to the text.
-  const RunResult repeated = Validate(map, "abc");
+  const RunResult repeated = ValidateCard(map, "abc");
   EXPECT_EQ(repeated.code, NEX_OK);
   EXPECT_THAT(FoundOf(repeated.trace, rest), ElementsAreArray({Found{0, "abc", rest}}));
 
@@ -117,9 +113,9 @@ TEST(Structures, EmptyRepeatsAndDeepNestingEndTheParse) {
   const Group nest = nesting.Sequence("Nest").Initiator("(").Terminator(")");
   nest.Components({Optional(nest)});
   nesting.Input("In", nesting.Sequence("File", {nest}));
-  EXPECT_EQ(Validate(nesting, "((()))").code, NEX_OK);
+  EXPECT_EQ(ValidateCard(nesting, "((()))").code, NEX_OK);
   const size_t depth = 200000;
-  EXPECT_EQ(Validate(nesting, std::string(depth, '(') + std::string(depth, ')')).code, NEX_OUT_OF_MEMORY);
+  EXPECT_EQ(ValidateCard(nesting, std::string(depth, '(') + std::string(depth, ')')).code, NEX_OUT_OF_MEMORY);
 }
 
 // Rows of two fields, every byte of whose syntax is in the character set of the data. The second field of
@@ -167,7 +163,7 @@ TEST(Charsets, TheSameTextGivesTheSameObjectsInEverySet) {
     const std::string comma = layout.In(",");
     const std::string newline = layout.In("\n");
     const std::string data = a + comma + b + newline + b + comma + a + newline;
-    const RunResult result = Validate(layout.map, data);
+    const RunResult result = ValidateCard(layout.map, data);
     EXPECT_EQ(result.code, NEX_OK);
     const size_t secondStart = a.size() + comma.size();
     const size_t nextRow = secondStart + b.size() + newline.size();
@@ -203,7 +199,7 @@ TEST(Charsets, WhiteSpaceIsSkippedByCharacters) {
     for (const size_t blanks : {2, 300}) {
       const std::string lead = in(std::string(blanks, ' '));
       const std::string data = lead + in("東京,大阪;");
-      const RunResult result = RunMap(map, {data}, {.pageSize = 256, .trace = NEX_TRACE_VALIDATION});
+      const RunResult result = ValidateCard(map, data, 256);
       SCOPED_TRACE(std::string(encoding) + " " + std::to_string(blanks));
       EXPECT_EQ(result.code, NEX_OK);
       EXPECT_THAT(FoundOf(result.trace, first),

@@ -97,4 +97,8 @@ RunResult RunMap(const mapbuilder::Map& map, const std::vector<std::string>& inp
   return MapRunner(map, std::move(options)).Run(inputs);
 }
 
+RunResult ValidateCard(const mapbuilder::Map& map, const std::string& data, uint32_t pageSize) {
+  return RunMap(map, {data}, {.pageSize = pageSize, .trace = NEX_TRACE_VALIDATION});
+}
+
 }  // namespace nexapi::test

@@ -85,4 +85,7 @@ class MapRunner {
 RunResult RunMap(const mapbuilder::Map& map, const std::vector<std::string>& inputs = {},
                  RunOptions options = {});
 
+// Runs the map once on one input card with the validation trace on; a page size of 0 takes the map's.
+RunResult ValidateCard(const mapbuilder::Map& map, const std::string& data, uint32_t pageSize = 0);
+
 }  // namespace nexapi::test
