@@ -149,7 +149,7 @@ TEST(GroupOutcomes, ARestartPointReachedOverSharedDelimitersStillRestarts) {
   const Type inner = map.Delimited("Inner", ",", {Optional(a), Component(OneOrMore(r)).Restart()});
   map.Input("In", map.Sequence("File", {map.Delimited("Outer", ",", {x, Optional(inner)})}));
 
-  const RunResult result = Validate(map, "x,,z,r1");
+  const RunResult result = ValidateCard(map, "x,,z,r1");
   EXPECT_EQ(result.code, NEX_INPUT_INVALID);
   EXPECT_THAT(
       result.trace,
