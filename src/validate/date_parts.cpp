@@ -76,7 +76,49 @@ size_t ZoneResult(NarrowText text, ZoneStart start, int32_t value, size_t chars,
   return text.Bytes(chars);
 }
 
+// The weekday character between full-width parentheses, each of which may have shifts of its own. The
+// shift state is left as it was when they are not all there.
+size_t Bracketed(const CSDESC& set, ByteView data, ByteView name, MatchState& state) {
+  const ShiftState before = state.byShift;
+  size_t length = 0;
+  for (const ByteView word :
+       {set.langTable->punctuation.leftParenthesis, name, set.langTable->punctuation.rightParenthesis}) {
+    const Match match = MatchWord(set, data.subspan(length), word, state);
+    if (!match) {
+      state.byShift = before;
+      return 0;
+    }
+    length += match.length;
+  }
+  return length;
+}
+
 }  // namespace
+
+size_t TakeShifts(const CSDESC& set, ByteView data, ShiftState& shift) {
+  if (!HasShifts(set.id)) return 0;
+  size_t used = 0;
+  while (used < data.size()) {
+    ShiftState after = shift;
+    const TextUnit unit = NextUnit(set.id, data.subspan(used), after);
+    if (!unit.isShift) break;
+    shift = after;
+    used += unit.length;
+  }
+  return used;
+}
+
+Match MatchWord(const CSDESC& set, ByteView data, ByteView word, MatchState& state) {
+  const ShiftState before = state.byShift;
+  const size_t opening = TakeShifts(set, data, state.byShift);
+  const Match match = XCompare(set, data.subspan(opening), word, state);
+  if (!match) {
+    state.byShift = before;
+    return match;
+  }
+  const size_t length = opening + match.length;
+  return {.length = length + TakeShifts(set, data.subspan(length), state.byShift)};
+}
 
 size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber& number, ShiftState& shift) {
   number = {};
@@ -84,20 +126,18 @@ size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber&
   const LANGTAB* words = set.langTable;
   size_t used = 0;
   while (number.digits < maxDigits && used < data.size()) {
-    const ByteView rest = data.subspan(used);
-    if (set.id == CharSet::QEL && (StartsWith(rest, words->shiftIn) || StartsWith(rest, words->shiftOut))) {
-      const bool in = StartsWith(rest, words->shiftIn);
-      shift = in ? ShiftState::Single : ShiftState::Double;
-      used += (in ? words->shiftIn : words->shiftOut).size();
+    if (const size_t shifts = TakeShifts(set, data.subspan(used), shift)) {
+      used += shifts;
       continue;
     }
+    const ByteView rest = data.subspan(used);
     int digit = -1;
     size_t length = 0;
     if (IsUcs2(set.id)) {
       const bool big = set.id == CharSet::UNICODE;
       if (rest.size() >= 2 && rest[big ? 0 : 1] == 0) digit = DigitOf(set.classTable, rest[big ? 1 : 0]);
       length = 2;
-    } else if (set.id != CharSet::QEL || shift == ShiftState::Single) {
+    } else if (!HasShifts(set.id) || shift == ShiftState::Single) {
       digit = DigitOf(set.classTable, rest[0]);
       length = 1;
     }
@@ -139,10 +179,10 @@ size_t GetMeridian(const CSDESC& set, ByteView data, bool& pm, MatchState& state
   if (const LANGTAB* words = set.langTable) {
     const CompareMode mode = std::exchange(state.byCompareMode, CompareMode::Plain);
     size_t length = 0;
-    if (const Match match = XCompare(set, data, words->pmMark, state)) {
+    if (const Match match = MatchWord(set, data, words->pmMark, state)) {
       pm = true;
       length = match.length;
-    } else if (const Match am = XCompare(set, data, words->amMark, state)) {
+    } else if (const Match am = MatchWord(set, data, words->amMark, state)) {
       length = am.length;
     }
     state.byCompareMode = mode;
@@ -223,18 +263,13 @@ size_t GetDayNoFromName(const CSDESC& set, ByteView data, DayNameForm form, uint
     for (size_t index = 0; index < words->dayNames.size() && length == 0; ++index) {
       const ByteView name = words->dayNames[index];
       if (form == DayNameForm::Full) {
-        if (const Match match = XCompare(set, data, name, state)) {
+        if (const Match match = MatchWord(set, data, name, state)) {
           length = match.length;
-          if (const Match mark = XCompare(set, data.subspan(length), words->weekdayMark, state))
+          if (const Match mark = MatchWord(set, data.subspan(length), words->weekdayMark, state))
             length += mark.length;
         }
-      } else if (const Match open = XCompare(set, data, words->punctuation.leftParenthesis, state)) {
-        const ByteView rest = data.subspan(open.length);
-        if (const Match match = XCompare(set, rest, name, state)) {
-          const ByteView after = rest.subspan(match.length);
-          if (const Match close = XCompare(set, after, words->punctuation.rightParenthesis, state))
-            length = open.length + match.length + close.length;
-        }
+      } else {
+        length = Bracketed(set, data, name, state);
       }
       if (length != 0) day = static_cast<uint16_t>(index + 1);
     }
