@@ -1,6 +1,7 @@
 // The readers of digits, meridians, zones and weekday names in the built-in sets.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "validate/date_item.h"
 
@@ -76,20 +77,29 @@ size_t ZoneResult(NarrowText text, ZoneStart start, int32_t value, size_t chars,
   return text.Bytes(chars);
 }
 
-// The weekday character between full-width parentheses, each of which may have shifts of its own. The
-// shift state is left as it was when they are not all there.
+// A parenthesis around a weekday character: full-width, or the single-byte one that it stands for. The
+// matcher sees that the two are alike, except in QEL and JIS, where a full-width word without its shifts
+// faces single-byte data.
+size_t Parenthesis(const CSDESC& set, ByteView data, ByteView fullWidth, MatchState& state) {
+  if (const Match match = MatchWord(set, data, fullWidth, state)) return match.length;
+  if (!HasShifts(set.id) || state.byShift != ShiftState::Single || data.empty() || fullWidth.size() < 2)
+    return 0;
+  const std::optional<uint8_t> single = set.equivTable->Find(fullWidth[0], fullWidth[1]);
+  return single && data[0] == *single ? 1 : 0;
+}
+
+// The weekday character between parentheses. The shift state is left as it was when they are not all there.
 size_t Bracketed(const CSDESC& set, ByteView data, ByteView name, MatchState& state) {
   const ShiftState before = state.byShift;
-  size_t length = 0;
-  for (const ByteView word :
-       {set.langTable->punctuation.leftParenthesis, name, set.langTable->punctuation.rightParenthesis}) {
-    const Match match = MatchWord(set, data.subspan(length), word, state);
-    if (!match) {
-      state.byShift = before;
-      return 0;
-    }
-    length += match.length;
+  const LANGTAB::Punctuation& marks = set.langTable->punctuation;
+  size_t length = Parenthesis(set, data, marks.leftParenthesis, state);
+  if (length != 0) {
+    const Match match = MatchWord(set, data.subspan(length), name, state);
+    const size_t closing =
+        match ? Parenthesis(set, data.subspan(length + match.length), marks.rightParenthesis, state) : 0;
+    length = closing == 0 ? 0 : length + match.length + closing;
   }
+  if (length == 0) state.byShift = before;
   return length;
 }
 

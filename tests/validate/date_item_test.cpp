@@ -309,6 +309,10 @@ TEST_F(DateReading, JapaneseWordsWithTheirShifts) {
       {{DY}, "0E424D459C425D0F", CharSet::QEL, &DT::dayOfWeek, 4},
       {{DAY}, "1B2442 3F654D4B467C 1B2842", CharSet::JIS, &DT::dayOfWeek, 4},
       {{DY}, "1B2442 214A3F65214B 1B2842", CharSet::JIS, &DT::dayOfWeek, 4},
+      // (水) as the date writer puts it: single-byte parentheses around a run of its own
+      {{DY}, "4D 0E459C0F 5D", CharSet::QEL, &DT::dayOfWeek, 4},
+      {{DY}, "28 1B2442 3F65 1B284A 29", CharSet::JIS, &DT::dayOfWeek, 4},
+      {{DY}, "28 9085 29", CharSet::SJIS, &DT::dayOfWeek, 4},
       // 平成12, with full-width digits in JIS
       {{EEYY}, "0E458D45BA0F F1F2", CharSet::QEL, &DT::eraYear, 12},
       {{EEYY}, "1B2442 4A3F402E 1B284A 3132", CharSet::JIS, &DT::eraYear, 12},
@@ -337,6 +341,8 @@ TEST_F(DateReading, JapaneseWordsWithTheirShifts) {
   EXPECT_EQ(GetMeridian(DescriptorOf(CharSet::QEL), AsBytes(Hex("0E459C0F")), pm, is().match), 0u);
   EXPECT_EQ(is().match.byShift, ShiftState::Single);
   uint16_t day = 0;
+  // An EBCDIC parenthesis inside a double-byte run is half of a character, not a parenthesis.
+  EXPECT_EQ(Read({DY}, Hex("0E 4D459C5D 0F"), CharSet::QEL), 0u);
   const std::string unclosed = Hex("0E424D459C0F");
   EXPECT_EQ(
       GetDayNoFromName(DescriptorOf(CharSet::QEL), AsBytes(unclosed), DayNameForm::Short, day, is().match),
