@@ -22,8 +22,8 @@ struct DateNumber {
   uint32_t value = 0;
   uint32_t digits = 0;
 };
-// Up to `maxDigits` digits, single-byte or full-width. QEL shifts among them are taken and followed in
-// `shift`, which is left as it was when no digit is read.
+// Up to `maxDigits` digits, single-byte or full-width. The shifts of QEL and JIS among them are taken and
+// followed in `shift`, which is left as it was when no digit is read.
 size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber& number, ShiftState& shift);
 // The shift bytes of QEL, or the escape sequences of JIS, at the front of the text: the bytes that they take,
 // with `shift` following them. 0 in the other sets.
