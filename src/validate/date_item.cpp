@@ -486,7 +486,7 @@ DateReader::Outcome DateReader::Era(const DateElement& element) {
       }
     } else if (const LANGTAB* words = set_.langTable) {
       for (size_t index = 0; index < words->eraNames.size() && era == 0; ++index) {
-        if (const Match match = XCompare(set_, rest(), words->eraNames[index], is_.match)) {
+        if (const Match match = MatchWord(set_, rest(), words->eraNames[index], is_.match)) {
           length = match.length;
           era = index + 1;
         }
@@ -535,22 +535,8 @@ bool DateReader::Finish() {
   } else {
     dt_.dateFlags.Set(DatePart::Nothing);
   }
-  if (set_.id == CharSet::QEL && !icu()) {
-    const LANGTAB& words = *set_.langTable;
-    for (;;) {
-      const ByteView text = rest();
-      const auto starts = [&](ByteView shift) { return !shift.empty() && StartsWith(text, shift); };
-      if (starts(words.shiftIn)) {
-        is_.match.byShift = ShiftState::Single;
-        consumed_ += words.shiftIn.size();
-      } else if (starts(words.shiftOut)) {
-        is_.match.byShift = ShiftState::Double;
-        consumed_ += words.shiftOut.size();
-      } else {
-        break;
-      }
-    }
-  }
+  // Shifts right behind the text close or open its runs, in QEL and JIS.
+  if (!icu()) consumed_ += TakeShifts(set_, rest(), is_.match.byShift);
   if (dt_.hasDate() && !SetDTStuff(dt_, is_.centuryRule(), is_.values.tbNow, RecordOwner::Instance))
     return false;
   return true;

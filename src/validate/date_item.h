@@ -22,9 +22,15 @@ struct DateNumber {
   uint32_t value = 0;
   uint32_t digits = 0;
 };
-// Up to `maxDigits` digits, single-byte or full-width. QEL shifts among them are taken and followed in
-// `shift`, which is left as it was when no digit is read.
+// Up to `maxDigits` digits, single-byte or full-width. The shifts of QEL and JIS among them are taken and
+// followed in `shift`, which is left as it was when no digit is read.
 size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber& number, ShiftState& shift);
+// The shift bytes of QEL, or the escape sequences of JIS, at the front of the text: the bytes that they take,
+// with `shift` following them. 0 in the other sets.
+size_t TakeShifts(const CSDESC& set, ByteView data, ShiftState& shift);
+// A word of the set's own at the front of the text, with the shifts that open and close its double-byte run
+// in QEL and JIS. `shift` is left as it was when the word is not there.
+Match MatchWord(const CSDESC& set, ByteView data, ByteView word, MatchState& state);
 // AM or PM, in either case, or the set's own words for them.
 size_t GetMeridian(const CSDESC& set, ByteView data, bool& pm, MatchState& state);
 

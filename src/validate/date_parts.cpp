@@ -1,6 +1,7 @@
 // The readers of digits, meridians, zones and weekday names in the built-in sets.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "validate/date_item.h"
 
@@ -76,7 +77,58 @@ size_t ZoneResult(NarrowText text, ZoneStart start, int32_t value, size_t chars,
   return text.Bytes(chars);
 }
 
+// A parenthesis around a weekday character: full-width, or the single-byte one that it stands for. The
+// matcher sees that the two are alike, except in QEL and JIS, where a full-width word without its shifts
+// faces single-byte data.
+size_t Parenthesis(const CSDESC& set, ByteView data, ByteView fullWidth, MatchState& state) {
+  if (const Match match = MatchWord(set, data, fullWidth, state)) return match.length;
+  if (!HasShifts(set.id) || state.byShift != ShiftState::Single || data.empty() || fullWidth.size() < 2)
+    return 0;
+  const std::optional<uint8_t> single = set.equivTable->Find(fullWidth[0], fullWidth[1]);
+  return single && data[0] == *single ? 1 : 0;
+}
+
+// The weekday character between parentheses. The shift state is left as it was when they are not all there.
+size_t Bracketed(const CSDESC& set, ByteView data, ByteView name, MatchState& state) {
+  const ShiftState before = state.byShift;
+  const LANGTAB::Punctuation& marks = set.langTable->punctuation;
+  size_t length = Parenthesis(set, data, marks.leftParenthesis, state);
+  if (length != 0) {
+    const Match match = MatchWord(set, data.subspan(length), name, state);
+    const size_t closing =
+        match ? Parenthesis(set, data.subspan(length + match.length), marks.rightParenthesis, state) : 0;
+    length = closing == 0 ? 0 : length + match.length + closing;
+  }
+  if (length == 0) state.byShift = before;
+  return length;
+}
+
 }  // namespace
+
+size_t TakeShifts(const CSDESC& set, ByteView data, ShiftState& shift) {
+  if (!HasShifts(set.id)) return 0;
+  size_t used = 0;
+  while (used < data.size()) {
+    ShiftState after = shift;
+    const TextUnit unit = NextUnit(set.id, data.subspan(used), after);
+    if (!unit.isShift) break;
+    shift = after;
+    used += unit.length;
+  }
+  return used;
+}
+
+Match MatchWord(const CSDESC& set, ByteView data, ByteView word, MatchState& state) {
+  const ShiftState before = state.byShift;
+  const size_t opening = TakeShifts(set, data, state.byShift);
+  const Match match = XCompare(set, data.subspan(opening), word, state);
+  if (!match) {
+    state.byShift = before;
+    return match;
+  }
+  const size_t length = opening + match.length;
+  return {.length = length + TakeShifts(set, data.subspan(length), state.byShift)};
+}
 
 size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber& number, ShiftState& shift) {
   number = {};
@@ -84,20 +136,18 @@ size_t GetNumber(const CSDESC& set, ByteView data, size_t maxDigits, DateNumber&
   const LANGTAB* words = set.langTable;
   size_t used = 0;
   while (number.digits < maxDigits && used < data.size()) {
-    const ByteView rest = data.subspan(used);
-    if (set.id == CharSet::QEL && (StartsWith(rest, words->shiftIn) || StartsWith(rest, words->shiftOut))) {
-      const bool in = StartsWith(rest, words->shiftIn);
-      shift = in ? ShiftState::Single : ShiftState::Double;
-      used += (in ? words->shiftIn : words->shiftOut).size();
+    if (const size_t shifts = TakeShifts(set, data.subspan(used), shift)) {
+      used += shifts;
       continue;
     }
+    const ByteView rest = data.subspan(used);
     int digit = -1;
     size_t length = 0;
     if (IsUcs2(set.id)) {
       const bool big = set.id == CharSet::UNICODE;
       if (rest.size() >= 2 && rest[big ? 0 : 1] == 0) digit = DigitOf(set.classTable, rest[big ? 1 : 0]);
       length = 2;
-    } else if (set.id != CharSet::QEL || shift == ShiftState::Single) {
+    } else if (!HasShifts(set.id) || shift == ShiftState::Single) {
       digit = DigitOf(set.classTable, rest[0]);
       length = 1;
     }
@@ -139,10 +189,10 @@ size_t GetMeridian(const CSDESC& set, ByteView data, bool& pm, MatchState& state
   if (const LANGTAB* words = set.langTable) {
     const CompareMode mode = std::exchange(state.byCompareMode, CompareMode::Plain);
     size_t length = 0;
-    if (const Match match = XCompare(set, data, words->pmMark, state)) {
+    if (const Match match = MatchWord(set, data, words->pmMark, state)) {
       pm = true;
       length = match.length;
-    } else if (const Match am = XCompare(set, data, words->amMark, state)) {
+    } else if (const Match am = MatchWord(set, data, words->amMark, state)) {
       length = am.length;
     }
     state.byCompareMode = mode;
@@ -223,18 +273,13 @@ size_t GetDayNoFromName(const CSDESC& set, ByteView data, DayNameForm form, uint
     for (size_t index = 0; index < words->dayNames.size() && length == 0; ++index) {
       const ByteView name = words->dayNames[index];
       if (form == DayNameForm::Full) {
-        if (const Match match = XCompare(set, data, name, state)) {
+        if (const Match match = MatchWord(set, data, name, state)) {
           length = match.length;
-          if (const Match mark = XCompare(set, data.subspan(length), words->weekdayMark, state))
+          if (const Match mark = MatchWord(set, data.subspan(length), words->weekdayMark, state))
             length += mark.length;
         }
-      } else if (const Match open = XCompare(set, data, words->punctuation.leftParenthesis, state)) {
-        const ByteView rest = data.subspan(open.length);
-        if (const Match match = XCompare(set, rest, name, state)) {
-          const ByteView after = rest.subspan(match.length);
-          if (const Match close = XCompare(set, after, words->punctuation.rightParenthesis, state))
-            length = open.length + match.length + close.length;
-        }
+      } else {
+        length = Bracketed(set, data, name, state);
       }
       if (length != 0) day = static_cast<uint16_t>(index + 1);
     }

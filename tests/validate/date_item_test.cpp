@@ -285,6 +285,71 @@ TEST_F(DateReading, QelShiftsBehindTheDateAreTaken) {
   EXPECT_EQ(Read({YY}, Hex("F1F2 0E"), CharSet::EBCDIC), 2u);
 }
 
+// The Japanese words of QEL and JIS stand in double-byte runs that the shifts around them open and close.
+// The bytes are those that iconv's IBM930 and Python's iso2022_jp give.
+TEST_F(DateReading, JapaneseWordsWithTheirShifts) {
+  struct Word {
+    std::vector<Element> format;
+    std::string text;
+    CharSet set;
+    uint16_t DT::*field;
+    uint16_t value;
+  };
+  const std::vector<Word> words = {
+      // 11 午後, 午後 11, 11 午前
+      {{HH12, AMPM}, "F1F1 0E45DF45E50F", CharSet::QEL, &DT::hour, 11},
+      {{AMPM, HH12}, "0E45DF45E50F F1F1", CharSet::QEL, &DT::hour, 11},
+      {{HH12, AMPM}, "F1F1 0E45DF45AF0F", CharSet::QEL, &DT::hour, 11},
+      {{HH12, AMPM}, "3131 1B2442 38613865 1B284A", CharSet::JIS, &DT::hour, 11},
+      {{AMPM, HH12}, "1B2442 38613865 1B2842 3131", CharSet::JIS, &DT::hour, 11},
+      {{HH12, AMPM}, "3131 1B2442 38614130 1B284A", CharSet::JIS, &DT::hour, 11},
+      // 水曜日, 水, （水）
+      {{DAY}, "0E459C4BFE45620F", CharSet::QEL, &DT::dayOfWeek, 4},
+      {{DAY}, "0E459C0F", CharSet::QEL, &DT::dayOfWeek, 4},
+      {{DY}, "0E424D459C425D0F", CharSet::QEL, &DT::dayOfWeek, 4},
+      {{DAY}, "1B2442 3F654D4B467C 1B2842", CharSet::JIS, &DT::dayOfWeek, 4},
+      {{DY}, "1B2442 214A3F65214B 1B2842", CharSet::JIS, &DT::dayOfWeek, 4},
+      // (水) as the date writer puts it: single-byte parentheses around a run of its own
+      {{DY}, "4D 0E459C0F 5D", CharSet::QEL, &DT::dayOfWeek, 4},
+      {{DY}, "28 1B2442 3F65 1B284A 29", CharSet::JIS, &DT::dayOfWeek, 4},
+      {{DY}, "28 9085 29", CharSet::SJIS, &DT::dayOfWeek, 4},
+      // 平成12, with full-width digits in JIS
+      {{EEYY}, "0E458D45BA0F F1F2", CharSet::QEL, &DT::eraYear, 12},
+      {{EEYY}, "1B2442 4A3F402E 1B284A 3132", CharSet::JIS, &DT::eraYear, 12},
+      {{EEYY}, "1B2442 4A3F402E23312332 1B2842", CharSet::JIS, &DT::eraYear, 12},
+  };
+  for (const Word& word : words) {
+    const std::string text = Hex(word.text);
+    is().match.byShift = ShiftState::Single;
+    ASSERT_EQ(Read(word.format, text, word.set), text.size()) << word.text;
+    EXPECT_EQ(dt().*word.field, word.value) << word.text;
+    EXPECT_EQ(is().match.byShift, ShiftState::Single) << word.text;
+  }
+  ASSERT_EQ(Read({HH12, AMPM}, Hex("F1F1 0E45DF45E50F"), CharSet::QEL), 8u);
+  EXPECT_EQ(dt().pm, 1u);
+  ASSERT_EQ(Read({HH12, AMPM}, Hex("3131 1B2442 38614130 1B284A"), CharSet::JIS), 12u);
+  EXPECT_EQ(dt().pm, 0u);
+  ASSERT_EQ(Read({EEYY}, Hex("0E458D45BA0F F1F2"), CharSet::QEL), 6u + 2u);
+  EXPECT_EQ(dt().era, 4);
+  EXPECT_EQ(dt().century, 20);
+  EXPECT_EQ(dt().yy, 0);
+  // A 24-hour time still decides the meridian, and a word that is not one leaves the shift state alone.
+  EXPECT_EQ(Read({HH24, AMPM}, Hex("F1F3 0E45DF45AF0F"), CharSet::QEL), 0u);
+  EXPECT_EQ(Read({HH24, AMPM}, Hex("F1F3 0E45DF45E50F"), CharSet::QEL), 8u);
+  EXPECT_EQ(Read({HH12, AMPM}, Hex("F1F1 0E459C0F"), CharSet::QEL), 0u);
+  bool pm = true;
+  EXPECT_EQ(GetMeridian(DescriptorOf(CharSet::QEL), AsBytes(Hex("0E459C0F")), pm, is().match), 0u);
+  EXPECT_EQ(is().match.byShift, ShiftState::Single);
+  uint16_t day = 0;
+  // An EBCDIC parenthesis inside a double-byte run is half of a character, not a parenthesis.
+  EXPECT_EQ(Read({DY}, Hex("0E 4D459C5D 0F"), CharSet::QEL), 0u);
+  const std::string unclosed = Hex("0E424D459C0F");
+  EXPECT_EQ(
+      GetDayNoFromName(DescriptorOf(CharSet::QEL), AsBytes(unclosed), DayNameForm::Short, day, is().match),
+      0u);
+  EXPECT_EQ(is().match.byShift, ShiftState::Single);
+}
+
 struct Getter {
   CharSet set;
   std::string text;
