@@ -16,7 +16,7 @@ bool ExecuteCompRule(IS& is, const COMP& component) {
   if (frame.payload().size() + RuleNode::kHeadSize != code.size()) return false;
   if (frame.payload().empty()) return true;
 
-  const RuleNode condition = frame.Inside();
+  const RuleNode condition(frame.payload().data());
   is.rules.lpRule = condition;
   if (condition.opcode() != Opcode::BINDABS) return Evaluate(is);
 

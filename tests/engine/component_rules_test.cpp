@@ -1,0 +1,104 @@
+// Component rules: conditions on the occurrence just found, in the rule language, which accept or refuse it.
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr char kRefused[] = "failed COMPONENT RULE test\n   for component number 4";
+
+// A row of a code, an amount, an optional note and a value whose rule is under test.
+struct Row {
+  Map map;
+  Item code = map.TextItem("Code");
+  Item amount = map.NumberItem("Amount");
+  Item note = map.TextItem("Note");
+  Item value = map.TextItem("Value").DefaultValue("dflt");
+
+  Map& With(const Expr& rule) {
+    map.Input("In", map.Delimited("Row", ",", {code, amount, Optional(note), One(value).Where(rule)}));
+    return map;
+  }
+};
+
+RunResult Validate(const Map& map, const std::string& data) {
+  return RunMap(map, {data}, {.trace = NEX_TRACE_VALIDATION});
+}
+
+TEST(ComponentRules, ConditionsAcceptOrRefuseTheOccurrence) {
+  const auto fail = [](const char* text) { return Eq(Fail(Text(text)), None()); };
+  const auto cases = [&](const Row& r) {
+    const Expr code = Ref(r.code), amount = Ref(r.amount), note = Ref(r.note), value = Ref(r.value);
+    return std::vector<std::pair<Expr, bool>>{
+        // Texts, numbers and decimals compare by value; written places of a decimal stay.
+        {Eq(value, Text("abc")), true},
+        {Eq(value, Text("abd")), false},
+        {Lt(value, Text("abd")), true},
+        {Ge(value, Text("abd")), false},
+        {Gt(amount, Int(11)), true},
+        {Le(amount, Int(11)), false},
+        {Ne(amount, Int(12)), false},
+        {Eq(amount, Decimal("12.00")), true},
+        {Lt(Decimal("2.50"), Decimal("2.51")), true},
+        {Gt(Int(-5), Int(-4)), false},
+        {Lt(Int(-5), Int(-4)), true},
+        // A literal in a set of its own is compared by its characters.
+        {Eq(value, Text("abc", Charset::Ebcdic)), true},
+        // An absent note is NONE, which equals NONE and an empty text.
+        {Eq(note, None()), true},
+        {Eq(Either(note, Text("d")), Text("d")), true},
+        {Eq(Either(value, Text("d")), Text("d")), false},
+        {Eq(If(Eq(code, Text("k")), value, Text("z")), Text("abc")), true},
+        {Eq(If(Eq(code, Text("x")), value, Text("z")), Text("z")), true},
+        {Eq(Call(Op::DEFAULT, value), Text("dflt")), true},
+        {Eq(Call(Op::DEFAULT, Text("x")), None()), true},
+        {Eq(Valid(value, Text("no")), Text("abc")), true},
+        // Logic, and constants as conditions: any number holds, TRUE does not.
+        {And(Eq(code, Text("k")), Not(Eq(value, Text("x")))), true},
+        {Or(Eq(code, Text("x")), Eq(value, Text("x"))), false},
+        {Xor(Eq(code, Text("k")), Eq(value, Text("abc"))), false},
+        {Xor(Eq(code, Text("k")), Eq(value, Text("x"))), true},
+        {Call(Op::WHEN, Eq(code, Text("k")), Eq(value, Text("abc")), Eq(value, Text("x"))), true},
+        {Call(Op::WHEN, Eq(code, Text("x")), Eq(value, Text("abc")), Eq(value, Text("x"))), false},
+        {Int(0), true},
+        {Decimal("0.0"), true},
+        {Expr(Op::TRUE_TOK), false},
+        {value, false},
+        // What is not evaluated cannot fail.
+        {And(Eq(code, Text("x")), fail("and")), false},
+        {Or(Eq(code, Text("k")), fail("or")), true},
+        {Eq(If(Eq(code, Text("k")), value, Call(Op::FAIL, Text("if"))), Text("abc")), true},
+        {Eq(Either(value, Call(Op::FAIL, Text("either"))), Text("abc")), true},
+        // A node that nothing serves passes over its arguments unevaluated: NONE as a value, false as a
+        // condition.
+        {Eq(Call(Op::MAP_PARAMETER, Call(Op::FAIL, Text("param"))), None()), true},
+        {Or(Call(Op::INT, Call(Op::FAIL, Text("int"))), Eq(value, Text("abc"))), true},
+        {Or(BindAbs(Call(Op::FAIL, Text("bind"))), Eq(value, Text("abc"))), true},
+    };
+  };
+  Row probe;
+  const size_t count = cases(probe).size();
+  for (size_t index = 0; index < count; ++index) {
+    Row row;
+    const auto [rule, holds] = cases(row)[index];
+    const RunResult result = Validate(row.With(rule), "k,12,,abc");
+    if (holds) {
+      EXPECT_EQ(result.code, NEX_OK) << index;
+      EXPECT_THAT(result.trace, Not(HasSubstr("COMPONENT RULE"))) << index;
+    } else {
+      EXPECT_NE(result.code, NEX_OK) << index;
+      EXPECT_NE(result.code, NEX_FAIL) << index;
+      EXPECT_THAT(result.trace, HasSubstr(kRefused)) << index;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
