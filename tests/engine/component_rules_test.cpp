@@ -100,5 +100,58 @@ TEST(ComponentRules, ConditionsAcceptOrRefuseTheOccurrence) {
   }
 }
 
+// FAIL ends the run with its text, and the first FAIL of a run is the one that counts; the next run of the
+// instance starts clean.
+TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {
+  Row row;
+  const Expr fail = Eq(Fail(Text("bad value")), None());
+  MapRunner runner(row.With(Call(Op::WHEN, Eq(Ref(row.code), Text("k")), Or(fail, Eq(Fail(Text("again")), None())),
+                               Int(1))));
+  for (int round = 0; round < 2; ++round) {
+    RunResult result = runner.Run({"k,12,,abc"});
+    EXPECT_EQ(result.code, NEX_FAIL);
+    EXPECT_EQ(result.failText, "bad value");
+    result = runner.Run({"j,12,,abc"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.failText, "");
+  }
+  Row empty;
+  EXPECT_EQ(RunMap(empty.With(Or(Eq(Fail(None()), None()), Int(1))), {"k,12,,abc"}).code, NEX_FAIL);
+}
+
+// A function of the rule language that this engine does not offer ends the run, which leaves the instance
+// fit for the next one.
+TEST(ComponentRules, AFunctionNotOfferedEndsTheRun) {
+  Row row;
+  MapRunner runner(row.With(Call(Op::WHEN, Eq(Ref(row.code), Text("k")), Eq(UpperCase(Ref(row.value)), Text("ABC")),
+                               Int(1))));
+  EXPECT_EQ(runner.Run({"k,12,,abc"}).code, NEX_FUNCTION_NOT_ALLOWED);
+  EXPECT_EQ(runner.Run({"j,12,,abc"}).code, NEX_OK);
+}
+
+// The rule's entry must be one START_OF_RULE node that holds the whole condition.
+TEST(ComponentRules, ARuleFramedOtherwiseDoesNotHold) {
+  Row row;
+  Map& map = row.With(Int(1));
+  const size_t rule = map.OffsetOf(Section::Rules);  // u16 mark, u16 size, START_OF_RULE, CONSTANT
+  std::string bytes = map.Bytes();
+  EXPECT_EQ(MapRunner(bytes).Run({"k,12,,abc"}).code, NEX_OK);
+  const struct {
+    const char* damage;
+    size_t offset;
+    std::string bytes;
+  } cases[] = {
+      {"frame shorter than its entry", 6, std::string("\0\0", 2)},
+      {"no frame", 4, std::string("\x01\x09", 2)},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = bytes;
+    damaged.replace(rule + c.offset, c.bytes.size(), c.bytes);
+    const RunResult result = MapRunner(damaged, {.trace = NEX_TRACE_VALIDATION}).Run({"k,12,,abc"});
+    EXPECT_NE(result.code, NEX_OK) << c.damage;
+    EXPECT_THAT(result.trace, HasSubstr(kRefused)) << c.damage;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
