@@ -49,8 +49,6 @@ TEST(ComponentRules, ConditionsAcceptOrRefuseTheOccurrence) {
         {Lt(Decimal("2.50"), Decimal("2.51")), true},
         {Gt(Int(-5), Int(-4)), false},
         {Lt(Int(-5), Int(-4)), true},
-        // A literal in a set of its own is compared by its characters.
-        {Eq(value, Text("abc", Charset::Ebcdic)), true},
         // An absent note is NONE, which equals NONE and an empty text.
         {Eq(note, None()), true},
         {Eq(Either(note, Text("d")), Text("d")), true},
@@ -100,13 +98,24 @@ TEST(ComponentRules, ConditionsAcceptOrRefuseTheOccurrence) {
   }
 }
 
+// A literal in a set of its own is compared with the data by its characters.
+TEST(ComponentRules, LiteralsAreComparedInTheirOwnSets) {
+  for (const auto& [literal, holds] : {std::pair{"\x81\x82\x83", true}, std::pair{"abc", false}}) {
+    Row row;
+    row.map.Flag(MapFlag::LiteralsCarryCharset);
+    const RunResult result =
+        Validate(row.With(Eq(Ref(row.value), Text(literal, Charset::Ebcdic))), "k,12,,abc");
+    EXPECT_EQ(result.code == NEX_OK, holds) << literal;
+  }
+}
+
 // FAIL ends the run with its text, and the first FAIL of a run is the one that counts; the next run of the
 // instance starts clean.
 TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {
   Row row;
   const Expr fail = Eq(Fail(Text("bad value")), None());
-  MapRunner runner(row.With(Call(Op::WHEN, Eq(Ref(row.code), Text("k")), Or(fail, Eq(Fail(Text("again")), None())),
-                               Int(1))));
+  MapRunner runner(row.With(
+      Call(Op::WHEN, Eq(Ref(row.code), Text("k")), Or(fail, Eq(Fail(Text("again")), None())), Int(1))));
   for (int round = 0; round < 2; ++round) {
     RunResult result = runner.Run({"k,12,,abc"});
     EXPECT_EQ(result.code, NEX_FAIL);
@@ -123,8 +132,8 @@ TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {
 // fit for the next one.
 TEST(ComponentRules, AFunctionNotOfferedEndsTheRun) {
   Row row;
-  MapRunner runner(row.With(Call(Op::WHEN, Eq(Ref(row.code), Text("k")), Eq(UpperCase(Ref(row.value)), Text("ABC")),
-                               Int(1))));
+  MapRunner runner(row.With(
+      Call(Op::WHEN, Eq(Ref(row.code), Text("k")), Eq(UpperCase(Ref(row.value)), Text("ABC")), Int(1))));
   EXPECT_EQ(runner.Run({"k,12,,abc"}).code, NEX_FUNCTION_NOT_ALLOWED);
   EXPECT_EQ(runner.Run({"j,12,,abc"}).code, NEX_OK);
 }
