@@ -47,13 +47,15 @@ class RuleRig : public ::testing::Test {
     const mapbuilder::Item item = map.TextItem("Name");
     map.Input("In", item);
     map.Output("Out", item, rule);
-    runner_ = std::make_unique<test::MapRunner>(map);
-    if (!runner_->instance()) {
+    // Values that a test keeps live in the instance that made them.
+    runners_.push_back(std::make_unique<test::MapRunner>(map));
+    test::MapRunner& runner = *runners_.back();
+    if (!runner.instance()) {
       ADD_FAILURE() << "the map does not load";
       return {};
     }
-    IS& is = *reinterpret_cast<IS*>(runner_->instance());
-    is.InitializeInstance(*runner_->host().io(), nullptr);
+    IS& is = *reinterpret_cast<IS*>(runner.instance());
+    is.InitializeInstance(*runner.host().io(), nullptr);
     is.rules.lpRule = RuleNode(is.map().rules.Entry(1).data());
     Value value = FindOperand(is);
     EXPECT_EQ(is.rules.lpRule.head(), is.map().rules.Entry(1).data() + is.map().rules.Entry(1).size())
@@ -67,10 +69,11 @@ class RuleRig : public ::testing::Test {
     }
   }
 
-  IS& is() { return *reinterpret_cast<IS*>(runner_->instance()); }
+  // The instance of the latest evaluation.
+  IS& is() { return *reinterpret_cast<IS*>(runners_.back()->instance()); }
 
  private:
-  std::unique_ptr<test::MapRunner> runner_;
+  std::vector<std::unique_ptr<test::MapRunner>> runners_;
 };
 
 #define EXPECT_RULES(...) ExpectRules(__VA_ARGS__)
