@@ -1,4 +1,5 @@
 // The values of the nodes that the operand evaluator serves itself.
+#include "base/heap.h"
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 
@@ -63,8 +64,10 @@ TEST_F(OperandEvaluator, FailKeepsTheFirstText) {
   const Value value = Evaluate(Call(Op::EITHER, Fail(Text("first")), Fail(Text("second"))));
   EXPECT_EQ(Shown(value), kNone);
   EXPECT_EQ(is().error.wError, RunCode::Fail);
-  ASSERT_NE(is().Status.lpFailText, nullptr);
-  EXPECT_EQ(std::string(is().Status.lpFailText, is().Status.dwFailLen), "first");
+  // The run would hand the text to the host.
+  const HeapPtr<char> text(std::exchange(is().Status.lpFailText, nullptr));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text.get(), is().Status.dwFailLen), "first");
 }
 
 }  // namespace
