@@ -109,6 +109,21 @@ TEST(ComponentRules, LiteralsAreComparedInTheirOwnSets) {
   }
 }
 
+// An object found as one partition of its type is not another; the partitions are recorded with it.
+TEST(ComponentRules, APartitionTestNamesTheOneFound) {
+  for (const auto& [data, holds] : {std::pair{"k,a1", true}, std::pair{"k,b1", false}}) {
+    Map map;
+    const Type code = map.TextItem("Code");
+    const Type first = map.TextItem("A").Initiator("a");
+    const Type second = map.TextItem("B").Initiator("b");
+    const Type either = map.TextItem("Either").Partitions({first, second});
+    map.Input("In", map.Delimited("Row", ",", {code, One(either).Where(IsPartition(Ref(either), first))}));
+    const RunResult result = Validate(map, data);
+    EXPECT_EQ(result.code == NEX_OK, holds) << data;
+    EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, holds) << data;
+  }
+}
+
 // FAIL ends the run with its text, and the first FAIL of a run is the one that counts; the next run of the
 // instance starts clean.
 TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {
