@@ -1,10 +1,10 @@
 // What the engine calls but does not have yet. Each of these ends the run with an error.
 #include "external/parser_calls.h"
 #include "functions/profiler.h"
+#include "functions/rule_functions.h"
 #include "mapping/interpreter.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
-#include "validate/component_rule.h"
 
 namespace nexapi {
 namespace {
@@ -13,7 +13,40 @@ namespace {
 
 }  // namespace
 
-bool ExecuteCompRule(IS& is, const COMP&) { NotBuilt(is); }
+Value Calculate(Arguments& args) { NotBuilt(args.is); }
+Value EvaluateValueFunc(Arguments& args) { NotBuilt(args.is); }
+Value ConvertValue(Arguments& args) { NotBuilt(args.is); }
+Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
+Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
+Value SPF1(Arguments& args) { NotBuilt(args.is); }
+Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
+Value CallSubMap(Arguments& args) { NotBuilt(args.is); }
+Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
+Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
+Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
+Value Search(Arguments& args) { NotBuilt(args.is); }
+Value GetIndex(Arguments& args) { NotBuilt(args.is); }
+Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
+Value SmallFunction(Arguments& args) { NotBuilt(args.is); }
+Value TextFunction(Arguments& args) { NotBuilt(args.is); }
+Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
+
+bool IsNumber(Arguments& args) { NotBuilt(args.is); }
+bool IsUpLowMix(Arguments& args) { NotBuilt(args.is); }
+bool TestMember(Arguments& args) { NotBuilt(args.is); }
+bool IsPresent(Arguments& args) { NotBuilt(args.is); }
+bool TestBit(Arguments& args) { NotBuilt(args.is); }
+void OnError(Arguments& args) { NotBuilt(args.is); }
+
+bool InitializeSeriesRPs(IS& is, RuleNode) { NotBuilt(is); }
+bool UpdateSeriesRPs(IS& is) { NotBuilt(is); }
+void FreeSeriesRPs(IS& is) { NotBuilt(is); }
+bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
+Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
+DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
+
+void StopAtFunctionStart(IS& is) { NotBuilt(is); }
+void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 

@@ -1,0 +1,59 @@
+// The rule functions that the evaluators hand a node to. Each is entered with the node's arguments unread,
+// reads those it needs and returns; Arguments passes over whatever is left.
+#pragma once
+
+#include "functions/arguments.h"
+
+namespace nexapi {
+
+// Value functions.
+Value Calculate(Arguments& args);  // - + - * / ABS
+Value EvaluateValueFunc(
+    Arguments& args);                 // FIND INT MID RIGHT ROUND SQRT LEFT MOD TRUNCATE SIZE OFFSET CSIZE
+Value ConvertValue(Arguments& args);  // TEXT, NUMBERTOTEXT, UPPERCASE, PACK, ZONE and the other conversions
+Value QueryEnvironment(Arguments& args);  // GETFILENAME, CURRENTDATE, DOLLARNAME, LASTERRORCODE and the like
+Value EvaluateSeriesFunc(Arguments& args);  // COUNT MAX MIN SUM SERIESTOTEXT COUNTABS CSERIESTOTEXT
+Value SPF1(Arguments& args);                // EXTRACT LOOKUP UNIQUE REJECT SORTUP SORTDOWN
+Value CallExitProc(Arguments& args);        // EXIT DDEQUERY RUN DBQUERY DBLOOKUP GET PUT
+Value CallSubMap(Arguments& args);
+Value CallExternalFuncProc(Arguments& args);
+Value CallJExitProc(Arguments& args);
+Value GetXmlCardError(Arguments& args);
+Value Search(Arguments& args);         // SEARCHUP SEARCHDOWN
+Value GetIndex(Arguments& args);       // INDEX INDEXABS
+Value AddToDateTime(Arguments& args);  // ADDDAYS ADDHOURS ADDMINUTES
+Value SmallFunction(Arguments& args);  // REVERSEBYTE SETOFF SETON CHOOSE GETANDSET CLONE ECHOIN HANDLEIN
+Value TextFunction(Arguments& args);   // SQUEEZE TRIMLEFT FILLLEFT WORD REFORMAT BASE64TOTEXT and the like
+Value BidiFunction(Arguments& args);   // SETLOGICALORDER ... SETTEXTSHAPINGOFF, NORMWS
+
+// Conditions.
+bool IsNumber(Arguments& args);
+bool IsUpLowMix(Arguments& args);  // ISALPHA ISLOWER ISUPPER
+bool TestMember(Arguments& args);
+bool IsPresent(Arguments& args);  // PRESENT; ABSENT is its negation
+bool TestBit(Arguments& args);    // TESTON TESTOFF
+// Reads the message of ONERROR, the condition having been false.
+void OnError(Arguments& args);
+
+// Rule parameters. The series of the quantifier's scope: false when there is none. While there is one,
+// UpdateSeriesRPs moves its parameters to the next combination of occurrences and returns false when none is
+// left; FreeSeriesRPs gives it up.
+bool InitializeSeriesRPs(IS& is, RuleNode quantifier);
+bool UpdateSeriesRPs(IS& is);
+void FreeSeriesRPs(IS& is);
+
+// A component rule that begins with BINDABS, evaluated for every combination of the occurrences that its
+// rule parameters range over; true when it holds for all.
+bool EvaluateOverRuleParms(IS& is, RuleNode bindabs);
+
+// The value of the object that a path names, while output cards are built or a component rule ranges over
+// rule parameters. No operand when there is none.
+Value SetUpOperand(IS& is, ByteView path);
+// The item that the rule parameter of a path stands on while output cards are built; none without one.
+DIADDR GetParmData(IS& is, ByteView path);
+
+// The host's debugger, told of every function that is evaluated.
+void StopAtFunctionStart(IS& is);
+void StopAtFunctionEnd(IS& is, const Value& result);
+
+}  // namespace nexapi
