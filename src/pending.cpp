@@ -13,7 +13,6 @@ namespace {
 
 }  // namespace
 
-Value Calculate(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateValueFunc(Arguments& args) { NotBuilt(args.is); }
 Value ConvertValue(Arguments& args) { NotBuilt(args.is); }
 Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
