@@ -249,7 +249,6 @@ Value Dispatch(Arguments& args) {
     case Opcode::DATETONUMBER:
     case Opcode::NUMBERTODATE:
     case Opcode::CONVERT_OP:
-    case Opcode::PROPERCASE:
     case Opcode::WORD_OP:
     case Opcode::GETPARTITIONNAME:
     case Opcode::COUNTSTRING:
@@ -277,6 +276,8 @@ Value Dispatch(Arguments& args) {
     case Opcode::TRIMLEFT:
     case Opcode::TRIMRIGHT:
       return TextFunction(args);
+    case Opcode::PROPERCASE:
+      return ProperCase(args);
     case Opcode::SETLOGICALORDER:
     case Opcode::SETVISUALORDER:
     case Opcode::SETORIENTATIONLTR:

@@ -23,8 +23,9 @@ Value Search(Arguments& args);         // SEARCHUP SEARCHDOWN
 Value GetIndex(Arguments& args);       // INDEX INDEXABS
 Value AddToDateTime(Arguments& args);  // ADDDAYS ADDHOURS ADDMINUTES
 Value SmallFunction(Arguments& args);  // REVERSEBYTE SETOFF SETON CHOOSE GETANDSET CLONE ECHOIN HANDLEIN
-Value TextFunction(Arguments& args);   // SQUEEZE TRIMLEFT FILLLEFT WORD REFORMAT BASE64TOTEXT and the like
-Value BidiFunction(Arguments& args);   // SETLOGICALORDER ... SETTEXTSHAPINGOFF, NORMWS
+Value ProperCase(Arguments& args);
+Value TextFunction(Arguments& args);  // SQUEEZE TRIMLEFT FILLLEFT WORD REFORMAT BASE64TOTEXT and the like
+Value BidiFunction(Arguments& args);  // SETLOGICALORDER ... SETTEXTSHAPINGOFF, NORMWS
 
 // Conditions.
 bool IsNumber(Arguments& args);

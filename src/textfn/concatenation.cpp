@@ -7,17 +7,6 @@
 namespace nexapi {
 namespace {
 
-// A number is joined as the text it stands for, never as its digit values.
-void MakeNumberText(IS& is, Operand& operand) {
-  if (operand.isMP()) {
-    MPNumberToText(is, operand);
-  } else if (operand.isNumeric() && operand.form.Has(Form::Float)) {
-    FNumberToText(is, operand);
-  } else if (operand.isNumeric() && operand.form.Has(Form::Binary) && !operand.isDateTime()) {
-    BNumberToText(is, operand);
-  }
-}
-
 CharSet SetOf(const IS& is, const Operand& operand) {
   if (operand.isInline()) return is.map().mapCharset;
   return is.map().Resolve(operand.charset);
@@ -36,6 +25,7 @@ void TakeOver(IS& is, Operand& to, Operand& from) {
 void Concatenate(IS& is, Operand& left, Operand& right) {
   if (TreatLikeNone(right)) return;
   if (TreatLikeNone(left)) return TakeOver(is, left, right);
+  // A number is joined as the text it stands for, never as its digit values.
   MakeNumberText(is, left);
   MakeNumberText(is, right);
 

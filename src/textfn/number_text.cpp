@@ -122,4 +122,14 @@ void MPNumberToText(IS& is, Operand& operand) {
   BecomeText(is, operand, std::move(text), kDecimalText);
 }
 
+void MakeNumberText(IS& is, Operand& operand) {
+  if (operand.isMP()) {
+    MPNumberToText(is, operand);
+  } else if (operand.isNumeric() && operand.form.Has(Form::Float)) {
+    FNumberToText(is, operand);
+  } else if (operand.isNumeric() && operand.form.Has(Form::Binary) && !operand.isDateTime()) {
+    BNumberToText(is, operand);
+  }
+}
+
 }  // namespace nexapi

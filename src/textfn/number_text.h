@@ -10,5 +10,7 @@ void BNumberToText(IS& is, Operand& operand);
 // A float of 4 or 8 bytes.
 void FNumberToText(IS& is, Operand& operand);
 void MPNumberToText(IS& is, Operand& operand);
+// Whichever of the three the operand needs; a text, a date or other bytes stay as they are.
+void MakeNumberText(IS& is, Operand& operand);
 
 }  // namespace nexapi
