@@ -1,15 +1,19 @@
 #include "textfn/concatenation.h"
 
 #include "charset/convert.h"
+#include "storage/navigation.h"
 #include "textfn/number_text.h"
 #include "unicode/conversion.h"
 
 namespace nexapi {
 namespace {
 
+// The set of a text: its own when it holds a value or stands for no object, else that of its item's type.
 CharSet SetOf(const IS& is, const Operand& operand) {
   if (operand.isInline()) return is.map().mapCharset;
-  return is.map().Resolve(operand.charset);
+  if (operand.holdsValue() || !operand.diaddr || !operand.wf) return is.map().Resolve(operand.charset);
+  const ItemRef item = GethpDI(*operand.wf, operand.diaddr);
+  return item ? is.map().Resolve(is.map().FindCharSet(item->wType)) : is.map().mapCharset;
 }
 
 // Moves `from` into `to`, leaving `from` an empty NONE that frees nothing.
@@ -34,7 +38,8 @@ void Concatenate(IS& is, Operand& left, Operand& right) {
   const bool icu = (left.isText() && WeShouldUseICU(leftSet)) || WeShouldUseICU(rightSet);
   const ByteView rightBytes = is.GetDataPtr(right);
   ByteView appended = rightBytes;
-  CharSet joinedSet = left.isInline() ? is.map().mapCharset : left.charset;
+  // An inline text takes a set of its own, as it leaves the record; the signature of our maps is in ASCII.
+  CharSet joinedSet = left.isInline() ? CharSet::ASCII : left.charset;
   Buffer converted = is.NewBuffer();
   if (leftSet == rightSet) {
   } else if (right.charset == CharSet::MIXED || rightSet == CharSet::MIXED) {
@@ -47,11 +52,7 @@ void Concatenate(IS& is, Operand& left, Operand& right) {
   }
 
   Buffer joined = is.NewBuffer(is.GetDataPtr(left));
-  if (left.isInline()) {
-    // The signature of our maps is written in ASCII.
-    joinedSet = CharSet::ASCII;
-    left.itemClass = ItemClass::Text;
-  }
+  if (left.isInline()) left.itemClass = ItemClass::Text;
   // Two double-byte runs that meet become one.
   if (joinedSet == CharSet::QEL && !joined.empty() && joined[joined.size() - 1] == 0x0F &&
       !appended.empty() && appended[0] == 0x0E) {
