@@ -96,6 +96,11 @@ TEST_F(Arithmetic, JoiningBringsTheRightIntoTheLeftsSet) {
                                 {mapbuilder::MapFlag::LiteralsCarryCharset});
   EXPECT_EQ(ebcdic->charset, CharSet::EBCDIC);
   EXPECT_EQ(Shown(ebcdic), "\xC1\x82");
+  const Value fromUnicode =
+      Evaluate(Text("ab", Charset::Ascii) + Text(std::string("c\0d\0", 4), Charset::IcuUtf16Le),
+               {mapbuilder::MapFlag::LiteralsCarryCharset});
+  EXPECT_EQ(fromUnicode->charset, CharSet::ASCII);
+  EXPECT_EQ(Shown(fromUnicode), "abcd");
   // Two double-byte runs that meet become one.
   const Value qel = Evaluate(Text("\x0E\x42\xC1\x0F", Charset::Qel) + Text("\x0E\x42\xC2\x0F", Charset::Qel),
                              {mapbuilder::MapFlag::LiteralsCarryCharset});

@@ -51,6 +51,12 @@ TEST_F(ProperCaseRule, IcuSetsGiveUtf16) {
       Evaluate(Proper(Text(utf16(u"hELLO\t\u00e9COLE"))), {mapbuilder::MapFlag::Utf16Literals});
   EXPECT_EQ(unicode->charset, CharSet::IcuUtf16LE);
   EXPECT_EQ(Shown(unicode), utf16(u"Hello\t\u00c9cole"));
+  const Value utf8 = Evaluate(Proper(Text("\xC3\xA9"
+                                          "COLE a",
+                                          Charset::IcuUtf8)),
+                              {mapbuilder::MapFlag::LiteralsCarryCharset});
+  EXPECT_EQ(utf8->charset, CharSet::IcuUtf16LE);
+  EXPECT_EQ(Shown(utf8), utf16(u"\u00c9cole A"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The arithmetic operators in component rules of a compiled map, run through the C interface.
+// The arithmetic operators and PROPERCASE in component rules of a compiled map, run through the C interface.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 
 using namespace mapbuilder;
 
-TEST(ArithmeticRules, ComponentRulesComputeOnTheData) {
+TEST(ComponentRuleValues, ComponentRulesComputeOnTheData) {
   struct Row {
     Map map;
     Item code = map.TextItem("Code");
@@ -36,6 +36,8 @@ TEST(ArithmeticRules, ComponentRulesComputeOnTheData) {
         {Eq(note + value, Text("abc")), true},
         {Eq(code + Int(7), Text("k7")), true},
         {Eq(code + value, Text("abck")), false},
+        {Eq(Call(Op::PROPERCASE, code + Text(" ") + value), Text("K Abc")), true},
+        {Eq(Call(Op::PROPERCASE, value), Text("abc")), false},
     };
   };
   Row probe;
