@@ -3,6 +3,7 @@
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/interpreter.h"
+#include "textfn/number_text.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 
@@ -56,5 +57,7 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
+
+void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
 
 }  // namespace nexapi

@@ -29,9 +29,9 @@ void TakeOver(IS& is, Operand& to, Operand& from) {
 void Concatenate(IS& is, Operand& left, Operand& right) {
   if (TreatLikeNone(right)) return;
   if (TreatLikeNone(left)) return TakeOver(is, left, right);
-  // A number is joined as the text it stands for, never as its digit values.
-  MakeNumberText(is, left);
-  MakeNumberText(is, right);
+  // A number or a date is joined as the text it stands for, never as its digits or its record.
+  MakeValueText(is, left);
+  MakeValueText(is, right);
 
   const CharSet leftSet = left.isText() ? SetOf(is, left) : is.map().mapCharset;
   const CharSet rightSet = SetOf(is, right);

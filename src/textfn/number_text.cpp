@@ -122,8 +122,10 @@ void MPNumberToText(IS& is, Operand& operand) {
   BecomeText(is, operand, std::move(text), kDecimalText);
 }
 
-void MakeNumberText(IS& is, Operand& operand) {
-  if (operand.isMP()) {
+void MakeValueText(IS& is, Operand& operand) {
+  if (operand.isDateTime() && !operand.isText()) {
+    MakeDateText(is, operand);
+  } else if (operand.isMP()) {
     MPNumberToText(is, operand);
   } else if (operand.isNumeric() && operand.form.Has(Form::Float)) {
     FNumberToText(is, operand);

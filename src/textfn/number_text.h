@@ -10,7 +10,10 @@ void BNumberToText(IS& is, Operand& operand);
 // A float of 4 or 8 bytes.
 void FNumberToText(IS& is, Operand& operand);
 void MPNumberToText(IS& is, Operand& operand);
-// Whichever of the three the operand needs; a text, a date or other bytes stay as they are.
-void MakeNumberText(IS& is, Operand& operand);
+// A date or time in the text of its format.
+void MakeDateText(IS& is, Operand& operand);
+// A number by whichever of the three it needs, or a date by MakeDateText; a text or other bytes stay as they
+// are.
+void MakeValueText(IS& is, Operand& operand);
 
 }  // namespace nexapi

@@ -68,7 +68,7 @@ Value ProperCase(Arguments& args) {
     if (text->length == 0) text->MakeNone();
     return text;
   }
-  MakeNumberText(is, *text);
+  MakeValueText(is, *text);
   CharSet set = text->isInline() ? CharSet::NATIVE : text->charset;
   if (set > CharSet::MIXED) set = is.map().mapCharset;
   const ByteView bytes = is.GetDataPtr(*text);
