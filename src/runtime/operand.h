@@ -96,6 +96,14 @@ class Operand : public OperandInfo {
     Hold(buffer, OperandFlag::OwnsBuffer);
     buffer_ = std::move(buffer);
   }
+  // The buffer that the operand owns, for its caller to grow and hand back with Own; an empty one when it
+  // owns none. The operand is left without bytes, though its bytes stay where they are until the buffer
+  // changes.
+  Buffer TakeBuffer() {
+    Buffer taken = ownsBuffer() ? std::move(buffer_) : Buffer();
+    Hold({}, {});
+    return taken;
+  }
   // Bytes that outlive the operand, such as those of the map.
   void Borrow(ByteView bytes) { Hold(bytes, {}); }
   void Lock(CardBytes content) {

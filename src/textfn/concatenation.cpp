@@ -51,7 +51,10 @@ void Concatenate(IS& is, Operand& left, Operand& right) {
     appended = converted.view();
   }
 
-  Buffer joined = is.NewBuffer(is.GetDataPtr(left));
+  // A buffer of the left's own grows in place, so that a chain of joins copies each part once.
+  const ByteView leftBytes = is.GetDataPtr(left);
+  Buffer joined = left.ownsBuffer() ? left.TakeBuffer() : is.NewBuffer();
+  if (joined.data() != leftBytes.data() || joined.size() != leftBytes.size()) joined.Assign(leftBytes);
   if (left.isInline()) left.itemClass = ItemClass::Text;
   // Two double-byte runs that meet become one.
   if (joinedSet == CharSet::QEL && !joined.empty() && joined[joined.size() - 1] == 0x0F &&

@@ -76,6 +76,9 @@ TEST_F(Arithmetic, JoiningTexts) {
       {Int(12) + Text("ab"), "12ab"},
       {Text("ab") + Decimal("-2.50"), "ab-2.50"},
       {Text("x") + Int(1) + Int(2), "x12"},
+      // Across the 256 bytes of a buffer's first slot.
+      {Text(std::string(200, 'a')) + Text(std::string(56, 'b')) + Text(std::string(300, 'c')) + Text("d"),
+       std::string(200, 'a') + std::string(56, 'b') + std::string(300, 'c') + "d"},
   });
 }
 
