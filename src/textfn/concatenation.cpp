@@ -18,6 +18,7 @@ CharSet SetOf(const IS& is, const Operand& operand) {
 
 // Moves `from` into `to`, leaving `from` an empty NONE that frees nothing.
 void TakeOver(IS& is, Operand& to, Operand& from) {
+  is.GetDataPtr(from);  // the copy need not find the object again
   to.Clear();
   to.CopyFrom(from, is.pool);
   from.MakeNone();

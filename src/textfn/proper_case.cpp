@@ -76,11 +76,9 @@ Value ProperCase(Arguments& args) {
   if (WeShouldUseICU(set)) {
     std::optional<Buffer> units = ProperCaseByICU(is, set, bytes);
     if (!units) return text;
-    const DIADDR item = text->diaddr;
-    text->Own(std::move(*units));
+    // No longer the bytes of its item, whose type would name another set.
+    text = WithText(std::move(text), std::move(*units));
     text->charset = kNativeUnicode;
-    text->diaddr = item;
-    text->literal = {};
     return text;
   }
   const CSDESC& chars = DescriptorOf(set);
