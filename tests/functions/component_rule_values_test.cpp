@@ -59,5 +59,20 @@ TEST(ComponentRuleValues, ComponentRulesComputeOnTheData) {
   }
 }
 
+// A text of the card is in the set of its type, and + brings the other side into the left one's.
+TEST(ComponentRuleValues, JoiningTextsOfAnotherSet) {
+  for (const auto& [which, holds] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}}) {
+    Map map;
+    const Item code = map.TextItem("Code");
+    const Item value = map.TextItem("Value").In(Charset::Ebcdic);
+    const Expr rules[] = {Eq(Text("x") + Ref(value), Text("xabc")), Eq(Ref(value) + Text("x"), Text("abcx")),
+                          Eq(Ref(value) + Text("x"), Text("abc"))};
+    map.Input("In", map.Delimited("Row", ",", {code, One(value).Where(rules[which])}));
+    const RunResult result = RunMap(map, {"k,\x81\x82\x83"}, {.trace = NEX_TRACE_VALIDATION});
+    EXPECT_EQ(result.code == NEX_OK, holds) << which;
+    EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, holds) << which;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
