@@ -7,27 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "build/layout_rig.h"
 #include "build/text_layout.h"
 #include "runtime/instance.h"
-#include "support/run_map.h"
 #include "value/hex.h"
 
 namespace nexapi {
 
 using namespace mapbuilder;
 
-class TextRig : public ::testing::Test {
+class TextRig : public LayoutRig {
  protected:
-  // Call once the items are made.
-  IS& Start() {
-    map.Output("Out", map.TextItem("Filler"), mapbuilder::Text("x"));
-    runner_ = std::make_unique<test::MapRunner>(map);
-    is().InitializeInstance(*runner_->host().io(), nullptr);
-    return is();
-  }
-  IS& is() { return *reinterpret_cast<IS*>(runner_->instance()); }
-  const TypeRec& TypeOf(Type type) { return is().type(type.number()); }
-
   Value TextValue(std::string bytes, CharSet set = CharSet::ASCII) {
     Value operand = is().GetOperand();
     operand->Borrow(AsBytes(kept_.emplace_back(std::move(bytes))));
@@ -50,13 +40,7 @@ class TextRig : public ::testing::Test {
     return BuildCSText(is(), TypeOf(type), value.get(), place);
   }
 
-  static std::string Bytes(const Buffer& buffer) { return std::string(AsText(buffer.view())); }
-  static std::string HexOf(const Buffer& buffer) { return ToHex(buffer.view()); }
-
-  Map map;
-
  private:
-  std::unique_ptr<test::MapRunner> runner_;
   std::deque<std::string> kept_;
 };
 
