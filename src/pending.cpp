@@ -1,8 +1,18 @@
 // What the engine calls but does not have yet. Each of these ends the run with an error.
+#include "build/emitter.h"
+#include "build/item_syntax.h"
+#include "build/item_writers.h"
+#include "build/white_space.h"
 #include "external/parser_calls.h"
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
+#include "mapping/copy.h"
+#include "mapping/group_stack.h"
 #include "mapping/interpreter.h"
+#include "mapping/output_position.h"
+#include "mapping/rule_execution.h"
+#include "mapping/syntax_instructions.h"
+#include "mapping/syntax_writers.h"
 #include "textfn/number_text.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
@@ -49,6 +59,60 @@ void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
+
+std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
+
+void CommitSyntax(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
+
+void WriteOutHeld(IS& is) { NotBuilt(is); }
+
+std::optional<ByteView> OutputBytes(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
+
+GS& TestGSCount(IS& is) { NotBuilt(is); }
+
+void PushGroupStack(IS& is, TypeId) { NotBuilt(is); }
+
+void PopGroupStack(IS& is, TypeId) { NotBuilt(is); }
+
+void PopGroupStack(IS& is) { NotBuilt(is); }
+
+std::optional<BStr> GetCtrlChar(IS& is, TypeId, PoolId) { NotBuilt(is); }
+
+void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
+
+void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
+
+void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
+
+bool RunSyntaxInstruction(IS& is, uint32_t, uint8_t, SyntaxContext&) { NotBuilt(is); }
+
+Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
+
+void FixOutputLASTs(IS& is) { NotBuilt(is); }
+
+bool CopyType(IS& is, TypeId) { NotBuilt(is); }
+
+bool CopyData(IS& is, TypeId) { NotBuilt(is); }
+
+bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
+
+bool BuildAGroup(IS& is, const Operand&, TypeId) { NotBuilt(is); }
+
+bool BuildANoneGroup(IS& is, TypeId) { NotBuilt(is); }
+
+uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
+
+bool BuildAWhiteSpace(IS& is, uint32_t) { NotBuilt(is); }
+
+void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
+
+bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
+
+bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
+
+bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
+
+bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
 
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
