@@ -144,6 +144,7 @@ struct OutputState {
     lpLoopCounts.assign(1, 0);
     wLoopDepth = 0;
     mapDepth = 0;
+    lpMapStack.clear();
     lpTypeCounts.clear();
   }
   // Before each output card.
@@ -187,6 +188,7 @@ struct OutputState {
   DIADDR diLastBuilt;                  // the last item recorded for a built object
   std::vector<uint32_t> lpTypeCounts;  // objects recorded, by type
   uint32_t mapDepth = 0;               // programs running inside one another
+  std::vector<uint16_t> lpMapStack;    // the functional maps being called, innermost last
 };
 
 }  // namespace nexapi
