@@ -60,14 +60,6 @@ void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
-std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
-
-void CommitSyntax(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-void WriteOutHeld(IS& is) { NotBuilt(is); }
-
-std::optional<ByteView> OutputBytes(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
 GS& TestGSCount(IS& is) { NotBuilt(is); }
 
 void PushGroupStack(IS& is, TypeId) { NotBuilt(is); }
