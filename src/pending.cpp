@@ -55,6 +55,7 @@ void FreeSeriesRPs(IS& is) { NotBuilt(is); }
 bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
 Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
 DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
+DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
@@ -90,10 +91,6 @@ bool RunSyntaxInstruction(IS& is, uint32_t, uint8_t, SyntaxContext&) { NotBuilt(
 Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
 
 void FixOutputLASTs(IS& is) { NotBuilt(is); }
-
-bool CopyType(IS& is, TypeId) { NotBuilt(is); }
-
-bool CopyData(IS& is, TypeId) { NotBuilt(is); }
 
 bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
 
