@@ -62,24 +62,6 @@ void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
-std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
-
-void CommitSyntax(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-void WriteOutHeld(IS& is) { NotBuilt(is); }
-
-std::optional<ByteView> OutputBytes(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-GS& TestGSCount(IS& is) { NotBuilt(is); }
-
-void PushGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is) { NotBuilt(is); }
-
-std::optional<BStr> GetCtrlChar(IS& is, TypeId, PoolId) { NotBuilt(is); }
-
 void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
 
 void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
