@@ -3,6 +3,7 @@
 #include "build/item_syntax.h"
 #include "build/item_writers.h"
 #include "build/white_space.h"
+#include "external/item_serializer.h"
 #include "external/parser_calls.h"
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
@@ -108,13 +109,9 @@ void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
 
 bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
 
-bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
-
-bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
-bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
+
+SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
