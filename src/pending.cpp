@@ -3,8 +3,8 @@
 #include "build/item_syntax.h"
 #include "build/item_writers.h"
 #include "build/white_space.h"
-#include "external/item_serializer.h"
 #include "external/parser_calls.h"
+#include "external/serializer_calls.h"
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
@@ -61,24 +61,6 @@ void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
-std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
-
-void CommitSyntax(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-void WriteOutHeld(IS& is) { NotBuilt(is); }
-
-std::optional<ByteView> OutputBytes(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-GS& TestGSCount(IS& is) { NotBuilt(is); }
-
-void PushGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is) { NotBuilt(is); }
-
-std::optional<BStr> GetCtrlChar(IS& is, TypeId, PoolId) { NotBuilt(is); }
-
 void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
 
 void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
@@ -95,23 +77,9 @@ bool CopyType(IS& is, TypeId) { NotBuilt(is); }
 
 bool CopyData(IS& is, TypeId) { NotBuilt(is); }
 
-bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
-
-bool BuildAGroup(IS& is, const Operand&, TypeId) { NotBuilt(is); }
-
-bool BuildANoneGroup(IS& is, TypeId) { NotBuilt(is); }
-
-uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
-
-bool BuildAWhiteSpace(IS& is, uint32_t) { NotBuilt(is); }
-
-void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
-
-bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
-
-void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
-
+ItemMarkup HandleItemData(IS& is, TypeId, const Operand*) { NotBuilt(is); }
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
+void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 

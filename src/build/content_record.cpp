@@ -4,12 +4,17 @@
 
 namespace nexapi {
 
+void PrepareAnRDH(DS& ds, ByteView content) { ds.actualContent.SetUpRDH(content); }
+
 size_t MakeAnRDH(DS& ds, DIADDR mark, ByteView content) {
+  ds.actualContent.DropPending();
   size_t made = 0;
-  for (DIADDR at = mark; at && at < ds.diNext(); at = ds.items.After(at)) {
-    const ItemRef item = GethpDI(ds, at);
-    if (!item || !item->hasActualContent()) continue;
-    ds.actualContent.Add(at, content);
+  for (ItemRef item = GethpDI(ds, mark); item; item = ItemAfter(std::move(item))) {
+    if (!item->hasActualContent()) {
+      // The record is made first: an item is never marked without one.
+      ds.actualContent.Add(item.address(), content);
+      item.Edit().byStatus.Set(StatusBit::ActualContent);
+    }
     ++made;
   }
   return made;

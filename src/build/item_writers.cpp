@@ -11,7 +11,7 @@
 #include "build/text_layout.h"
 #include "charset/codec.h"
 #include "charset/literal.h"
-#include "external/item_serializer.h"
+#include "external/serializer_calls.h"
 #include "mapping/output_position.h"
 #include "validate/card_reader.h"
 
@@ -43,16 +43,17 @@ class ItemOutput {
     }
   }
 
-  // Where the item's bytes go; none when nothing can be written.
-  std::optional<MutableBytes> Reserve(BuiltObject object) {
+  // Where the item's bytes go; none when nothing can be written. Given `content`, the items recorded for the
+  // object keep it as their actual content.
+  std::optional<MutableBytes> Reserve(BuiltObject object, std::optional<ByteView> content = std::nullopt) {
     object.typePlus1 = type_.id + 1u;
-    mark_ = is_.lpCurDS ? is_.lpCurDS->diNext() : DIADDR();
-    return SetTypeBuilt(is_, object);
-  }
-
-  // Gives the items just recorded for the object their actual content.
-  void KeepContent(ByteView content) {
-    if (is_.lpCurDS && mark_) MakeAnRDH(*is_.lpCurDS, mark_, content);
+    DS* ds = is_.lpCurDS;
+    if (!ds || !content) return SetTypeBuilt(is_, object);
+    const DIADDR mark = ds->diNext();
+    PrepareAnRDH(*ds, *content);
+    std::optional<MutableBytes> place = SetTypeBuilt(is_, object);
+    MakeAnRDH(*ds, mark, *content);
+    return place;
   }
 
   // A value that does not fit its item, or cannot be written in it, leaves the run with a warning.
@@ -69,8 +70,11 @@ class ItemOutput {
  private:
   IS& is_;
   const TypeRec& type_;
-  DIADDR mark_;
 };
+
+std::optional<ByteView> ContentToKeep(bool keeps, ByteView content) {
+  return keeps ? std::optional(content) : std::nullopt;
+}
 
 Flags<BuiltFlag> InvalidUnless(bool valid) { return valid ? Flags<BuiltFlag>() : BuiltFlag::Invalid; }
 
@@ -109,20 +113,18 @@ class TextItemWriter {
     if (shiftOut) flags.Set(BuiltFlag::ShiftOut);
     // An empty value among pads leaves the data item over the pads.
     const bool hasValue = layout_.recordedLength != 0;
-    const std::optional<MutableBytes> place = out_.Reserve({
-        .size = static_cast<uint32_t>(bytes.size()),
-        .flags = flags,
-        .offsetAdd = static_cast<uint32_t>(hasValue ? layout_.leadingPads : 0),
-        .lengthOverride = static_cast<uint32_t>(layout_.recordedLength),
-        .inRDH = layout_.keepsContent,
-    });
+    const std::optional<MutableBytes> place = out_.Reserve(
+        {
+            .size = static_cast<uint32_t>(bytes.size()),
+            .flags = flags,
+            .offsetAdd = static_cast<uint32_t>(hasValue ? layout_.leadingPads : 0),
+            .lengthOverride = static_cast<uint32_t>(layout_.recordedLength),
+            .inRDH = layout_.keepsContent,
+        },
+        ContentToKeep(layout_.keepsContent, layout_.content.view()));
     Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
-    if (!place) {
-      syntax.Clear(SyntaxBit::SYN_CHANGED);
-      return false;
-    }
-    if (layout_.keepsContent) out_.KeepContent(layout_.content.view());
     syntax.Clear(SyntaxBit::SYN_CHANGED);
+    if (!place) return false;
     // The reservation took back the shift-in in front of the item, and with it the item's shift-out.
     const bool dropsShiftOut = shiftOut && syntax.Has(SyntaxBit::SYN_SIDROP);
     if (HasShifts(is.map().Resolve(out_.type().charset))) syntax.Clear(SyntaxBit::SYN_SIDROP);
@@ -136,20 +138,21 @@ class TextItemWriter {
     const ByteView text = layout_.bytes.view();
     const SerializedItem item =
         HandleItemData(is, out_.type(), text, operand_ ? operand_->contentFlags : 0, !text.empty());
-    out_.WriteMarkup(item.before.view());
+    out_.WriteMarkup(item.markup.begin.view());
     const ByteView bytes =
         item.replaced ? item.content.view() : text.first(std::min(item.textLength, text.size()));
     const bool keeps = item.replaced || layout_.keepsContent;
-    const std::optional<MutableBytes> place = out_.Reserve({
-        .size = static_cast<uint32_t>(bytes.size()),
-        .flags = InvalidUnless(layout_.valid),
-        .inRDH = keeps,
-    });
+    const std::optional<MutableBytes> place = out_.Reserve(
+        {
+            .size = static_cast<uint32_t>(bytes.size()),
+            .flags = InvalidUnless(layout_.valid),
+            .inRDH = keeps,
+        },
+        ContentToKeep(keeps, layout_.keepsContent ? layout_.content.view() : text));
     is.output.MapLS.bySyntax.Clear(SyntaxBit::SYN_CHANGED);
     if (!place) return false;
-    if (keeps) out_.KeepContent(layout_.keepsContent ? layout_.content.view() : text);
     WriteAt(*place, bytes);
-    out_.WriteMarkup(item.after.view());
+    out_.WriteMarkup(item.markup.end.view());
     return true;
   }
 
@@ -176,20 +179,21 @@ class NumberItemWriter {
     SerializedItem item(layout.bytes);
     if (serialized) {
       item = HandleItemData(is, type, bytes, operand_.contentFlags, false);
-      out_.WriteMarkup(item.before.view());
+      out_.WriteMarkup(item.markup.begin.view());
     }
     const uint32_t size = static_cast<uint32_t>(bytes.size());
     const uint32_t pads = static_cast<uint32_t>(layout.leadingPads);
-    const std::optional<MutableBytes> reserved = out_.Reserve({
-        .size = size,
-        .flags = InvalidUnless(layout.valid),
-        .offsetAdd = pads,
-        .lengthOverride = size - pads,
-    });
+    const std::optional<MutableBytes> reserved = out_.Reserve(
+        {
+            .size = size,
+            .flags = InvalidUnless(layout.valid),
+            .offsetAdd = pads,
+            .lengthOverride = size - pads,
+        },
+        ContentToKeep(layout.recordsContent, bytes.subspan(pads)));
     if (!reserved) return false;
-    if (layout.recordsContent) out_.KeepContent(bytes.subspan(pads));
     WriteAt(*reserved, bytes);
-    if (serialized) out_.WriteMarkup(item.after.view());
+    if (serialized) out_.WriteMarkup(item.markup.end.view());
     out_.TraceBuilt();
     return layout.valid;
   }
@@ -233,13 +237,13 @@ class DateItemWriter {
     SerializedItem item(field);
     if (type.isExternal()) {
       item = HandleItemData(is, type, bytes, operand_.contentFlags, false);
-      out_.WriteMarkup(item.before.view());
+      out_.WriteMarkup(item.markup.begin.view());
     }
     const std::optional<MutableBytes> place =
         out_.Reserve({.size = static_cast<uint32_t>(bytes.size()), .flags = InvalidUnless(valid)});
     if (!place) return false;
     WriteAt(*place, bytes);
-    if (type.isExternal()) out_.WriteMarkup(item.after.view());
+    if (type.isExternal()) out_.WriteMarkup(item.markup.end.view());
     out_.TraceBuilt();
     return valid;
   }
