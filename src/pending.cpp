@@ -74,15 +74,8 @@ Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
 
 void FixOutputLASTs(IS& is) { NotBuilt(is); }
 
-bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
-
-bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
-bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
+SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
-
-ItemMarkup HandleItemData(IS& is, TypeId, const Operand*) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
