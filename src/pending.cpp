@@ -4,9 +4,11 @@
 #include "build/item_writers.h"
 #include "build/white_space.h"
 #include "external/parser_calls.h"
+#include "external/serializer_calls.h"
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/group_stack.h"
 #include "mapping/interpreter.h"
 #include "mapping/output_position.h"
@@ -58,7 +60,6 @@ DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
-bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
 std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
 
@@ -84,7 +85,6 @@ void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
 
 void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
 
-bool RunSyntaxInstruction(IS& is, uint32_t, uint8_t, SyntaxContext&) { NotBuilt(is); }
 
 Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
 
@@ -123,5 +123,9 @@ RunCode AuditData(IS& is) { NotBuilt(is); }
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
 void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
+
+void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
+
+void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
 
 }  // namespace nexapi
