@@ -210,15 +210,8 @@ bool SyntaxStep::ComparesNow(bool evenInOpenGroup) const {
 // does differs from it.
 bool SyntaxStep::CompareProvisional(BStr text, Delim* value) {
   const uint32_t provisional = level_.dwPos - level_.dwCommit;
-  const std::optional<ByteView> bytes = OutputBytes(is_, level_.dwCommit, provisional);
-  if (!bytes) {
-    is_.error.SetIfClear(RunCode::OutOfMemory);
-    if (is_.error.wError == RunCode::OutOfMemory && is_.error.wErrorDetail == 0) {
-      is_.error.wErrorDetail = static_cast<uint16_t>(Allocation::PageControls);
-    }
-    return false;
-  }
-  const Match match = MatchLiteral(is_.EncodingOf(is_.map().mapCharset), *bytes, text, is_.match);
+  const CardBytes output = OutputBytes(is_, level_.dwCommit, provisional);
+  const Match match = MatchLiteral(is_.EncodingOf(is_.map().mapCharset), output.bytes, text, is_.match);
   if (!match) {
     level_.dwPos = level_.dwCommit;
   } else if (value) {
