@@ -79,11 +79,8 @@ void PopGroupStack(IS& is) { NotBuilt(is); }
 
 std::optional<BStr> GetCtrlChar(IS& is, TypeId, PoolId) { NotBuilt(is); }
 
-void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
 
-void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
 
-void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
 
 
 Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
