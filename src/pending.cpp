@@ -56,61 +56,16 @@ void FreeSeriesRPs(IS& is) { NotBuilt(is); }
 bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
 Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
 DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
+DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
-
-
-std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
-
-void CommitSyntax(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-void WriteOutHeld(IS& is) { NotBuilt(is); }
-
-std::optional<ByteView> OutputBytes(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-GS& TestGSCount(IS& is) { NotBuilt(is); }
-
-void PushGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is) { NotBuilt(is); }
-
-std::optional<BStr> GetCtrlChar(IS& is, TypeId, PoolId) { NotBuilt(is); }
-
-
-
-
 
 Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
 
 void FixOutputLASTs(IS& is) { NotBuilt(is); }
 
-bool CopyType(IS& is, TypeId) { NotBuilt(is); }
-
-bool CopyData(IS& is, TypeId) { NotBuilt(is); }
-
-bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
-
-bool BuildAGroup(IS& is, const Operand&, TypeId) { NotBuilt(is); }
-
-bool BuildANoneGroup(IS& is, TypeId) { NotBuilt(is); }
-
-uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
-
-bool BuildAWhiteSpace(IS& is, uint32_t) { NotBuilt(is); }
-
-void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
-
-bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
-
-bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
-
-bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
-bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
+SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }

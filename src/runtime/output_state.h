@@ -157,6 +157,7 @@ struct OutputState {
     wRelGroups = 0;
     ResetCopies(nullptr);
     diLastBuilt = {};
+    binaryEnd = 0;
   }
   // The copy sources start again at an object of the type, or at none.
   void ResetCopies(DS* source, CopyLevel first = {}) {
@@ -184,7 +185,8 @@ struct OutputState {
   uint32_t copyDepth = 0;
   DS* lpCopyDS = nullptr;  // of the card that the copy sources belong to
 
-  DIADDR diLastBuilt;                  // the last item recorded for a built object
+  DIADDR diLastBuilt;      // the last item recorded for a built object
+  uint32_t binaryEnd = 0;  // where the last binary number written ends, whose last byte is no shift-in
   std::vector<uint32_t> lpTypeCounts;  // objects recorded, by type
   uint32_t mapDepth = 0;               // programs running inside one another
 };
