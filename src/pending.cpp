@@ -53,13 +53,6 @@ void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 
-void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
-
-
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
