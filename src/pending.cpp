@@ -4,9 +4,11 @@
 #include "build/item_writers.h"
 #include "build/white_space.h"
 #include "external/parser_calls.h"
+#include "external/serializer_calls.h"
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/group_stack.h"
 #include "mapping/interpreter.h"
 #include "mapping/output_position.h"
@@ -30,7 +32,6 @@ Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
-Value CallSubMap(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
@@ -48,28 +49,11 @@ bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 void OnError(Arguments& args) { NotBuilt(args.is); }
 
+
+DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
-bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
-
-std::optional<MutableBytes> SetTypeBuilt(IS& is, const BuiltObject&) { NotBuilt(is); }
-
-void CommitSyntax(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-void WriteOutHeld(IS& is) { NotBuilt(is); }
-
-std::optional<ByteView> OutputBytes(IS& is, uint32_t, uint32_t) { NotBuilt(is); }
-
-GS& TestGSCount(IS& is) { NotBuilt(is); }
-
-void PushGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is, TypeId) { NotBuilt(is); }
-
-void PopGroupStack(IS& is) { NotBuilt(is); }
-
-std::optional<BStr> GetCtrlChar(IS& is, TypeId, PoolId) { NotBuilt(is); }
 
 void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
 
@@ -77,32 +61,21 @@ void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
 
 void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
 
-bool RunSyntaxInstruction(IS& is, uint32_t, uint8_t, SyntaxContext&) { NotBuilt(is); }
 
-bool CopyType(IS& is, TypeId) { NotBuilt(is); }
 
-bool CopyData(IS& is, TypeId) { NotBuilt(is); }
-
-bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
-
+SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 bool BuildAGroup(IS& is, const Operand&, TypeId) { NotBuilt(is); }
-
 bool BuildANoneGroup(IS& is, TypeId) { NotBuilt(is); }
-
-uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
-
 bool BuildAWhiteSpace(IS& is, uint32_t) { NotBuilt(is); }
-
-void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
-
 bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
-
-bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
-
-bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
+bool CopyData(IS& is, TypeId) { NotBuilt(is); }
+bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
+bool CopyType(IS& is, TypeId) { NotBuilt(is); }
 bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-
+bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
+bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
+uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
+void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
@@ -110,5 +83,9 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
+
+void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
+
+void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
 
 }  // namespace nexapi

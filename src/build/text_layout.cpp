@@ -38,6 +38,7 @@ class TextBuilder {
       layout_.handled = layout_.built = false;
       return std::move(layout_);
     }
+    layout_.hasPads = !pad_.empty();
     Reorder();
     Convert();
     CheckForNul();

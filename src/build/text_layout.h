@@ -21,10 +21,11 @@ struct TextLayout {
   explicit TextLayout(const Buffer& sibling)
       : bytes(sibling.Sibling()), content(sibling.Sibling()), value(sibling.Sibling()) {}
 
-  bool handled = true;  // false when the value's bytes cannot be had
-  bool built = true;    // false when there is nothing to reserve or write: an empty item without pads
-  bool valid = true;    // false for a NUL character, a character the restriction forbids, a missing converter
-  Buffer bytes;         // to be written: leading pads, the text with its release characters, trailing pads
+  bool handled = true;   // false when the value's bytes cannot be had
+  bool built = true;     // false when there is nothing to reserve or write: an empty item without pads
+  bool hasPads = false;  // the item is sized with pad bytes, whether or not it needed any
+  bool valid = true;  // false for a NUL character, a character the restriction forbids, a missing converter
+  Buffer bytes;       // to be written: leading pads, the text with its release characters, trailing pads
   size_t leadingPads = 0;     // the bytes of pads in front, which the data item does not cover
   size_t recordedLength = 0;  // of the data item, from after the leading pads
   size_t releaseCount = 0;

@@ -29,7 +29,7 @@ struct BuiltObject {
 
 // Reserves the object's bytes, and returns where the caller writes them: in the newest held entry, or in the
 // output at the object's start. The bytes stay good until the next reservation. None for an object that is
-// already written, and when the output cannot be read back for a comparison (the run's error is then set).
+// already written.
 //
 // A typed object moves the output position past its bytes; anonymous syntax does not, and its writer commits
 // it with CommitSyntax.
@@ -43,7 +43,8 @@ inline void CommitSyntax(IS& is, uint32_t written) { CommitSyntax(is, written, w
 // Writes every held entry, oldest first, at the output position, and commits it.
 void WriteOutHeld(IS& is);
 
-// The output bytes from `offset` on, `length` of them, for a comparison. None when they cannot be had.
-std::optional<ByteView> OutputBytes(IS& is, uint32_t offset, uint32_t length);
+// The output bytes from `offset` on, `length` of them, for a comparison with the provisional output: fewer
+// where the output built so far (up to the output position) ends.
+CardBytes OutputBytes(IS& is, uint32_t offset, uint32_t length);
 
 }  // namespace nexapi

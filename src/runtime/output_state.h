@@ -144,6 +144,7 @@ struct OutputState {
     lpLoopCounts.assign(1, 0);
     wLoopDepth = 0;
     mapDepth = 0;
+    lpMapStack.clear();
     lpTypeCounts.clear();
   }
   // Before each output card.
@@ -157,6 +158,7 @@ struct OutputState {
     wRelGroups = 0;
     ResetCopies(nullptr);
     diLastBuilt = {};
+    binaryEnd = 0;
   }
   // The copy sources start again at an object of the type, or at none.
   void ResetCopies(DS* source, CopyLevel first = {}) {
@@ -184,9 +186,11 @@ struct OutputState {
   uint32_t copyDepth = 0;
   DS* lpCopyDS = nullptr;  // of the card that the copy sources belong to
 
-  DIADDR diLastBuilt;                  // the last item recorded for a built object
+  DIADDR diLastBuilt;      // the last item recorded for a built object
+  uint32_t binaryEnd = 0;  // where the last binary number written ends, whose last byte is no shift-in
   std::vector<uint32_t> lpTypeCounts;  // objects recorded, by type
   uint32_t mapDepth = 0;               // programs running inside one another
+  std::vector<uint16_t> lpMapStack;    // the functional maps being called, innermost last
 };
 
 }  // namespace nexapi

@@ -36,6 +36,8 @@ class ActualContent {
   // There must be a pending record.
   void AppendToPending(ByteView bytes);
   bool hasPending() const { return hasPending_; }
+  // Forgets the pending record, which no item took.
+  void DropPending() { hasPending_ = false; }
   // Empty without a pending record. The view is good until this store changes. Locked bytes stay in memory,
   // but the next SetUpRDH writes over them.
   ByteView pending() const;

@@ -1,0 +1,37 @@
+#include "build/anonymous_syntax.h"
+
+#include "charset/codec.h"
+#include "mapping/output_position.h"
+
+namespace nexapi {
+
+bool ShiftsAtSeams(const IS& is, CharSet set) {
+  const CharSet resolved = is.map().Resolve(set);
+  if (WeShouldUseICU(resolved)) return false;
+  const CSDESC* chars = lpChars(resolved);
+  return chars && chars->langTable && !chars->langTable->shiftIn.empty();
+}
+
+bool WriteAnonymousSyntax(IS& is, ByteView bytes, bool shiftsAtSeams) {
+  const bool leadingShiftOut = shiftsAtSeams && !bytes.empty() && bytes[0] == kShiftOut;
+  const auto size = static_cast<uint32_t>(bytes.size());
+  const std::optional<MutableBytes> room =
+      SetTypeBuilt(is, {.size = size, .flags = leadingShiftOut ? BuiltFlag::ShiftOut : Flags<BuiltFlag>()});
+  if (!room) return false;
+  Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
+  if (leadingShiftOut && syntax.Has(SyntaxBit::SYN_SIDROP)) {
+    syntax.Clear(SyntaxBit::SYN_SIDROP);
+    bytes = bytes.subspan(1);
+  }
+  CopyBytes(room->data(), Take(bytes, room->size()));
+  CommitSyntax(is, size, static_cast<uint32_t>(bytes.size()));
+  return true;
+}
+
+Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set) {
+  Buffer text = is.NewBuffer();
+  CopyLiteral(literal, is.map().Resolve(set), text);
+  return text;
+}
+
+}  // namespace nexapi

@@ -1,0 +1,21 @@
+// Syntax that belongs to no type: literals, pads and markup written at the output position and committed at
+// once, or added to the newest held entry.
+#pragma once
+
+#include "base/bytes.h"
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+// Whether text in the set switches between single and double bytes with shift-out and shift-in, where a
+// shift-in that ends the output and a shift-out that follows it cancel out.
+bool ShiftsAtSeams(const IS& is, CharSet set);
+
+// Writes the bytes and commits them. In a set that shifts at seams, text that begins with a shift-out loses
+// it when the output has just given back its closing shift-in. False when nothing could be reserved.
+bool WriteAnonymousSyntax(IS& is, ByteView bytes, bool shiftsAtSeams = false);
+
+// The text of a literal as the syntax of a build program writes it, in the set given.
+Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set);
+
+}  // namespace nexapi
