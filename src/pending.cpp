@@ -8,6 +8,7 @@
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/group_stack.h"
 #include "mapping/interpreter.h"
 #include "mapping/output_position.h"
@@ -31,7 +32,6 @@ Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
-Value CallSubMap(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
@@ -49,18 +49,11 @@ bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 void OnError(Arguments& args) { NotBuilt(args.is); }
 
-bool InitializeSeriesRPs(IS& is, RuleNode) { NotBuilt(is); }
-bool UpdateSeriesRPs(IS& is) { NotBuilt(is); }
-void FreeSeriesRPs(IS& is) { NotBuilt(is); }
-bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
-Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
-DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
-DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 
+DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
-bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
 
 void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
 
@@ -68,21 +61,31 @@ void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
 
 void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
 
-bool RunSyntaxInstruction(IS& is, uint32_t, uint8_t, SyntaxContext&) { NotBuilt(is); }
 
-Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
-
-void FixOutputLASTs(IS& is) { NotBuilt(is); }
 
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
+bool BuildAGroup(IS& is, const Operand&, TypeId) { NotBuilt(is); }
+bool BuildANoneGroup(IS& is, TypeId) { NotBuilt(is); }
+bool BuildAWhiteSpace(IS& is, uint32_t) { NotBuilt(is); }
+bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
+bool CopyData(IS& is, TypeId) { NotBuilt(is); }
+bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
+bool CopyType(IS& is, TypeId) { NotBuilt(is); }
+bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
+bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
+bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
+uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
+void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
-
 void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
+
+void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
+
+void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
 
 }  // namespace nexapi

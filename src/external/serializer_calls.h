@@ -32,4 +32,13 @@ inline constexpr size_t kMarkupRoom = 10240;
 SerializedItem HandleItemData(IS& is, const TypeRec& type, ByteView text, uint8_t contentFlags,
                               bool withContent);
 
+enum class SerializerCommand : uint16_t {
+  End = 0,
+  Begin = 1,
+};
+
+// Appends to `markup` what the serializer of the group type writes at its begin or its end; nothing when it
+// writes nothing. `nested`: the group's first component is written by the engine, not by a serializer.
+void HandleGroup(IS& is, TypeId type, SerializerCommand command, bool nested, Buffer& markup);
+
 }  // namespace nexapi
