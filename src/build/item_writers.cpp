@@ -194,7 +194,8 @@ class NumberItemWriter {
     if (!reserved) return false;
     WriteAt(*reserved, bytes);
     if (serialized) out_.WriteMarkup(item.markup.end.view());
-    out_.TraceBuilt();
+    // Binary, packed and zoned numbers are not traced one by one.
+    if (IsCharacterNumber(type)) out_.TraceBuilt();
     return layout.valid;
   }
 
