@@ -8,6 +8,7 @@
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/group_stack.h"
 #include "mapping/interpreter.h"
 #include "mapping/output_position.h"
@@ -55,29 +56,15 @@ void FreeSeriesRPs(IS& is) { NotBuilt(is); }
 bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
 Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
 DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
+DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
-
-bool ExecuteMap(IS& is, uint32_t) { NotBuilt(is); }
-
-void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
-
-bool RunSyntaxInstruction(IS& is, uint32_t, uint8_t, SyntaxContext&) { NotBuilt(is); }
 
 Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
 
 void FixOutputLASTs(IS& is) { NotBuilt(is); }
 
-bool CopyType(IS& is, TypeId) { NotBuilt(is); }
-
-bool CopyData(IS& is, TypeId) { NotBuilt(is); }
-
-ItemMarkup HandleItemData(IS& is, TypeId, const Operand*) { NotBuilt(is); }
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
@@ -88,5 +75,9 @@ RunCode AuditData(IS& is) { NotBuilt(is); }
 void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
 void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
+
+void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
+
+void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
 
 }  // namespace nexapi

@@ -130,13 +130,14 @@ class AbsentItem {
   // The serializer's markup before the item, the item's place in the card, and the markup after it, which
   // waits for the item's absent form.
   void WriteMarkup() {
-    ItemMarkup markup = HandleItemData(is_, id_, nullptr);
+    ItemMarkup markup = std::move(HandleItemData(is_, type_, {}, 0, false).markup);
     if (markup.contentLength > 0) is_.output.MapLS.bySyntax.Set(SyntaxBit::SYN_CHANGED);
-    if (!markup.begin.empty()) WriteAnonymousSyntax(is_, markup.begin.view());
+    if (!markup.begin.empty()) WriteAnonymousSyntax(is_, Take(markup.begin.view(), kMarkupRoom));
     if (const std::optional<MutableBytes> room =
             SetTypeBuilt(is_, {.typePlus1 = id_ + 1u, .size = markup.contentLength})) {
       std::ranges::fill(*room, 0);
     }
+    if (markup.end.size() > kMarkupRoom) markup.end.Resize(kMarkupRoom);
     pendingEnd_ = std::move(markup.end);
   }
 

@@ -15,10 +15,6 @@ struct ItemMarkup {
   uint32_t contentLength = 0;
 };
 
-// Asks the serializer of the card being built for the markup of an item of the type; `operand` is null for
-// an item without data.
-ItemMarkup HandleItemData(IS& is, TypeId type, const Operand* operand);
-
 // What the serializer makes of an item with a value.
 struct SerializedItem {
   explicit SerializedItem(const Buffer& sibling) : content(sibling.Sibling()) {}
@@ -35,5 +31,14 @@ inline constexpr size_t kMarkupRoom = 10240;
 // Hands the item's text to the serializer of its type; with `withContent`, the serializer may replace it.
 SerializedItem HandleItemData(IS& is, const TypeRec& type, ByteView text, uint8_t contentFlags,
                               bool withContent);
+
+enum class SerializerCommand : uint16_t {
+  End = 0,
+  Begin = 1,
+};
+
+// Appends to `markup` what the serializer of the group type writes at its begin or its end; nothing when it
+// writes nothing. `nested`: the group's first component is written by the engine, not by a serializer.
+void HandleGroup(IS& is, TypeId type, SerializerCommand command, bool nested, Buffer& markup);
 
 }  // namespace nexapi

@@ -140,7 +140,7 @@ class CodeCheck {
       case InstructionOperand::Back16:
         return targets.push_back(Back(pc, LoadBE16(bytes)));
       case InstructionOperand::Back32:
-        return targets.push_back(Back(pc, LoadBE32(bytes)));
+        return targets.push_back(Back(pc, LoadBE32(bytes) & DistanceMask(code_[pc])));
       case InstructionOperand::Forward32:
         return targets.push_back(uint64_t{pc} + LoadBE32(bytes));
       default:
@@ -148,6 +148,12 @@ class CodeCheck {
     }
   }
 
+  // A slot loop keeps its counter slot in the high byte of its distance.
+  static uint32_t DistanceMask(uint8_t opcode) {
+    const auto instruction = static_cast<Instruction>(opcode);
+    return instruction == Instruction::LOOP_SLOT || instruction == Instruction::LOOP_SLOT_ALWAYS ? 0xFFFFFF
+                                                                                                : 0xFFFFFFFF;
+  }
   static uint64_t Back(size_t pc, uint32_t distance) { return distance <= pc ? pc - distance : kNowhere; }
 
   static constexpr uint64_t kNowhere = UINT64_MAX;

@@ -10,6 +10,7 @@ namespace nexapi {
 struct SyntaxContext {
   bool skip = false;          // the interpreter's skip flag: the next skippable instruction is passed over
   bool afterGroup = false;    // the last group that ended had something written in it
+  bool produced = false;      // the last rule or copy gave something
   TypeId currentGroup = 0;    // whose syntax is held; 0 for none
   bool shiftCharset = false;  // the map's set uses shift-out and shift-in
 };

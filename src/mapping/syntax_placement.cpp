@@ -1,0 +1,37 @@
+#include "mapping/syntax_placement.h"
+
+#include <algorithm>
+
+#include "charset/codec.h"
+#include "mapping/output_position.h"
+
+namespace nexapi {
+
+bool UsesShiftBytes(CharSet set) { return !WeShouldUseICU(set) && HasShifts(set); }
+
+bool MapUsesShifts(const IS& is) { return UsesShiftBytes(is.map().mapCharset); }
+
+std::optional<uint32_t> PlaceSyntax(IS& is, ByteView text, bool shifts) {
+  if (text.empty()) return 0;
+  const bool shiftOut = shifts && text[0] == kShiftOut;
+  Flags<BuiltFlag> flags;
+  if (shiftOut) flags.Set(BuiltFlag::ShiftOut);
+  const std::optional<MutableBytes> room =
+      SetTypeBuilt(is, {.size = static_cast<uint32_t>(text.size()), .flags = flags});
+  if (!room) return std::nullopt;
+  Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
+  if (shifts && syntax.Has(SyntaxBit::SYN_SIDROP)) {
+    syntax.Clear(SyntaxBit::SYN_SIDROP);
+    // Only a shift-out goes: any other first byte is data.
+    if (shiftOut) {
+      text = text.subspan(1);
+      if (HeldSyntax& held = is.output.lpHeld; !held.empty()) {
+        held.newest().bytes.Truncate(held.newest().used() - 1);
+      }
+    }
+  }
+  CopyBytes(room->data(), text.first(std::min(text.size(), room->size())));
+  return static_cast<uint32_t>(text.size());
+}
+
+}  // namespace nexapi

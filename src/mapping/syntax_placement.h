@@ -1,0 +1,23 @@
+// Anonymous syntax at the output position: how the syntax instructions and the syntax writers reserve and
+// copy their bytes.
+#pragma once
+
+#include <optional>
+
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+// Whether syntax in the set is written with shift-out and shift-in bytes that may meet at a seam: a set
+// that ICU does not serve, whose texts shift.
+bool UsesShiftBytes(CharSet set);
+// The same for the map's own set.
+bool MapUsesShifts(const IS& is);
+
+// Reserves the bytes as anonymous syntax and copies them there: into the newest held entry when syntax is
+// held, else at the output position, which the caller then moves on. With `shifts`, a leading shift-out that
+// meets a shift-in at the end of the output is dropped together with it. The bytes written; none when
+// nothing could be reserved (the run's error is set).
+std::optional<uint32_t> PlaceSyntax(IS& is, ByteView text, bool shifts);
+
+}  // namespace nexapi

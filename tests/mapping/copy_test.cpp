@@ -1,0 +1,82 @@
+// Input groups given as a rule's value are copied into the output by the programs of their types: the copy
+// reads back as the same objects, absent components and all.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+// Copies the whole input card into an output of the same type, then copies that output again: both copies
+// must be the input's bytes, so the output reads back as the objects that were copied.
+void ExpectRoundTrip(const std::function<Type(Map&)>& layout, const std::vector<std::string>& inputs) {
+  for (const std::string& data : inputs) {
+    Map map;
+    const Type file = layout(map);
+    const Card in = map.Input("In", file);
+    map.Output("Out", file, in);
+    const RunResult first = RunMap(map, {data});
+    ASSERT_EQ(first.code, NEX_OK) << data;
+    EXPECT_EQ(first.output(), data);
+    const RunResult again = RunMap(map, {first.output()});
+    EXPECT_EQ(again.code, NEX_OK) << data;
+    EXPECT_EQ(again.output(), data);
+  }
+}
+
+TEST(Copy, ADelimitedFileCopiesWithItsAbsentComponents) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type name = map.TextItem("Name");
+        const Type amount = map.NumberItem("Amount");
+        const Type city = map.TextItem("City");
+        const Type row = map.Delimited("Row", ",", {name, Optional(amount), Optional(city)}).Terminator("\n");
+        return map.Sequence("File", {Many(row)});
+      },
+      {"a,1,x\n", "a,,x\nb,2\nc\n", ""});
+}
+
+// Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
+TEST(Copy, FramedItemsKeepTheirSyntax) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+        const Type note = map.TextItem("Note").Initiator("(").Terminator(")");
+        return map.Sequence("File", {Many(tag), Optional(note)});
+      },
+      {"<a><bc>(n)", "<a>", "(n)"});
+}
+
+// Numbers keep their value, implied places included: a packed 123.45 is not rewritten as 12345.00.
+TEST(Copy, BinaryPackedAndZonedNumbersKeepTheirValue) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type packed = map.PackedItem("Packed", 3, 2);
+        const Type zoned = map.ZonedItem("Zoned", 5, 2);
+        const Type integer = map.IntegerItem("Integer", 2, ByteOrder::Little);
+        const Type row = map.Fixed("Row", {packed, zoned, integer});
+        return map.Sequence("File", {Many(row)});
+      },
+      {Hex("12 34 5C") + "12345" + Hex("FE FF"), Hex("00 00 1D") + "00001" + Hex("01 00")});
+}
+
+// A partitioned object is rebuilt by the program of the partition that it was found as.
+TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type amount = map.NumberItem("Amount");
+        const Type credit = map.Delimited("Credit", ";", {amount}).Initiator("CR;").Terminator("\n");
+        const Type debit =
+            map.Delimited("Debit", ";", {map.NumberItem("Debt")}).Initiator("DB;").Terminator("\n");
+        const Type entry = map.Sequence("Entry").Partitions({credit, debit});
+        return map.Sequence("File", {Many(entry)});
+      },
+      {"CR;5\nDB;7\nCR;9\n"});
+}
+
+}  // namespace
+}  // namespace nexapi::test
