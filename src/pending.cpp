@@ -50,29 +50,17 @@ bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 void OnError(Arguments& args) { NotBuilt(args.is); }
 
-bool InitializeSeriesRPs(IS& is, RuleNode) { NotBuilt(is); }
-bool UpdateSeriesRPs(IS& is) { NotBuilt(is); }
-void FreeSeriesRPs(IS& is) { NotBuilt(is); }
-bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
-Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
-DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
-DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
-Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
-
-void FixOutputLASTs(IS& is) { NotBuilt(is); }
-
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
+
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
 void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
 
