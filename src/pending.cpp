@@ -49,33 +49,10 @@ bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 void OnError(Arguments& args) { NotBuilt(args.is); }
 
-
-DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
-
-void CopyInitiator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void CopyTerminator(IS& is, const TypeRec&) { NotBuilt(is); }
-
-void CopyDelimiter(IS& is, const TypeRec&) { NotBuilt(is); }
-
-
-
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
-bool BuildAGroup(IS& is, const Operand&, TypeId) { NotBuilt(is); }
-bool BuildANoneGroup(IS& is, TypeId) { NotBuilt(is); }
-bool BuildAWhiteSpace(IS& is, uint32_t) { NotBuilt(is); }
-bool BuildEmptySyntax(IS& is, TypeId) { NotBuilt(is); }
-bool CopyData(IS& is, TypeId) { NotBuilt(is); }
-bool CopyOperandToOutput(IS& is, Operand*, TypeId, Flags<EmitFlag>) { NotBuilt(is); }
-bool CopyType(IS& is, TypeId) { NotBuilt(is); }
-bool WriteDateItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-bool WriteNumberItem(IS& is, TypeId, Operand&) { NotBuilt(is); }
-bool WriteTextItem(IS& is, TypeId, Operand*) { NotBuilt(is); }
-uint32_t BuildInitTerm(IS& is, uint32_t, CharSet) { NotBuilt(is); }
-void BuildInnermostWhiteSpace(IS& is) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }

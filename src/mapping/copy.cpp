@@ -37,17 +37,16 @@ Value CopiedValue(IS& is, DS& ds, DIADDR address) {
     operand->card = is.output.copyStack[0].card;
     return operand;
   }
-  if (!type.isNumber()) return operand;
-  if (type.isBinary()) {
-    // Made the number of its binary kind already.
-  } else if (type.isZoned()) {
-    is.GetDataPtr(*operand);
-    ZonedToMP(is, *operand);
+  // An empty number stays empty, to be written in its absent form, not as a zero.
+  if (!type.isNumber() || operand->length == 0) return operand;
+  // A binary number was made the value of its kind already.
+  if (type.isBinary() || type.isZoned()) {
+    if (type.isZoned()) ZonedToMP(is, *operand);
+    if (operand->isMP() && operand->mp.scale() < type.digitLimits.minPlaces) {
+      operand->mp.SetImpliedPlaces(type.digitLimits.minPlaces);
+    }
   } else {
     MakeNumberMP(is, *operand);
-  }
-  if (operand->isMP() && operand->mp.scale() < type.digitLimits.minPlaces) {
-    operand->mp.SetImpliedPlaces(type.digitLimits.minPlaces);
   }
   return operand;
 }

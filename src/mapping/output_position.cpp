@@ -161,7 +161,8 @@ class Reservation {
     }
   }
 
-  // The object stands for its own type and for every partitioned type above it.
+  // The object stands for its own type and for every partitioned type above it. Content kept apart for it
+  // goes to each of its items, and is not left waiting for a later object.
   void RecordObject() {
     const TypeRec& own = is_.type(typeId());
     bool recorded = false;
@@ -172,6 +173,7 @@ class Reservation {
       if (RecordsItem(*type)) recorded |= Record(*type, own);
     }
     if (!recorded && has(BuiltFlag::Invalid)) is_.error.WarnIfClear(RunCode::OutputInvalid);
+    if (ds_.actualContent.hasPending()) ds_.actualContent.DropPending();
   }
 
   const TypeRec* PartitionedParent(const TypeRec& type, size_t& steps) const {
@@ -199,8 +201,8 @@ class Reservation {
            !ds_.byFlags.Has(DSFlag::NoItems);
   }
 
-  // An item for the object under `type`. Its content lies apart when a record of it is waiting; without
-  // one, the item's content is its bytes in the card.
+  // An item for the object under `type`. Its content lies apart when a record of it is waiting, or was
+  // taken by the object's item under another type; without one, the item's content is its bytes in the card.
   bool Record(const TypeRec& type, const TypeRec& own) {
     DI item{.byLevel = static_cast<uint8_t>(out_.wGSDepth), .wType = type.id};
     if (has(BuiltFlag::Invalid)) {
@@ -217,12 +219,18 @@ class Reservation {
       item.dwOffset = start_ + object_.offsetAdd;
       item.dwLength = lengthOverride_ != 0 ? lengthOverride_ : size_;
     }
-    const bool withContent = apart && ds_.actualContent.hasPending();
+    ActualContent& content = ds_.actualContent;
+    const bool withContent = apart && (content.hasPending() || contentOwner_);
     if (withContent) item.byStatus.Set(StatusBit::ActualContent);
 
     const DIADDR address = ds_.Record(item);
     if (!address) return false;
-    if (withContent) ds_.actualContent.Commit(address);
+    if (withContent && content.hasPending()) {
+      content.Commit(address);
+      contentOwner_ = address;
+    } else if (withContent) {
+      content.Add(address, content.Find(contentOwner_)->bytes);
+    }
     out_.diLastBuilt = address;
     if (out_.lpTypeCounts.size() <= type.id) out_.lpTypeCounts.resize(is_.map().types.size(), 0);
     ++out_.lpTypeCounts[type.id];
@@ -237,6 +245,7 @@ class Reservation {
   uint32_t lengthOverride_;
   uint32_t start_ = 0;
   std::optional<MutableBytes> written_;
+  DIADDR contentOwner_;  // the first of the object's items to keep its content
 };
 
 }  // namespace

@@ -209,9 +209,9 @@ bool SyntaxStep::ComparesNow(bool evenInOpenGroup) const {
 // stays, and the syntax follows it. Only the provisional bytes take part: output that ends before the text
 // does differs from it.
 bool SyntaxStep::CompareProvisional(BStr text, Delim* value) {
-  const uint32_t provisional = level_.dwPos - level_.dwCommit;
-  const CardBytes output = OutputBytes(is_, level_.dwCommit, provisional);
-  const Match match = MatchLiteral(is_.EncodingOf(is_.map().mapCharset), output.bytes, text, is_.match);
+  const CardBytes bytes = OutputBytes(is_, level_.dwCommit, level_.dwPos - level_.dwCommit);
+  if (is_.failed()) return false;
+  const Match match = MatchLiteral(is_.EncodingOf(is_.map().mapCharset), bytes.bytes, text, is_.match);
   if (!match) {
     level_.dwPos = level_.dwCommit;
   } else if (value) {

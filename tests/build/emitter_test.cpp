@@ -1,5 +1,6 @@
 // Rule results written into output objects: an item framed by the syntax of its own program, and the forms
 // that stand for an item without a value.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ TEST(Emitter, AnItemWithAValueStandsBetweenTheSyntaxOfItsProgram) {
       // Quotes and spaces come from the item's own set, runs are copied as they stand.
       {"EBCDIC codes", Charset::Ebcdic, OpeningQuote() + "A" + WhiteSpace() + "B" + ClosingQuote(), "",
        Hex("7F 41 40 42 7F 81 82 83")},
-      {"ICU codes", Charset::IcuUtf8, OpeningQuote() + WhiteSpace(), ClosingQuote(), Hex("22 20 61 62 63 22")},
+      {"ICU codes", Charset::IcuUtf8, OpeningQuote() + WhiteSpace(), ClosingQuote(),
+       Hex("22 20 61 62 63 22")},
       // Only the middle part of a three-part element is written.
       {"three parts", Charset::Ascii, ThreeParts("x", "[", "y"), "]", "[abc]"},
   };
@@ -64,7 +66,8 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
   } cases[] = {
       {"none literal in place of the syntax",
        [](Map& map) {
-         return map.TextItem("V").Initiator("<").Terminator(">").NoneLiteral("N/A", NoneForm::InPlaceOfSyntax);
+         return map.TextItem("V").Initiator("<").Terminator(">").NoneLiteral("N/A",
+                                                                             NoneForm::InPlaceOfSyntax);
        },
        "N/A"},
       {"none literal after the initiator",
@@ -76,16 +79,56 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
        [](Map& map) { return map.NumberItem("V").Format({number::DefaultText("n/a")}).PadRight(5, " "); },
        "n/a"},
       {"pads over the whole width", [](Map& map) { return map.TextItem("V").PadRight(5, "*"); }, "*****"},
-      {"a pad of two bytes, and a zero for the odd byte", [](Map& map) { return map.TextItem("V").PadRight(5, "ab"); },
-       std::string("abab") + '\0'},
+      {"a pad of two bytes, and a zero for the odd byte",
+       [](Map& map) { return map.TextItem("V").PadRight(5, "ab"); }, std::string("abab") + '\0'},
       {"a signed packed zero", [](Map& map) { return map.PackedItem("V", 3); }, Hex("00 00 0C")},
-      {"an unsigned packed zero", [](Map& map) { return map.PackedItem("V", 3).Unsigned(); }, Hex("00 00 0F")},
+      {"an unsigned packed zero", [](Map& map) { return map.PackedItem("V", 3).Unsigned(); },
+       Hex("00 00 0F")},
       {"nothing for plain text", [](Map& map) { return map.TextItem("V"); }, ""},
   };
   for (const auto& c : cases) {
     Map map;
     const Type item = c.make(map);
     const RunResult result = BuildItem(map, item, None());
+    EXPECT_EQ(result.code, NEX_OK) << c.name;
+    EXPECT_EQ(result.output(), c.expected) << c.name;
+  }
+}
+
+// A group without a value is written as its none literal, as its initiator and terminator alone, or by its
+// program with nothing to copy, which writes the absent form of each component.
+TEST(Emitter, AGroupWithoutAValueIsWrittenInItsAbsentForm) {
+  const struct {
+    const char* name;
+    std::function<Type(Map&)> make;
+    std::string expected;
+  } cases[] = {
+      {"none literal",
+       [](Map& map) {
+         return map.Sequence("Box", {map.TextItem("V")})
+             .Initiator("[")
+             .Terminator("]")
+             .NoneLiteral("-", NoneForm::InPlaceOfSyntax);
+       },
+       "-"},
+      {"syntax alone",
+       [](Map& map) {
+         return map.Sequence("Box", {map.TextItem("V").PadRight(3)})
+             .Initiator("[")
+             .Terminator("]")
+             .EmptyAsSyntax();
+       },
+       "[]"},
+      {"program with nothing to copy",
+       [](Map& map) {
+         return map.Sequence("Box", {map.TextItem("V").PadRight(3)}).Initiator("[").Terminator("]");
+       },
+       "[   ]"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Type group = c.make(map);
+    const RunResult result = BuildItem(map, group, None());
     EXPECT_EQ(result.code, NEX_OK) << c.name;
     EXPECT_EQ(result.output(), c.expected) << c.name;
   }

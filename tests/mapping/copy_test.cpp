@@ -70,7 +70,8 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
       [](Map& map) {
         const Type amount = map.NumberItem("Amount");
         const Type credit = map.Delimited("Credit", ";", {amount}).Initiator("CR;").Terminator("\n");
-        const Type debit = map.Delimited("Debit", ";", {map.NumberItem("Debt")}).Initiator("DB;").Terminator("\n");
+        const Type debit =
+            map.Delimited("Debit", ";", {map.NumberItem("Debt")}).Initiator("DB;").Terminator("\n");
         const Type entry = map.Sequence("Entry").Partitions({credit, debit});
         return map.Sequence("File", {Many(entry)});
       },

@@ -201,9 +201,9 @@ class PartitionedOutput : public OutputRig {
   mapbuilder::Type word, number, value, record;
 };
 
-// The object is an occurrence of its partition and of the partitioned type; only the partition's item takes
+// The object is an occurrence of its partition and of the partitioned type; each item has its own record of
 // the content kept for it.
-TEST_F(PartitionedOutput, APartitionIsRecordedForItsParentTooWithOneContentRecord) {
+TEST_F(PartitionedOutput, APartitionIsRecordedForItsParentTooEachWithItsContent) {
   Start(record);
   Write("-");
   ds().actualContent.SetUpRDH(AsBytes("ABC"));
@@ -215,14 +215,14 @@ TEST_F(PartitionedOutput, APartitionIsRecordedForItsParentTooWithOneContentRecor
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(words[0].dwOffset, values[0].dwOffset);
   EXPECT_EQ(words[0].dwLength, values[0].dwLength);
-  EXPECT_TRUE(words[0].hasActualContent());
-  EXPECT_FALSE(values[0].hasActualContent());
   EXPECT_EQ(is().output.diLastBuilt, ds().items.lastDI(id(value)));
-
-  const std::optional<CardBytes> kept = Storage::ActualContentOf(ds(), ds().items.lastDI(id(word)));
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(AsText(kept->bytes), "ABC");
-  EXPECT_FALSE(Storage::ActualContentOf(ds(), ds().items.lastDI(id(value))));
+  for (const DIADDR item : {ds().items.lastDI(id(word)), ds().items.lastDI(id(value))}) {
+    ASSERT_TRUE(GethpDI(ds(), item)->hasActualContent());
+    const std::optional<CardBytes> kept = Storage::ActualContentOf(ds(), item);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(AsText(kept->bytes), "ABC");
+  }
+  EXPECT_FALSE(ds().actualContent.hasPending());
 }
 
 // Without content kept apart, a changed object is read from the card.
@@ -230,6 +230,17 @@ TEST_F(PartitionedOutput, NoContentRecordMeansNoContentFlag) {
   Start(record);
   level().bySyntax.Set(SyntaxBit::SYN_CHANGED);
   WriteItem(word, "abc");
+  EXPECT_FALSE(ItemsOf(word).at(0).hasActualContent());
+  EXPECT_FALSE(ItemsOf(value).at(0).hasActualContent());
+}
+
+// Content that no item took is not left for the next object.
+TEST_F(PartitionedOutput, UntakenContentIsDropped) {
+  Start(record);
+  ds().actualContent.SetUpRDH(AsBytes("ABC"));
+  WriteItem(number, "abc");
+  EXPECT_FALSE(ds().actualContent.hasPending());
+  WriteItem(word, "xyz", BuiltFlag::ShiftOut);
   EXPECT_FALSE(ItemsOf(word).at(0).hasActualContent());
 }
 

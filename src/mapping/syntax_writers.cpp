@@ -1,0 +1,135 @@
+// The initiator, terminator and delimiter of a type, written where no build program writes them: for an
+// empty group that is written as its syntax only, and for a group rebuilt under another type.
+//
+// The text is a literal of the map; or the current value of a syntax item; or, when that item has none, the
+// bytes it had where it last occurred in the card being copied from; or its default literal, which then
+// becomes its value. Whatever the source, the bytes are final once written.
+#include "mapping/syntax_writers.h"
+
+#include "external/serializer_calls.h"
+#include "mapping/group_stack.h"
+#include "mapping/syntax_placement.h"
+#include "storage/navigation.h"
+
+namespace nexapi {
+namespace {
+
+class SyntaxWriter {
+ public:
+  SyntaxWriter(IS& is, const TypeRec& type) : is_(is), type_(type) {}
+
+  void Initiator() { FramingSyntax(type_.initiator, SerializerCommand::Begin); }
+  void Terminator() { FramingSyntax(type_.terminator, SerializerCommand::End); }
+  void Delimiter();
+
+ private:
+  void FramingSyntax(const SyntaxObject& syntax, SerializerCommand command);
+  void SerializerMarkup(SerializerCommand command);
+  // The bytes of the item's last occurrence in the card that copies read from; empty when it has none.
+  Buffer LastOccurrence(TypeId item);
+  void WriteLiteral(BStr text, bool shifts) {
+    Buffer expanded = is_.NewBuffer();
+    CopyLiteral(text, is_.map().mapCharset, expanded);
+    Write(expanded.view(), shifts);
+  }
+  void Write(ByteView bytes, bool shifts);
+
+  IS& is_;
+  const TypeRec& type_;
+};
+
+void SyntaxWriter::FramingSyntax(const SyntaxObject& syntax, SerializerCommand command) {
+  if (!syntax.isVariable()) {
+    if (syntax.value != 0) return WriteLiteral(is_.Literal(syntax.value), MapUsesShifts(is_));
+    if (!type_.isItem() && type_.isExternal()) SerializerMarkup(command);
+    return;
+  }
+  const TypeId item = syntax.value;
+  const bool shifts = UsesShiftBytes(type_.charset);
+  if (const DelimId id = is_.delims.FindSource(item); id != 0 && is_.delims[id].hasValue()) {
+    return WriteLiteral(is_.delims[id].value(), shifts);
+  }
+  if (const Buffer found = LastOccurrence(item); !found.empty()) return Write(found.view(), shifts);
+  if (const std::optional<BStr> text = GetCtrlChar(is_, item, syntax.defaultLiteral)) WriteLiteral(*text, shifts);
+}
+
+Buffer SyntaxWriter::LastOccurrence(TypeId item) {
+  Buffer bytes = is_.NewBuffer();
+  DS* source = is_.output.lpCopyDS ? is_.output.lpCopyDS : is_.lpCurDS;
+  if (!source) return bytes;
+  const ItemRef last = GethpDI(*source, source->items.lastDI(item));
+  if (!last) return bytes;
+  Value operand = is_.GetOperand();
+  operand->wf = source;
+  operand->diaddr = last.address();
+  operand->offset = last->dwOffset;
+  operand->length = last->dwLength;
+  bytes.Append(is_.GetDataPtr(*operand));
+  return bytes;
+}
+
+// The markup of a group that an external serializer writes.
+void SyntaxWriter::SerializerMarkup(SerializerCommand command) {
+  Buffer markup = is_.NewBuffer();
+  HandleGroup(is_, type_.id, command, false, markup);
+  if (markup.empty()) return;
+  const std::optional<uint32_t> placed = PlaceSyntax(is_, markup.view(), false);
+  if (!placed) return;
+  OutputLevel& level = is_.output.MapLS;
+  if (command == SerializerCommand::End) level.wEndSyntax = *placed;
+  if (HeldSyntax& held = is_.output.lpHeld; !held.empty()) {
+    if (command == SerializerCommand::Begin) held.newest().flags.Set(HeldFlag::HELD_FIRM);
+    held.newest().mark = held.newest().used();
+  } else {
+    level.dwPos += *placed;
+    level.dwCommit = level.dwMark = level.dwPos;
+  }
+}
+
+// The delimiter of a group. A syntax item without a value takes its default literal, which becomes its
+// value.
+void SyntaxWriter::Delimiter() {
+  const SyntaxObject& delimiter = type_.delimiter;
+  if (!delimiter) return;
+  const bool shifts = UsesShiftBytes(type_.charset);
+  if (!delimiter.isVariable()) return WriteLiteral(is_.Literal(delimiter.value), shifts);
+
+  const TypeId item = delimiter.value;
+  if (const DelimId id = is_.delims.FindSource(item); id != 0 && is_.delims[id].hasValue()) {
+    return WriteLiteral(is_.delims[id].value(), shifts);
+  }
+  if (delimiter.defaultLiteral == 0) return;
+  const BStr text = is_.Literal(delimiter.defaultLiteral);
+  if (!text.bytes().empty()) {
+    const DelimId id = is_.delims.GetDelimiter();
+    Delim& made = is_.delims[id];
+    made.wSource = item;
+    made.byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});
+    made.byCharset = is_.type(item).charset;
+    made.SetLiteral(text);
+  }
+  WriteLiteral(text, shifts);
+}
+
+// The bytes go to the output and are final, or join the newest held entry up to its mark.
+void SyntaxWriter::Write(ByteView bytes, bool shifts) {
+  const std::optional<uint32_t> placed = PlaceSyntax(is_, bytes, shifts);
+  if (!placed) return;
+  OutputLevel& level = is_.output.MapLS;
+  if (HeldSyntax& held = is_.output.lpHeld; !held.empty()) {
+    held.newest().mark = held.newest().used();
+  } else {
+    level.dwPos += *placed;
+    level.dwCommit = level.dwPos;
+  }
+}
+
+}  // namespace
+
+void CopyInitiator(IS& is, const TypeRec& type) { SyntaxWriter(is, type).Initiator(); }
+
+void CopyTerminator(IS& is, const TypeRec& type) { SyntaxWriter(is, type).Terminator(); }
+
+void CopyDelimiter(IS& is, const TypeRec& type) { SyntaxWriter(is, type).Delimiter(); }
+
+}  // namespace nexapi
