@@ -32,7 +32,6 @@ Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
-Value CallSubMap(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
@@ -50,20 +49,8 @@ bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 void OnError(Arguments& args) { NotBuilt(args.is); }
 
-bool InitializeSeriesRPs(IS& is, RuleNode) { NotBuilt(is); }
-bool UpdateSeriesRPs(IS& is) { NotBuilt(is); }
-void FreeSeriesRPs(IS& is) { NotBuilt(is); }
-bool EvaluateOverRuleParms(IS& is, RuleNode) { NotBuilt(is); }
-Value SetUpOperand(IS& is, ByteView) { NotBuilt(is); }
-DIADDR GetParmData(IS& is, ByteView) { NotBuilt(is); }
-DIADDR FindComment(IS& is, DS&, DIADDR, DIADDR, TypeId) { NotBuilt(is); }
-
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
-
-Value ExecuteMapRule(IS& is, uint32_t, bool, uint32_t) { NotBuilt(is); }
-
-void FixOutputLASTs(IS& is) { NotBuilt(is); }
 
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
@@ -71,8 +58,6 @@ void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-void GetBinaryStuff(IS& is, Operand&, Flags<NumberKind>) { NotBuilt(is); }
 
 void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
 

@@ -144,6 +144,7 @@ struct OutputState {
     lpLoopCounts.assign(1, 0);
     wLoopDepth = 0;
     mapDepth = 0;
+    lpMapStack.clear();
     lpTypeCounts.clear();
   }
   // Before each output card.
@@ -189,6 +190,7 @@ struct OutputState {
   uint32_t binaryEnd = 0;  // where the last binary number written ends, whose last byte is no shift-in
   std::vector<uint32_t> lpTypeCounts;  // objects recorded, by type
   uint32_t mapDepth = 0;               // programs running inside one another
+  std::vector<uint16_t> lpMapStack;    // the functional maps being called, innermost last
 };
 
 }  // namespace nexapi

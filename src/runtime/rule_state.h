@@ -1,11 +1,15 @@
-// What the evaluation of rules keeps.
+// What the evaluation of rules keeps: the rule parameters that a rule ranges over, the scopes of its series
+// functions, and the values that those functions hand out one at a time.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "base/flags.h"
 #include "mapfile/compiled_map.h"
 #include "mapfile/rule_code.h"
+#include "runtime/operand.h"
 #include "storage/data_source.h"
 
 namespace nexapi {
@@ -16,19 +20,116 @@ enum class RuleFlag : uint8_t {
   NumbersAsText = 0x08,  // for the argument of NUMBERTOTEXT
 };
 
+enum class RPFlag : uint8_t {
+  FirstLevel = 0x01,     // its parent is the card
+  Fixed = 0x02,          // one particular occurrence, which is never stepped
+  Direct = 0x04,         // a component of its container, not something deeper
+  Shared = 0x08,         // more than one reference goes through it
+  HasTwin = 0x20,        // its sibling is the floating component that follows its object
+  AdmitsInvalid = 0x40,  // invalid and absent objects count, for ISERROR, REJECT and COUNTABS
+  Unusable = 0x80,       // it stands on no occurrence
+};
+
+// The occurrence of a fixed parameter: n for the n-th, 1 for the first, 0 for the last.
+inline constexpr uint16_t kLastIndex = 0;
+
+// A rule parameter: one step of the type paths of a rule, standing on one occurrence at a time. The
+// parameters of a card form a tree of shared path prefixes. Indexes are 1-based; 0 is none.
+struct RP {
+  bool is(RPFlag flag) const { return flags.Has(flag); }
+  bool usable() const { return !flags.Has(RPFlag::Unusable); }
+
+  TypeId type = 0;
+  Flags<RPFlag> flags;
+  uint32_t scope = 0;  // of the series function that steps it; 0 for the rule itself
+  uint16_t sibling = 0;
+  uint16_t child = 0;
+  uint16_t parent = 0;  // the card, at the first level
+  uint16_t index = 0;   // of a fixed occurrence
+  DIADDR current;       // none for none
+  DIADDR first;         // where it started from since it was last positioned; none while it has not moved
+  uint16_t twinOrigin =
+      0;  // at the first level: the parameter whose path named a floating component before it
+
+  // A component rule's parameter of the last occurrence stands one occurrence behind a sibling of its type,
+  // its partner.
+  uint16_t pairedBefore = 0;  // the one lined up before it; 0 for the first
+  uint16_t partner = 0;
+  DIADDR pairedAt;  // on a partner: where it was moved when it was paired
+};
+
+// What a card's parameters hang from.
+struct CardParms {
+  uint16_t first = 0;              // the first of its first-level parameters
+  uint16_t top = 0;                // the first of the rule's own scope, where the stepping begins
+  std::vector<uint16_t> lastRefs;  // of an output card: the parameters of last occurrences, oldest first
+};
+
+// A scope still open while a rule is set up.
+struct OpEnt {
+  RuleNode end;           // where it closes
+  uint32_t position = 0;  // its number
+};
+
+// The values that one series function of a rule hands out one at a time, member after member.
+struct SeriesResult {
+  bool exhausted() const { return nextIndex == count; }
+
+  RuleNode origin;         // the function's node
+  uint32_t nextIndex = 0;  // members handed out so far
+  uint32_t mark = 0;       // the next index when the block last began to move
+  uint32_t count = 0;
+  std::vector<Value> members;
+  Value clone;  // CLONE's copy, which it holds in place of members
+};
+
+// Where a series function steps: the first parameter of its scope in each card.
+struct SeriesPair {
+  uint16_t card = 0;
+  uint16_t rp = 0;
+};
+using SeriesRPs = std::vector<SeriesPair>;
+
 struct RuleState {
   // Before and after a run.
-  void Reset(const CompiledMap&) {
+  void Reset(const CompiledMap& map) {
     lpRule = {};
     byRuleFlags = {};
     lpRefDS = nullptr;
+    parms.assign(1, RP{});
+    typeCursor.assign(map.types.size(), DIADDR{});
+    cards.assign(map.cards.size(), CardParms{});
+    scopePositions.assign(1, RuleNode{});
+    openScopes.clear();
+    scopeBase = 0;
+    openBase = 0;
+    currentScope = 0;
+    lpSeriesResults.clear();
+    seriesLists.clear();
+    lpOutCounts.assign(map.maps.size(), 0);
   }
   void BeginOutputCard() {}
   void EndPass() {}
 
+  RP& rp(uint16_t index) { return parms[index]; }
+  const RP& rp(uint16_t index) const { return parms[index]; }
+  uint32_t scopeCount() const { return static_cast<uint32_t>(scopePositions.size() - 1); }
+
   RuleNode lpRule;  // the node to be evaluated next
   Flags<RuleFlag> byRuleFlags;
   DS* lpRefDS = nullptr;  // of the object that a rule last referred to
+
+  std::vector<RP> parms{1};                 // entry 0 is never used
+  std::vector<DIADDR> typeCursor;           // by type: where a parameter of the type stands, as a search hint
+  std::vector<CardParms> cards;             // by card
+  std::vector<RuleNode> scopePositions{1};  // by scope: the series function's node, or MEMBER's list
+  std::vector<OpEnt> openScopes;
+  uint32_t scopeBase = 0;  // what a set-up goes back to; a functional map's follow its caller's
+  size_t openBase = 0;
+  uint32_t currentScope = 0;
+  std::vector<SeriesResult> lpSeriesResults;  // oldest first
+  std::vector<SeriesRPs> seriesLists;         // of the series functions iterating now, innermost last
+  std::vector<uint32_t> lpOutCounts;          // by map: the values given since the rule was set up
 };
 
 }  // namespace nexapi

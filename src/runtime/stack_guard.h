@@ -13,6 +13,13 @@ namespace nexapi {
 // stack of 1 MB, whichever recursions it mixes.
 class StackGuard {
  public:
+  // The stack that a run may take.
+#if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
+  static constexpr size_t kBudget = 4096 * 1024;  // instrumented frames are several times as large
+#else
+  static constexpr size_t kBudget = 704 * 1024;
+#endif
+
   void BeginRun() { floor_ = Here() - kBudget; }
 
   // Throws OutOfMemory for the table that would have had to grow.
@@ -22,12 +29,6 @@ class StackGuard {
   }
 
  private:
-#if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
-  static constexpr size_t kBudget = 4096 * 1024;  // instrumented frames are several times as large
-#else
-  static constexpr size_t kBudget = 704 * 1024;
-#endif
-
   static uintptr_t Here() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 
   uintptr_t floor_ = 0;

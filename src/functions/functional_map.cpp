@@ -1,0 +1,242 @@
+// A call of a functional map: its arguments are bound to the map's input cards, and the build program of its
+// output card writes at the output position of the card being built. The call's value only says whether that
+// happened: a marker that the output is built, or NONE.
+//
+// A map may call itself, and an argument may refer to the inputs of the very map being called. So every
+// argument is evaluated before any binding changes, the bindings of a call that is under way are set aside
+// for the nested one and given back after it, and so is everything else that the callee's rules count from:
+// the number of its rule parameters, its value counter, and the caller's rule pointer. All that is given back
+// by destructors, so that an error thrown from deep inside a recursion leaves the instance as a run found it.
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "functions/rule_functions.h"
+#include "mapping/interpreter.h"
+#include "unicode/conversion.h"
+#include "validate/item_info.h"
+
+namespace nexapi {
+namespace {
+
+// Values up to this long are copied out of their card, so that building output cannot move them.
+constexpr uint32_t kCopiedValueSize = 256;
+
+// The MAP_PARAMETER nodes of a call, in the order of the map's inputs.
+std::vector<RuleNode> ParameterNodes(RuleNode child) {
+  size_t lists = 0;
+  for (; child.opcode() == Opcode::MAP_PARAMETER_LIST; child = child.Inside()) ++lists;
+  std::vector<RuleNode> nodes;
+  if (child.opcode() != Opcode::MAP_PARAMETER) return nodes;
+  for (size_t k = 0; k <= lists; ++k, child = child.After()) nodes.push_back(child);
+  return nodes;
+}
+
+// A card of the callee as it was before the call: the binding of an outer call of the same map, or none.
+struct SavedCard {
+  Value operand;
+  uint16_t wDS = 0;
+  DIADDR diRoot;
+};
+
+// Binds the arguments to the callee's input cards, and gives the cards back as they were.
+class Bindings {
+ public:
+  Bindings(IS& is, std::span<Card> cards) : is_(is), cards_(cards) {}
+  Bindings(const Bindings&) = delete;
+  Bindings& operator=(const Bindings&) = delete;
+  ~Bindings() {
+    for (size_t k = 0; k < saved_.size(); ++k) {
+      Card& card = cards_[k];
+      card.wOperand = std::move(saved_[k].operand);
+      card.wDS = saved_[k].wDS;
+      card.diRoot = saved_[k].diRoot;
+    }
+  }
+
+  void Bind(std::vector<Value> arguments) {
+    saved_.reserve(arguments.size());
+    for (size_t k = 0; k < arguments.size(); ++k) {
+      Card& card = cards_[k];
+      saved_.push_back({std::move(card.wOperand), card.wDS, card.diRoot});
+      Operand& argument = *arguments[k];
+      KeepBytes(argument);
+      ToRootCharset(argument, is_.type(card.rootType));
+      card.diRoot = argument.diaddr;
+      if (argument.wf) card.wDS = argument.wf->source().card + 1;
+      card.wOperand = std::move(arguments[k]);
+    }
+  }
+
+ private:
+  // The output that the callee writes may move the window of the card being built, so the bytes of a value
+  // from there, and those of any short value, are copied.
+  void KeepBytes(Operand& argument) const {
+    if (!argument.holdsValue() || argument.isInline() || argument.ownsBuffer() || argument.isMP()) return;
+    if (argument.length > kCopiedValueSize && argument.wf != is_.lpCurDS) return;
+    const ByteView bytes = is_.GetDataPtr(argument);
+    if (bytes.empty()) return;
+    argument.Own(is_.NewBuffer(bytes));
+  }
+
+  // A text for an input whose root is a text item arrives in that item's set.
+  void ToRootCharset(Operand& argument, const TypeRec& root) const {
+    if (!argument.holdsValue() || !argument.isText() || argument.isMP()) return;
+    if (root.hasComponents() || root.isBinary()) return;
+    if (argument.isInline()) {
+      argument.Own(is_.NewBuffer(argument.bytes()));
+      argument.charset = CharSet::NATIVE;
+    }
+    const MS& map = is_.map();
+    const CharSet from = map.Resolve(argument.charset);
+    const CharSet to = map.Resolve(root.charset);
+    if (from == to) return;
+    const ByteView text = is_.GetDataPtr(argument);
+    Buffer converted = is_.NewBuffer();
+    const bool done = ICUConvertCharSetToCharSet(is_.icu, from, to, text, converted);
+    argument.Own(std::move(converted));
+    if (done) argument.charset = root.charset;
+    argument.literal = {};
+  }
+
+  IS& is_;
+  std::span<Card> cards_;
+  std::vector<SavedCard> saved_;
+};
+
+// What the caller's rules go on with after the callee's have run.
+class CallerState {
+ public:
+  CallerState(IS& is, uint16_t callee)
+      : is_(is),
+        lpRule_(is.rules.lpRule),
+        lpCurDS_(is.lpCurDS),
+        wMap_(is.output.MapLS.wMap),
+        firstRP_(is.lpMaps[callee].firstRP),
+        callee_(callee) {
+    is.output.MapLS.wMap = callee;
+    is.output.lpMapStack.push_back(callee);
+  }
+  CallerState(const CallerState&) = delete;
+  CallerState& operator=(const CallerState&) = delete;
+  ~CallerState() {
+    is_.output.lpMapStack.pop_back();
+    is_.output.MapLS.wMap = wMap_;
+    is_.lpMaps[callee_].firstRP = firstRP_;
+    is_.lpCurDS = lpCurDS_;
+    is_.rules.lpRule = lpRule_;
+  }
+
+ private:
+  IS& is_;
+  const RuleNode lpRule_;
+  DS* const lpCurDS_;
+  const uint16_t wMap_;
+  const uint16_t firstRP_;
+  const uint16_t callee_;
+};
+
+// The operand that stands for the callee's output: made on the first call, and placed at the output position
+// for each call.
+class OutputOperand {
+ public:
+  OutputOperand(IS& is, Card& card) : operand_(Make(is, card)), offset_(operand_.offset), wf_(operand_.wf) {
+    operand_.offset = is.output.MapLS.dwPos;
+    operand_.wf = is.lpCurDS;
+  }
+  OutputOperand(const OutputOperand&) = delete;
+  OutputOperand& operator=(const OutputOperand&) = delete;
+  ~OutputOperand() {
+    operand_.offset = offset_;
+    operand_.wf = wf_;
+  }
+
+ private:
+  static Operand& Make(IS& is, Card& card) {
+    if (card.wOperand) return *card.wOperand;
+    card.wOperand = is.GetOperand();
+    Operand& operand = *card.wOperand;
+    if (card.flags.Has(CardFlag::RootIsItem)) {
+      operand.flags.Set(OperandFlag::Value);
+      SetItemInfo(is, &is.type(card.rootType), operand);
+    }
+    operand.form.Assign(Form::Text, !card.flags.Has(CardFlag::RootIsNotText));
+    operand.wf = is.lpCurDS;
+    return operand;
+  }
+
+  Operand& operand_;
+  const uint32_t offset_;
+  DS* const wf_;
+};
+
+class MapCall {
+ public:
+  MapCall(Arguments& args, uint16_t callee) : args_(args), is_(args.is), callee_(callee) {}
+
+  Value Run() {
+    const MAPREC map = is_.lpMaps[callee_];
+    std::vector<Value> arguments;
+    if (std::optional<Value> refused = Evaluate(map, arguments)) return std::move(*refused);
+
+    is_.stack.Check(Allocation::GroupStack);
+    const std::span cards(is_.lpCards);
+    Bindings bindings(is_, cards.subspan(map.firstCard, map.inputCount));
+    bindings.Bind(std::move(arguments));
+    const bool done = Execute(cards[map.firstOutput]);
+    return Result(done);
+  }
+
+ private:
+  // Every argument, in order, before any card of the callee changes: an argument may refer to the callee's
+  // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
+  // it are not evaluated.
+  std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
+    const std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
+    if (nodes.size() != map.inputCount) return is_.NewNone();
+    for (const RuleNode node : nodes) {
+      is_.rules.lpRule = node.Inside();
+      Value argument = FindOperand(is_);
+      if (!argument) return is_.NewNone();
+      if (Refuses(*argument)) {
+        if (argument->length == 0) argument->MakeNone();
+        return argument;
+      }
+      arguments.push_back(std::move(argument));
+    }
+    return std::nullopt;
+  }
+
+  // Empty values are bound only when they come from an empty card.
+  static bool Refuses(const Operand& argument) {
+    return argument.form.Has(Form::Built) || TreatLikeNone(argument);
+  }
+
+  bool Execute(Card& output) {
+    CallerState caller(is_, callee_);
+    OutputOperand place(is_, output);
+    return ExecuteMap(is_, output.buildOffset);
+  }
+
+  Value Result(bool done) {
+    Value result = is_.GetOperand();
+    result->form = done ? Form::Built : Form::NONE;
+    return result;
+  }
+
+  Arguments& args_;
+  IS& is_;
+  const uint16_t callee_;
+};
+
+}  // namespace
+
+Value CallSubMap(Arguments& args) {
+  IS& is = args.is;
+  const ByteView payload = args.payload();
+  const uint16_t callee = payload.size() >= 2 ? LoadBE16(payload.data()) : 0;
+  if (callee == 0 || callee >= is.lpMaps.size() || is.lpMaps[callee].outputCount == 0) return is.NewNone();
+  return MapCall(args, callee).Run();
+}
+
+}  // namespace nexapi

@@ -1,0 +1,342 @@
+// The values of the objects that a rule's type paths name: a whole card, an item's value or a group's extent,
+// under the occurrences that the rule parameters stand on.
+#include <algorithm>
+#include <vector>
+
+#include "functions/rule_functions.h"
+#include "mapping/rule_parms.h"
+#include "storage/navigation.h"
+#include "textfn/number_operands.h"
+#include "validate/binary_number.h"
+#include "validate/item_info.h"
+#include "validate/type_reference.h"
+
+namespace nexapi {
+namespace {
+
+constexpr Flags<OperandFlag> kBinaryValue = {OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric,
+                                             OperandFlag::Inline};
+constexpr size_t kLongestInteger = 10;  // bytes
+
+// Gives a packed or BCD number the implied places of its type.
+void ApplyImpliedPlaces(Operand& operand, uint8_t places) {
+  if (!operand.isMP() || operand.mp.scale() >= places) return;
+  const MP& mp = operand.mp;
+  std::vector<uint8_t> digits(mp.digits().begin(), mp.digits().end());
+  if (digits.size() < places) digits.insert(digits.begin(), places - digits.size(), 0);
+  const bool negative = mp.isNegative();
+  operand.mp.Assign(digits, places, negative);
+}
+
+// An integer of any length up to ten bytes, in the byte order that the kind names: its magnitude, most
+// significant byte first, and its sign.
+struct Integer {
+  std::vector<uint8_t> magnitude;
+  bool negative = false;
+};
+
+Integer ReadInteger(ByteView bytes, Flags<NumberKind> kind) {
+  const bool bigEndian = kind.Has(NumberKind::BigEndian) && !kind.Has(NumberKind::LittleEndian);
+  Integer value;
+  value.magnitude.assign(bytes.begin(), bytes.end());
+  if (!bigEndian) std::reverse(value.magnitude.begin(), value.magnitude.end());
+  if (kind.Has(NumberKind::Signed) && !value.magnitude.empty() && (value.magnitude.front() & 0x80) != 0) {
+    // Two's complement: the magnitude is the bytes inverted, plus one.
+    value.negative = true;
+    unsigned carry = 1;
+    for (auto it = value.magnitude.rbegin(); it != value.magnitude.rend(); ++it) {
+      const unsigned sum = static_cast<uint8_t>(~*it) + carry;
+      *it = static_cast<uint8_t>(sum);
+      carry = sum >> 8;
+    }
+  }
+  return value;
+}
+
+uint32_t SmallMagnitude(const std::vector<uint8_t>& magnitude) {
+  uint32_t value = 0;
+  for (const uint8_t byte : magnitude) value = value << 8 | byte;
+  return value;
+}
+
+// The decimal digit values of a magnitude, most significant first.
+std::vector<uint8_t> DigitsOf(const std::vector<uint8_t>& magnitude) {
+  std::vector<uint8_t> reversed{0};  // least significant first
+  for (const uint8_t byte : magnitude) {
+    unsigned carry = byte;
+    for (uint8_t& digit : reversed) {
+      const unsigned value = digit * 256u + carry;
+      digit = static_cast<uint8_t>(value % 10);
+      carry = value / 10;
+    }
+    for (; carry != 0; carry /= 10) reversed.push_back(static_cast<uint8_t>(carry % 10));
+  }
+  return {reversed.rbegin(), reversed.rend()};
+}
+
+uint16_t CardOfPath(const IS& is, ByteView path) {
+  if (!is.isBuilding()) return is.parser.wCurCard;
+  return path.size() >= 2 ? LoadBE16(path.data()) : UINT16_MAX;
+}
+
+// What an item's operand says of its value.
+void DescribeItem(IS& is, const TypeRec& type, Operand& operand) {
+  operand.itemClass = type.presentation;
+  if (type.isZoned()) operand.itemClass.Set(ItemClass::Zoned);
+  operand.form = Form::Text;
+  operand.presentation = static_cast<Presentation>(type.syntaxCharset);
+  operand.format = type.editString;
+  operand.charset = is.map().Resolve(type.charset);
+  operand.language = type.language;
+  operand.bidiAttrs = type.bidiAttrs;
+  operand.flags.Set({OperandFlag::FromCard, OperandFlag::Value});
+  if (type.isRightJustified()) operand.flags.Set(OperandFlag::RightJustified);
+}
+
+// The whole of a card's data, as the rule sees it.
+Value WholeCardOperand(IS& is, uint16_t index) {
+  Card& card = is.lpCards[index];
+  if (!card.wOperand) return {};
+  Value value = is.GetOperand();
+  Operand& operand = *value;
+  operand.CopyFrom(*card.wOperand, is.pool);
+  operand.DropLock();
+  operand.diaddr = card.diRoot;
+  operand.wf = is.DSOf(card);
+  if (!card.flags.Has(CardFlag::RootIsItem)) {
+    operand.flags.Clear(OperandFlag::Value);
+    operand.card = index;
+    return value;
+  }
+  operand.flags.Set(OperandFlag::Value);
+  const TypeRec* type = &is.type(card.rootType);
+  if (operand.wf && card.diRoot) {
+    if (const ItemRef root = GethpDI(*operand.wf, card.diRoot);
+        root && is.type(root->wType).presentation == type->presentation) {
+      type = &is.type(root->wType);
+    }
+  }
+  SetItemInfo(is, type, operand);
+  is.GetDataPtr(operand);
+  if (type->isBinary() && type->isNumber() && !type->isDateTime() && !operand.isMP() && !operand.isInline()) {
+    switch (type->binaryKind()) {
+      case BinaryKind::Packed:
+        UnPack(is, operand);
+        ApplyImpliedPlaces(operand, type->digitLimits.minPlaces);
+        break;
+      case BinaryKind::BCD:
+        BCDToMP(is, operand);
+        ApplyImpliedPlaces(operand, type->digitLimits.minPlaces);
+        break;
+      default:
+        if (operand.length <= kLongestInteger) GetBinaryStuff(is, operand, type->numberKind);
+        break;
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
+  if (operand.itemClass.Has(ItemClass::Text)) return;
+  const BinaryKind binary = static_cast<BinaryKind>(kind.bits() & 0x03);
+  if (binary == BinaryKind::Packed) return UnPack(is, operand);
+  if (binary == BinaryKind::BCD) return BCDToMP(is, operand);
+
+  const ByteView bytes = is.GetDataPtr(operand);
+  if (binary == BinaryKind::Float) {
+    // A ten-byte float is a double in its first eight bytes.
+    const ByteView image = Take(bytes, bytes.size() >= 8 ? 8 : 4);
+    uint8_t copy[8] = {};
+    CopyBytes(copy, image);
+    operand.SetInline({copy, image.size()});
+    operand.form = Form::Float;
+    operand.presentation = Presentation::Plain;
+    operand.flags.Set(kBinaryValue);
+    operand.flags.Clear(OperandFlag::Negative);
+    return;
+  }
+  const Integer value = ReadInteger(Take(bytes, kLongestInteger), kind);
+  if (bytes.size() == 1 || bytes.size() == 2 || bytes.size() == 4) {
+    operand.SetInteger(SmallMagnitude(value.magnitude), value.negative);
+    operand.flags.Set(kBinaryValue);
+    return;
+  }
+  // Other lengths have no inline form: their value is exact as a decimal.
+  const std::vector<uint8_t> digits = DigitsOf(value.magnitude);
+  operand.mp.Assign(digits, 0, value.negative);
+  operand.BecomeMP();
+  operand.flags.Set({OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric});
+}
+
+uint16_t FindRuleParm(IS& is, ByteView path, bool check) {
+  const uint16_t card = CardOfPath(is, path);
+  if (card >= is.lpCards.size() || card >= is.rules.cards.size()) return 0;
+  ByteView rest = is.isBuilding() ? Drop(path, 2) : path;
+  const auto next = [&rest]() {
+    if (rest.size() < 2) return uint16_t{0};
+    const uint16_t word = LoadBE16(rest.data());
+    rest = rest.subspan(2);
+    return word;
+  };
+  const auto peek = [&rest]() { return rest.size() < 2 ? uint16_t{0} : LoadBE16(rest.data()); };
+
+  RuleState& rules = is.rules;
+  uint16_t list = rules.cards[card].first;
+  uint16_t found = 0;
+  bool floating = false;
+  while (rest.size() >= 2) {
+    uint16_t type = next();
+    if (type == WordOf(PathMarker::AnyLevel)) type = next();
+    if (!IsTypeNumber(type)) return 0;
+    bool fixed = false;
+    uint16_t index = 0;
+    bool marksFloating = false;
+    switch (static_cast<PathMarker>(peek())) {
+      case PathMarker::NthOccurrence:
+        next();
+        fixed = true;
+        index = next();
+        break;
+      case PathMarker::FirstValid:
+        next();
+        fixed = true;
+        index = 1;
+        break;
+      case PathMarker::PreviousValid:
+        next();
+        fixed = true;
+        index = kLastIndex;
+        break;
+      case PathMarker::AnyOccurrence:
+        next();
+        marksFloating = true;
+        break;
+      default:
+        break;
+    }
+    uint16_t at = floating ? rules.rp(list).sibling : list;
+    for (; at != 0; at = rules.rp(at).sibling) {
+      const RP& rp = rules.rp(at);
+      if (rp.type == type && rp.is(RPFlag::Fixed) == fixed && (!fixed || rp.index == index)) break;
+    }
+    if (at == 0 || !rules.rp(at).usable()) return 0;
+    found = at;
+    floating = marksFloating;
+    list = floating ? at : rules.rp(at).child;
+  }
+  if (found == 0 || !check) return found;
+  DS* ds = is.rules.lpRefDS ? is.rules.lpRefDS : is.DSOf(is.lpCards[card]);
+  if (!ds) return 0;
+  const ItemRef item = GethpDI(*ds, rules.rp(found).current);
+  return item && !item->isInvalid() ? found : 0;
+}
+
+DIADDR GetParmData(IS& is, ByteView path) {
+  const uint16_t rp = FindRuleParm(is, path, false);
+  return rp != 0 ? is.rules.rp(rp).current : DIADDR{};
+}
+
+Value SetUpOperand(IS& is, ByteView path) {
+  const uint16_t card = CardOfPath(is, path);
+  if (card >= is.lpCards.size()) return {};
+  DS* ds = is.DSOf(is.lpCards[card]);
+  is.rules.lpRefDS = ds;
+  if (is.isBuilding() && path.size() < 4) return WholeCardOperand(is, card);
+  if (!ds) return {};
+
+  const uint16_t r = FindRuleParm(is, path, false);
+  if (r == 0) return {};
+  const RP& rp = is.rules.rp(r);
+  const ItemRef item = GethpDI(*ds, rp.current);
+  if (!item) return {};
+  if (item->isInvalid() && !rp.is(RPFlag::AdmitsInvalid)) return {};
+  const Operand* whole = is.lpCards[card].wOperand.get();
+  if (whole && item->dwOffset < whole->offset) return {};
+
+  const TypeRec& type = is.type(item->wType);
+  const bool output = !is.lpCards[card].isInput();
+  if (type.isItem() && !(type.isBinary() && type.isNumber()) && output && item->dwLength == 0) return {};
+
+  Value value = is.GetOperand();
+  Operand& operand = *value;
+  operand.length = item->dwLength;
+  operand.offset = item->dwOffset;
+  operand.diaddr = item.address();
+  operand.wf = ds;
+  if (type.editString == 0) is.values.currentES = {};
+
+  if (!type.isItem()) {
+    operand.form = Form::Text;
+    operand.flags = OperandFlag::FromCard;
+    operand.card = card;
+    return value;
+  }
+  if (type.isBinary() && type.isNumber()) {
+    operand.itemClass = type.presentation;
+    operand.form = Form::Binary;
+    is.GetDataPtr(operand);
+    GetBinaryStuff(is, operand, type.numberKind);
+    operand.flags.Set({OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric});
+    // Packed and BCD digits take the places of their type; binary integers keep none.
+    if (type.binaryKind() == BinaryKind::Packed || type.binaryKind() == BinaryKind::BCD)
+      ApplyImpliedPlaces(operand, type.digitLimits.minPlaces);
+    operand.DropLock();
+    return value;
+  }
+  DescribeItem(is, type, operand);
+  if (type.isNumber() && operand.length != 0 && !is.rules.byRuleFlags.Has(RuleFlag::NumbersAsText)) {
+    operand.flags.Set(OperandFlag::Numeric);
+    MakeNumberMP(is, operand);
+  }
+  return value;
+}
+
+DIADDR G1CDI(IS& is, const Container& container, const RP& rp, uint16_t card) {
+  DS& ds = *is.DSOf(is.lpCards[card]);
+  if (container.recorded()) {
+    const ItemRef held = GethpDI(ds, container.address);
+    if (!held) return {};
+    const ItemRef first = Get1stContainedDI(held, rp.type);
+    return first ? first.address() : DIADDR{};
+  }
+  std::vector<OpenGroup> groups;
+  const uint32_t lo = container.item.dwOffset;
+  const uint64_t hi = container.end();
+  return GetFirstDI(StepCardOf(is, card, groups), lo, hi >= UINT32_MAX ? 0 : static_cast<uint32_t>(hi),
+                    kFirstOccurrence, StepOf(is, rp));
+}
+
+DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type) {
+  const ItemRef object = GethpDI(ds, anchor);
+  if (!object) return {};
+  const TypeRec& anchorType = is.type(object->wType);
+  if (anchorType.isGroup() && anchorType.floatComp == type) {
+    // The floating component of a group lies inside it, before its first component.
+    ItemRef found = from ? GetNextDI(GethpDI(ds, from), anchor) : Get1stContainedDI(object, type);
+    if (!found) return {};
+    const std::span<const COMP> comps = is.ComponentsOf(anchorType);
+    if (comps.empty()) return found.address();
+    const ItemRef firstComponent = Get1stContainedDI(object, comps.front().type);
+    return !firstComponent || found.address() < firstComponent.address() ? found.address() : DIADDR{};
+  }
+  // Otherwise it follows the object, at its level, with nothing between them at that level or above.
+  const uint8_t level = object->byLevel;
+  bool leftLevel = false;
+  for (ItemRef item = ItemAfter(GethpDI(ds, from && from > anchor ? from : anchor)); item;
+       item = ItemAfter(std::move(item))) {
+    if (!leftLevel) {
+      if (item->byLevel == level) {
+        if (item->wType == type) return item.address();
+        continue;
+      }
+      leftLevel = true;
+    }
+    if (item->byLevel > level) continue;
+    return item->byLevel == level && item->wType == type ? item.address() : DIADDR{};
+  }
+  return {};
+}
+
+}  // namespace nexapi

@@ -1,0 +1,214 @@
+// The rule of an output object, evaluated over the combinations of its parameters' occurrences until one
+// gives a value. A further value of the same object continues from the combination that gave the last one.
+//
+// Series functions that hand out one member per evaluation (EXTRACT, LOOKUP, UNIQUE and their kin) keep a
+// block each on the instance's list of series results. While a rule's blocks have members left, the next
+// evaluation takes the next member instead of moving the parameters; with several blocks the members are
+// counted like an odometer, the block of the function met first in the rule moving fastest.
+#include "mapping/rule_execution.h"
+
+#include <numeric>
+
+#include "functions/evaluator.h"
+#include "mapping/rule_parms.h"
+#include "storage/navigation.h"
+
+namespace nexapi {
+namespace {
+
+class RuleRun {
+ public:
+  RuleRun(IS& is, RuleNode start) : is_(is), rules_(is.rules), start_(start), end_(start.After()) {}
+
+  Value Run() {
+    bool stepPending = false;
+    for (;;) {
+      if (!rules_.lpSeriesResults.empty()) {
+        switch (ChooseMember(stepPending)) {
+          case Choice::Evaluate:
+            break;
+          case Choice::Step:
+            if (!FreeAndStep()) return {};
+            break;
+        }
+      }
+      const uint64_t handedOut = MembersHandedOut();
+      rules_.lpRule = start_;
+      Value result = FindOperand(is_);
+      // No operand at all ends the rule at once.
+      if (!result) return {};
+      if (!result->isNone()) {
+        const uint16_t map = is_.output.MapLS.wMap;
+        if (map < rules_.lpOutCounts.size()) ++rules_.lpOutCounts[map];
+        return result;
+      }
+      result = {};
+      if (is_.failed()) return {};
+      rules_.lpRule = start_;
+      if (rules_.lpSeriesResults.empty()) {
+        if (!GetNextRuleParms(is_)) return {};
+      } else if (MembersHandedOut() == handedOut) {
+        // No series function was reached, so none of them can move on: the parameters must.
+        if (!FreeAndStep()) return {};
+      }
+      CountDown();
+    }
+  }
+
+ private:
+  enum class Choice { Evaluate, Step };
+
+  // The blocks of this rule's series functions at the head of the list, newest first.
+  size_t RuleBlocks() const {
+    size_t count = 0;
+    const auto& blocks = rules_.lpSeriesResults;
+    for (size_t i = blocks.size(); i > 0; --i) {
+      const RuleNode origin = blocks[i - 1].origin;
+      if (origin < start_ || !(origin < end_)) break;
+      ++count;
+    }
+    return count;
+  }
+
+  Choice ChooseMember(bool& stepPending) {
+    auto& blocks = rules_.lpSeriesResults;
+    const size_t counted = RuleBlocks();
+    if (counted == 0) return stepPending ? Choice::Step : Choice::Evaluate;
+    const size_t head = blocks.size() - 1;
+    const size_t oldest = blocks.size() - counted;
+    if (counted == 1) {
+      if (!blocks[head].exhausted()) {
+        stepPending = false;
+        return Choice::Evaluate;
+      }
+      stepPending = true;
+      return Choice::Step;
+    }
+    size_t moving = blocks.size();
+    for (size_t i = oldest; i <= head; ++i) {
+      if (!blocks[i].exhausted() && blocks[i].nextIndex != blocks[i].mark) {
+        moving = i;
+        break;
+      }
+    }
+    if (moving == blocks.size()) {
+      stepPending = true;
+      return Choice::Step;
+    }
+    for (size_t i = moving + 1; i <= head; ++i) {
+      SeriesResult& block = blocks[i];
+      if (block.nextIndex != block.mark) block.mark = --block.nextIndex;
+    }
+    for (size_t i = oldest; i < moving; ++i) {
+      SeriesResult& block = blocks[i];
+      if (block.nextIndex != block.mark) block.nextIndex = block.mark = 0;
+    }
+    blocks[moving].mark = blocks[moving].nextIndex;
+    stepPending = false;
+    return Choice::Evaluate;
+  }
+
+  uint64_t MembersHandedOut() const {
+    return std::accumulate(rules_.lpSeriesResults.begin(), rules_.lpSeriesResults.end(), uint64_t{0},
+                           [](uint64_t sum, const SeriesResult& block) { return sum + block.nextIndex; });
+  }
+
+  bool FreeAndStep() {
+    rules_.lpSeriesResults.clear();
+    return GetNextRuleParms(is_);
+  }
+
+  // The host hears of the search every so many NONE results.
+  void CountDown() {
+    uint32_t& countdown = is_.output.wRuleCountdown;
+    if (countdown != 0) {
+      --countdown;
+      return;
+    }
+    is_.ReportStatus();
+    countdown = is_.Status.dwInterval;
+  }
+
+  IS& is_;
+  RuleState& rules_;
+  const RuleNode start_;
+  const RuleNode end_;
+};
+
+// Where the last object of the type built so far lies: inside the container when it is recorded, else
+// since the innermost open group of the parent's type began.
+DIADDR LastBuilt(IS& is, DS& ds, uint16_t card, const RP& rp) {
+  const DIADDR container =
+      rp.is(RPFlag::FirstLevel) ? is.lpCards[card].diRoot : is.rules.rp(rp.parent).current;
+  if (container) {
+    const ItemRef item = GethpDI(ds, container);
+    if (!item) return {};
+    const ItemRef last = GetLastContainedDI(item, rp.type);
+    return last ? last.address() : DIADDR{};
+  }
+  uint32_t start = 0;
+  if (!rp.is(RPFlag::FirstLevel)) {
+    const TypeId parent = is.rules.rp(rp.parent).type;
+    const OutputState& output = is.output;
+    bool open = false;
+    for (uint32_t level = output.wGSDepth; level >= 1 && level < output.lpGS.size(); --level) {
+      if (output.lpGS[level].type == parent) {
+        start = output.lpGS[level].startPos;
+        open = true;
+        break;
+      }
+    }
+    if (!open) return {};
+  }
+  const ItemRef last = GethpDI(ds, ds.items.lastDI(rp.type));
+  return last && last->dwOffset >= start ? last.address() : DIADDR{};
+}
+
+}  // namespace
+
+Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t) {
+  const ByteView code = is.map().rules.Entry(ruleOffset + 1);
+  if (code.size() < RuleNode::kHeadSize) return {};
+  RuleNode start(code.data());
+  uint32_t length = static_cast<uint32_t>(code.size());
+  // A rule framed as a component rule is is taken for its expression.
+  if (start.opcode() == Opcode::START_OF_RULE) {
+    start = start.Inside();
+    length -= RuleNode::kHeadSize;
+    if (length < RuleNode::kHeadSize) return {};
+  }
+  is.rules.lpRule = start;
+  Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
+  if (!again) {
+    syntax.Clear(SyntaxBit::SYN_INRULE);
+    SetUpRuleParms(is, length);
+  } else {
+    syntax.Set(SyntaxBit::SYN_INRULE);
+    if (!is.rules.lpSeriesResults.empty()) {
+      FixOutputLASTs(is);
+    } else if (!GetNextRuleParms(is)) {
+      return {};
+    }
+  }
+  return RuleRun(is, start).Run();
+}
+
+void FixOutputLASTs(IS& is) {
+  RuleState& rules = is.rules;
+  for (const uint16_t card : RuleCards(is)) {
+    if (is.lpCards[card].isInput()) continue;
+    DS* ds = is.DSOf(is.lpCards[card]);
+    if (!ds) continue;
+    const std::vector<uint16_t>& refs = rules.cards[card].lastRefs;
+    for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
+      RP& rp = rules.rp(*it);
+      rp.current = LastBuilt(is, *ds, card, rp);
+      rp.flags.Assign(RPFlag::Unusable, !rp.current);
+      if (!rp.current) continue;
+      rules.typeCursor[rp.type] = rp.current;
+      if (rp.child != 0) ResetDown(is, card, *it);
+    }
+  }
+}
+
+}  // namespace nexapi
