@@ -61,7 +61,7 @@ TEST(Copy, BinaryPackedAndZonedNumbersKeepTheirValue) {
         const Type row = map.Fixed("Row", {packed, zoned, integer});
         return map.Sequence("File", {Many(row)});
       },
-      {Hex("12 34 5C") + "12345" + Hex("FE FF"), Hex("00 00 1D") + "00001" + Hex("01 00")});
+      {Hex("12 34 5C") + "1234E" + Hex("FE FF"), Hex("00 00 1D") + "0000J" + Hex("01 00")});
 }
 
 // A partitioned object is rebuilt by the program of the partition that it was found as.
