@@ -78,5 +78,43 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
       {"CR;5\nDB;7\nCR;9\n"});
 }
 
+// Each copy of a type goes on after the object that the last one copied: a loop takes the rows in order, a
+// further copy after the loop finds none left, and a copy of an item that lies deeper than a component of
+// the source finds nothing either.
+TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
+  Map map;
+  const Type name = map.TextItem("Name");
+  const Type row = map.Delimited("Row", ",", {name, Optional(map.TextItem("City"))}).Terminator("\n");
+  Program program;
+  program.Emit(Ins::ALWAYS_OFF);
+  const Label again = program.Here();
+  program.Emit(Ins::COPY_TYPE, row).Emit(Ins::LOOP_WHILE, again);
+  program.Emit(Ins::COPY_TYPE, row).Emit(Ins::COPY_TYPE, name);
+  const Type file = map.Sequence("File", {Many(row)}).BuiltBy(program);
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"a,x\nb\nc,z\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
+}
+
+// A group that separates its components by white space writes its literal where it opens and after each
+// component that is copied by a program; the copy reads back as the same objects.
+TEST(Copy, WhiteSpaceFollowsEachCopiedComponent) {
+  Map map;
+  const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+  const Type file = map.Sequence("File", {Many(tag)}).SkipsWhiteSpace(WhiteSpace());
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"<a>  <b>"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), " <a> <b> ");
+  const RunResult again = RunMap(map, {result.output()});
+  EXPECT_EQ(again.code, NEX_OK);
+  EXPECT_EQ(again.output(), " <a> <b> ");
+}
+
 }  // namespace
 }  // namespace nexapi::test
