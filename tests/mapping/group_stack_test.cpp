@@ -10,7 +10,7 @@ namespace {
 
 using mapbuilder::LastValueOf;
 
-class GroupStack : public OutputRig {
+class GroupStack : public PositionRig {
  protected:
   void SetUp() override {
     name = map.TextItem("Name");
@@ -128,7 +128,7 @@ TEST_F(GroupStack, TheStackGrowsAndAnEmptyOneIgnoresAClose) {
   EXPECT_EQ(is().output.wGSDepth, 0u);
 }
 
-class GroupSyntax : public OutputRig {
+class GroupSyntax : public PositionRig {
  protected:
   void SetUp() override {
     sep = map.SyntaxItem("Sep");
