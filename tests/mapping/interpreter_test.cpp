@@ -46,7 +46,10 @@ TEST(Interpreter, EndAloneWritesNothing) {
 TEST(Interpreter, UnknownOpcodesAreSteppedOver) {
   Rig rig;
   Program p;
-  p.Emit(static_cast<Ins>(47)).Rule(rig.item, Text("a")).Emit(static_cast<Ins>(255)).Rule(rig.item, Text("b"));
+  p.Emit(static_cast<Ins>(47))
+      .Rule(rig.item, Text("a"))
+      .Emit(static_cast<Ins>(255))
+      .Rule(rig.item, Text("b"));
   const RunResult result = rig.Run(p);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "ab");
@@ -218,6 +221,18 @@ TEST(Interpreter, CancellingAtARuleEndsTheRunAndTheNextRunIsClean) {
   const RunResult again = runner.Run({"a"});
   EXPECT_EQ(again.code, NEX_OK);
   EXPECT_EQ(again.output(), std::string(40, 'a'));
+}
+
+// A group whose program writes the group itself, absent, nests without end: the run ends with a code.
+TEST(Interpreter, EndlessNestingOfProgramsEndsTheRun) {
+  Rig rig;
+  Program inner;
+  inner.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
+  rig.list.BuiltBy(inner);
+  Program p;
+  p.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
 }
 
 }  // namespace
