@@ -84,10 +84,10 @@ TEST(RuleExecution, RefersToAnEarlierOutputCard) {
   EXPECT_EQ(result.output(1), "x!1,y!1");
 }
 
-
 TEST(RuleExecution, FailEndsTheSearchAndTheRun) {
   TwoCards t;
-  t.map.Output("Out", t.words, {{t.word, If(Eq(t.a[t.letter], Text("y")), Fail(Text("no y")), t.a[t.letter])}});
+  t.map.Output("Out", t.words,
+               {{t.word, If(Eq(t.a[t.letter], Text("y")), Fail(Text("no y")), t.a[t.letter])}});
   MapRunner runner(t.map);
   const RunResult failed = runner.Run({"x,y,z", ""});
   EXPECT_EQ(failed.code, NEX_FAIL);
@@ -122,9 +122,9 @@ TEST(RuleExecution, TheHostHearsOfALongSearchAndCanCancelIt) {
     t.map.Output("Out", t.words, {{t.word, If(Eq(t.a[t.letter], Text("b")), t.a[t.letter])}});
     int whileBuilding = 0;
     MapRunner runner(t.map, {.onStatus = [&](const char* text, const RUNSTATUS& status) {
-                               if (status.dwPhase != NEX_PHASE_BUILDING || text != nullptr) return true;
-                               return !(cancel && ++whileBuilding == 2);
-                             }});
+                       if (status.dwPhase != NEX_PHASE_BUILDING || text != nullptr) return true;
+                       return !(cancel && ++whileBuilding == 2);
+                     }});
     const RunResult result = runner.Run({letters, ""});
     if (cancel) {
       EXPECT_EQ(result.code, NEX_CANCELLED);
@@ -135,6 +135,29 @@ TEST(RuleExecution, TheHostHearsOfALongSearchAndCanCancelIt) {
       EXPECT_EQ(result.output(), "b");
     }
   }
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// A rule inside an output group refers to what has been built of that group so far.
+TEST(RuleExecution, RefersToTheGroupBeingBuilt) {
+  Map map;
+  const Item name = map.TextItem("Name");
+  const Item value = map.TextItem("Value");
+  const Group row = map.Delimited("Row", ";", {name, Many(value)}).Terminator("\n");
+  const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+  const Item label = map.TextItem("Label");
+  const Item entry = map.TextItem("Entry");
+  const Group line = map.Delimited("Line", ";", {label, Many(entry)}).Terminator("\n");
+  const Card out = map.Output("Out", map.Sequence("Lines", {Many(line)}));
+  out.Rules({{line, {{label, in[row].Nth(2)[name]}, {entry, out[line][label] + in[row][value]}}}});
+  const RunResult result = RunMap(map, {"a;1;2\nb;3\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "b;b1;b2;b3\n");
 }
 
 }  // namespace
