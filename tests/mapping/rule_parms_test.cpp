@@ -56,6 +56,23 @@ TEST(RuleParms, StepThroughTheTreeOfTheirPaths) {
   }
 }
 
+// A component is taken at its own level, unless the path reaches it at any depth.
+TEST(RuleParms, KeepToTheirLevelUnlessTheyAreIndirect) {
+  for (const bool indirect : {false, true}) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Group inner = map.Delimited("Inner", ":", {Many(value)});
+    const Group row = map.Delimited("Row", ";", {value, Optional(inner)}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+    const Item word = map.TextItem("Word");
+    const Expr rule = indirect ? Expr(in[row].Within(value)) : Expr(in[row][value]);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"1;2:3\n4\n5;6\n"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), indirect ? "1,2,3,4,5,6" : "1,4,5");
+  }
+}
+
 // A path to a type of which the card holds nothing does not make the rule step through the objects on the
 // way to it.
 TEST(RuleParms, PathsToTypesWithoutObjectsAreNotStepped) {
