@@ -134,5 +134,19 @@ TEST(Emitter, AGroupWithoutAValueIsWrittenInItsAbsentForm) {
   }
 }
 
+// In a set that shifts, a double-byte run that ends one object and one that begins the initiator of the next
+// join: the shift-in and the shift-out between them both go.
+TEST(Emitter, ShiftsMeetingAtAnInitiatorCancelOut) {
+  Map map;
+  const std::string run = Hex("0E 45 41 0F");
+  const Type first = map.TextItem("First").In(Charset::Qel);
+  const Type second = map.TextItem("Second").In(Charset::Qel).Initiator(Syntax(run).In(Charset::Qel));
+  const Type file = map.Sequence("File", {first, second});
+  map.Output("Out", file, {{first, Text(run, Charset::Qel)}, {second, Text(Hex("A7"), Charset::Qel)}});
+  const RunResult result = RunMap(map);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0E 45 41 45 41 0F A7"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
