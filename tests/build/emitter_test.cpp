@@ -78,6 +78,12 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
       {"default text of the format, and no pads",
        [](Map& map) { return map.NumberItem("V").Format({number::DefaultText("n/a")}).PadRight(5, " "); },
        "n/a"},
+      {"a long default text, its length low byte first",
+       [](Map& map) {
+         map.Flag(MapFlag::LongDefaultTexts);
+         return map.NumberItem("V").Format({number::DefaultText(std::string(300, 'd'))});
+       },
+       std::string(300, 'd')},
       {"pads over the whole width", [](Map& map) { return map.TextItem("V").PadRight(5, "*"); }, "*****"},
       {"a pad of two bytes, and a zero for the odd byte",
        [](Map& map) { return map.TextItem("V").PadRight(5, "ab"); }, std::string("abab") + '\0'},
