@@ -64,5 +64,7 @@ void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
 
 void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
+void StopAtRuleStart(IS& is, uint32_t) { NotBuilt(is); }
+void UpdateParamData(IS& is, Operand&) { NotBuilt(is); }
 
 }  // namespace nexapi

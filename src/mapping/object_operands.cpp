@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "functions/rule_functions.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/rule_parms.h"
 #include "storage/navigation.h"
 #include "textfn/number_operands.h"
@@ -266,6 +267,7 @@ Value SetUpOperand(IS& is, ByteView path) {
   operand.diaddr = item.address();
   operand.wf = ds;
   if (type.editString == 0) is.values.currentES = {};
+  if (is.lpHost && is.lpHost->lpfnParamData && is.lpHost->lpfnRuleEnd) UpdateParamData(is, operand);
 
   if (!type.isItem()) {
     operand.form = Form::Text;
@@ -314,7 +316,8 @@ DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type) {
   const TypeRec& anchorType = is.type(object->wType);
   if (anchorType.isGroup() && anchorType.floatComp == type) {
     // The floating component of a group lies inside it, before its first component.
-    ItemRef found = from ? GetNextDI(GethpDI(ds, from), anchor) : Get1stContainedDI(object, type);
+    ItemRef found =
+        from && from != anchor ? GetNextDI(GethpDI(ds, from), anchor) : Get1stContainedDI(object, type);
     if (!found) return {};
     const std::span<const COMP> comps = is.ComponentsOf(anchorType);
     if (comps.empty()) return found.address();
