@@ -152,7 +152,7 @@ class CodeCheck {
   static uint32_t DistanceMask(uint8_t opcode) {
     const auto instruction = static_cast<Instruction>(opcode);
     return instruction == Instruction::LOOP_SLOT || instruction == Instruction::LOOP_SLOT_ALWAYS ? 0xFFFFFF
-                                                                                                : 0xFFFFFFFF;
+                                                                                                 : 0xFFFFFFFF;
   }
   static uint64_t Back(size_t pc, uint32_t distance) { return distance <= pc ? pc - distance : kNowhere; }
 

@@ -127,8 +127,8 @@ class BuildRun {
   const bool shiftCharset_;
 
   uint8_t registers_ = 0;
-  TypeId currentGroup_ = 0;  // whose syntax is being held
-  bool afterGroup_ = false;  // the last group that ended had something written in it
+  TypeId currentGroup_ = 0;   // whose syntax is being held
+  bool afterGroup_ = false;   // the last group that ended had something written in it
   bool ruleOperand_ = false;  // the last RULE of the current alternative gave an operand
   uint32_t altCount_ = 0;     // alternatives of the current choice that failed
   uint64_t resumeAt_ = 0;     // where a choice goes on; 0 lies before every program
@@ -306,8 +306,7 @@ Flow BuildRun::AltBegin() {
 }
 
 Flow BuildRun::AltEnd() {
-  const bool succeeded =
-      ruleOperand_ || out_.MapLS.byBuild.Has(BuildBit::BUILD_VALUE) || IsAlways();
+  const bool succeeded = ruleOperand_ || out_.MapLS.byBuild.Has(BuildBit::BUILD_VALUE) || IsAlways();
   if (succeeded) {
     const uint64_t target = pc_ + Long(1);
     if (target >= code_.size()) return Damaged();
@@ -346,7 +345,8 @@ Flow BuildRun::LoopWhile() {
   const uint16_t distance = Word(1);
   if (Has(Register::Produced)) return Repeat(distance);
   // A choice in the body that is being resumed tries its next alternative.
-  if (Has(Register::Resume) && distance <= pc_ && OpcodeAt(pc_ - distance) == uint8_t(Instruction::ALT_BEGIN)) {
+  if (Has(Register::Resume) && distance <= pc_ &&
+      OpcodeAt(pc_ - distance) == uint8_t(Instruction::ALT_BEGIN)) {
     return Repeat(distance);
   }
   return Exit();
@@ -436,7 +436,8 @@ Flow BuildRun::GroupEnd() {
     // before.
     while (!held().empty() && held().newest().group == type) {
       OUTPOS& entry = held().newest();
-      if (OUTPOS* older = held().older(); older && entry.used() != 0 && entry.flags.Has(HeldFlag::HELD_MERGE)) {
+      if (OUTPOS* older = held().older();
+          older && entry.used() != 0 && entry.flags.Has(HeldFlag::HELD_MERGE)) {
         older->bytes.Append(entry.bytes.view());
         older->mark = older->used();
       }

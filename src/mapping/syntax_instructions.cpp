@@ -273,7 +273,8 @@ void SyntaxStep::Rollback() {
 
 std::optional<TypeId> SyntaxStep::NextGroupBegin(bool pastMode) const {
   size_t at = pc_ + LengthOf(InfoOf(static_cast<Instruction>(op_)));
-  if (pastMode && (OpcodeAt(at) == Op(Instruction::ALWAYS_ON) || OpcodeAt(at) == Op(Instruction::ALWAYS_OFF))) {
+  if (pastMode &&
+      (OpcodeAt(at) == Op(Instruction::ALWAYS_ON) || OpcodeAt(at) == Op(Instruction::ALWAYS_OFF))) {
     ++at;
   }
   if (OpcodeAt(at) != Op(Instruction::GROUP_BEGIN) || at + 3 > code_.size()) return std::nullopt;
@@ -337,7 +338,8 @@ bool SyntaxStep::ValueSyntax() {
     context_.currentGroup = is_.output.topGroup().type;
   }
   const bool evenInOpenGroup = op_ == Op(Instruction::VAR_IF_VALUE);
-  if (twin.compares && ComparesNow(evenInOpenGroup) && !CompareProvisional(value->value(), value)) return false;
+  if (twin.compares && ComparesNow(evenInOpenGroup) && !CompareProvisional(value->value(), value))
+    return false;
 
   // The whole value is written, and exactly its bytes are reserved.
   const Buffer expanded = Expand(value->value());
@@ -449,7 +451,8 @@ void SyntaxStep::RepeatLiteral(uint32_t count) {
   }
   Buffer filler = is_.NewBuffer();
   filler.AppendCopies(count, piece);
-  if (const std::optional<uint32_t> placed = PlaceSyntax(is_, filler.view(), false); placed && held_.empty()) {
+  if (const std::optional<uint32_t> placed = PlaceSyntax(is_, filler.view(), false);
+      placed && held_.empty()) {
     level_.dwPos += *placed;
   }
 }
@@ -461,7 +464,8 @@ void SyntaxStep::RepeatValue(uint32_t count) {
   const Buffer once = Expand(value->value());
   Buffer filler = is_.NewBuffer();
   filler.AppendCopies(count, once.view());
-  if (const std::optional<uint32_t> placed = PlaceSyntax(is_, filler.view(), false); placed && held_.empty()) {
+  if (const std::optional<uint32_t> placed = PlaceSyntax(is_, filler.view(), false);
+      placed && held_.empty()) {
     level_.dwPos += *placed;
   }
 }

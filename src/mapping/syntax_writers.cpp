@@ -50,7 +50,8 @@ void SyntaxWriter::FramingSyntax(const SyntaxObject& syntax, SerializerCommand c
     return WriteLiteral(is_.delims[id].value(), shifts);
   }
   if (const Buffer found = LastOccurrence(item); !found.empty()) return Write(found.view(), shifts);
-  if (const std::optional<BStr> text = GetCtrlChar(is_, item, syntax.defaultLiteral)) WriteLiteral(*text, shifts);
+  if (const std::optional<BStr> text = GetCtrlChar(is_, item, syntax.defaultLiteral))
+    WriteLiteral(*text, shifts);
 }
 
 Buffer SyntaxWriter::LastOccurrence(TypeId item) {
