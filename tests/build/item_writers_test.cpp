@@ -1,5 +1,9 @@
 // Items written into output cards by compiled maps. Expected bytes come from Python's codecs and struct,
 // GnuCOBOL (packed decimal) and datetime, as noted at each case.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "mapbuilder/mapbuilder.h"
@@ -199,6 +203,93 @@ TEST(DateItems, WriteTheirZone) {
   EXPECT_EQ(result.code, NEX_OK);
   // d = datetime.strptime('202401311345-0530', '%Y%m%d%H%M%z'): d.strftime('%H:%M'), d.isoformat()[-6:]
   EXPECT_EQ(result.output(), "13:45 -05:30");
+}
+
+// Whatever does not fit its item, or breaks its restriction, is still written, and the run says that an
+// output holds invalid objects.
+TEST(Items, ThatAreInvalidAreWrittenAndLeaveTheRunInvalid) {
+  struct Case {
+    const char* name;
+    std::function<Type(Map&)> item;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a character outside the restriction",
+       [](Map& map) { return map.TextItem("Out").AllowedCharacters("ab", "ab"); }, "abc", "abc"},
+      {"an integer too large for its byte", [](Map& map) { return map.IntegerItem("Out", 1); }, "300",
+       Hex("2c")},  // 300 & 0xFF
+      {"a packed number too large for its bytes", [](Map& map) { return map.PackedItem("Out", 2); }, "12345",
+       Hex("23 23")},
+      {"a date without the day its format asks for",
+       [](Map& map) {
+         return map.DateItem("Out", {date::CCYY, date::MM, date::DD});
+       },
+       "202401", "202401##"},
+  };
+  for (const Case& test : cases) {
+    Map map;
+    const Type out = test.item(map);
+    Type value;
+    if (std::string(test.name).starts_with("a date"))
+      value = map.DateItem("Value", {date::CCYY, date::MM, date::Maybe(date::DD)});
+    else if (std::string(test.name).starts_with("a character"))
+      value = map.TextItem("Value");
+    else
+      value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Sequence("In", {value}));
+    map.Output("Out", out, in[value]);
+    const RunResult result = RunMap(map, {test.input});
+    EXPECT_EQ(result.code, NEX_OUTPUT_INVALID) << test.name;
+    EXPECT_EQ(result.output(), test.expected) << test.name;
+  }
+}
+
+// A map that forbids NUL characters in texts writes one all the same, and the output is invalid.
+TEST(TextItems, WithANulInAMapThatForbidsThemAreInvalid) {
+  Map map;
+  map.Flag(MapFlag::Restricted);
+  const Type out = map.TextItem("Out");
+  map.Output("Out", out, Text(std::string("a\0b", 3)));
+  const RunResult result = RunMap(map, {}, {.trace = NEX_TRACE_MAPPING});
+  EXPECT_EQ(result.code, NEX_OUTPUT_INVALID);
+  EXPECT_EQ(result.output(), std::string("a\0b", 3));
+  EXPECT_NE(result.trace.find("(Out) data contains <NULL>, which is invalid."), std::string::npos)
+      << result.trace;
+}
+
+// Numbers read back from the bytes written for them as the value they were written from.
+TEST(NumberItems, ReadBackAsTheValueTheyWereWrittenFrom) {
+  Map writer;
+  const Type value = writer.NumberItem("Value");
+  const Card in = writer.Input("In", writer.Sequence("In", {value}));
+  const auto fields = [](Map& map) {
+    return std::vector<Type>{map.PackedItem("Packed", 4, 2), map.BcdItem("Bcd", 4, 2),
+                             map.ZonedItem("Zoned", 7, 2),   map.IntegerItem("Integer", 4, ByteOrder::Little),
+                             map.FloatItem("Float", 8),      map.NumberItem("Text").PadLeft(9).Places(2)};
+  };
+  const std::vector<Type> written = fields(writer);
+  std::vector<Rule> rules;
+  for (const Type field : written) rules.push_back({field, in[value]});
+  writer.Output("Out", writer.Fixed("Rec", {written.begin(), written.end()}), Content(rules));
+  const RunResult bytes = RunMap(writer, {"-1234.5"});
+  ASSERT_EQ(bytes.code, NEX_OK);
+
+  Map reader;
+  const std::vector<Type> read = fields(reader);
+  const Card back = reader.Input("In", reader.Fixed("Rec", {read.begin(), read.end()}));
+  std::vector<Component> texts;
+  std::vector<Rule> copies;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const Type text = reader.NumberItem("AsText" + std::to_string(i));
+    texts.push_back(text);
+    copies.push_back({text, back[read[i]]});
+  }
+  reader.Output("Out", reader.Delimited("Row", ",", texts), Content(copies));
+  const RunResult values = RunMap(reader, {bytes.output()});
+  EXPECT_EQ(values.code, NEX_OK);
+  // BCD holds the magnitude; the integer is Decimal('-1234.5').quantize(Decimal(1), ROUND_HALF_UP)
+  EXPECT_EQ(values.output(), "-1234.5,1234.5,-1234.5,-1235,-1234.5,-1234.5");
 }
 
 }  // namespace
