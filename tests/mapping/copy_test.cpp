@@ -61,7 +61,7 @@ TEST(Copy, BinaryPackedAndZonedNumbersKeepTheirValue) {
         const Type row = map.Fixed("Row", {packed, zoned, integer});
         return map.Sequence("File", {Many(row)});
       },
-      {Hex("12 34 5C") + "12345" + Hex("FE FF"), Hex("00 00 1D") + "00001" + Hex("01 00")});
+      {Hex("12 34 5C") + "1234E" + Hex("FE FF"), Hex("00 00 1D") + "0000J" + Hex("01 00")});
 }
 
 // A partitioned object is rebuilt by the program of the partition that it was found as.
@@ -76,6 +76,44 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
         return map.Sequence("File", {Many(entry)});
       },
       {"CR;5\nDB;7\nCR;9\n"});
+}
+
+// Each copy of a type goes on after the object that the last one copied: a loop takes the rows in order, a
+// further copy after the loop finds none left, and a copy of an item that lies deeper than a component of
+// the source finds nothing either.
+TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
+  Map map;
+  const Type name = map.TextItem("Name");
+  const Type row = map.Delimited("Row", ",", {name, Optional(map.TextItem("City"))}).Terminator("\n");
+  Program program;
+  program.Emit(Ins::ALWAYS_OFF);
+  const Label again = program.Here();
+  program.Emit(Ins::COPY_TYPE, row).Emit(Ins::LOOP_WHILE, again);
+  program.Emit(Ins::COPY_TYPE, row).Emit(Ins::COPY_TYPE, name);
+  const Type file = map.Sequence("File", {Many(row)}).BuiltBy(program);
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"a,x\nb\nc,z\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
+}
+
+// A group that separates its components by white space writes its literal where it opens and after each
+// component that is copied by a program; the copy reads back as the same objects.
+TEST(Copy, WhiteSpaceFollowsEachCopiedComponent) {
+  Map map;
+  const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+  const Type file = map.Sequence("File", {Many(tag)}).SkipsWhiteSpace(WhiteSpace());
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"<a>  <b>"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), " <a> <b> ");
+  const RunResult again = RunMap(map, {result.output()});
+  EXPECT_EQ(again.code, NEX_OK);
+  EXPECT_EQ(again.output(), " <a> <b> ");
 }
 
 }  // namespace
