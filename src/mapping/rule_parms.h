@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "functions/rule_functions.h"
 #include "runtime/instance.h"
 #include "storage/item_ref.h"
 #include "storage/path_step.h"
@@ -66,9 +67,7 @@ uint16_t FindRuleParm(IS& is, ByteView path, bool check);
 
 // The first item of the parameter's type inside the container.
 DIADDR G1CDI(IS& is, const Container& container, const RP& rp, uint16_t card);
-// The floating component of the type that belongs to the object at `anchor`, looked for from `from` on, or
-// from the anchor when `from` is none. None when there is none or a page cannot be read.
-DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type);
+// FindComment, the floating component of an object, is declared with the rule functions.
 
 // Whether the group stack holds an open group of the type, or of a type below it, that starts at or after
 // `from` and before `to`.
