@@ -314,7 +314,8 @@ DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type) {
   const TypeRec& anchorType = is.type(object->wType);
   if (anchorType.isGroup() && anchorType.floatComp == type) {
     // The floating component of a group lies inside it, before its first component.
-    ItemRef found = from && from != anchor ? GetNextDI(GethpDI(ds, from), anchor) : Get1stContainedDI(object, type);
+    ItemRef found =
+        from && from != anchor ? GetNextDI(GethpDI(ds, from), anchor) : Get1stContainedDI(object, type);
     if (!found) return {};
     const std::span<const COMP> comps = is.ComponentsOf(anchorType);
     if (comps.empty()) return found.address();
