@@ -52,6 +52,9 @@ bool EvaluateOverRuleParms(IS& is, RuleNode bindabs);
 Value SetUpOperand(IS& is, ByteView path);
 // The item that the rule parameter of a path stands on while output cards are built; none without one.
 DIADDR GetParmData(IS& is, ByteView path);
+// The next floating component of the type after `from` that belongs with the recorded object `anchor`; none
+// when there is no more.
+DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type);
 
 // The host's debugger, told of every function that is evaluated.
 void StopAtFunctionStart(IS& is);
