@@ -34,6 +34,9 @@ TEST(Emitter, AnItemWithAValueStandsBetweenTheSyntaxOfItsProgram) {
        Hex("7F 41 40 42 7F 81 82 83")},
       {"ICU codes", Charset::IcuUtf8, OpeningQuote() + WhiteSpace(), ClosingQuote(),
        Hex("22 20 61 62 63 22")},
+      // Each code is converted on its own, with no byte-order mark in front of it.
+      {"ICU UTF-16 codes", Charset::IcuUtf16Le, OpeningQuote() + WhiteSpace(), "",
+       Hex("22 00 20 00 61 00 62 00 63 00")},
       // Only the middle part of a three-part element is written.
       {"three parts", Charset::Ascii, ThreeParts("x", "[", "y"), "]", "[abc]"},
   };

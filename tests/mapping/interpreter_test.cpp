@@ -46,7 +46,10 @@ TEST(Interpreter, EndAloneWritesNothing) {
 TEST(Interpreter, UnknownOpcodesAreSteppedOver) {
   Rig rig;
   Program p;
-  p.Emit(static_cast<Ins>(47)).Rule(rig.item, Text("a")).Emit(static_cast<Ins>(255)).Rule(rig.item, Text("b"));
+  p.Emit(static_cast<Ins>(47))
+      .Rule(rig.item, Text("a"))
+      .Emit(static_cast<Ins>(255))
+      .Rule(rig.item, Text("b"));
   const RunResult result = rig.Run(p);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "ab");

@@ -12,7 +12,8 @@ namespace {
 using namespace mapbuilder;
 
 struct Rig {
-  Rig() : item(map.TextItem("Item")), list(map.Sequence("List", {Many(item)})), mark(map.SyntaxItem("Mark")) {}
+  Rig()
+      : item(map.TextItem("Item")), list(map.Sequence("List", {Many(item)})), mark(map.SyntaxItem("Mark")) {}
 
   RunResult Run(const Program& program) {
     map.Output("Out", list).BuiltBy(program);
@@ -124,10 +125,8 @@ TEST(SyntaxInstructions, ChecksOfCurrentValuesRollBackWhenTheyDiffer) {
     Literal expected;
     bool keeps;
   } const cases[] = {
-      {"equal literal", "+", false, "+", true},
-      {"other literal", "+", false, "-", false},
-      {"longer value", "++", false, "+", false},
-      {"equal item", "+", true, "+", true},
+      {"equal literal", "+", false, "+", true},  {"other literal", "+", false, "-", false},
+      {"longer value", "++", false, "+", false}, {"equal item", "+", true, "+", true},
       {"other item", "+", true, "-", false},
   };
   for (const Case& c : cases) {
