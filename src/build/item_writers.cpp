@@ -194,7 +194,8 @@ class NumberItemWriter {
     if (!reserved) return false;
     WriteAt(*reserved, bytes);
     if (serialized) out_.WriteMarkup(item.markup.end.view());
-    out_.TraceBuilt();
+    // Binary, packed and zoned numbers are not traced one by one.
+    if (IsCharacterNumber(type)) out_.TraceBuilt();
     return layout.valid;
   }
 
@@ -249,8 +250,8 @@ class DateItemWriter {
   }
 
  private:
-  // A padded item shorter than its size is filled with whole copies of its pad, in front when it is
-  // right-justified; what no whole copy covers is zeros, at the far end of the field.
+  // A padded item shorter than its size gets a pad field, in front when it is right-justified: whole copies
+  // of its pad at the end of the field, and zeros for what no whole copy covers, as a zoned number has.
   Buffer Padded(ByteView text) {
     const TypeRec& type = out_.type();
     Buffer field(out_.is().pool);
@@ -267,16 +268,12 @@ class DateItemWriter {
     }
     const size_t gap = target - text.size();
     const size_t copies = pad.empty() ? 0 : gap / pad.size();
-    const size_t zeros = gap - copies * pad.size();
-    if (type.isRightJustified()) {
-      field.AppendCopies(zeros, uint8_t{0});
-      field.AppendCopies(copies, pad);
-      field.Append(text);
-    } else {
-      field.Append(text);
-      field.AppendCopies(copies, pad);
-      field.AppendCopies(zeros, uint8_t{0});
-    }
+    Buffer padding(out_.is().pool);
+    padding.AppendCopies(gap - copies * pad.size(), uint8_t{0});
+    padding.AppendCopies(copies, pad);
+    if (type.isRightJustified()) field.Append(padding.view());
+    field.Append(text);
+    if (!type.isRightJustified()) field.Append(padding.view());
     return field;
   }
 

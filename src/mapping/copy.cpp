@@ -8,9 +8,9 @@
 
 #include "build/emitter.h"
 #include "build/white_space.h"
-#include "functions/rule_functions.h"
 #include "mapping/interpreter.h"
 #include "mapping/output_position.h"
+#include "mapping/rule_parms.h"
 #include "storage/navigation.h"
 #include "textfn/number_operands.h"
 #include "validate/card_reader.h"
@@ -240,7 +240,7 @@ class TypeCopy {
   void CopyFloatingComponents(DIADDR object, TypeId floating) {
     DS& ds = *output_.lpCopyDS;
     const std::optional<uint32_t> program = ProgramOf(is_, floating);
-    for (DIADDR from = FindComment(is_, ds, object, object, floating); from && !is_.failed();
+    for (DIADDR from = FindComment(is_, ds, {}, object, floating); from && !is_.failed();
          from = FindComment(is_, ds, from, object, floating)) {
       ++output_.copyDepth;
       if (output_.copyStack.size() <= output_.copyDepth + 1) output_.copyStack.resize(output_.copyDepth + 2);

@@ -29,8 +29,7 @@ bool Delim::SetLiteral(BStr literal) {
     ClearValue();
     return false;
   }
-  abValue[CopyBytes(abValue.data(), literal.bytes().first(size)) - abValue.data()] = 0;
-  wLitLen = static_cast<uint16_t>(size);
+  AssignValue(literal.bytes().first(size));
   wMatchLen = static_cast<uint16_t>(GetLitLen(literal));
   return true;
 }
@@ -40,6 +39,7 @@ bool Delim::SetRun(ByteView text) {
     ClearValue();
     return false;
   }
+  abValue.resize(text.size() + 3);
   abValue[0] = static_cast<uint8_t>(LiteralCode::Run);
   abValue[1] = static_cast<uint8_t>(text.size());
   CopyBytes(&abValue[2], text);
@@ -49,9 +49,15 @@ bool Delim::SetRun(ByteView text) {
   return true;
 }
 
+void Delim::AssignValue(ByteView bytes) {
+  abValue.assign(bytes.begin(), bytes.end());
+  abValue.push_back(0);
+  wLitLen = static_cast<uint16_t>(bytes.size());
+}
+
 void Delim::ClearValue() {
   wLitLen = wMatchLen = 0;
-  abValue[0] = 0;
+  abValue.clear();
 }
 
 void DelimiterTable::Reset() {
@@ -167,8 +173,7 @@ void DelimiterTable::LinkContinuation(DelimId id) {
   for (++element; element != value.end() && element->code == LiteralCode::OptionalSpace;) ++element;
   if (element == value.end() || element->code == LiteralCode::Space) return;
   const ByteView restBytes = value.bytes().subspan(element->bytes.data() - value.bytes().data());
-  std::array<uint8_t, Delim::kValueRoom> rest{};
-  CopyBytes(rest.data(), restBytes);
+  const std::vector<uint8_t> rest(restBytes.begin(), restBytes.end());
 
   DelimId cont = (*this)[id].wCont;
   const bool made = cont == 0 || cont > size();
@@ -182,9 +187,7 @@ void DelimiterTable::LinkContinuation(DelimId id) {
     continuation.byFlags = record.byFlags;
     continuation.byCharset = record.byCharset;
   }
-  CopyBytes(continuation.abValue.data(), ByteView(rest.data(), restBytes.size()));
-  continuation.abValue[restBytes.size()] = 0;
-  continuation.wLitLen = static_cast<uint16_t>(restBytes.size());
+  continuation.AssignValue(rest);
   (*this)[id].wCont = cont;
 
   // A new continuation goes behind every longer value of its list.

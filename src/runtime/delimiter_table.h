@@ -48,13 +48,15 @@ enum class DelimFlag : uint8_t {
 };
 
 struct Delim {
-  // The value and the zero behind it.
-  static constexpr size_t kValueRoom = 1000;
+  // The longest value that a record can hold, and one more: its length must fit wLitLen.
+  static constexpr size_t kValueRoom = UINT16_MAX;
   // What one counted run holds: the most that a value taken from data may have.
   static constexpr size_t kLongestRun = 255;
 
   bool hasValue() const { return wLitLen != 0; }
   BStr value() const { return BStr(ByteView(abValue.data(), wLitLen)); }
+  // Takes the bytes of a value, which must be shorter than kValueRoom.
+  void AssignValue(ByteView bytes);
   // Copies a compiled literal, without its end code. A literal that does not fit leaves no value.
   bool SetLiteral(BStr literal);
   // The value becomes the text as one counted run, and the text's length its match length. Text longer than
@@ -72,7 +74,7 @@ struct Delim {
   Flags<DelimFlag> byFlags;
   CharSet byCharset = CharSet::NATIVE;  // in which the value is matched
   ReleaseChar release;
-  std::array<uint8_t, kValueRoom> abValue{};
+  std::vector<uint8_t> abValue;  // the value and a zero behind it; empty without a value
 
   // Where the record is linked, so that it is unlinked from there whatever its value has become since.
   bool linked = false;

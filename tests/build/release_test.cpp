@@ -132,9 +132,11 @@ TEST_F(ReleaseTest, ASyntaxItemsValueReleasesLaterText) {
   const Delim& record = is().delims[is().delims.FindSource(TypeOf(longest).id)];
   EXPECT_EQ(record.wLitLen, 304u);
   EXPECT_EQ(record.wMatchLen, 300u);
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(1200, 'x'))));
+  EXPECT_EQ(is().delims[is().delims.FindSource(TypeOf(longest).id)].wMatchLen, 1200u);
   // Too long a value leaves none.
-  EXPECT_FALSE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(1200, 'x'))));
-  EXPECT_FALSE(record.hasValue());
+  EXPECT_FALSE(RegisterSyntaxValue(is(), TypeOf(longest), AsBytes(std::string(70000, 'x'))));
+  EXPECT_FALSE(is().delims[is().delims.FindSource(TypeOf(longest).id)].hasValue());
 }
 
 // What is written with release characters reads back as the fields it came from.

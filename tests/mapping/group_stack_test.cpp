@@ -173,6 +173,15 @@ TEST_F(GroupSyntax, AVariableDelimiterTakesTheItemsValueOrItsDefault) {
   EXPECT_FALSE(is().delims[id1].isLinked());
 }
 
+TEST_F(GroupSyntax, ALongDelimiterKeepsItsWholeText) {
+  const mapbuilder::Type wide = map.Delimited("Wide", std::string(1500, '-'), {name});
+  Start(record);
+  PushGroupStack(is(), id(wide));
+  const Delim& delimiter = is().delims[is().output.topGroup().delimId];
+  EXPECT_EQ(delimiter.wMatchLen, 1500u);
+  EXPECT_TRUE(delimiter.isLinked());
+}
+
 TEST_F(GroupSyntax, CurrentTextsOfSyntaxObjects) {
   Start(record);
   const PoolId fallback = TypeOf(variable).delimiter.defaultLiteral;

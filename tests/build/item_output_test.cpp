@@ -1,0 +1,109 @@
+// What the item writers leave in an output card: its bytes, the data items recorded for them and the content
+// kept apart from the bytes.
+#include <gtest/gtest.h>
+
+#include "build/item_writers.h"
+#include "build/output_rig.h"
+
+namespace nexapi {
+namespace {
+
+using mapbuilder::Charset;
+using mapbuilder::Hex;
+using mapbuilder::Type;
+
+class ItemOutput : public OutputRig {
+ protected:
+  Value Number(std::string text) {
+    Value value = Text(std::move(text));
+    value->itemClass.Set(ItemClass::Number);
+    return value;
+  }
+};
+
+TEST_F(ItemOutput, RightJustifiedTextIsRecordedAfterItsPads) {
+  const Type name = map.TextItem("Name").PadLeft(6);
+  Start(name);
+  EXPECT_TRUE(WriteTextItem(is(), Id(name), Text("ab").get()));
+  EXPECT_EQ(Output(), "    ab");
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].dwOffset, 4u);
+  EXPECT_EQ(items[0].dwLength, 2u);
+  EXPECT_FALSE(items[0].hasActualContent());
+  EXPECT_EQ(is().output.MapLS.dwCommit, 6u);
+}
+
+TEST_F(ItemOutput, ContentIsKeptForThePartitionAndTheTypeAboveIt) {
+  const Type escaped = map.TextItem("Escaped").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "ab");
+  const Type kind = map.Sequence("Kind").Partitions({escaped});
+  Start(kind);
+  EXPECT_TRUE(WriteTextItem(is(), Id(escaped), Text("a<b").get()));
+  EXPECT_EQ(Output(), "a&lt;b");
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_TRUE(items[i].hasActualContent()) << i;
+    EXPECT_EQ(ContentOf(i), "a<b") << i;
+  }
+}
+
+// An item that is not recorded leaves no content behind for the next one to take.
+TEST_F(ItemOutput, ContentOfAnUnrecordedItemIsDropped) {
+  const Type escaped =
+      map.TextItem("Escaped").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "ab").NotRecorded();
+  const Type plain = map.TextItem("Plain").In(Charset::Qel);
+  Start(map.Sequence("Both", {escaped, plain}));
+  EXPECT_TRUE(WriteTextItem(is(), Id(escaped), Text("<").get()));
+  EXPECT_FALSE(ds().actualContent.hasPending());
+  EXPECT_TRUE(WriteTextItem(is(), Id(plain), Text(Hex("0e 4541 0f"), CharSet::QEL).get()));
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(ContentOf(0), Hex("0e 4541 0f"));
+}
+
+// The shift-in that ends one double-byte run and the shift-out that begins the next cancel out.
+TEST_F(ItemOutput, DoubleByteRunsInARowBecomeOne) {
+  const Type first = map.TextItem("First").In(Charset::Qel);
+  const Type second = map.TextItem("Second").In(Charset::Qel);
+  Start(map.Sequence("Pair", {first, second}));
+  EXPECT_TRUE(WriteTextItem(is(), Id(first), Text(Hex("0e 4541 0f"), CharSet::QEL).get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(second), Text(Hex("0e 4542 0f"), CharSet::QEL).get()));
+  EXPECT_EQ(Output(), Hex("0e 4541 4542 0f"));
+  EXPECT_FALSE(is().output.MapLS.bySyntax.Has(SyntaxBit::SYN_SIDROP));
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].dwOffset, 0u);
+  EXPECT_EQ(items[0].dwLength, 3u);
+  EXPECT_EQ(items[1].dwOffset, 3u);
+  EXPECT_EQ(items[1].dwLength, 3u);
+  // Each keeps its run whole.
+  EXPECT_EQ(ContentOf(0), Hex("0e 4541 0f"));
+  EXPECT_EQ(ContentOf(1), Hex("0e 4542 0f"));
+}
+
+TEST_F(ItemOutput, APaddedNumberKeepsItsDigitsAsContent) {
+  const Type amount = map.NumberItem("Amount").PadLeft(6).PadBeforeSign().ContentWithoutPads();
+  Start(amount);
+  EXPECT_TRUE(WriteNumberItem(is(), Id(amount), *Number("42")));
+  EXPECT_EQ(Output(), "    42");
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].dwOffset, 0u);
+  EXPECT_EQ(items[0].dwLength, 6u);
+  EXPECT_EQ(ContentOf(0), "42");
+}
+
+TEST_F(ItemOutput, ANumberThatDoesNotFitIsWrittenInvalid) {
+  const Type small = map.IntegerItem("Small", 1);
+  Start(small);
+  EXPECT_FALSE(WriteNumberItem(is(), Id(small), *Number("300")));
+  EXPECT_EQ(Output(), Hex("2c"));  // 300 & 0xFF
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].isInvalid());
+  EXPECT_EQ(is().error.wErrorDetail, static_cast<uint16_t>(RunCode::OutputInvalid));
+}
+
+}  // namespace
+}  // namespace nexapi
