@@ -352,7 +352,8 @@ class ParmSetUp {
     CardParms& parms = rules_.cards[card];
     if (parms.first == 0) return;
     if (!is_.DSOf(is_.lpCards[card])) {
-      for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) rules_.rp(r).flags.Set(RPFlag::Unusable);
+      for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling)
+        rules_.rp(r).flags.Set(RPFlag::Unusable);
       return;
     }
     for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) PositionFirstLevel(card, r);
