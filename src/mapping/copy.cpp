@@ -18,11 +18,6 @@
 namespace nexapi {
 namespace {
 
-std::optional<uint32_t> ProgramOf(const IS& is, TypeId type) {
-  const uint32_t offset = is.map().buildOffsets[type];
-  return CompiledMap::HasProgram(offset) ? std::optional(offset) : std::nullopt;
-}
-
 bool WritesAbsentObjects(const OutputLevel& level) {
   return level.bySyntax.Has(SyntaxBit::SYN_ALWAYS) && !level.bySyntax.Has(SyntaxBit::SYN_CHOICE);
 }
@@ -168,7 +163,7 @@ class TypeCopy {
     SetLevel({{}, type_});
     OutputLevel& state = output_.MapLS;
     if (!WritesAbsentObjects(state)) return false;
-    if (const std::optional<uint32_t> program = ProgramOf(is_, type_)) {
+    if (const std::optional<uint32_t> program = is_.map().ProgramOf(type_)) {
       RunProgram(*program);
     } else {
       CopyOperandToOutput(is_, nullptr, type_, EmitFlag::WithSyntax);
@@ -203,14 +198,14 @@ class TypeCopy {
 
   void Copy(DIADDR object, TypeId outType) {
     const uint32_t start = output_.MapLS.dwPos;
-    if (const std::optional<uint32_t> program = ProgramOf(is_, outType)) {
+    if (const std::optional<uint32_t> program = is_.map().ProgramOf(outType)) {
       RunProgram(*program);
     } else {
       WriteValue(object, outType);
     }
     const uint32_t end = output_.MapLS.dwPos;
     RecordPartitionedAncestors(is_, outType, type_, end > start ? end - start : 0);
-    if (const TypeId floating = is_.type(type_).floatComp; floating != 0 && !ProgramOf(is_, outType)) {
+    if (const TypeId floating = is_.type(type_).floatComp; floating != 0 && !is_.map().ProgramOf(outType)) {
       CopyFloatingComponents(object, floating);
     }
   }
@@ -242,7 +237,7 @@ class TypeCopy {
   // The floating components that follow a group copied as data, each on a level of its own.
   void CopyFloatingComponents(DIADDR object, TypeId floating) {
     DS& ds = *output_.lpCopyDS;
-    const std::optional<uint32_t> program = ProgramOf(is_, floating);
+    const std::optional<uint32_t> program = is_.map().ProgramOf(floating);
     for (DIADDR from = FindComment(is_, ds, {}, object, floating); from && !is_.failed();
          from = FindComment(is_, ds, from, object, floating)) {
       ++output_.copyDepth;
