@@ -38,14 +38,20 @@ TEST(TextItems, ArePaddedJustifiedAndCutToTheirFields) {
 TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
   struct Case {
     Charset set;
-    std::string expected;  // 'é-x' encoded by Python's codecs
+    std::string text;      // in UTF-8
+    std::string expected;  // encoded by Python's codecs, or iconv for QEL
   };
   const Case cases[] = {
-      {Charset::Latin1, Hex("e9 2d 78")},            // latin-1
-      {Charset::Ebcdic, Hex("51 60 a7")},            // cp037
-      {Charset::Ucs2Be, Hex("00e9 002d 0078")},      // utf-16-be
-      {Charset::IcuUtf16Le, Hex("e900 2d00 7800")},  // utf-16-le
-      {Charset::Utf8, Hex("c3a9 2d 78")},            // utf-8
+      {Charset::Latin1, "\xc3\xa9-x", Hex("e9 2d 78")},                                    // latin-1
+      {Charset::Ebcdic, "\xc3\xa9-x", Hex("51 60 a7")},                                    // cp037
+      {Charset::Ucs2Be, "\xc3\xa9-x", Hex("00e9 002d 0078")},                              // utf-16-be
+      {Charset::IcuUtf16Le, "\xc3\xa9-x", Hex("e900 2d00 7800")},                          // utf-16-le
+      {Charset::Utf8, "\xc3\xa9-x", Hex("c3a9 2d 78")},                                    // utf-8
+      {Charset::Euc, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("c6fc cbdc 2d 78")},                // euc-jp
+      {Charset::Sjis, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("93fa 967b 2d 78")},               // shift_jis
+      {Charset::Jis, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("1b2442 467c 4b5c 1b2842 2d 78")},  // iso-2022-jp
+      {Charset::Ucs2Le, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("e565 2c67 2d00 7800")},         // utf-16-le
+      {Charset::Qel, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("0e 4562 4566 0f 60 a7")},          // iconv IBM939
   };
   for (const Case& test : cases) {
     Map map;
@@ -53,10 +59,22 @@ TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
     const Card in = map.Input("In", map.Sequence("In", {word}));
     const Type out = map.TextItem("Out").In(test.set);
     map.Output("Out", out, in[word]);
-    const RunResult result = RunMap(map, {"\xc3\xa9-x"});
+    const RunResult result = RunMap(map, {test.text});
     EXPECT_EQ(result.code, NEX_OK) << static_cast<int>(test.set);
     EXPECT_EQ(result.output(), test.expected) << static_cast<int>(test.set);
   }
+}
+
+// A set served by ICU pads with its own blank, counted in bytes.
+TEST(TextItems, ArePaddedInTheSetOfTheirType) {
+  Map map;
+  const Type word = map.TextItem("Word");
+  const Card in = map.Input("In", map.Sequence("In", {word}));
+  const Type out = map.TextItem("Out").In(Charset::IcuUtf16Be).PadLeft(8);
+  map.Output("Out", out, in[word]);
+  const RunResult result = RunMap(map, {"ab"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0020 0020 0061 0062"));  // '  ab'.encode('utf-16-be')
 }
 
 // What the output holds reads back through the input side of a map as the value that was written.
