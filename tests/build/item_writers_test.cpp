@@ -178,6 +178,104 @@ TEST(TextItems, WithTheMappingTraceShowWhatWasBuilt) {
   EXPECT_NE(result.trace.find("(Padded) has been built. ('ab  ')"), std::string::npos) << result.trace;
 }
 
+TEST(NumberItems, WriteTheBytesOfTheirPresentation) {
+  Map map;
+  const Type value = map.NumberItem("Value");
+  const Card in = map.Input("In", map.Sequence("In", {value}));
+  const Type packed = map.PackedItem("Packed", 4, 2);
+  const Type big = map.IntegerItem("Big", 2, ByteOrder::Big);
+  const Type little = map.IntegerItem("Little", 4, ByteOrder::Little);
+  map.Output("Out", map.Sequence("Rec", {packed, big, little}),
+             {{packed, in[value]}, {big, in[value]}, {little, in[value]}});
+
+  const RunResult result = RunMap(map, {"123.45"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // GnuCOBOL: PIC S9(5)V99 COMP-3 of 123.45; struct.pack('>h', 123), struct.pack('<i', 123)
+  EXPECT_EQ(result.output(), Hex("0012345c 007b 7b000000"));
+}
+
+TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
+  Map map;
+  const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const Card in = map.Input("In", map.Sequence("In", {day}));
+  const Type named = map.DateItem("Named", {date::MONTH, " ", date::DD, ", ", date::CCYY});
+  const Type packed = map.PackedDateItem("Packed", 8, {date::CCYY, date::MM, date::DD});
+  const Type padded = map.DateItem("Padded", {date::MM, "/", date::DD}).PadRight(7, "-");
+  map.Output("Out", map.Sequence("Rec", {named, packed, padded}),
+             {{named, in[day]}, {packed, in[day]}, {padded, in[day]}});
+
+  const RunResult result = RunMap(map, {"20240131"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // date(2024, 1, 31).strftime('%B %d, %Y'); GnuCOBOL: PIC 9(8) COMP-3 of 20240131
+  EXPECT_EQ(result.output(), "January 31, 2024" + Hex("02 02 40 13 1f") + "01/31--");
+}
+
+// Heisei began on 8 January 1989, its first year: 15 March 1995 falls in its seventh.
+TEST(DateItems, WriteTheirEra) {
+  Map map;
+  const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const Card in = map.Input("In", map.Sequence("In", {day}));
+  const Type era = map.DateItem("Era", {date::EY, "/", date::MM});
+  map.Output("Out", era, in[day]);
+  const RunResult result = RunMap(map, {"19950315"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "H07/03");
+}
+
+TEST(DateItems, WriteTheirZone) {
+  Map map;
+  const Type stamp =
+      map.DateItem("Stamp", {date::CCYY, date::MM, date::DD, date::HH24, date::MI, date::ZoneHHMM});
+  const Card in = map.Input("In", map.Sequence("In", {stamp}));
+  const Type time = map.DateItem("Time", {date::HH24, ":", date::MI, " ", date::ZoneHHColonMM});
+  map.Output("Out", time, in[stamp]);
+
+  const RunResult result = RunMap(map, {"202401311345-0530"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // d = datetime.strptime('202401311345-0530', '%Y%m%d%H%M%z'): d.strftime('%H:%M'), d.isoformat()[-6:]
+  EXPECT_EQ(result.output(), "13:45 -05:30");
+}
+
+// Whatever does not fit its item, or breaks its restriction, is still written, and the run says that an
+// output holds invalid objects.
+TEST(Items, ThatAreInvalidAreWrittenAndLeaveTheRunInvalid) {
+  struct Case {
+    const char* name;
+    std::function<Type(Map&)> item;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a character outside the restriction",
+       [](Map& map) { return map.TextItem("Out").AllowedCharacters("ab", "ab"); }, "abc", "abc"},
+      {"an integer too large for its byte", [](Map& map) { return map.IntegerItem("Out", 1); }, "300",
+       Hex("2c")},  // 300 & 0xFF
+      {"a packed number too large for its bytes", [](Map& map) { return map.PackedItem("Out", 2); }, "12345",
+       Hex("23 23")},
+      {"a date without the day its format asks for",
+       [](Map& map) {
+         return map.DateItem("Out", {date::CCYY, date::MM, date::DD});
+       },
+       "202401", "202401##"},
+  };
+  for (const Case& test : cases) {
+    Map map;
+    const Type out = test.item(map);
+    Type value;
+    if (std::string(test.name).starts_with("a date"))
+      value = map.DateItem("Value", {date::CCYY, date::MM, date::Maybe(date::DD)});
+    else if (std::string(test.name).starts_with("a character"))
+      value = map.TextItem("Value");
+    else
+      value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Sequence("In", {value}));
+    map.Output("Out", out, in[value]);
+    const RunResult result = RunMap(map, {test.input});
+    EXPECT_EQ(result.code, NEX_OUTPUT_INVALID) << test.name;
+    EXPECT_EQ(result.output(), test.expected) << test.name;
+  }
+}
+
 // A map that forbids NUL characters in texts writes one all the same, and the output is invalid.
 TEST(TextItems, WithANulInAMapThatForbidsThemAreInvalid) {
   Map map;
