@@ -67,20 +67,17 @@ void RecordPartitionedAncestors(IS& is, TypeId partition, TypeId copied, uint32_
 // components, are passed over.
 class ObjectSearch {
  public:
-  ObjectSearch(IS& is, DS* ds, const CopyLevel& container, TypeId type)
-      : is_(is), ds_(ds), container_(container), type_(type) {}
+  ObjectSearch(DS* ds, const CopyLevel& container, TypeId type)
+      : ds_(ds), container_(container), type_(type) {}
 
   DIADDR Find(const CopyLevel& level) {
-    if (!ds_ || !container_.source) return {};
-    ItemRef container = GethpDI(*ds_, container_.source);
+    ItemRef container = Container();
     if (!container) return {};
-    level_ = container->byLevel;
-    end_ = container->end();
     ItemRef item;
     if (level.hasType && level.type == type_) {
       if (!level.source) return {};
-      item = GethpDI(*ds_, level.source);
-      if (item) item = GetNextDI(std::move(item), container_.source);
+      container.Release();
+      item = After(level.source);
     } else {
       item = Get1stContainedDI(container, type_);
     }
@@ -90,18 +87,25 @@ class ObjectSearch {
 
   // Whether another object of the type follows the one copied under the same container.
   bool AnotherFollows(DIADDR copied) {
-    if (!ds_ || !copied || !container_.source) return false;
-    ItemRef container = GethpDI(*ds_, container_.source);
-    if (!container) return false;
-    level_ = container->byLevel;
-    end_ = container->end();
-    container.Release();
-    ItemRef item = GethpDI(*ds_, copied);
-    if (item) item = GetNextDI(std::move(item), container_.source);
-    return static_cast<bool>(Accept(std::move(item)));
+    if (!copied || !Container()) return false;
+    return static_cast<bool>(Accept(After(copied)));
   }
 
  private:
+  // Pinned only for as long as it is needed: the search takes its level and its end.
+  ItemRef Container() {
+    if (!ds_ || !container_.source) return {};
+    ItemRef container = GethpDI(*ds_, container_.source);
+    if (container) {
+      level_ = container->byLevel;
+      end_ = container->end();
+    }
+    return container;
+  }
+  ItemRef After(DIADDR object) {
+    ItemRef item = GethpDI(*ds_, object);
+    return item ? GetNextDI(std::move(item), container_.source) : ItemRef();
+  }
   DIADDR Accept(ItemRef item) {
     for (; item; item = GetNextDI(std::move(item), container_.source)) {
       if (item->dwOffset > end_) return {};
@@ -110,7 +114,6 @@ class ObjectSearch {
     return {};
   }
 
-  IS& is_;
   DS* ds_;
   CopyLevel container_;
   TypeId type_;
@@ -125,7 +128,7 @@ class TypeCopy {
     const CopyLevel container = output_.copyStack[output_.copyDepth];
     ++output_.copyDepth;
     if (output_.copyStack.size() <= output_.copyDepth + 1) output_.copyStack.resize(output_.copyDepth + 2);
-    search_.emplace(is, output_.lpCopyDS, container, type);
+    search_.emplace(output_.lpCopyDS, container, type);
   }
   TypeCopy(const TypeCopy&) = delete;
   TypeCopy& operator=(const TypeCopy&) = delete;
@@ -305,7 +308,7 @@ bool CopyData(IS& is, TypeId type) {
   }
   const uint32_t end = is.output.MapLS.dwPos;
   RecordPartitionedAncestors(is, outType, type, end > start ? end - start : 0);
-  return !is.failed() && ObjectSearch(is, ds, container, type).AnotherFollows(object);
+  return !is.failed() && ObjectSearch(ds, container, type).AnotherFollows(object);
 }
 
 }  // namespace nexapi

@@ -126,7 +126,8 @@ class Reservation {
       start_ = level.dwPos;
       written_ = ds_.GetDataPageSpace(start_, level.dwCommit, size_);
     }
-    level.wEndSyntax = 0;
+    // Held syntax that a group's end flushes before the group is recorded leaves the group its end syntax.
+    if (!(anonymous() && has(BuiltFlag::AlreadyWritten))) level.wEndSyntax = 0;
   }
 
   // A shift-in written as text or syntax right before an object that begins with a shift-out: both go, the

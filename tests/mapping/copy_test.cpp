@@ -40,6 +40,19 @@ TEST(Copy, ADelimitedFileCopiesWithItsAbsentComponents) {
       {"a,1,x\n", "a,,x\nb,2\nc\n", ""});
 }
 
+// In a fixed record an empty component keeps its place: its pads are written in its stead.
+TEST(Copy, AFixedRecordPadsItsEmptyComponents) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type code = map.TextItem("Code").PadRight(3);
+        const Type note = map.TextItem("Note").PadRight(4);
+        const Type flag = map.TextItem("Flag").PadRight(2, "*");
+        const Type row = map.Fixed("Row", {code, Optional(note), Optional(flag)}).Terminator("\n");
+        return map.Sequence("File", {Many(row)});
+      },
+      {"ab nnnnf*\n", "ab     **\n"});
+}
+
 // Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
 TEST(Copy, FramedItemsKeepTheirSyntax) {
   ExpectRoundTrip(
@@ -97,6 +110,25 @@ TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
   const RunResult result = RunMap(map, {"a,x\nb\nc,z\n"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
+}
+
+// An absent group that has no program of its own builds nothing, and leaves the copy that met it where it
+// was: the components after it are still copied from the same source.
+TEST(Copy, AnAbsentGroupWithoutAProgramLeavesTheCopySourcesAlone) {
+  Map map;
+  const Type nothing = map.Sequence("Nothing", {map.TextItem("X")}).Initiator("N:").WithoutProgram();
+  const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+  Program program;
+  program.Emit(Ins::ALWAYS_ON).Emit(Ins::COPY_TYPE, nothing).Emit(Ins::ALWAYS_OFF);
+  const Label again = program.Here();
+  program.Emit(Ins::COPY_TYPE, tag).Emit(Ins::LOOP_WHILE, again);
+  const Type file = map.Sequence("File", {Optional(nothing), Many(tag)}).BuiltBy(program);
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"<a><b>"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<a><b>");
 }
 
 // A group that separates its components by white space writes its literal where it opens and after each

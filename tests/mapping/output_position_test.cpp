@@ -9,7 +9,7 @@ namespace {
 
 using mapbuilder::Map;
 
-class OutputPosition : public OutputRig {
+class OutputPosition : public PositionRig {
  protected:
   void SetUp() override {
     name = map.TextItem("Name");
@@ -190,7 +190,7 @@ TEST_F(OutputPosition, TheHostHearsOfEveryIntervalOfObjects) {
   EXPECT_EQ(is().error.wError, RunCode::Cancelled);
 }
 
-class PartitionedOutput : public OutputRig {
+class PartitionedOutput : public PositionRig {
  protected:
   void SetUp() override {
     word = map.TextItem("Word");
@@ -244,7 +244,7 @@ TEST_F(PartitionedOutput, UntakenContentIsDropped) {
   EXPECT_FALSE(ItemsOf(word).at(0).hasActualContent());
 }
 
-class ShiftMerge : public OutputRig {
+class ShiftMerge : public PositionRig {
  protected:
   void SetUp() override {
     name = map.TextItem("Name");

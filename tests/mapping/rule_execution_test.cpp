@@ -84,5 +84,81 @@ TEST(RuleExecution, RefersToAnEarlierOutputCard) {
   EXPECT_EQ(result.output(1), "x!1,y!1");
 }
 
+TEST(RuleExecution, FailEndsTheSearchAndTheRun) {
+  TwoCards t;
+  t.map.Output("Out", t.words,
+               {{t.word, If(Eq(t.a[t.letter], Text("y")), Fail(Text("no y")), t.a[t.letter])}});
+  MapRunner runner(t.map);
+  const RunResult failed = runner.Run({"x,y,z", ""});
+  EXPECT_EQ(failed.code, NEX_FAIL);
+  EXPECT_EQ(failed.failText, "no y");
+  const RunResult next = runner.Run({"x,z", ""});
+  EXPECT_EQ(next.code, NEX_OK);
+  EXPECT_EQ(next.output(), "x,z");
+}
+
+// The restricted functions are refused when the rule is set up, whether or not they would be evaluated.
+TEST(RuleExecution, ARestrictedMapRefusesItsFunctionsBeforeEvaluating) {
+  for (const bool restricted : {false, true}) {
+    TwoCards t;
+    if (restricted) t.map.Flag(MapFlag::Restricted);
+    t.map.Output("Out", t.words,
+                 {{t.word, If(Eq(t.a[t.letter], Text("q")), Fail(Text("no q")), t.a[t.letter])}});
+    const RunResult result = RunMap(t.map, {"x,y", ""});
+    EXPECT_EQ(result.code, restricted ? NEX_FUNCTION_NOT_ALLOWED : NEX_OK);
+    if (!restricted) {
+      EXPECT_EQ(result.output(), "x,y");
+    }
+  }
+}
+
+// A long search for a value tells the host how it goes, and the host can stop it.
+TEST(RuleExecution, TheHostHearsOfALongSearchAndCanCancelIt) {
+  std::string letters = "a";
+  for (int i = 0; i < 200; ++i) letters += ",a";
+  letters += ",b";
+  for (const bool cancel : {false, true}) {
+    TwoCards t;
+    t.map.Output("Out", t.words, {{t.word, If(Eq(t.a[t.letter], Text("b")), t.a[t.letter])}});
+    int whileBuilding = 0;
+    MapRunner runner(t.map, {.onStatus = [&](const char* text, const RUNSTATUS& status) {
+                       if (status.dwPhase != NEX_PHASE_BUILDING || text != nullptr) return true;
+                       return !(cancel && ++whileBuilding == 2);
+                     }});
+    const RunResult result = runner.Run({letters, ""});
+    if (cancel) {
+      EXPECT_EQ(result.code, NEX_CANCELLED);
+      runner.options.onStatus = {};
+      EXPECT_EQ(runner.Run({"a,b", ""}).output(), "b");
+    } else {
+      EXPECT_EQ(result.code, NEX_OK);
+      EXPECT_EQ(result.output(), "b");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// A rule inside an output group refers to what has been built of that group so far.
+TEST(RuleExecution, RefersToTheGroupBeingBuilt) {
+  Map map;
+  const Item name = map.TextItem("Name");
+  const Item value = map.TextItem("Value");
+  const Group row = map.Delimited("Row", ";", {name, Many(value)}).Terminator("\n");
+  const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+  const Item label = map.TextItem("Label");
+  const Item entry = map.TextItem("Entry");
+  const Group line = map.Delimited("Line", ";", {label, Many(entry)}).Terminator("\n");
+  const Card out = map.Output("Out", map.Sequence("Lines", {Many(line)}));
+  out.Rules({{line, {{label, in[row].Nth(2)[name]}, {entry, out[line][label] + in[row][value]}}}});
+  const RunResult result = RunMap(map, {"a;1;2\nb;3\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "b;b1;b2;b3\n");
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -56,5 +56,44 @@ TEST(RuleParms, StepThroughTheTreeOfTheirPaths) {
   }
 }
 
+// A component is taken at its own level, unless the path reaches it at any depth.
+TEST(RuleParms, KeepToTheirLevelUnlessTheyAreIndirect) {
+  for (const bool indirect : {false, true}) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Group inner = map.Delimited("Inner", ":", {Many(value)});
+    const Group row = map.Delimited("Row", ";", {value, Optional(inner)}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+    const Item word = map.TextItem("Word");
+    const Expr rule = indirect ? Expr(in[row].Within(value)) : Expr(in[row][value]);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"1;2:3\n4\n5;6\n"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), indirect ? "1,2,3,4,5,6" : "1,4,5");
+  }
+}
+
+// A path to a type of which the card holds nothing does not make the rule step through the objects on the
+// way to it.
+TEST(RuleParms, PathsToTypesWithoutObjectsAreNotStepped) {
+  for (const bool shared : {false, true}) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item code = map.TextItem("Code");
+    const Item note = map.TextItem("Note");
+    const Group part = map.Delimited("Part", ":", {code, Optional(note)});
+    const Group row = map.Delimited("Row", ";", {name, Many(part)}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+    const Item word = map.TextItem("Word");
+    // A part that the rule also uses itself is still stepped.
+    const Expr named = in[row][name] + in[row][part][note];
+    const Expr rule = shared ? If(Ne(in[row][part][code], Text("?")), named) : named;
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"a;p;q\nb;r\n"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), shared ? "a,a,b" : "a,b");
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
