@@ -65,14 +65,14 @@ TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
 }
 
 // Arguments are evaluated in order up to the first that refuses the call; those after it are passed over. A
-// functional map without inputs runs at once.
+// functional map without inputs runs at once; a call with fewer arguments than the map has inputs runs nothing.
 TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
   Map map;
   const Item word = map.TextItem("Word");
   const Item note = map.TextItem("Note");
   const Group row = map.Delimited("Row", ",", {word, Optional(note)});
   const Item piece = map.TextItem("Piece");
-  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 3)});
+  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 4)});
 
   const Card in = map.Input("In", row);
   const FunctionalMap three = map.Function("Three");
@@ -82,7 +82,8 @@ TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
   map.Output("Out", line,
              {{piece, three(in[word], in[note], Fail(Text("evaluated")))},
               {piece, three(in[word], Text("-"), in[word])},
-              {piece, fixed()}});
+              {piece, fixed()},
+              {piece, MapCall(three.number(), {in[word], in[word]})}});
 
   const RunResult result = RunMap(map, {"ab"});
   EXPECT_EQ(result.code, NEX_OK);
