@@ -185,7 +185,8 @@ class CharacterNumber {
       digit(number.digits[i]);
     }
     if (number.integer == 0 && (walk_.zeroBeforePoint || number.places == 0)) digit(0);
-    const bool shown = DecimalShown(number);
+    // Places that the pad makes up for follow a point, even where the number itself has no places.
+    const bool shown = DecimalShown(number) || placesFromPad != 0;
     if (shown) {
       text.Append(walk_.decimal.view());
       if (number.places == 0 && walk_.zeroAfterPoint && !walk_.decimalOptional) digit(0);
@@ -298,9 +299,10 @@ NumberLayout CharacterNumber::Padded(NumberDigits& number) {
              (!walk_.decimalOptional || !walk_.decimal.empty())) {
     pad = target - current;
     const size_t missing = limits.minPlaces - number.places;
-    if (pad <= missing * unit) return Overflow();
+    const size_t point = DecimalShown(number) ? 0 : walk_.decimal.size();
+    if (pad <= missing * unit + point) return Overflow();
     placesFromPad = missing;
-    pad -= missing * unit;
+    pad -= missing * unit + point;
   } else {
     const size_t groupOne = walk_.hasGroup ? (inChars ? 1 : walk_.group.size()) : 0;
     const auto s = [&] {

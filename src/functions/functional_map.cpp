@@ -7,6 +7,7 @@
 // for the nested one and given back after it, and so is everything else that the callee's rules count from:
 // the number of its rule parameters, its value counter, and the caller's rule pointer. All that is given back
 // by destructors, so that an error thrown from deep inside a recursion leaves the instance as a run found it.
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -96,7 +97,9 @@ class Bindings {
     const bool done = ICUConvertCharSetToCharSet(is_.icu, from, to, text, converted);
     argument.Own(std::move(converted));
     if (done) argument.charset = root.charset;
+    // Other bytes than the object's: the callee must not take the object's set for theirs.
     argument.literal = {};
+    argument.diaddr = {};
   }
 
   IS& is_;
@@ -104,16 +107,32 @@ class Bindings {
   std::vector<SavedCard> saved_;
 };
 
-// What the caller's rules go on with after the callee's have run.
+// What the caller's rules go on with after the callee's have run. The callee's rules number their parameters
+// and series scopes after the caller's, and hand out series results of their own; when the callee is the
+// caller itself, the parameters of its cards and its value counter are the caller's too.
 class CallerState {
  public:
-  CallerState(IS& is, uint16_t callee)
+  CallerState(IS& is, uint16_t callee, size_t firstCard, size_t cardCount)
       : is_(is),
-        lpRule_(is.rules.lpRule),
+        rules_(is.rules),
+        callee_(callee),
+        lpRule_(rules_.lpRule),
         lpCurDS_(is.lpCurDS),
         wMap_(is.output.MapLS.wMap),
         firstRP_(is.lpMaps[callee].firstRP),
-        callee_(callee) {
+        outCount_(rules_.lpOutCounts[callee]),
+        parmCount_(rules_.parms.size()),
+        scopeBase_(rules_.scopeBase),
+        openBase_(rules_.openBase),
+        openTop_(rules_.openScopes.size()),
+        currentScope_(rules_.currentScope),
+        seriesResults_(std::move(rules_.lpSeriesResults)),
+        firstCard_(firstCard),
+        cardParms_(rules_.cards.begin() + firstCard, rules_.cards.begin() + firstCard + cardCount) {
+    rules_.lpSeriesResults.clear();
+    is.lpMaps[callee].firstRP = static_cast<uint16_t>(rules_.parms.size() - 1);
+    rules_.scopeBase = rules_.scopeCount();
+    rules_.openBase = rules_.openScopes.size();
     is.output.MapLS.wMap = callee;
     is.output.lpMapStack.push_back(callee);
   }
@@ -121,19 +140,38 @@ class CallerState {
   CallerState& operator=(const CallerState&) = delete;
   ~CallerState() {
     is_.output.lpMapStack.pop_back();
-    is_.output.MapLS.wMap = wMap_;
+    rules_.lpRule = lpRule_;
+    rules_.scopePositions.resize(size_t{rules_.scopeBase} + 1);
+    rules_.scopeBase = scopeBase_;
+    rules_.openScopes.resize(std::min(rules_.openScopes.size(), openTop_));
+    rules_.openBase = openBase_;
+    rules_.currentScope = currentScope_;
+    rules_.lpSeriesResults = std::move(seriesResults_);
+    rules_.parms.resize(parmCount_);
+    std::copy(cardParms_.begin(), cardParms_.end(), rules_.cards.begin() + firstCard_);
+    rules_.lpOutCounts[callee_] = outCount_;
     is_.lpMaps[callee_].firstRP = firstRP_;
+    is_.output.MapLS.wMap = wMap_;
     is_.lpCurDS = lpCurDS_;
-    is_.rules.lpRule = lpRule_;
   }
 
  private:
   IS& is_;
+  RuleState& rules_;
+  const uint16_t callee_;
   const RuleNode lpRule_;
   DS* const lpCurDS_;
   const uint16_t wMap_;
   const uint16_t firstRP_;
-  const uint16_t callee_;
+  const uint32_t outCount_;
+  const size_t parmCount_;
+  const uint32_t scopeBase_;
+  const size_t openBase_;
+  const size_t openTop_;
+  const uint32_t currentScope_;
+  std::vector<SeriesResult> seriesResults_;
+  const size_t firstCard_;
+  const std::vector<CardParms> cardParms_;
 };
 
 // The operand that stands for the callee's output: made on the first call, and placed at the output position
@@ -183,7 +221,7 @@ class MapCall {
     const std::span cards(is_.lpCards);
     Bindings bindings(is_, cards.subspan(map.firstCard, map.inputCount));
     bindings.Bind(std::move(arguments));
-    const bool done = Execute(cards[map.firstOutput]);
+    const bool done = Execute(map);
     return Result(done);
   }
 
@@ -194,11 +232,15 @@ class MapCall {
   std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
     const std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
     if (nodes.size() != map.inputCount) return is_.NewNone();
+    std::vector<SeriesResult>& blocks = is_.rules.lpSeriesResults;
+    const size_t blocksBefore = blocks.size();
     for (const RuleNode node : nodes) {
       is_.rules.lpRule = node.Inside();
       Value argument = FindOperand(is_);
       if (!argument) return is_.NewNone();
       if (Refuses(*argument)) {
+        blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(std::min(blocksBefore, blocks.size())),
+                     blocks.end());
         if (argument->length == 0) argument->MakeNone();
         return argument;
       }
@@ -212,8 +254,11 @@ class MapCall {
     return argument.form.Has(Form::Built) || TreatLikeNone(argument);
   }
 
-  bool Execute(Card& output) {
-    CallerState caller(is_, callee_);
+  bool Execute(const MAPREC& map) {
+    const size_t firstCard = map.firstCard;
+    const size_t cards = std::max<size_t>(map.firstOutput + map.outputCount, firstCard + map.inputCount);
+    CallerState caller(is_, callee_, firstCard, cards - firstCard);
+    Card& output = is_.lpCards[map.firstOutput];
     OutputOperand place(is_, output);
     return ExecuteMap(is_, output.buildOffset);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "functions/rule_functions.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/rule_parms.h"
 #include "storage/navigation.h"
 #include "textfn/number_operands.h"
@@ -266,6 +267,7 @@ Value SetUpOperand(IS& is, ByteView path) {
   operand.diaddr = item.address();
   operand.wf = ds;
   if (type.editString == 0) is.values.currentES = {};
+  if (is.lpHost && is.lpHost->lpfnParamData && is.lpHost->lpfnRuleEnd) UpdateParamData(is, operand);
 
   if (!type.isItem()) {
     operand.form = Form::Text;

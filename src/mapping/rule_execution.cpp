@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "functions/evaluator.h"
+#include "mapping/debugger_hooks.h"
 #include "mapping/rule_parms.h"
 #include "storage/navigation.h"
 
@@ -166,12 +167,12 @@ DIADDR LastBuilt(IS& is, DS& ds, uint16_t card, const RP& rp) {
 
 }  // namespace
 
-Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t) {
+Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t ruleInstance) {
   const ByteView code = is.map().rules.Entry(ruleOffset + 1);
   if (code.size() < RuleNode::kHeadSize) return {};
   RuleNode start(code.data());
   uint32_t length = static_cast<uint32_t>(code.size());
-  // A rule framed as a component rule is is taken for its expression.
+  // A rule framed as a component rule is taken for its expression.
   if (start.opcode() == Opcode::START_OF_RULE) {
     start = start.Inside();
     length -= RuleNode::kHeadSize;
@@ -190,6 +191,7 @@ Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t) {
       return {};
     }
   }
+  if (is.lpHost && is.lpHost->lpfnRuleEnd && is.lpHost->lpfnRuleStart) StopAtRuleStart(is, ruleInstance);
   return RuleRun(is, start).Run();
 }
 

@@ -352,8 +352,36 @@ class ParmSetUp {
     CardParms& parms = rules_.cards[card];
     if (parms.first == 0) return;
     for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) PositionFirstLevel(card, r);
-    for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) ResetDown(is_, card, r);
+    uint32_t missing = 0;
+    for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) missing += ResetDown(is_, card, r);
+    if (missing != 0 && is_.lpCards[card].isInput()) {
+      if (DS* ds = is_.DSOf(is_.lpCards[card])) Prune(*ds, parms.first);
+    }
     parms.top = FirstOfScope0(parms.first);
+  }
+
+  // Takes out of the tree the parameters of types that the card holds nothing of, and the groups that are
+  // left with nothing to step below them, so that the stepping does not go through their combinations in
+  // vain. False once a first-level parameter has no objects: then the rule finds none anyway.
+  bool Prune(DS& ds, uint16_t& head) {
+    for (uint16_t* link = &head; *link != 0;) {
+      RP& rp = rules_.rp(*link);
+      const bool noObjects = !ds.items.firstDI(rp.type);
+      if (rp.is(RPFlag::FirstLevel) && noObjects) return false;
+      if (!rp.usable() && noObjects) {
+        *link = rp.sibling;
+        continue;
+      }
+      if (rp.child != 0) {
+        if (!Prune(ds, rp.child)) return false;
+        if (rp.child == 0 && !rp.is(RPFlag::Shared) && !rp.is(RPFlag::FirstLevel)) {
+          *link = rp.sibling;
+          continue;
+        }
+      }
+      link = &rp.sibling;
+    }
+    return true;
   }
 
   void PositionFirstLevel(uint16_t card, uint16_t r) {

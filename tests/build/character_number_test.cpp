@@ -177,6 +177,7 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
   const Type zero = map.NumberItem("Zero").Format({}).PadLeft(5, " ");
   const Type point = map.NumberItem("Point").Format({Point(".", Need::Required)}).PadLeft(4, " ");
   const Type exact = map.NumberItem("Exact").Format({Point(".", Need::Required)}).Size(0, 6).PadLeft(6, " ");
+  const Type cents = map.NumberItem("Cents").Format({Minus(), Point()}).Places(2, 2).PadLeft(8, " ");
   Start();
   ExpectTexts({
       {right, "-12.5", "-   12.5"},
@@ -192,6 +193,10 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
       {exact, "1234.567", "1234.6"},
       {right, "-123456.5", "- 123457"},
       {right, "-12345678", "########", false},
+      // Places that the pad makes up for come after the point, even for a whole number.
+      {cents, "54", "   54.00"},
+      {cents, "4.5", "    4.50"},
+      {cents, "-3", "-   3.00"},
   });
   EXPECT_EQ(Lay(rightBefore, "-12.5").leadingPads, 3u);
   EXPECT_EQ(Lay(right, "-12.5").leadingPads, 0u);

@@ -40,6 +40,19 @@ TEST(Copy, ADelimitedFileCopiesWithItsAbsentComponents) {
       {"a,1,x\n", "a,,x\nb,2\nc\n", ""});
 }
 
+// In a fixed record an empty component keeps its place: its pads are written in its stead.
+TEST(Copy, AFixedRecordPadsItsEmptyComponents) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type code = map.TextItem("Code").PadRight(3);
+        const Type note = map.TextItem("Note").PadRight(4);
+        const Type flag = map.TextItem("Flag").PadRight(2, "*");
+        const Type row = map.Fixed("Row", {code, Optional(note), Optional(flag)}).Terminator("\n");
+        return map.Sequence("File", {Many(row)});
+      },
+      {"ab nnnnf*\n", "ab     **\n"});
+}
+
 // Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
 TEST(Copy, FramedItemsKeepTheirSyntax) {
   ExpectRoundTrip(

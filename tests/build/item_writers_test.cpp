@@ -1,0 +1,211 @@
+// Items written into output cards by compiled maps. Expected bytes come from Python's codecs and struct,
+// GnuCOBOL (packed decimal) and datetime, as noted at each case.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/mapbuilder.h"
+#include "support/run_map.h"
+
+namespace mapbuilder {
+namespace {
+
+using nexapi::test::RunMap;
+using nexapi::test::RunResult;
+
+TEST(TextItems, ArePaddedJustifiedAndCutToTheirFields) {
+  Map map;
+  const Type a = map.TextItem("A");
+  const Type b = map.TextItem("B");
+  const Type c = map.TextItem("C");
+  const Type d = map.TextItem("D");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {a, b, c, d}));
+  const Type left = map.TextItem("Left").PadRight(6);
+  const Type right = map.TextItem("Right").PadLeft(6, "*");
+  const Type cut = map.TextItem("Cut").Size(0, 3);
+  const Type ebcdic = map.TextItem("Ebcdic").In(Charset::Ebcdic).PadRight(5);
+  map.Output("Out", map.Sequence("Rec", {left, right, cut, ebcdic}),
+             {{left, in[a]}, {right, in[b]}, {cut, in[c]}, {ebcdic, in[d]}});
+
+  const RunResult result = RunMap(map, {"ab,cd,wxyz,Hi"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // 'Hi   '.encode('cp037')
+  EXPECT_EQ(result.output(), "ab    ****cdwxy" + Hex("c8 89 40 40 40"));
+}
+
+TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
+  struct Case {
+    Charset set;
+    std::string expected;  // 'é-x' encoded by Python's codecs
+  };
+  const Case cases[] = {
+      {Charset::Latin1, Hex("e9 2d 78")},            // latin-1
+      {Charset::Ebcdic, Hex("51 60 a7")},            // cp037
+      {Charset::Ucs2Be, Hex("00e9 002d 0078")},      // utf-16-be
+      {Charset::IcuUtf16Le, Hex("e900 2d00 7800")},  // utf-16-le
+      {Charset::Utf8, Hex("c3a9 2d 78")},            // utf-8
+  };
+  for (const Case& test : cases) {
+    Map map;
+    const Type word = map.TextItem("Word").In(Charset::IcuUtf8);
+    const Card in = map.Input("In", map.Sequence("In", {word}));
+    const Type out = map.TextItem("Out").In(test.set);
+    map.Output("Out", out, in[word]);
+    const RunResult result = RunMap(map, {"\xc3\xa9-x"});
+    EXPECT_EQ(result.code, NEX_OK) << static_cast<int>(test.set);
+    EXPECT_EQ(result.output(), test.expected) << static_cast<int>(test.set);
+  }
+}
+
+// What the output holds reads back through the input side of a map as the value that was written.
+TEST(TextItems, ReleaseTheDelimitersTheyHoldAndReadBack) {
+  Map writer;
+  const Type x = writer.TextItem("X").Size(3);
+  const Type y = writer.TextItem("Y").Size(2);
+  const Card in = writer.Input("In", writer.Fixed("In", {x, y}));
+  const Type p = writer.TextItem("P");
+  const Type q = writer.TextItem("Q");
+  const Type row = writer.Delimited("Row", ",", {p, q}).Release("?");
+  writer.Output("Out", row, {{p, in[x]}, {q, in[y]}});
+  const RunResult written = RunMap(writer, {"a,?cd"});
+  ASSERT_EQ(written.code, NEX_OK);
+  EXPECT_EQ(written.output(), "a?,??,cd");
+
+  Map reader;
+  const Type p2 = reader.TextItem("P");
+  const Type q2 = reader.TextItem("Q");
+  const Card back = reader.Input("In", reader.Delimited("Row", ",", {p2, q2}).Release("?"));
+  const Type x2 = reader.TextItem("X").Size(3);
+  const Type y2 = reader.TextItem("Y").Size(2);
+  reader.Output("Out", reader.Fixed("Out", {x2, y2}), {{x2, back[p2]}, {y2, back[q2]}});
+  const RunResult read = RunMap(reader, {written.output()});
+  EXPECT_EQ(read.code, NEX_OK);
+  EXPECT_EQ(read.output(), "a,?cd");
+}
+
+// Two double-byte runs in a row: the shift-in that ends the first and the shift-out that begins the second
+// cancel out, so that the output holds one run.
+TEST(TextItems, MergeDoubleByteRunsInShiftingSets) {
+  Map map;
+  const Type first = map.TextItem("First").In(Charset::Qel).Size(4);
+  const Type second = map.TextItem("Second").In(Charset::Qel).Size(4);
+  const Card in = map.Input("In", map.Fixed("In", {first, second}));
+  const Type one = map.TextItem("One").In(Charset::Qel);
+  const Type two = map.TextItem("Two").In(Charset::Qel);
+  map.Output("Out", map.Sequence("Out", {one, two}), {{one, in[first]}, {two, in[second]}});
+
+  const RunResult result = RunMap(map, {Hex("0e 4541 0f  0e 4542 0f")});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0e 4541 4542 0f"));
+}
+
+// A later rule that reads an output item sees what the item holds, not the bytes that stand for it.
+TEST(TextItems, KeepTheirContentApartFromTheirBytes) {
+  Map map;
+  const Type x = map.TextItem("X").Size(3);
+  const Card in = map.Input("In", map.Sequence("In", {x}));
+  const Type p = map.TextItem("P");
+  const Type row = map.Delimited("Row", ",", {p}).Release("?");
+  const Card first = map.Output("First", row, {{p, in[x]}});
+  const Type copy = map.TextItem("Copy");
+  map.Output("Second", copy, first[p]);
+
+  const RunResult result = RunMap(map, {"a,b"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), "a?,b");
+  EXPECT_EQ(result.output(1), "a,b");
+}
+
+// A syntax item that is written becomes the delimiter that the rest of the output is written with, however
+// long: a value of more than 255 bytes is kept in several runs, and one of more than 1000 bytes whole.
+TEST(TextItems, GiveSyntaxItemsTheValueTheyWereWrittenWith) {
+  const std::string longest(300, '|');
+  const std::string tooLong(1001, '|');
+  const struct {
+    std::string separator;
+    std::string expected;
+  } cases[] = {
+      {"|", "|x|y"},
+      {longest, longest + "x" + longest + "y"},
+      {tooLong, tooLong + "x" + tooLong + "y"},
+  };
+  for (const auto& test : cases) {
+    Map map;
+    const Type a = map.TextItem("A");
+    const Type b = map.TextItem("B");
+    const Card in = map.Input("In", map.Delimited("In", ",", {a, b}));
+    const Type separator = map.SyntaxItem("Separator");
+    const Type p = map.TextItem("P");
+    const Type q = map.TextItem("Q");
+    const Type row = map.Delimited("Row", LastValueOf(separator, ";"), {p, q});
+    map.Output("Out", map.Sequence("Out", {separator, row}),
+               {{separator, Text(test.separator)}, {row, {{p, in[a]}, {q, in[b]}}}});
+
+    const RunResult result = RunMap(map, {"x,y"});
+    EXPECT_EQ(result.code, NEX_OK) << test.separator.size();
+    EXPECT_EQ(result.output(), test.expected) << test.separator.size();
+  }
+}
+
+TEST(TextItems, WithTheMappingTraceShowWhatWasBuilt) {
+  Map map;
+  const Type word = map.TextItem("Word");
+  const Card in = map.Input("In", map.Sequence("In", {word}));
+  const Type out = map.TextItem("Padded").PadRight(4);
+  map.Output("Out", out, in[word]);
+  const RunResult result = RunMap(map, {"ab"}, {.trace = NEX_TRACE_MAPPING});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_NE(result.trace.find("(Padded) has been built. ('ab  ')"), std::string::npos) << result.trace;
+}
+
+// A map that forbids NUL characters in texts writes one all the same, and the output is invalid.
+TEST(TextItems, WithANulInAMapThatForbidsThemAreInvalid) {
+  Map map;
+  map.Flag(MapFlag::Restricted);
+  const Type out = map.TextItem("Out");
+  map.Output("Out", out, Text(std::string("a\0b", 3)));
+  const RunResult result = RunMap(map, {}, {.trace = NEX_TRACE_MAPPING});
+  EXPECT_EQ(result.code, NEX_OUTPUT_INVALID);
+  EXPECT_EQ(result.output(), std::string("a\0b", 3));
+  EXPECT_NE(result.trace.find("(Out) data contains <NULL>, which is invalid."), std::string::npos)
+      << result.trace;
+}
+
+// Numbers read back from the bytes written for them as the value they were written from.
+TEST(NumberItems, ReadBackAsTheValueTheyWereWrittenFrom) {
+  Map writer;
+  const Type value = writer.NumberItem("Value");
+  const Card in = writer.Input("In", writer.Sequence("In", {value}));
+  const auto fields = [](Map& map) {
+    return std::vector<Type>{map.PackedItem("Packed", 4, 2), map.BcdItem("Bcd", 4, 2),
+                             map.ZonedItem("Zoned", 7, 2),   map.IntegerItem("Integer", 4, ByteOrder::Little),
+                             map.FloatItem("Float", 8),      map.NumberItem("Text").PadLeft(9).Places(2)};
+  };
+  const std::vector<Type> written = fields(writer);
+  std::vector<Rule> rules;
+  for (const Type field : written) rules.push_back({field, in[value]});
+  writer.Output("Out", writer.Fixed("Rec", {written.begin(), written.end()}), Content(rules));
+  const RunResult bytes = RunMap(writer, {"-1234.5"});
+  ASSERT_EQ(bytes.code, NEX_OK);
+
+  Map reader;
+  const std::vector<Type> read = fields(reader);
+  const Card back = reader.Input("In", reader.Fixed("Rec", {read.begin(), read.end()}));
+  std::vector<Component> texts;
+  std::vector<Rule> copies;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const Type text = reader.NumberItem("AsText" + std::to_string(i));
+    texts.push_back(text);
+    copies.push_back({text, back[read[i]]});
+  }
+  reader.Output("Out", reader.Delimited("Row", ",", texts), Content(copies));
+  const RunResult values = RunMap(reader, {bytes.output()});
+  EXPECT_EQ(values.code, NEX_OK);
+  // BCD holds the magnitude; the integer is Decimal('-1234.5').quantize(Decimal(1), ROUND_HALF_UP)
+  EXPECT_EQ(values.output(), "-1234.5,1234.5,-1234.5,-1235,-1234.5,-1234.5");
+}
+
+}  // namespace
+}  // namespace mapbuilder

@@ -1,0 +1,118 @@
+// Functional maps: called from a rule, a functional map writes its output where the caller's object goes.
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+// Rows of a word and a number; each row becomes a line, made by a functional map that calls another for its
+// first field.
+TEST(FunctionalMaps, EachCallBuildsOneObjectAndCallsNest) {
+  Map map;
+  const Item word = map.TextItem("Word");
+  const Item number = map.NumberItem("Number");
+  const Group row = map.Delimited("Row", ",", {word, number}).Terminator("\n");
+  const Group rows = map.Sequence("Rows", {OneOrMore(row)});
+  const Item shout = map.TextItem("Shout");
+  const Item next = map.NumberItem("Next");
+  const Item echo = map.TextItem("Echo");
+  const Group line = map.Delimited("Line", ":", {shout, next, echo}).Terminator("\n");
+  const Group lines = map.Sequence("Lines", {OneOrMore(line)});
+
+  const Card in = map.Input("In", rows);
+  const FunctionalMap exclaim = map.Function("Exclaim");
+  exclaim.Output("S", shout, exclaim.Input("W", word) + Text("!"));
+  const FunctionalMap perRow = map.Function("PerRow");
+  const Card r = perRow.Input("R", row);
+  // After the nested call the rule of the next component still finds its row.
+  perRow.Output("L", line, {{shout, exclaim(r[word])}, {next, r[number] + Int(1)}, {echo, r[word]}});
+  map.Output("Out", lines, {{line, perRow(in[row])}});
+
+  const RunResult result = RunMap(map, {"ab,1\ncd,41\nef,-3\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "ab!:2:ab\ncd!:42:cd\nef!:-2:ef\n");
+}
+
+// A NONE argument, or an empty text that a rule computed, refuses the call: nothing is built. An empty text
+// of an empty card is a value like any other.
+TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
+  Map map;
+  const Item word = map.TextItem("Word");
+  const Item note = map.TextItem("Note");
+  const Group row = map.Delimited("Row", ",", {word, Optional(note)});
+  const Item piece = map.TextItem("Piece");
+  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 5)});
+
+  const Card in = map.Input("In", row);
+  const Card empty = map.Input("Empty", word);
+  const FunctionalMap mark = map.Function("Mark");
+  mark.Output("P", piece, Text("<") + mark.Input("T", word) + Text(">"));
+  map.Output("Out", line,
+             {{piece, mark(in[word])},
+              {piece, mark(in[note])},
+              {piece, mark(Text(""))},
+              {piece, mark(empty)},
+              {piece, mark(Text("z"))}});
+
+  const RunResult result = RunMap(map, {"ab", ""});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<ab>|||<>|<z>");
+}
+
+// A list of numbers written by a map that calls itself for the rest of the list, with an argument computed
+// from its own input as the outer call bound it.
+struct Countdown {
+  Countdown() {
+    down.Components({n, Optional(down)});
+    const Card k = self.Input("K", n);
+    self.Output("D", down, {{n, k}, {down, If(Ne(k, Int(0)), self(k - Int(1)))}});
+    map.Output("Out", down, self(map.Input("In", n)));
+  }
+
+  static std::string Expected(int from) {
+    std::string list = std::to_string(from);
+    for (int k = from - 1; k >= 0; --k) list += "," + std::to_string(k);
+    return list;
+  }
+
+  Map map;
+  Item n = map.NumberItem("N");
+  Group down = map.Delimited("Down", ",", {n});
+  FunctionalMap self = map.Function("Down");
+};
+
+TEST(FunctionalMaps, AMapCallsItselfDeeplyAndTheInstanceRunsAgain) {
+  Countdown countdown;
+  MapRunner runner(countdown.map);
+  for (const int from : {0, 3, 200}) {
+    const RunResult result = runner.Run({std::to_string(from)});
+    EXPECT_EQ(result.code, NEX_OK) << from;
+    EXPECT_EQ(result.output(), Countdown::Expected(from));
+  }
+}
+
+// A text reaches the functional map in the set of its input's root item, whatever set it was computed or read
+// in; the functional map's output item writes it in its own.
+TEST(FunctionalMaps, TextArgumentsArriveInTheSetOfTheInput) {
+  Map map;
+  const Item ebcdic = map.TextItem("Ebcdic").In(Charset::Ebcdic);
+  const Item ascii = map.TextItem("Ascii").In(Charset::Ascii);
+  const Item utf16 = map.TextItem("Utf16").In(Charset::Ucs2Be);
+  const Group pair = map.Delimited("Pair", "|", {Occurs(ascii, 2, 2)});
+  const FunctionalMap spell = map.Function("Spell");
+  spell.Output("S", ascii, spell.Input("E", ebcdic));
+  const Card in = map.Input("In", utf16);
+  map.Output("Out", pair, {{ascii, spell(Text("Oslo 42"))}, {ascii, spell(in)}});
+
+  const RunResult result = RunMap(map, {Encoded("Bergen", Charset::Ucs2Be)});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "Oslo 42|Bergen");
+}
+
+}  // namespace
+}  // namespace nexapi::test

@@ -1,0 +1,62 @@
+// The values that rules take from the objects of input cards: binary, packed and float numbers, texts,
+// groups and whole cards.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+std::string Hex(const std::string& pairs) {
+  std::string bytes;
+  for (size_t at = 0; at + 1 < pairs.size(); at += 3)
+    bytes += static_cast<char>(std::stoi(pairs.substr(at, 2), nullptr, 16));
+  return bytes;
+}
+
+// One binary field of a fixed record, written to a number in text.
+std::string ValueOf(Item (*field)(Map&), const std::string& bytes) {
+  Map map;
+  const Item item = field(map);
+  const Card in = map.Input("In", map.Fixed("Row", {item}));
+  map.Output("Out", map.NumberItem("Out"), in[item]);
+  const RunResult result = RunMap(map, {bytes});
+  EXPECT_EQ(result.code, NEX_OK) << result.code;
+  return result.output();
+}
+
+TEST(ObjectOperands, BinaryNumbersGiveTheirValue) {
+  const struct {
+    Item (*field)(Map&);
+    std::string bytes;
+    std::string value;
+  } cases[] = {
+      // Packed and BCD digits take the implied places of their type.
+      {[](Map& m) { return m.PackedItem("P", 3, 2); }, "12 34 5C", "123.45"},
+      {[](Map& m) { return m.PackedItem("P", 2, 2); }, "00 5D", "-0.05"},
+      {[](Map& m) { return m.BcdItem("B", 2, 1); }, "12 34", "123.4"},
+      // A binary integer keeps none.
+      {[](Map& m) { return m.IntegerItem("I", 2, ByteOrder::Little); }, "FE FF", "-2"},
+      {[](Map& m) { return m.IntegerItem("I", 2, ByteOrder::Big); }, "01 02", "258"},
+      {[](Map& m) { return m.IntegerItem("I", 2, ByteOrder::Big).Unsigned(); }, "FF FE", "65534"},
+      {[](Map& m) { return m.IntegerItem("I", 1, ByteOrder::Big); }, "FB", "-5"},
+      {[](Map& m) { return m.IntegerItem("I", 4, ByteOrder::Little); }, "40 E2 01 00", "123456"},
+      // Lengths with no inline form are read exactly.
+      {[](Map& m) { return m.IntegerItem("I", 3, ByteOrder::Big); }, "01 00 00", "65536"},
+      {[](Map& m) { return m.IntegerItem("I", 8, ByteOrder::Little); }, "FF FF FF FF FF FF FF FF", "-1"},
+      {[](Map& m) { return m.IntegerItem("I", 8, ByteOrder::Big).Unsigned(); }, "00 00 01 00 00 00 00 00",
+       "1099511627776"},
+      {[](Map& m) { return m.FloatItem("F", 8); }, "00 00 00 00 00 00 F8 3F", "1.5"},
+      {[](Map& m) { return m.FloatItem("F", 4); }, "00 00 20 C0", "-2.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValueOf(c.field, Hex(c.bytes)), c.value) << c.bytes;
+}
+
+}  // namespace
+}  // namespace nexapi::test

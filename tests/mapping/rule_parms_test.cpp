@@ -1,0 +1,99 @@
+// How rule parameters move: down the tree of an input card's groups, through the scopes of series functions,
+// and within or across the levels of the data.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+// Rows of a name and some values: "a;1;2\nb;3\n".
+struct Rows {
+  Map map;
+  Item name = map.TextItem("Name");
+  Item value = map.NumberItem("Value");
+  Item word = map.TextItem("Word");
+  Group row = map.Delimited("Row", ";", {name, Many(value)}).Terminator("\n");
+  Group file = map.Sequence("File", {Many(row)});
+  Group words = map.Delimited("Words", ",", {Many(word)});
+  Card in = map.Input("In", file);
+};
+
+TEST(RuleParms, StepThroughTheTreeOfTheirPaths) {
+  const struct {
+    Expr (*rule)(const Rows&);
+    std::string output;
+  } cases[] = {
+      // The values of a row before the next row; each row's values start again from its first.
+      {[](const Rows& r) { return r.in[r.row][r.name] + r.in[r.row][r.value]; }, "a1,a2,b3,c4,c5"},
+      {[](const Rows& r) { return r.in[r.row][r.value] + r.in[r.row][r.name]; }, "1a,2a,3b,4c,5c"},
+      {[](const Rows& r) { return Text("#") + r.in[r.row][r.value].Last(); }, "#2,#3,#5"},
+      {[](const Rows& r) { return r.in[r.row].Nth(3)[r.name] + r.in[r.row].Nth(3)[r.value]; }, "c4,c5"},
+      // The third row and any row are two parameters.
+      {[](const Rows& r) { return r.in[r.row].Nth(3)[r.name] + r.in[r.row][r.value]; }, "c1,c2,c3,c4,c5"},
+      // Values at any depth of the file, not row by row.
+      {[](const Rows& r) { return Text("#") + r.in.Within(r.value); }, "#1,#2,#3,#4,#5"},
+      // A series function steps its own parameters while the row stays.
+      {[](const Rows& r) { return If(All(Lt(r.in[r.row][r.value], Int(3))), r.in[r.row][r.name]); }, "a"},
+      {[](const Rows& r) { return If(Any(Eq(r.in[r.row][r.value], Int(5))), r.in[r.row][r.name]); }, "c"},
+      {[](const Rows& r) {
+         return If(Any(Gt(r.in[r.row][r.value], Int(2))), r.in[r.row][r.name] + r.in[r.row][r.value]);
+       },
+       "b3,c4,c5"},
+  };
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    Rows r;
+    r.map.Output("Out", r.words, {{r.word, cases[index].rule(r)}});
+    const RunResult result = RunMap(r.map, {"a;1;2\nb;3\nc;4;5\n"});
+    EXPECT_EQ(result.code, NEX_OK) << index;
+    EXPECT_EQ(result.output(), cases[index].output) << index;
+  }
+}
+
+// A component is taken at its own level, unless the path reaches it at any depth.
+TEST(RuleParms, KeepToTheirLevelUnlessTheyAreIndirect) {
+  for (const bool indirect : {false, true}) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Group inner = map.Delimited("Inner", ":", {Many(value)});
+    const Group row = map.Delimited("Row", ";", {value, Optional(inner)}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+    const Item word = map.TextItem("Word");
+    const Expr rule = indirect ? Expr(in[row].Within(value)) : Expr(in[row][value]);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"1;2:3\n4\n5;6\n"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), indirect ? "1,2,3,4,5,6" : "1,4,5");
+  }
+}
+
+// A path to a type of which the card holds nothing does not make the rule step through the objects on the
+// way to it.
+TEST(RuleParms, PathsToTypesWithoutObjectsAreNotStepped) {
+  for (const bool shared : {false, true}) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item code = map.TextItem("Code");
+    const Item note = map.TextItem("Note");
+    const Group part = map.Delimited("Part", ":", {code, Optional(note)});
+    const Group row = map.Delimited("Row", ";", {name, Many(part)}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+    const Item word = map.TextItem("Word");
+    // A part that the rule also uses itself is still stepped.
+    const Expr named = in[row][name] + in[row][part][note];
+    const Expr rule = shared ? If(Ne(in[row][part][code], Text("?")), named) : named;
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"a;p;q\nb;r\n"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), shared ? "a,a,b" : "a,b");
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test

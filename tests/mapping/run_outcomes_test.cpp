@@ -1,0 +1,107 @@
+// How a run that a rule ends comes out, and that the instance runs as well as ever after it.
+#include <functional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <pthread.h>
+
+#include "runtime/stack_guard.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+// The stack that a run is promised to stay within; instrumented builds take more.
+constexpr size_t kMegabyte = 1024 * 1024;
+constexpr size_t kRunStack = StackGuard::kBudget < kMegabyte ? kMegabyte : 2 * StackGuard::kBudget;
+
+// Runs `work` on a thread of its own with no more stack than that.
+void OnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kRunStack), 0);
+  pthread_t thread;
+  std::function<void()> job = work;
+  const auto start = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, start, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// A word, passed through a functional map when it is "call"; any other word is copied as it is. `then` is
+// what the functional map does with it.
+struct Passing {
+  explicit Passing(const std::function<Expr(const Card&)>& then, bool restricted = false) {
+    if (restricted) map.Flag(MapFlag::Restricted);
+    const FunctionalMap pass = map.Function("Pass");
+    pass.Output("W", word, then(pass.Input("W", word)));
+    const Card in = map.Input("In", word);
+    map.Output("Out", word, If(Eq(in, Text("call")), pass(in), in));
+  }
+
+  Map map;
+  Item word = map.TextItem("Word");
+};
+
+TEST(RunOutcomes, ARunThatARuleEndsLeavesTheInstanceAsGoodAsNew) {
+  const struct {
+    const char* what;
+    std::function<Expr(const Card&)> then;
+    bool restricted;
+    bool cancel;
+    uint16_t code;
+    const char* failText;
+  } cases[] = {
+      {"FAIL", [](const Card&) { return Fail(Text("no calls today")); }, false, false, NEX_FAIL,
+       "no calls today"},
+      {"a forbidden function", [](const Card& w) { return Fail(w); }, true, false, NEX_FUNCTION_NOT_ALLOWED,
+       ""},
+      {"cancellation", [](const Card& w) { return w; }, false, true, NEX_CANCELLED, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Passing passing(c.then, c.restricted);
+    MapRunner runner(passing.map);
+    runner.options.onStatus = [&](const char*, const RUNSTATUS& status) {
+      return !c.cancel || status.dwPhase != NEX_PHASE_BUILDING;
+    };
+    const RunResult ended = runner.Run({"call"});
+    EXPECT_EQ(ended.code, c.code);
+    EXPECT_EQ(ended.failText, c.failText);
+    EXPECT_EQ(ended.output(), "");
+
+    runner.options.onStatus = nullptr;
+    const RunResult again = runner.Run({"word"});
+    EXPECT_EQ(again.code, NEX_OK);
+    EXPECT_EQ(again.output(), "word");
+  }
+}
+
+// A map that calls itself for ever, for some data, on a stack of 1 MB.
+TEST(RunOutcomes, EndlessRecursionEndsTheRunWithinItsStack) {
+  Map map;
+  const Item n = map.NumberItem("N");
+  const Group down = map.Delimited("Down", ",", {n});
+  down.Components({n, Optional(down)});
+  const FunctionalMap self = map.Function("Down");
+  const Card k = self.Input("K", n);
+  self.Output("D", down, {{n, k}, {down, If(Ne(k, Int(0)), self(k - Int(1)))}});
+  map.Output("Out", down, self(map.Input("In", n)));
+
+  OnSmallStack([&] {
+    MapRunner runner(map);
+    const RunResult endless = runner.Run({"-1"});
+    EXPECT_EQ(endless.code, NEX_OUT_OF_MEMORY);
+    const RunResult ends = runner.Run({"2"});
+    EXPECT_EQ(ends.code, NEX_OK);
+    EXPECT_EQ(ends.output(), "2,1,0");
+  });
+}
+
+}  // namespace
+}  // namespace nexapi::test
