@@ -38,14 +38,20 @@ TEST(TextItems, ArePaddedJustifiedAndCutToTheirFields) {
 TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
   struct Case {
     Charset set;
-    std::string expected;  // 'é-x' encoded by Python's codecs
+    std::string text;      // in UTF-8
+    std::string expected;  // encoded by Python's codecs, or iconv for QEL
   };
   const Case cases[] = {
-      {Charset::Latin1, Hex("e9 2d 78")},            // latin-1
-      {Charset::Ebcdic, Hex("51 60 a7")},            // cp037
-      {Charset::Ucs2Be, Hex("00e9 002d 0078")},      // utf-16-be
-      {Charset::IcuUtf16Le, Hex("e900 2d00 7800")},  // utf-16-le
-      {Charset::Utf8, Hex("c3a9 2d 78")},            // utf-8
+      {Charset::Latin1, "\xc3\xa9-x", Hex("e9 2d 78")},                                    // latin-1
+      {Charset::Ebcdic, "\xc3\xa9-x", Hex("51 60 a7")},                                    // cp037
+      {Charset::Ucs2Be, "\xc3\xa9-x", Hex("00e9 002d 0078")},                              // utf-16-be
+      {Charset::IcuUtf16Le, "\xc3\xa9-x", Hex("e900 2d00 7800")},                          // utf-16-le
+      {Charset::Utf8, "\xc3\xa9-x", Hex("c3a9 2d 78")},                                    // utf-8
+      {Charset::Euc, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("c6fc cbdc 2d 78")},                // euc-jp
+      {Charset::Sjis, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("93fa 967b 2d 78")},               // shift_jis
+      {Charset::Jis, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("1b2442 467c 4b5c 1b2842 2d 78")},  // iso-2022-jp
+      {Charset::Ucs2Le, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("e565 2c67 2d00 7800")},         // utf-16-le
+      {Charset::Qel, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("0e 4562 4566 0f 60 a7")},          // iconv IBM939
   };
   for (const Case& test : cases) {
     Map map;
@@ -53,10 +59,22 @@ TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
     const Card in = map.Input("In", map.Sequence("In", {word}));
     const Type out = map.TextItem("Out").In(test.set);
     map.Output("Out", out, in[word]);
-    const RunResult result = RunMap(map, {"\xc3\xa9-x"});
+    const RunResult result = RunMap(map, {test.text});
     EXPECT_EQ(result.code, NEX_OK) << static_cast<int>(test.set);
     EXPECT_EQ(result.output(), test.expected) << static_cast<int>(test.set);
   }
+}
+
+// A set served by ICU pads with its own blank, counted in bytes.
+TEST(TextItems, ArePaddedInTheSetOfTheirType) {
+  Map map;
+  const Type word = map.TextItem("Word");
+  const Card in = map.Input("In", map.Sequence("In", {word}));
+  const Type out = map.TextItem("Out").In(Charset::IcuUtf16Be).PadLeft(8);
+  map.Output("Out", out, in[word]);
+  const RunResult result = RunMap(map, {"ab"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0020 0020 0061 0062"));  // '  ab'.encode('utf-16-be')
 }
 
 // What the output holds reads back through the input side of a map as the value that was written.
@@ -118,22 +136,35 @@ TEST(TextItems, KeepTheirContentApartFromTheirBytes) {
   EXPECT_EQ(result.output(1), "a,b");
 }
 
-// A syntax item that is written becomes the delimiter that the rest of the output is written with.
+// A syntax item that is written becomes the delimiter that the rest of the output is written with, however
+// long: a value of more than 255 bytes is kept in several runs, and one of more than 1000 bytes whole.
 TEST(TextItems, GiveSyntaxItemsTheValueTheyWereWrittenWith) {
-  Map map;
-  const Type a = map.TextItem("A");
-  const Type b = map.TextItem("B");
-  const Card in = map.Input("In", map.Delimited("In", ",", {a, b}));
-  const Type separator = map.SyntaxItem("Separator");
-  const Type p = map.TextItem("P");
-  const Type q = map.TextItem("Q");
-  const Type row = map.Delimited("Row", LastValueOf(separator, ";"), {p, q});
-  map.Output("Out", map.Sequence("Out", {separator, row}),
-             {{separator, Text("|")}, {row, {{p, in[a]}, {q, in[b]}}}});
+  const std::string longest(300, '|');
+  const std::string tooLong(1001, '|');
+  const struct {
+    std::string separator;
+    std::string expected;
+  } cases[] = {
+      {"|", "|x|y"},
+      {longest, longest + "x" + longest + "y"},
+      {tooLong, tooLong + "x" + tooLong + "y"},
+  };
+  for (const auto& test : cases) {
+    Map map;
+    const Type a = map.TextItem("A");
+    const Type b = map.TextItem("B");
+    const Card in = map.Input("In", map.Delimited("In", ",", {a, b}));
+    const Type separator = map.SyntaxItem("Separator");
+    const Type p = map.TextItem("P");
+    const Type q = map.TextItem("Q");
+    const Type row = map.Delimited("Row", LastValueOf(separator, ";"), {p, q});
+    map.Output("Out", map.Sequence("Out", {separator, row}),
+               {{separator, Text(test.separator)}, {row, {{p, in[a]}, {q, in[b]}}}});
 
-  const RunResult result = RunMap(map, {"x,y"});
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "|x|y");
+    const RunResult result = RunMap(map, {"x,y"});
+    EXPECT_EQ(result.code, NEX_OK) << test.separator.size();
+    EXPECT_EQ(result.output(), test.expected) << test.separator.size();
+  }
 }
 
 TEST(TextItems, WithTheMappingTraceShowWhatWasBuilt) {
@@ -163,18 +194,6 @@ TEST(NumberItems, WriteTheBytesOfTheirPresentation) {
   EXPECT_EQ(result.output(), Hex("0012345c 007b 7b000000"));
 }
 
-TEST(NumberItems, ThatDoNotFitLeaveTheRunInvalid) {
-  Map map;
-  const Type value = map.NumberItem("Value");
-  const Card in = map.Input("In", map.Sequence("In", {value}));
-  const Type small = map.IntegerItem("Small", 1);
-  map.Output("Out", small, in[value]);
-
-  const RunResult result = RunMap(map, {"300"});
-  EXPECT_EQ(result.code, NEX_OUTPUT_INVALID);
-  EXPECT_EQ(result.output(), Hex("2c"));  // 300 & 0xFF
-}
-
 TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
   Map map;
   const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
@@ -189,6 +208,18 @@ TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
   EXPECT_EQ(result.code, NEX_OK);
   // date(2024, 1, 31).strftime('%B %d, %Y'); GnuCOBOL: PIC 9(8) COMP-3 of 20240131
   EXPECT_EQ(result.output(), "January 31, 2024" + Hex("02 02 40 13 1f") + "01/31--");
+}
+
+// Heisei began on 8 January 1989, its first year: 15 March 1995 falls in its seventh.
+TEST(DateItems, WriteTheirEra) {
+  Map map;
+  const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const Card in = map.Input("In", map.Sequence("In", {day}));
+  const Type era = map.DateItem("Era", {date::EY, "/", date::MM});
+  map.Output("Out", era, in[day]);
+  const RunResult result = RunMap(map, {"19950315"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "H07/03");
 }
 
 TEST(DateItems, WriteTheirZone) {

@@ -223,5 +223,17 @@ TEST(Interpreter, CancellingAtARuleEndsTheRunAndTheNextRunIsClean) {
   EXPECT_EQ(again.output(), std::string(40, 'a'));
 }
 
+// A group whose program writes the group itself, absent, nests without end: the run ends with a code.
+TEST(Interpreter, EndlessNestingOfProgramsEndsTheRun) {
+  Rig rig;
+  Program inner;
+  inner.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
+  rig.list.BuiltBy(inner);
+  Program p;
+  p.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
+}
+
 }  // namespace
 }  // namespace nexapi::test
