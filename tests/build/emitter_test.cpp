@@ -65,6 +65,19 @@ TEST(Emitter, ATerminatorTakesTheCurrentValueOfItsSyntaxItem) {
     EXPECT_EQ(result.output(), ";<abc;");
   }
   {
+    // The item's own program may set the value before its initiator.
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    Item item = map.TextItem("Name");
+    Program program;
+    program.Emit(Ins::VAR_SET, mark, Literal("|")).Emit(Ins::LIT_FIRM, Literal("<"));
+    program.Emit(Ins::COPY_DATA, item).Emit(Ins::VAR_FIRM, mark);
+    item.BuiltBy(program);
+    const RunResult result = BuildItem(map, item, Text("abc"));
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "<abc|");
+  }
+  {
     Map map;
     const Type mark = map.SyntaxItem("Mark");
     const Type item = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));

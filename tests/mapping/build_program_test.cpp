@@ -40,6 +40,39 @@ TEST(BuildProgram, DelimitedOutputDropsTrailingDelimiters) {
   }
 }
 
+// An optional group inside a delimited record: its syntax waits for a value inside it, and goes with the
+// delimiter before it when none comes.
+TEST(BuildProgram, AnEmptyOptionalGroupLeavesNoSyntax) {
+  const struct {
+    std::string street;
+    std::string town;
+    std::string expected;
+  } cases[] = {
+      {"x", "y", "a,{x;y},1\n"},
+      {"x", "", "a,{x},1\n"},
+      {"", "y", "a,{;y},1\n"},
+      {"", "", "a,,1\n"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Type name = map.TextItem("Name");
+    const Type street = map.TextItem("Street");
+    const Type town = map.TextItem("Town");
+    const Type address =
+        map.Delimited("Address", ";", {Optional(street), Optional(town)}).Initiator("{").Terminator("}");
+    const Type count = map.NumberItem("Count");
+    const Type row = map.Delimited("Row", ",", {name, Optional(address), Optional(count)}).Terminator("\n");
+    const auto value = [](const std::string& text) { return text.empty() ? None() : Text(text); };
+    map.Output("Out", row,
+               {{name, Text("a")},
+                {address, {{street, value(c.street)}, {town, value(c.town)}}},
+                {count, Text("1")}});
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected);
+  }
+}
+
 // Items of a fixed group are padded to their width; an absent one is all pads.
 TEST(BuildProgram, FixedOutputPadsEveryComponent) {
   Map map;
