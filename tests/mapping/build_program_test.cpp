@@ -73,17 +73,26 @@ TEST(BuildProgram, AnEmptyOptionalGroupLeavesNoSyntax) {
   }
 }
 
-// Items of a fixed group are padded to their width; an absent one is all pads.
+// Items of a fixed group are padded to their width, and an absent one is all pads: also when the group is
+// optional, and written only because one of its items has a value.
 TEST(BuildProgram, FixedOutputPadsEveryComponent) {
-  Map map;
-  const Type code = map.TextItem("Code").PadRight(4);
-  const Type amount = map.NumberItem("Amount").PadLeft(6, "0");
-  const Type note = map.TextItem("Note").PadRight(3);
-  const Type record = map.Fixed("Record", {code, Optional(amount), Optional(note)}).Terminator("\n");
-  map.Output("Out", record, {{code, Text("AB")}, {amount, Text("42")}});
-  const RunResult result = RunMap(map);
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "AB  000042   \n");
+  for (const bool optional : {false, true}) {
+    Map map;
+    const Type code = map.TextItem("Code").PadRight(4);
+    const Type amount = map.NumberItem("Amount").PadLeft(6, "0");
+    const Type note = map.TextItem("Note").PadRight(3);
+    const Type record = map.Fixed("Record", {code, Optional(amount), Optional(note)}).Terminator("\n");
+    const Content fields = {{code, Text("AB")}, {amount, None()}, {note, Text("n")}};
+    if (optional) {
+      const Type file = map.Sequence("File", {Optional(record)});
+      map.Output("Out", file, {{record, fields}});
+    } else {
+      map.Output("Out", record, fields);
+    }
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << optional;
+    EXPECT_EQ(result.output(), "AB  000000n  \n") << optional;
+  }
 }
 
 // Each row of the input becomes a row of the output; the rows' values step through the input's rows.
