@@ -1,4 +1,5 @@
 // Output cards built by their programs from rules: the syntax between components, choices and loops.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,33 @@ TEST(BuildProgram, DelimitedOutputDropsTrailingDelimiters) {
     const RunResult result = RunMap(map);
     EXPECT_EQ(result.code, NEX_OK) << c.expected;
     EXPECT_EQ(result.output(), c.expected);
+  }
+}
+
+// Delimiters before or after every component; an absent component keeps its place unless the group says
+// otherwise.
+TEST(BuildProgram, DelimitersStandWhereTheGroupPlacesThem) {
+  struct PlacementCase {
+    const char* name;
+    std::function<Group(Group)> place;
+    std::string expected;
+  } const cases[] = {
+      {"between", [](Group g) { return g; }, "a;;c"},
+      {"before", [](Group g) { return g.Prefix(); }, ";a;;c"},
+      {"after", [](Group g) { return g.Postfix(); }, "a;;c;"},
+      {"between, not positional", [](Group g) { return g.NotPositional(); }, "a;c"},
+      {"after, not positional", [](Group g) { return g.Postfix().NotPositional(); }, "a;c;"},
+  };
+  for (const PlacementCase& c : cases) {
+    Map map;
+    const Type a = map.TextItem("A");
+    const Type b = map.TextItem("B");
+    const Type d = map.TextItem("C");
+    const Type row = c.place(map.Delimited("Row", ";", {a, Optional(b), Optional(d)}));
+    map.Output("Out", row, {{a, Text("a")}, {b, None()}, {d, Text("c")}});
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << c.name;
+    EXPECT_EQ(result.output(), c.expected) << c.name;
   }
 }
 
