@@ -162,19 +162,28 @@ TEST(BuildProgram, AChoiceWritesItsFirstAlternativeWithAValue) {
   }
 }
 
-// A delimiter that is a syntax item is written as the value that the item was given, or as its default.
+// A delimiter that is a syntax item is written as the value that the item had in the input, or as its
+// default when it had none.
 TEST(BuildProgram, VariableDelimitersTakeTheCurrentValue) {
-  Map map;
-  const Type separator = map.SyntaxItem("Separator");
-  const Type name = map.TextItem("Name");
-  const Type out = map.Delimited("Out", LastValueOf(separator, "|"), {Many(name)});
-  const Type in = map.Delimited("In", ",", {Many(map.TextItem("Word"))});
-  const Card input = map.Input("In", in);
-  (void)input;
-  map.Output("Out", out, {{name, Text("a")}, {name, Text("b")}, {name, Text("c")}});
-  const RunResult result = RunMap(map, {"x"});
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "a|b|c");
+  struct VariableCase {
+    std::string data;
+    std::string expected;
+  } const cases[] = {{"a|b|c", "a|b|c"}, {"a#b", "a#b"}, {"a", "a/x"}};
+  for (const VariableCase& c : cases) {
+    Map map;
+    const Type separator = map.SyntaxItem("Separator").OneOf({"#", "|"});
+    const Type word = map.TextItem("Word");
+    const Type in = map.Delimited("In", AnyValueOf(separator), {Many(word)});
+    const Type name = map.TextItem("Name");
+    const Type out = map.Delimited("Out", LastValueOf(separator, "/"), {Many(name)});
+    const Card input = map.Input("In", in);
+    const Content names =
+        c.data.size() > 1 ? Content{{name, input[word]}} : Content{{name, input[word]}, {name, Text("x")}};
+    map.Output("Out", out, names);
+    const RunResult result = RunMap(map, {c.data});
+    EXPECT_EQ(result.code, NEX_OK) << c.data;
+    EXPECT_EQ(result.output(), c.expected) << c.data;
+  }
 }
 
 }  // namespace
