@@ -65,7 +65,9 @@ class Reservation {
     const bool flushAlways = has(BuiltFlag::FlushAlways);
     if (size_ != 0 && !flushAlways && anonymous()) return HeldPath::Append;
     if (size_ != 0 || flushAlways || CopiesThisType()) {
-      return out_.lpHeld.newest().flags.Has(HeldFlag::HELD_ABSORB) ? HeldPath::Append : HeldPath::Flush;
+      if (!out_.lpHeld.newest().flags.Has(HeldFlag::HELD_ABSORB)) return HeldPath::Flush;
+      // Bytes that are in the output already have nothing to add to an absorbing entry.
+      return has(BuiltFlag::AlreadyWritten) ? HeldPath::None : HeldPath::Append;
     }
     return HeldPath::None;
   }

@@ -217,14 +217,14 @@ class ParmSetUp {
     invalidPending_ = false;
   }
 
-  static StepWanted ReadStep(PathReader& words) {
+  StepWanted ReadStep(PathReader& words) const {
     StepWanted wanted;
     uint16_t word = words.Next();
     if (word == WordOf(PathMarker::AnyLevel)) {
       wanted.direct = false;
       word = words.Next();
     }
-    if (!IsTypeNumber(word)) return {};
+    if (!IsTypeNumber(word) || word >= types_) return {};
     wanted.type = word;
     switch (static_cast<PathMarker>(words.Peek())) {
       case PathMarker::NthOccurrence:
@@ -351,6 +351,11 @@ class ParmSetUp {
   void Position(uint16_t card) {
     CardParms& parms = rules_.cards[card];
     if (parms.first == 0) return;
+    if (!is_.DSOf(is_.lpCards[card])) {
+      for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling)
+        rules_.rp(r).flags.Set(RPFlag::Unusable);
+      return;
+    }
     for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) PositionFirstLevel(card, r);
     uint32_t missing = 0;
     for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) missing += ResetDown(is_, card, r);
@@ -436,6 +441,7 @@ class ParmSetUp {
   RuleState& rules_;
   const RuleNode start_;
   const uint8_t* const end_;
+  const size_t types_ = is_.map().types.size();
   std::vector<uint16_t> cards_;
   std::vector<RuleNode> memberLists_;
   bool invalidPending_ = false;

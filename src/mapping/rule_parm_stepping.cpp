@@ -371,6 +371,7 @@ uint32_t ResetDown(IS& is, uint16_t card, uint16_t r) {
   RuleState& rules = is.rules;
   if (!rules.rp(r).usable()) return 1;
   const Card& record = is.lpCards[card];
+  if (!is.DSOf(record)) return 0;
   DS& ds = *is.DSOf(record);
   if (!rules.rp(r).current) {
     if (record.isInput() || !is.isBuilding()) return 0;

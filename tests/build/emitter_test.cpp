@@ -51,14 +51,40 @@ TEST(Emitter, AnItemWithAValueStandsBetweenTheSyntaxOfItsProgram) {
   }
 }
 
-// A terminator taken from a syntax item that never had a value writes nothing, and the item is still built.
-TEST(Emitter, ATerminatorWithoutACurrentValueWritesNothing) {
-  Map map;
-  const Type mark = map.SyntaxItem("Mark");
-  const Type item = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));
-  const RunResult result = BuildItem(map, item, Text("abc"));
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "<abc");
+// A terminator taken from a syntax item writes the value that the item was last built with; one that never
+// had a value writes nothing, and the item is still built.
+TEST(Emitter, ATerminatorTakesTheCurrentValueOfItsSyntaxItem) {
+  {
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    const Type name = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));
+    const Type file = map.Sequence("File", {mark, name});
+    map.Output("Out", file, {{mark, Text(";")}, {name, Text("abc")}});
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), ";<abc;");
+  }
+  {
+    // The item's own program may set the value before its initiator.
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    Item item = map.TextItem("Name");
+    Program program;
+    program.Emit(Ins::VAR_SET, mark, Literal("|")).Emit(Ins::LIT_FIRM, Literal("<"));
+    program.Emit(Ins::COPY_DATA, item).Emit(Ins::VAR_FIRM, mark);
+    item.BuiltBy(program);
+    const RunResult result = BuildItem(map, item, Text("abc"));
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "<abc|");
+  }
+  {
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    const Type item = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));
+    const RunResult result = BuildItem(map, item, Text("abc"));
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "<abc");
+  }
 }
 
 TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {

@@ -38,14 +38,20 @@ TEST(TextItems, ArePaddedJustifiedAndCutToTheirFields) {
 TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
   struct Case {
     Charset set;
-    std::string expected;  // 'é-x' encoded by Python's codecs
+    std::string text;      // in UTF-8
+    std::string expected;  // encoded by Python's codecs, or iconv for QEL
   };
   const Case cases[] = {
-      {Charset::Latin1, Hex("e9 2d 78")},            // latin-1
-      {Charset::Ebcdic, Hex("51 60 a7")},            // cp037
-      {Charset::Ucs2Be, Hex("00e9 002d 0078")},      // utf-16-be
-      {Charset::IcuUtf16Le, Hex("e900 2d00 7800")},  // utf-16-le
-      {Charset::Utf8, Hex("c3a9 2d 78")},            // utf-8
+      {Charset::Latin1, "\xc3\xa9-x", Hex("e9 2d 78")},                                    // latin-1
+      {Charset::Ebcdic, "\xc3\xa9-x", Hex("51 60 a7")},                                    // cp037
+      {Charset::Ucs2Be, "\xc3\xa9-x", Hex("00e9 002d 0078")},                              // utf-16-be
+      {Charset::IcuUtf16Le, "\xc3\xa9-x", Hex("e900 2d00 7800")},                          // utf-16-le
+      {Charset::Utf8, "\xc3\xa9-x", Hex("c3a9 2d 78")},                                    // utf-8
+      {Charset::Euc, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("c6fc cbdc 2d 78")},                // euc-jp
+      {Charset::Sjis, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("93fa 967b 2d 78")},               // shift_jis
+      {Charset::Jis, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("1b2442 467c 4b5c 1b2842 2d 78")},  // iso-2022-jp
+      {Charset::Ucs2Le, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("e565 2c67 2d00 7800")},         // utf-16-le
+      {Charset::Qel, "\xe6\x97\xa5\xe6\x9c\xac-x", Hex("0e 4562 4566 0f 60 a7")},          // iconv IBM939
   };
   for (const Case& test : cases) {
     Map map;
@@ -53,10 +59,22 @@ TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
     const Card in = map.Input("In", map.Sequence("In", {word}));
     const Type out = map.TextItem("Out").In(test.set);
     map.Output("Out", out, in[word]);
-    const RunResult result = RunMap(map, {"\xc3\xa9-x"});
+    const RunResult result = RunMap(map, {test.text});
     EXPECT_EQ(result.code, NEX_OK) << static_cast<int>(test.set);
     EXPECT_EQ(result.output(), test.expected) << static_cast<int>(test.set);
   }
+}
+
+// A set served by ICU pads with its own blank, counted in bytes.
+TEST(TextItems, ArePaddedInTheSetOfTheirType) {
+  Map map;
+  const Type word = map.TextItem("Word");
+  const Card in = map.Input("In", map.Sequence("In", {word}));
+  const Type out = map.TextItem("Out").In(Charset::IcuUtf16Be).PadLeft(8);
+  map.Output("Out", out, in[word]);
+  const RunResult result = RunMap(map, {"ab"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0020 0020 0061 0062"));  // '  ab'.encode('utf-16-be')
 }
 
 // What the output holds reads back through the input side of a map as the value that was written.
@@ -158,6 +176,104 @@ TEST(TextItems, WithTheMappingTraceShowWhatWasBuilt) {
   const RunResult result = RunMap(map, {"ab"}, {.trace = NEX_TRACE_MAPPING});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_NE(result.trace.find("(Padded) has been built. ('ab  ')"), std::string::npos) << result.trace;
+}
+
+TEST(NumberItems, WriteTheBytesOfTheirPresentation) {
+  Map map;
+  const Type value = map.NumberItem("Value");
+  const Card in = map.Input("In", map.Sequence("In", {value}));
+  const Type packed = map.PackedItem("Packed", 4, 2);
+  const Type big = map.IntegerItem("Big", 2, ByteOrder::Big);
+  const Type little = map.IntegerItem("Little", 4, ByteOrder::Little);
+  map.Output("Out", map.Sequence("Rec", {packed, big, little}),
+             {{packed, in[value]}, {big, in[value]}, {little, in[value]}});
+
+  const RunResult result = RunMap(map, {"123.45"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // GnuCOBOL: PIC S9(5)V99 COMP-3 of 123.45; struct.pack('>h', 123), struct.pack('<i', 123)
+  EXPECT_EQ(result.output(), Hex("0012345c 007b 7b000000"));
+}
+
+TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
+  Map map;
+  const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const Card in = map.Input("In", map.Sequence("In", {day}));
+  const Type named = map.DateItem("Named", {date::MONTH, " ", date::DD, ", ", date::CCYY});
+  const Type packed = map.PackedDateItem("Packed", 8, {date::CCYY, date::MM, date::DD});
+  const Type padded = map.DateItem("Padded", {date::MM, "/", date::DD}).PadRight(7, "-");
+  map.Output("Out", map.Sequence("Rec", {named, packed, padded}),
+             {{named, in[day]}, {packed, in[day]}, {padded, in[day]}});
+
+  const RunResult result = RunMap(map, {"20240131"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // date(2024, 1, 31).strftime('%B %d, %Y'); GnuCOBOL: PIC 9(8) COMP-3 of 20240131
+  EXPECT_EQ(result.output(), "January 31, 2024" + Hex("02 02 40 13 1f") + "01/31--");
+}
+
+// Heisei began on 8 January 1989, its first year: 15 March 1995 falls in its seventh.
+TEST(DateItems, WriteTheirEra) {
+  Map map;
+  const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const Card in = map.Input("In", map.Sequence("In", {day}));
+  const Type era = map.DateItem("Era", {date::EY, "/", date::MM});
+  map.Output("Out", era, in[day]);
+  const RunResult result = RunMap(map, {"19950315"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "H07/03");
+}
+
+TEST(DateItems, WriteTheirZone) {
+  Map map;
+  const Type stamp =
+      map.DateItem("Stamp", {date::CCYY, date::MM, date::DD, date::HH24, date::MI, date::ZoneHHMM});
+  const Card in = map.Input("In", map.Sequence("In", {stamp}));
+  const Type time = map.DateItem("Time", {date::HH24, ":", date::MI, " ", date::ZoneHHColonMM});
+  map.Output("Out", time, in[stamp]);
+
+  const RunResult result = RunMap(map, {"202401311345-0530"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // d = datetime.strptime('202401311345-0530', '%Y%m%d%H%M%z'): d.strftime('%H:%M'), d.isoformat()[-6:]
+  EXPECT_EQ(result.output(), "13:45 -05:30");
+}
+
+// Whatever does not fit its item, or breaks its restriction, is still written, and the run says that an
+// output holds invalid objects.
+TEST(Items, ThatAreInvalidAreWrittenAndLeaveTheRunInvalid) {
+  struct Case {
+    const char* name;
+    std::function<Type(Map&)> item;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a character outside the restriction",
+       [](Map& map) { return map.TextItem("Out").AllowedCharacters("ab", "ab"); }, "abc", "abc"},
+      {"an integer too large for its byte", [](Map& map) { return map.IntegerItem("Out", 1); }, "300",
+       Hex("2c")},  // 300 & 0xFF
+      {"a packed number too large for its bytes", [](Map& map) { return map.PackedItem("Out", 2); }, "12345",
+       Hex("23 23")},
+      {"a date without the day its format asks for",
+       [](Map& map) {
+         return map.DateItem("Out", {date::CCYY, date::MM, date::DD});
+       },
+       "202401", "202401##"},
+  };
+  for (const Case& test : cases) {
+    Map map;
+    const Type out = test.item(map);
+    Type value;
+    if (std::string(test.name).starts_with("a date"))
+      value = map.DateItem("Value", {date::CCYY, date::MM, date::Maybe(date::DD)});
+    else if (std::string(test.name).starts_with("a character"))
+      value = map.TextItem("Value");
+    else
+      value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Sequence("In", {value}));
+    map.Output("Out", out, in[value]);
+    const RunResult result = RunMap(map, {test.input});
+    EXPECT_EQ(result.code, NEX_OUTPUT_INVALID) << test.name;
+    EXPECT_EQ(result.output(), test.expected) << test.name;
+  }
 }
 
 // A map that forbids NUL characters in texts writes one all the same, and the output is invalid.

@@ -112,6 +112,25 @@ TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
   EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
 }
 
+// An absent group that has no program of its own builds nothing, and leaves the copy that met it where it
+// was: the components after it are still copied from the same source.
+TEST(Copy, AnAbsentGroupWithoutAProgramLeavesTheCopySourcesAlone) {
+  Map map;
+  const Type nothing = map.Sequence("Nothing", {map.TextItem("X")}).Initiator("N:").WithoutProgram();
+  const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+  Program program;
+  program.Emit(Ins::ALWAYS_ON).Emit(Ins::COPY_TYPE, nothing).Emit(Ins::ALWAYS_OFF);
+  const Label again = program.Here();
+  program.Emit(Ins::COPY_TYPE, tag).Emit(Ins::LOOP_WHILE, again);
+  const Type file = map.Sequence("File", {Optional(nothing), Many(tag)}).BuiltBy(program);
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"<a><b>"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<a><b>");
+}
+
 // A group that separates its components by white space writes its literal where it opens and after each
 // component that is copied by a program; the copy reads back as the same objects.
 TEST(Copy, WhiteSpaceFollowsEachCopiedComponent) {

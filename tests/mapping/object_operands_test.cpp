@@ -58,5 +58,26 @@ TEST(ObjectOperands, BinaryNumbersGiveTheirValue) {
   for (const auto& c : cases) EXPECT_EQ(ValueOf(c.field, Hex(c.bytes)), c.value) << c.bytes;
 }
 
+// A card that is one item is that item's value; any other card is the text of its data.
+TEST(ObjectOperands, AWholeCardIsItsItemOrItsText) {
+  {
+    Map map;
+    const Card in = map.Input("In", map.PackedItem("P", 3, 2));
+    map.Output("Out", map.NumberItem("Out"), Expr(in));
+    const RunResult result = RunMap(map, {Hex("12 34 5C")});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "123.45");
+  }
+  {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {name, name}));
+    map.Output("Out", map.TextItem("Out"), Expr(in) + Text("!"));
+    const RunResult result = RunMap(map, {"a,b"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "a,b!");
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -68,6 +68,12 @@ TEST_F(OutputPosition, AnonymousSyntaxAndAbsorbingEntriesKeepTheHeldBytes) {
   EXPECT_EQ(level().dwPos, 0u);
   EXPECT_EQ(Output(), "");
   EXPECT_TRUE(ItemsOf(name).empty());
+
+  // A group whose bytes are written already is recorded, and adds nothing to the entry.
+  EXPECT_FALSE(
+      SetTypeBuilt(is(), {.typePlus1 = id(record) + 1u, .size = 3, .flags = BuiltFlag::AlreadyWritten}));
+  EXPECT_EQ(std::string(AsText(held().newest().bytes.view())), ",;abc");
+  EXPECT_EQ(ItemsOf(record).size(), 1u);
 }
 
 TEST_F(OutputPosition, EmptyObjectsFlushOnlyWhenAsked) {

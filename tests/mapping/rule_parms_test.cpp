@@ -73,6 +73,21 @@ TEST(RuleParms, KeepToTheirLevelUnlessTheyAreIndirect) {
   }
 }
 
+// Invalid objects are passed over, but for the functions that look at them.
+TEST(RuleParms, StepOverInvalidObjectsUnlessTheRuleAsksAboutThem) {
+  for (const bool asks : {false, true}) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Restart()}));
+    const Item word = map.TextItem("Word");
+    const Expr rule = asks ? If(IsError(in[value]), Text("bad"), Text("good")) : Text("#") + in[value];
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"1,x,3"});
+    EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(result.output(), asks ? "good,bad,good" : "#1,#3");
+  }
+}
+
 // A path to a type of which the card holds nothing does not make the rule step through the objects on the
 // way to it.
 TEST(RuleParms, PathsToTypesWithoutObjectsAreNotStepped) {
