@@ -42,8 +42,8 @@ enum class Ins : uint8_t {
   LIT_REPEAT_WIDE,   // literal, count
   VAR_SET,           // syntax item, literal
   VAR_REPEAT_WIDE,   // syntax item, count
-  LOOP_SLOT,         // label
-  LOOP_SLOT_ALWAYS,  // label
+  LOOP_SLOT,         // label, and perhaps the counter slot (0 when not given)
+  LOOP_SLOT_ALWAYS,  // label, and perhaps the counter slot
   COUNT_PUSH,        // count
   SKIP_SYNTAX,       //
   VAR_CHECK_VAR,     // syntax item, syntax item

@@ -28,6 +28,8 @@ std::vector<unsigned> OperandWidths(Ins op) {
   }
 }
 
+bool IsSlotLoop(Ins op) { return op == Ins::LOOP_SLOT || op == Ins::LOOP_SLOT_ALWAYS; }
+
 class Assembler {
  public:
   Assembler(Image& image, const Program& program) : image_(image), program_(program) {
@@ -47,6 +49,12 @@ class Assembler {
   std::string Encode(const Program::Instruction& instruction) {
     const std::vector<unsigned> widths = OperandWidths(instruction.op);
     const auto opcode = static_cast<unsigned>(instruction.op);
+    if (IsSlotLoop(instruction.op) && instruction.operands.size() == 2) {
+      // The counter slot goes into the high byte of the distance.
+      const uint64_t distance = ValueOf(instruction.operands[0], instruction.op);
+      const uint64_t slot = ValueOf(instruction.operands[1], instruction.op);
+      return U8(opcode) + BigEndian(slot << 24 | distance, 4);
+    }
     if (widths.size() != instruction.operands.size()) {
       throw std::invalid_argument("instruction " + std::to_string(opcode) + " takes " +
                                   std::to_string(widths.size()) + " operands");

@@ -22,11 +22,6 @@ constexpr uint8_t kPackedZeroPlus = 0x0C;
 constexpr uint8_t kPackedZeroUnsigned = 0x0F;
 constexpr size_t kMostPadBytes = 8;
 
-std::optional<uint32_t> ProgramOf(const IS& is, TypeId type) {
-  const uint32_t offset = is.map().buildOffsets[type];
-  return CompiledMap::HasProgram(offset) ? std::optional(offset) : std::nullopt;
-}
-
 // The item's program holds its initiator, then a COPY_DATA standing for its value, then its terminator.
 uint32_t SkipValuePlace(const IS& is, uint32_t pc) {
   const ByteView code = is.map().buildCode.view();
@@ -66,7 +61,7 @@ class SavedCopySources {
 bool WriteItemValue(IS& is, Operand& operand, TypeId typeId, Flags<EmitFlag> flags) {
   const TypeRec& type = is.type(typeId);
   std::optional<uint32_t> terminator;
-  if (const std::optional<uint32_t> program = ProgramOf(is, typeId);
+  if (const std::optional<uint32_t> program = is.map().ProgramOf(typeId);
       program && flags.Has(EmitFlag::WithSyntax)) {
     terminator = BuildInitTerm(is, *program, type.charset);
   }
@@ -104,7 +99,7 @@ class AbsentItem {
     if (!emptyOperand_) RecordIfGroupKeepsEmpty();
     if (type_.isExternal()) {
       WriteMarkup();
-    } else if (const std::optional<uint32_t> program = ProgramOf(is_, id_);
+    } else if (const std::optional<uint32_t> program = is_.map().ProgramOf(id_);
                program && flags_.Has(EmitFlag::WithSyntax) && !type_.noneLiteral.replacesSyntax()) {
       terminator_ = BuildInitTerm(is_, *program, type_.charset);
     }
@@ -250,7 +245,7 @@ bool BuildANoneGroup(IS& is, TypeId typeId) {
     return true;
   }
 
-  const std::optional<uint32_t> program = ProgramOf(is, typeId);
+  const std::optional<uint32_t> program = is.map().ProgramOf(typeId);
   if (!program) return false;
   OutputState& output = is.output;
   const SavedCopySources saved(output);
@@ -272,7 +267,7 @@ bool BuildAGroup(IS& is, const Operand& operand, TypeId typeId) {
   const std::optional<TypeId> foundAs = TypeFoundAs(is, *source, operand.diaddr);
   if (!foundAs) return false;
 
-  const std::optional<uint32_t> program = ProgramOf(is, *foundAs);
+  const std::optional<uint32_t> program = is.map().ProgramOf(*foundAs);
   if (!program) return false;
   OutputState& output = is.output;
   const SavedCopySources saved(output);

@@ -139,8 +139,9 @@ class TextItemWriter {
     const SerializedItem item =
         HandleItemData(is, out_.type(), text, operand_ ? operand_->contentFlags : 0, !text.empty());
     out_.WriteMarkup(item.markup.begin.view());
-    const ByteView bytes =
-        item.replaced ? item.content.view() : text.first(std::min(item.textLength, text.size()));
+    // Content of the length of the text that the serializer left stands for that text.
+    const ByteView left = text.first(std::min(item.textLength, text.size()));
+    const ByteView bytes = item.replaced && item.content.size() != left.size() ? item.content.view() : left;
     const bool keeps = item.replaced || layout_.keepsContent;
     const std::optional<MutableBytes> place = out_.Reserve(
         {

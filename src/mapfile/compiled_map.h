@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ struct CompiledMap {
   }
   bool HasPartitionedParent(const TypeRec& type) const { return types[type.parent].isPartitioned(); }
   static bool HasProgram(uint32_t buildOffset) { return buildOffset > 1; }
+  // Where the type's program starts in buildCode; none when it has none.
+  std::optional<uint32_t> ProgramOf(TypeId type) const {
+    const uint32_t offset = buildOffsets[type];
+    return HasProgram(offset) ? std::optional(offset) : std::nullopt;
+  }
 
   // The type's name, followed by those of its ancestors.
   std::string BuildTypeName(TypeId type) const;

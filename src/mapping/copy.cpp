@@ -18,11 +18,6 @@
 namespace nexapi {
 namespace {
 
-std::optional<uint32_t> ProgramOf(const IS& is, TypeId type) {
-  const uint32_t offset = is.map().buildOffsets[type];
-  return CompiledMap::HasProgram(offset) ? std::optional(offset) : std::nullopt;
-}
-
 bool WritesAbsentObjects(const OutputLevel& level) {
   return level.bySyntax.Has(SyntaxBit::SYN_ALWAYS) && !level.bySyntax.Has(SyntaxBit::SYN_CHOICE);
 }
@@ -67,20 +62,17 @@ void RecordPartitionedAncestors(IS& is, TypeId partition, TypeId copied, uint32_
 // components, are passed over.
 class ObjectSearch {
  public:
-  ObjectSearch(IS& is, DS* ds, const CopyLevel& container, TypeId type)
-      : is_(is), ds_(ds), container_(container), type_(type) {}
+  ObjectSearch(DS* ds, const CopyLevel& container, TypeId type)
+      : ds_(ds), container_(container), type_(type) {}
 
   DIADDR Find(const CopyLevel& level) {
-    if (!ds_ || !container_.source) return {};
-    ItemRef container = GethpDI(*ds_, container_.source);
+    ItemRef container = Container();
     if (!container) return {};
-    level_ = container->byLevel;
-    end_ = container->end();
     ItemRef item;
     if (level.hasType && level.type == type_) {
       if (!level.source) return {};
-      item = GethpDI(*ds_, level.source);
-      if (item) item = GetNextDI(std::move(item), container_.source);
+      container.Release();
+      item = After(level.source);
     } else {
       item = Get1stContainedDI(container, type_);
     }
@@ -90,18 +82,25 @@ class ObjectSearch {
 
   // Whether another object of the type follows the one copied under the same container.
   bool AnotherFollows(DIADDR copied) {
-    if (!ds_ || !copied || !container_.source) return false;
-    ItemRef container = GethpDI(*ds_, container_.source);
-    if (!container) return false;
-    level_ = container->byLevel;
-    end_ = container->end();
-    container.Release();
-    ItemRef item = GethpDI(*ds_, copied);
-    if (item) item = GetNextDI(std::move(item), container_.source);
-    return static_cast<bool>(Accept(std::move(item)));
+    if (!copied || !Container()) return false;
+    return static_cast<bool>(Accept(After(copied)));
   }
 
  private:
+  // Pinned only for as long as it is needed: the search takes its level and its end.
+  ItemRef Container() {
+    if (!ds_ || !container_.source) return {};
+    ItemRef container = GethpDI(*ds_, container_.source);
+    if (container) {
+      level_ = container->byLevel;
+      end_ = container->end();
+    }
+    return container;
+  }
+  ItemRef After(DIADDR object) {
+    ItemRef item = GethpDI(*ds_, object);
+    return item ? GetNextDI(std::move(item), container_.source) : ItemRef();
+  }
   DIADDR Accept(ItemRef item) {
     for (; item; item = GetNextDI(std::move(item), container_.source)) {
       if (item->dwOffset > end_) return {};
@@ -110,7 +109,6 @@ class ObjectSearch {
     return {};
   }
 
-  IS& is_;
   DS* ds_;
   CopyLevel container_;
   TypeId type_;
@@ -125,7 +123,7 @@ class TypeCopy {
     const CopyLevel container = output_.copyStack[output_.copyDepth];
     ++output_.copyDepth;
     if (output_.copyStack.size() <= output_.copyDepth + 1) output_.copyStack.resize(output_.copyDepth + 2);
-    search_.emplace(is, output_.lpCopyDS, container, type);
+    search_.emplace(output_.lpCopyDS, container, type);
   }
   TypeCopy(const TypeCopy&) = delete;
   TypeCopy& operator=(const TypeCopy&) = delete;
@@ -165,7 +163,7 @@ class TypeCopy {
     SetLevel({{}, type_});
     OutputLevel& state = output_.MapLS;
     if (!WritesAbsentObjects(state)) return false;
-    if (const std::optional<uint32_t> program = ProgramOf(is_, type_)) {
+    if (const std::optional<uint32_t> program = is_.map().ProgramOf(type_)) {
       RunProgram(*program);
     } else {
       CopyOperandToOutput(is_, nullptr, type_, EmitFlag::WithSyntax);
@@ -200,14 +198,14 @@ class TypeCopy {
 
   void Copy(DIADDR object, TypeId outType) {
     const uint32_t start = output_.MapLS.dwPos;
-    if (const std::optional<uint32_t> program = ProgramOf(is_, outType)) {
+    if (const std::optional<uint32_t> program = is_.map().ProgramOf(outType)) {
       RunProgram(*program);
     } else {
       WriteValue(object, outType);
     }
     const uint32_t end = output_.MapLS.dwPos;
     RecordPartitionedAncestors(is_, outType, type_, end > start ? end - start : 0);
-    if (const TypeId floating = is_.type(type_).floatComp; floating != 0 && !ProgramOf(is_, outType)) {
+    if (const TypeId floating = is_.type(type_).floatComp; floating != 0 && !is_.map().ProgramOf(outType)) {
       CopyFloatingComponents(object, floating);
     }
   }
@@ -239,7 +237,7 @@ class TypeCopy {
   // The floating components that follow a group copied as data, each on a level of its own.
   void CopyFloatingComponents(DIADDR object, TypeId floating) {
     DS& ds = *output_.lpCopyDS;
-    const std::optional<uint32_t> program = ProgramOf(is_, floating);
+    const std::optional<uint32_t> program = is_.map().ProgramOf(floating);
     for (DIADDR from = FindComment(is_, ds, {}, object, floating); from && !is_.failed();
          from = FindComment(is_, ds, from, object, floating)) {
       ++output_.copyDepth;
@@ -305,7 +303,7 @@ bool CopyData(IS& is, TypeId type) {
   }
   const uint32_t end = is.output.MapLS.dwPos;
   RecordPartitionedAncestors(is, outType, type, end > start ? end - start : 0);
-  return !is.failed() && ObjectSearch(is, ds, container, type).AnotherFollows(object);
+  return !is.failed() && ObjectSearch(ds, container, type).AnotherFollows(object);
 }
 
 }  // namespace nexapi

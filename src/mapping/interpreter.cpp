@@ -12,7 +12,6 @@
 #include "base/endian.h"
 #include "build/emitter.h"
 #include "build/white_space.h"
-#include "external/serializer_calls.h"
 #include "mapfile/instructions.h"
 #include "mapping/copy.h"
 #include "mapping/debugger_hooks.h"
@@ -117,7 +116,6 @@ class BuildRun {
 
   void CountRuleForStatus();
   void WriteRuleValue(Value& operand, TypeId type);
-  void WriteSerializerSyntax(TypeId type, SerializerCommand command);
 
   IS& is_;
   OutputState& out_;
@@ -412,7 +410,11 @@ Flow BuildRun::GroupBegin() {
     if (IsAlways()) flags.Set(HeldFlag::HELD_MERGE);
     held().Push(is_.pool, type, flags);
   }
-  if (is_.type(type).isExternal()) WriteSerializerSyntax(type, SerializerCommand::Begin);
+  if (const TypeRec& record = is_.type(type); record.isExternal()) {
+    // Tells the serializer whether the engine writes the group's first component.
+    const bool nested = record.compCount != 0 && is_.type(is_.ComponentsOf(record).front().type).docType == 0;
+    WriteSerializerMarkup(is_, type, SerializerCommand::Begin, nested);
+  }
   PushGroupStack(is_, type);
   BuildInnermostWhiteSpace(is_);
   return Flow::Go;
@@ -423,13 +425,16 @@ Flow BuildRun::GroupEnd() {
   OutputLevel& level = out_.MapLS;
   currentGroup_ = type;
   afterGroup_ = level.byBuild.Has(BuildBit::BUILD_WRITTEN);
-  if (is_.type(type).isExternal()) WriteSerializerSyntax(type, SerializerCommand::End);
+  if (is_.type(type).isExternal()) WriteSerializerMarkup(is_, type, SerializerCommand::End, false);
 
   const bool ownsNewest = !held().empty() && held().newest().group == type;
   if (afterGroup_ && ownsNewest) {
     // What the group holds goes out before its size is taken from the committed end.
+    // The end markup written just now must still be known when the group's size is taken.
     if (const uint32_t marks = held().TotalMarks(); marks != 0) {
+      const uint32_t endSyntax = level.wEndSyntax;
       (void)SetTypeBuilt(is_, {.size = marks, .flags = {BuiltFlag::AlreadyWritten, BuiltFlag::FlushAlways}});
+      level.wEndSyntax = endSyntax;
     }
   } else if (ownsNewest) {
     // The group stays empty: its own syntax is taken back, and what was merged into it goes to the entry
@@ -456,30 +461,6 @@ Flow BuildRun::GroupEnd() {
     currentGroup_ = out_.topGroup().type;
   }
   return Flow::Go;
-}
-
-// The begin or end markup of a group that an external serializer writes. It is final at once.
-void BuildRun::WriteSerializerSyntax(TypeId type, SerializerCommand command) {
-  const TypeRec& record = is_.type(type);
-  bool nested = false;
-  if (command == SerializerCommand::Begin && record.compCount != 0) {
-    nested = is_.type(is_.ComponentsOf(record).front().type).docType == 0;
-  }
-  Buffer markup = is_.NewBuffer();
-  HandleGroup(is_, type, command, nested, markup);
-  if (markup.empty()) return;
-  const std::optional<uint32_t> placed = PlaceSyntax(is_, markup.view(), false);
-  if (!placed) return;
-  OutputLevel& level = out_.MapLS;
-  if (command == SerializerCommand::End) level.wEndSyntax = *placed;
-  if (held().empty()) {
-    level.dwPos += *placed;
-    level.dwCommit = level.dwMark = level.dwPos;
-  } else {
-    OUTPOS& newest = held().newest();
-    if (command == SerializerCommand::Begin) newest.flags.Set(HeldFlag::HELD_FIRM);
-    newest.mark = newest.used();
-  }
 }
 
 // Copies.

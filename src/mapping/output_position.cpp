@@ -65,7 +65,9 @@ class Reservation {
     const bool flushAlways = has(BuiltFlag::FlushAlways);
     if (size_ != 0 && !flushAlways && anonymous()) return HeldPath::Append;
     if (size_ != 0 || flushAlways || CopiesThisType()) {
-      return out_.lpHeld.newest().flags.Has(HeldFlag::HELD_ABSORB) ? HeldPath::Append : HeldPath::Flush;
+      if (!out_.lpHeld.newest().flags.Has(HeldFlag::HELD_ABSORB)) return HeldPath::Flush;
+      // Bytes that are in the output already have nothing to add to an absorbing entry.
+      return has(BuiltFlag::AlreadyWritten) ? HeldPath::None : HeldPath::Append;
     }
     return HeldPath::None;
   }
@@ -126,12 +128,13 @@ class Reservation {
       start_ = level.dwPos;
       written_ = ds_.GetDataPageSpace(start_, level.dwCommit, size_);
     }
-    level.wEndSyntax = 0;
+    // Held syntax that a group's end flushes before the group is recorded leaves the group its end syntax.
+    if (!(anonymous() && has(BuiltFlag::AlreadyWritten))) level.wEndSyntax = 0;
   }
 
   // A shift-in written as text or syntax right before an object that begins with a shift-out: both go, the
-  // shift-in here and the shift-out by the caller, who sees SYN_SIDROP. The last item, when it ends at the
-  // shift-in, loses that byte. A sign byte of a binary number that happens to be 0x0F stays.
+  // shift-in here and the shift-out by the caller, who sees SYN_SIDROP. The items that end with the shift-in
+  // lose that byte. A sign byte of a binary number that happens to be 0x0F stays.
   void MergeShift() {
     OutputLevel& level = out_.MapLS;
     if (has(BuiltFlag::AlreadyWritten) || start_ == 0 || size_ == 0 || start_ == out_.binaryEnd) return;
@@ -139,7 +142,7 @@ class Reservation {
     if (before.bytes.empty() || before.bytes[0] != kShiftIn) return;
 
     level.bySyntax.Set(SyntaxBit::SYN_SIDROP);
-    ShortenLastItem();
+    ShortenLastItems();
     --size_;
     if (lengthOverride_ != 0) --lengthOverride_;
     --start_;
@@ -148,10 +151,18 @@ class Reservation {
     written_ = ds_.GetDataPageSpace(start_, level.dwCommit, size_);
   }
 
-  void ShortenLastItem() {
-    ItemRef item = GethpDI(ds_, out_.diLastBuilt);
-    if (!item || item->dwLength == 0 || item->end() != start_) return;
-    --item.Edit().dwLength;
+  // The objects that end with the shift-in are the last ones recorded: an object and the partitioned types
+  // it stands for, and the groups that it ended. Empty objects behind it move with the end.
+  void ShortenLastItems() {
+    for (ItemRef item = GethpDI(ds_, ds_.items.lastRecorded()); item; item = ItemBefore(std::move(item))) {
+      if (item->end() != start_) return;
+      DI& edited = item.Edit();
+      if (edited.dwLength == 0) {
+        --edited.dwOffset;
+      } else {
+        --edited.dwLength;
+      }
+    }
   }
 
   // Where the last binary number ends, so that its last byte is never taken for a shift-in.

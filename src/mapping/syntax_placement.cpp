@@ -34,4 +34,20 @@ std::optional<uint32_t> PlaceSyntax(IS& is, ByteView text, bool shifts) {
   return static_cast<uint32_t>(text.size());
 }
 
+void WriteSerializerMarkup(IS& is, TypeId type, SerializerCommand command, bool nested) {
+  Buffer markup = is.NewBuffer();
+  HandleGroup(is, type, command, nested, markup);
+  const std::optional<uint32_t> placed = PlaceSyntax(is, markup.view(), false);
+  if (!placed || *placed == 0) return;
+  OutputLevel& level = is.output.MapLS;
+  if (command == SerializerCommand::End) level.wEndSyntax = *placed;
+  if (HeldSyntax& held = is.output.lpHeld; !held.empty()) {
+    if (command == SerializerCommand::Begin) held.newest().flags.Set(HeldFlag::HELD_FIRM);
+    held.newest().mark = held.newest().used();
+  } else {
+    level.dwPos += *placed;
+    level.dwCommit = level.dwMark = level.dwPos;
+  }
+}
+
 }  // namespace nexapi

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "external/serializer_calls.h"
 #include "runtime/instance.h"
 
 namespace nexapi {
@@ -19,5 +20,9 @@ bool MapUsesShifts(const IS& is);
 // meets a shift-in at the end of the output is dropped together with it. The bytes written; none when
 // nothing could be reserved (the run's error is set).
 std::optional<uint32_t> PlaceSyntax(IS& is, ByteView text, bool shifts);
+
+// Writes the markup that the external serializer of a group type puts at its begin or end. The markup is
+// final at once; its end markup is no part of the group's size.
+void WriteSerializerMarkup(IS& is, TypeId type, SerializerCommand command, bool nested);
 
 }  // namespace nexapi

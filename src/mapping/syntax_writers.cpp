@@ -6,7 +6,6 @@
 // becomes its value. Whatever the source, the bytes are final once written.
 #include "mapping/syntax_writers.h"
 
-#include "external/serializer_calls.h"
 #include "mapping/group_stack.h"
 #include "mapping/syntax_placement.h"
 #include "storage/navigation.h"
@@ -24,7 +23,6 @@ class SyntaxWriter {
 
  private:
   void FramingSyntax(const SyntaxObject& syntax, SerializerCommand command);
-  void SerializerMarkup(SerializerCommand command);
   // The bytes of the item's last occurrence in the card that copies read from; empty when it has none.
   Buffer LastOccurrence(TypeId item);
   void WriteLiteral(BStr text, bool shifts) {
@@ -41,7 +39,7 @@ class SyntaxWriter {
 void SyntaxWriter::FramingSyntax(const SyntaxObject& syntax, SerializerCommand command) {
   if (!syntax.isVariable()) {
     if (syntax.value != 0) return WriteLiteral(is_.Literal(syntax.value), MapUsesShifts(is_));
-    if (!type_.isItem() && type_.isExternal()) SerializerMarkup(command);
+    if (!type_.isItem() && type_.isExternal()) WriteSerializerMarkup(is_, type_.id, command, false);
     return;
   }
   const TypeId item = syntax.value;
@@ -67,24 +65,6 @@ Buffer SyntaxWriter::LastOccurrence(TypeId item) {
   operand->length = last->dwLength;
   bytes.Append(is_.GetDataPtr(*operand));
   return bytes;
-}
-
-// The markup of a group that an external serializer writes.
-void SyntaxWriter::SerializerMarkup(SerializerCommand command) {
-  Buffer markup = is_.NewBuffer();
-  HandleGroup(is_, type_.id, command, false, markup);
-  if (markup.empty()) return;
-  const std::optional<uint32_t> placed = PlaceSyntax(is_, markup.view(), false);
-  if (!placed) return;
-  OutputLevel& level = is_.output.MapLS;
-  if (command == SerializerCommand::End) level.wEndSyntax = *placed;
-  if (HeldSyntax& held = is_.output.lpHeld; !held.empty()) {
-    if (command == SerializerCommand::Begin) held.newest().flags.Set(HeldFlag::HELD_FIRM);
-    held.newest().mark = held.newest().used();
-  } else {
-    level.dwPos += *placed;
-    level.dwCommit = level.dwMark = level.dwPos;
-  }
 }
 
 // The delimiter of a group. A syntax item without a value takes its default literal, which becomes its

@@ -34,6 +34,9 @@ TEST(Emitter, AnItemWithAValueStandsBetweenTheSyntaxOfItsProgram) {
        Hex("7F 41 40 42 7F 81 82 83")},
       {"ICU codes", Charset::IcuUtf8, OpeningQuote() + WhiteSpace(), ClosingQuote(),
        Hex("22 20 61 62 63 22")},
+      // Each code is converted on its own, with no byte-order mark in front of it.
+      {"ICU UTF-16 codes", Charset::IcuUtf16Le, OpeningQuote() + WhiteSpace(), "",
+       Hex("22 00 20 00 61 00 62 00 63 00")},
       // Only the middle part of a three-part element is written.
       {"three parts", Charset::Ascii, ThreeParts("x", "[", "y"), "]", "[abc]"},
   };
@@ -48,14 +51,40 @@ TEST(Emitter, AnItemWithAValueStandsBetweenTheSyntaxOfItsProgram) {
   }
 }
 
-// A terminator taken from a syntax item that never had a value writes nothing, and the item is still built.
-TEST(Emitter, ATerminatorWithoutACurrentValueWritesNothing) {
-  Map map;
-  const Type mark = map.SyntaxItem("Mark");
-  const Type item = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));
-  const RunResult result = BuildItem(map, item, Text("abc"));
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "<abc");
+// A terminator taken from a syntax item writes the value that the item was last built with; one that never
+// had a value writes nothing, and the item is still built.
+TEST(Emitter, ATerminatorTakesTheCurrentValueOfItsSyntaxItem) {
+  {
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    const Type name = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));
+    const Type file = map.Sequence("File", {mark, name});
+    map.Output("Out", file, {{mark, Text(";")}, {name, Text("abc")}});
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), ";<abc;");
+  }
+  {
+    // The item's own program may set the value before its initiator.
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    Item item = map.TextItem("Name");
+    Program program;
+    program.Emit(Ins::VAR_SET, mark, Literal("|")).Emit(Ins::LIT_FIRM, Literal("<"));
+    program.Emit(Ins::COPY_DATA, item).Emit(Ins::VAR_FIRM, mark);
+    item.BuiltBy(program);
+    const RunResult result = BuildItem(map, item, Text("abc"));
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "<abc|");
+  }
+  {
+    Map map;
+    const Type mark = map.SyntaxItem("Mark");
+    const Type item = map.TextItem("Name").Initiator("<").Terminator(LastValueOf(mark));
+    const RunResult result = BuildItem(map, item, Text("abc"));
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "<abc");
+  }
 }
 
 TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
@@ -78,6 +107,12 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
       {"default text of the format, and no pads",
        [](Map& map) { return map.NumberItem("V").Format({number::DefaultText("n/a")}).PadRight(5, " "); },
        "n/a"},
+      {"a long default text, its length low byte first",
+       [](Map& map) {
+         map.Flag(MapFlag::LongDefaultTexts);
+         return map.NumberItem("V").Format({number::DefaultText(std::string(300, 'd'))});
+       },
+       std::string(300, 'd')},
       {"pads over the whole width", [](Map& map) { return map.TextItem("V").PadRight(5, "*"); }, "*****"},
       {"a pad of two bytes, and a zero for the odd byte",
        [](Map& map) { return map.TextItem("V").PadRight(5, "ab"); }, std::string("abab") + '\0'},
@@ -132,6 +167,20 @@ TEST(Emitter, AGroupWithoutAValueIsWrittenInItsAbsentForm) {
     EXPECT_EQ(result.code, NEX_OK) << c.name;
     EXPECT_EQ(result.output(), c.expected) << c.name;
   }
+}
+
+// In a set that shifts, a double-byte run that ends one object and one that begins the initiator of the next
+// join: the shift-in and the shift-out between them both go.
+TEST(Emitter, ShiftsMeetingAtAnInitiatorCancelOut) {
+  Map map;
+  const std::string run = Hex("0E 45 41 0F");
+  const Type first = map.TextItem("First").In(Charset::Qel);
+  const Type second = map.TextItem("Second").In(Charset::Qel).Initiator(Syntax(run).In(Charset::Qel));
+  const Type file = map.Sequence("File", {first, second});
+  map.Output("Out", file, {{first, Text(run, Charset::Qel)}, {second, Text(Hex("A7"), Charset::Qel)}});
+  const RunResult result = RunMap(map);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0E 45 41 45 41 0F A7"));
 }
 
 }  // namespace

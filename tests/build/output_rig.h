@@ -45,6 +45,7 @@ class OutputRig : public ::testing::Test {
   }
 
   IS& is() { return *reinterpret_cast<IS*>(runner_->instance()); }
+  test::MapRunner& runner() { return *runner_; }
   DS& ds() { return *ds_; }
   TypeId Id(mapbuilder::Type type) const { return type.number(); }
 

@@ -40,6 +40,19 @@ TEST(Copy, ADelimitedFileCopiesWithItsAbsentComponents) {
       {"a,1,x\n", "a,,x\nb,2\nc\n", ""});
 }
 
+// In a fixed record an empty component keeps its place: its pads are written in its stead.
+TEST(Copy, AFixedRecordPadsItsEmptyComponents) {
+  ExpectRoundTrip(
+      [](Map& map) {
+        const Type code = map.TextItem("Code").PadRight(3);
+        const Type note = map.TextItem("Note").PadRight(4);
+        const Type flag = map.TextItem("Flag").PadRight(2, "*");
+        const Type row = map.Fixed("Row", {code, Optional(note), Optional(flag)}).Terminator("\n");
+        return map.Sequence("File", {Many(row)});
+      },
+      {"ab nnnnf*\n", "ab     **\n"});
+}
+
 // Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
 TEST(Copy, FramedItemsKeepTheirSyntax) {
   ExpectRoundTrip(
@@ -61,7 +74,7 @@ TEST(Copy, BinaryPackedAndZonedNumbersKeepTheirValue) {
         const Type row = map.Fixed("Row", {packed, zoned, integer});
         return map.Sequence("File", {Many(row)});
       },
-      {Hex("12 34 5C") + "12345" + Hex("FE FF"), Hex("00 00 1D") + "00001" + Hex("01 00")});
+      {Hex("12 34 5C") + "1234E" + Hex("FE FF"), Hex("00 00 1D") + "0000J" + Hex("01 00")});
 }
 
 // A partitioned object is rebuilt by the program of the partition that it was found as.
@@ -76,6 +89,63 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
         return map.Sequence("File", {Many(entry)});
       },
       {"CR;5\nDB;7\nCR;9\n"});
+}
+
+// Each copy of a type goes on after the object that the last one copied: a loop takes the rows in order, a
+// further copy after the loop finds none left, and a copy of an item that lies deeper than a component of
+// the source finds nothing either.
+TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
+  Map map;
+  const Type name = map.TextItem("Name");
+  const Type row = map.Delimited("Row", ",", {name, Optional(map.TextItem("City"))}).Terminator("\n");
+  Program program;
+  program.Emit(Ins::ALWAYS_OFF);
+  const Label again = program.Here();
+  program.Emit(Ins::COPY_TYPE, row).Emit(Ins::LOOP_WHILE, again);
+  program.Emit(Ins::COPY_TYPE, row).Emit(Ins::COPY_TYPE, name);
+  const Type file = map.Sequence("File", {Many(row)}).BuiltBy(program);
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"a,x\nb\nc,z\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
+}
+
+// An absent group that has no program of its own builds nothing, and leaves the copy that met it where it
+// was: the components after it are still copied from the same source.
+TEST(Copy, AnAbsentGroupWithoutAProgramLeavesTheCopySourcesAlone) {
+  Map map;
+  const Type nothing = map.Sequence("Nothing", {map.TextItem("X")}).Initiator("N:").WithoutProgram();
+  const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+  Program program;
+  program.Emit(Ins::ALWAYS_ON).Emit(Ins::COPY_TYPE, nothing).Emit(Ins::ALWAYS_OFF);
+  const Label again = program.Here();
+  program.Emit(Ins::COPY_TYPE, tag).Emit(Ins::LOOP_WHILE, again);
+  const Type file = map.Sequence("File", {Optional(nothing), Many(tag)}).BuiltBy(program);
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"<a><b>"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<a><b>");
+}
+
+// A group that separates its components by white space writes its literal where it opens and after each
+// component that is copied by a program; the copy reads back as the same objects.
+TEST(Copy, WhiteSpaceFollowsEachCopiedComponent) {
+  Map map;
+  const Type tag = map.TextItem("Tag").Initiator("<").Terminator(">");
+  const Type file = map.Sequence("File", {Many(tag)}).SkipsWhiteSpace(WhiteSpace());
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"<a>  <b>"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), " <a> <b> ");
+  const RunResult again = RunMap(map, {result.output()});
+  EXPECT_EQ(again.code, NEX_OK);
+  EXPECT_EQ(again.output(), " <a> <b> ");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using mapbuilder::LastValueOf;
 
-class GroupStack : public OutputRig {
+class GroupStack : public PositionRig {
  protected:
   void SetUp() override {
     name = map.TextItem("Name");
@@ -75,6 +75,22 @@ TEST_F(GroupStack, EndSyntaxIsNoPartOfTheGroup) {
   EXPECT_TRUE(level().byBuild.Has(BuildBit::BUILD_WRITTEN));
 }
 
+// The group's last bytes and its end syntax wait in the held syntax, which its end writes out first.
+TEST_F(GroupStack, EndSyntaxFlushedFromHeldSyntaxIsNoPartOfTheGroupEither) {
+  Begin();
+  Open(inner);
+  Hold("xyz]]", HeldFlag::HELD_KEEP, id(inner));
+  level().byBuild.Set(BuildBit::BUILD_WRITTEN);
+  level().wEndSyntax = 2;
+  EXPECT_FALSE(SetTypeBuilt(is(), {.size = 5, .flags = {BuiltFlag::AlreadyWritten, BuiltFlag::FlushAlways}}));
+  EXPECT_EQ(Output(), "abxyz]]");
+  EXPECT_TRUE(ItemsOf(name).empty());
+  Close();
+  const DI group = ItemsOf(inner).at(0);
+  EXPECT_EQ(group.dwOffset, 2u);
+  EXPECT_EQ(group.dwLength, 3u);
+}
+
 TEST_F(GroupStack, AGroupBehindItsOwnHeldSyntaxStartsAfterIt) {
   Begin();
   Hold("<", {HeldFlag::HELD_KEEP, HeldFlag::HELD_FIRM}, id(inner));
@@ -128,7 +144,7 @@ TEST_F(GroupStack, TheStackGrowsAndAnEmptyOneIgnoresAClose) {
   EXPECT_EQ(is().output.wGSDepth, 0u);
 }
 
-class GroupSyntax : public OutputRig {
+class GroupSyntax : public PositionRig {
  protected:
   void SetUp() override {
     sep = map.SyntaxItem("Sep");

@@ -9,7 +9,7 @@ namespace {
 
 using mapbuilder::Map;
 
-class OutputPosition : public OutputRig {
+class OutputPosition : public PositionRig {
  protected:
   void SetUp() override {
     name = map.TextItem("Name");
@@ -68,6 +68,12 @@ TEST_F(OutputPosition, AnonymousSyntaxAndAbsorbingEntriesKeepTheHeldBytes) {
   EXPECT_EQ(level().dwPos, 0u);
   EXPECT_EQ(Output(), "");
   EXPECT_TRUE(ItemsOf(name).empty());
+
+  // A group whose bytes are written already is recorded, and adds nothing to the entry.
+  EXPECT_FALSE(
+      SetTypeBuilt(is(), {.typePlus1 = id(record) + 1u, .size = 3, .flags = BuiltFlag::AlreadyWritten}));
+  EXPECT_EQ(std::string(AsText(held().newest().bytes.view())), ",;abc");
+  EXPECT_EQ(ItemsOf(record).size(), 1u);
 }
 
 TEST_F(OutputPosition, EmptyObjectsFlushOnlyWhenAsked) {
@@ -190,7 +196,7 @@ TEST_F(OutputPosition, TheHostHearsOfEveryIntervalOfObjects) {
   EXPECT_EQ(is().error.wError, RunCode::Cancelled);
 }
 
-class PartitionedOutput : public OutputRig {
+class PartitionedOutput : public PositionRig {
  protected:
   void SetUp() override {
     word = map.TextItem("Word");
@@ -244,7 +250,7 @@ TEST_F(PartitionedOutput, UntakenContentIsDropped) {
   EXPECT_FALSE(ItemsOf(word).at(0).hasActualContent());
 }
 
-class ShiftMerge : public OutputRig {
+class ShiftMerge : public PositionRig {
  protected:
   void SetUp() override {
     name = map.TextItem("Name");
@@ -269,6 +275,26 @@ TEST_F(ShiftMerge, AShiftInBeforeAShiftOutGoesWithIt) {
   EXPECT_EQ(items[0].dwLength, 2u);
   EXPECT_EQ(items[1].dwOffset, 2u);
   EXPECT_EQ(items[1].dwLength, 2u);
+}
+
+// The text and the group that it ended both give up the shift-in; an earlier item does not.
+TEST_F(ShiftMerge, EveryObjectEndingWithTheShiftInLosesIt) {
+  Start(record);
+  WriteItem(name, "AB");
+  WriteItem(name, "C\x0F");
+  Write("", id(record) + 1u);
+  level().dwCommit = level().dwPos;
+  SetTypeBuilt(is(), {.typePlus1 = id(record) + 1u, .size = 4, .flags = BuiltFlag::AlreadyWritten});
+  ASSERT_TRUE(SetTypeBuilt(is(), {.typePlus1 = id(name) + 1u, .size = 2, .flags = BuiltFlag::ShiftOut}));
+  const std::vector<DI> names = ItemsOf(name), records = ItemsOf(record);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0].dwLength, 2u);
+  EXPECT_EQ(names[1].dwLength, 1u);
+  EXPECT_EQ(names[2].dwOffset, 3u);
+  ASSERT_EQ(records.size(), 2u);
+  // The empty object at the group's end moves with it.
+  EXPECT_EQ(records[0].dwOffset, 3u);
+  EXPECT_EQ(records[1].dwLength, 3u);
 }
 
 TEST_F(ShiftMerge, TheLastByteOfAPackedNumberIsNoShiftIn) {

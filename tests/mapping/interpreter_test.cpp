@@ -1,0 +1,239 @@
+// The control flow of build programs, written by hand: the end, choices, loops and their counters, copies,
+// and what a run does when a program goes wrong.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+// An output card of items built by a hand-written program, with an input card of words for rules that
+// step through occurrences.
+struct Rig {
+  Rig()
+      : word(map.TextItem("Word")),
+        words(map.Delimited("Words", ",", {Many(word)})),
+        input(map.Input("In", words)),
+        item(map.TextItem("Item")),
+        list(map.Sequence("List", {Many(item)})) {}
+
+  RunResult Run(const Program& program, const std::string& data = "a,b,c,d,e") {
+    map.Output("Out", list).BuiltBy(program);
+    return RunMap(map, {data});
+  }
+  // The next word each time the rule is asked again.
+  Expr NextWord() const { return input[word]; }
+
+  Map map;
+  Item word;
+  Group words;
+  Card input;
+  Item item;
+  Group list;
+};
+
+TEST(Interpreter, EndAloneWritesNothing) {
+  Rig rig;
+  const RunResult result = rig.Run(Program());
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "");
+}
+
+TEST(Interpreter, UnknownOpcodesAreSteppedOver) {
+  Rig rig;
+  Program p;
+  p.Emit(static_cast<Ins>(47))
+      .Rule(rig.item, Text("a"))
+      .Emit(static_cast<Ins>(255))
+      .Rule(rig.item, Text("b"));
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "ab");
+}
+
+// A counted loop ends at its count, or as soon as its body produces nothing.
+TEST(Interpreter, CountedLoopsStopAtTheirCountOrWhenNothingIsProduced) {
+  struct Case {
+    int64_t count;
+    std::string data;
+    std::string expected;
+  } const cases[] = {{3, "a,b,c,d,e", "abc"}, {3, "a,b", "ab"}, {1, "a,b", "a"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    p.Emit(Ins::COUNT_PUSH, c.count);
+    const Label body = p.Here();
+    p.Rule(rig.item, rig.NextWord()).Emit(Ins::LOOP_COUNT, body);
+    // The counter was popped: a second loop counts on its own.
+    p.Emit(Ins::COUNT_PUSH, int64_t{2});
+    const Label again = p.Here();
+    p.Emit(Ins::LIT_FIRM, "-").Emit(Ins::LOOP_COUNT_MIN, again);
+    const RunResult result = rig.Run(p, c.data);
+    EXPECT_EQ(result.code, NEX_OK) << c.count << " " << c.data;
+    EXPECT_EQ(result.output(), c.expected + "--") << c.count << " " << c.data;
+  }
+}
+
+// A loop that must run its count does so even when nothing is produced, unless a ROLLBACK follows it.
+TEST(Interpreter, LoopCountMinRunsItsFullCountUnlessARollbackFollows) {
+  for (const bool rollback : {false, true}) {
+    Rig rig;
+    Program p;
+    p.Emit(Ins::ALWAYS_OFF).Emit(Ins::COUNT_PUSH, int64_t{3});
+    const Label body = p.Here();
+    p.Emit(Ins::LIT_FIRM, "-").Rule(rig.item, None()).Emit(Ins::LOOP_COUNT_MIN, body);
+    if (rollback) p.Emit(Ins::ROLLBACK);
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), rollback ? "-" : "---");
+  }
+}
+
+// The first alternative fails and its output is cut back; the loop then resumes the choice at the
+// alternative that succeeded, which steps through every word.
+TEST(Interpreter, ARepeatedChoiceResumesAtTheAlternativeThatSucceeded) {
+  Rig rig;
+  Program p;
+  const Label end = p.Later();
+  p.Emit(Ins::ALWAYS_OFF);
+  const Label again = p.Here();
+  p.Emit(Ins::ALT_BEGIN);
+  p.Emit(Ins::LIT_PLAIN, "!").Rule(rig.item, None()).Emit(Ins::ALT_END, end);
+  p.Rule(rig.item, rig.NextWord()).Emit(Ins::ALT_END, end);
+  p.Emit(Ins::CHOICE_END).Place(end).Emit(Ins::LOOP_WHILE, again);
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "abcde");
+}
+
+// A repeated choice that follows failed alternatives starts after as many of its own; the instructions in
+// between are stepped over by their real lengths.
+TEST(Interpreter, AResumedChoiceSkipsAsManyAlternativesAsFailed) {
+  Rig rig;
+  Program p;
+  const Label first = p.Later();
+  const Label second = p.Later();
+  p.Emit(Ins::ALWAYS_OFF).Emit(Ins::ALT_BEGIN);
+  p.Rule(rig.item, None()).Emit(Ins::ALT_END, first);
+  p.Rule(rig.item, None()).Emit(Ins::ALT_END, first);
+  p.Emit(Ins::CHOICE_END).Place(first);
+  p.Emit(Ins::ALWAYS_ON).Emit(Ins::REPEAT_ON).Emit(Ins::ALT_BEGIN);
+  p.Emit(Ins::VAR_CHECK_LIT, rig.word, Literal("x")).Emit(Ins::LIT_FIRM, "1").Emit(Ins::ALT_END, second);
+  p.Emit(Ins::LIT_FIRM, "2").Emit(Ins::ALT_END, second);
+  p.Emit(Ins::LIT_FIRM, "3").Emit(Ins::ALT_END, second);
+  p.Emit(Ins::CHOICE_END).Place(second);
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "3");
+}
+
+// A copy that finds nothing keeps the provisional output: the ROLLBACK behind it is never executed.
+TEST(Interpreter, TheRollbackAfterACopyOfDataIsSkipped) {
+  Rig rig;
+  Program p;
+  p.Emit(Ins::ALWAYS_OFF).Emit(Ins::LIT_PLAIN, "x").Emit(Ins::COPY_DATA, rig.item).Emit(Ins::ROLLBACK);
+  p.Emit(Ins::LIT_FIRM, "y");
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "xy");
+}
+
+// A slot loop counts on the slot that its distance names; on a slot that was never loaded it does not loop.
+TEST(Interpreter, SlotLoopsCountOnTheirSlot) {
+  struct Case {
+    bool push;
+    int64_t slot;
+    uint16_t code;
+    std::string expected;
+  } const cases[] = {{true, 1, NEX_OK, "xxx"}, {false, 0, NEX_OK, "x"}, {true, 5, NEX_MAP_DAMAGED, ""}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    if (c.push) p.Emit(Ins::COUNT_PUSH, int64_t{3});
+    const Label body = p.Here();
+    p.Emit(Ins::LIT_FIRM, "x").Emit(Ins::LOOP_SLOT_ALWAYS, body, c.slot);
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, c.code) << c.slot;
+    if (c.code == NEX_OK) {
+      EXPECT_EQ(result.output(), c.expected) << c.slot;
+    }
+  }
+}
+
+// A loop counter that no COUNT_PUSH opened is a damaged program, not a wrapped counter.
+TEST(Interpreter, ACountedLoopWithoutItsCounterIsRefused) {
+  Rig rig;
+  Program p;
+  const Label body = p.Here();
+  p.Emit(Ins::LIT_FIRM, "x").Emit(Ins::LOOP_COUNT, body);
+  EXPECT_EQ(rig.Run(p).code, NEX_MAP_DAMAGED);
+}
+
+// Nothing is built, so only the rules count: the host hears of the run at the first rule and then once
+// every 33.
+TEST(Interpreter, TheStatusCallbackComesOnceEveryIntervalOfRules) {
+  struct Case {
+    int64_t rules;
+    int calls;
+  } const cases[] = {{1, 1}, {33, 1}, {34, 2}, {67, 3}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    p.Emit(Ins::ALWAYS_OFF).Emit(Ins::COUNT_PUSH, c.rules);
+    const Label body = p.Here();
+    p.Rule(rig.item, None()).Emit(Ins::LOOP_COUNT_MIN, body);
+    int building = 0;
+    RunOptions options;
+    options.onStatus = [&](const char*, const RUNSTATUS& status) {
+      if (status.dwPhase == NEX_PHASE_BUILDING) ++building;
+      return true;
+    };
+    rig.map.Output("Out", rig.list).BuiltBy(p);
+    const RunResult result = RunMap(rig.map, {"a"}, options);
+    EXPECT_EQ(result.code, NEX_OK);
+    // Two calls more announce the card and its end.
+    EXPECT_EQ(building - 2, c.calls) << c.rules;
+  }
+}
+
+// A host that cancels at a rule ends the run with its code, and the instance runs again cleanly.
+TEST(Interpreter, CancellingAtARuleEndsTheRunAndTheNextRunIsClean) {
+  Rig rig;
+  Program p;
+  p.Emit(Ins::COUNT_PUSH, int64_t{40});
+  const Label body = p.Here();
+  p.Emit(Ins::LIT_FIRM, "a").Rule(rig.item, None()).Emit(Ins::LOOP_COUNT_MIN, body);
+  rig.map.Output("Out", rig.list).BuiltBy(p);
+  bool cancel = true;
+  RunOptions options;
+  int building = 0;
+  options.onStatus = [&](const char*, const RUNSTATUS& status) {
+    if (status.dwPhase == NEX_PHASE_BUILDING) ++building;
+    return !(cancel && building == 2);
+  };
+  MapRunner runner(rig.map, options);
+  EXPECT_EQ(runner.Run({"a"}).code, NEX_CANCELLED);
+  cancel = false;
+  const RunResult again = runner.Run({"a"});
+  EXPECT_EQ(again.code, NEX_OK);
+  EXPECT_EQ(again.output(), std::string(40, 'a'));
+}
+
+// A group whose program writes the group itself, absent, nests without end: the run ends with a code.
+TEST(Interpreter, EndlessNestingOfProgramsEndsTheRun) {
+  Rig rig;
+  Program inner;
+  inner.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
+  rig.list.BuiltBy(inner);
+  Program p;
+  p.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
+}
+
+}  // namespace
+}  // namespace nexapi::test
