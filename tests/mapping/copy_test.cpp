@@ -112,6 +112,20 @@ TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
   EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
 }
 
+// An invalid row, kept under a restart, is passed over: the copy holds the good rows only.
+TEST(Copy, InvalidObjectsAreNotCopied) {
+  Map map;
+  const Type amount = map.NumberItem("Amount");
+  const Type row = map.Delimited("Row", ",", {map.TextItem("Name"), amount}).Terminator("\n");
+  const Type file = map.Sequence("File", {Component(OneOrMore(row)).Restart()});
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"a,1\nb,x\nc,3\n"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.output(), "a,1\nc,3\n");
+}
+
 // An absent group that has no program of its own builds nothing, and leaves the copy that met it where it
 // was: the components after it are still copied from the same source.
 TEST(Copy, AnAbsentGroupWithoutAProgramLeavesTheCopySourcesAlone) {

@@ -142,6 +142,17 @@ TEST(Interpreter, TheRollbackAfterACopyOfDataIsSkipped) {
   EXPECT_EQ(result.output(), "xy");
 }
 
+// A FAIL in the last rule of a card ends the run with its code, and the card is not reported as built.
+TEST(Interpreter, AFailInTheLastRuleIsNoSuccess) {
+  Rig rig;
+  Program p;
+  p.Rule(rig.item, Text("a")).Rule(rig.item, Fail(Text("stop")));
+  rig.map.Output("Out", rig.list).BuiltBy(p);
+  const RunResult result = RunMap(rig.map, {"a"}, {.trace = NEX_TRACE_SUMMARY});
+  EXPECT_EQ(result.code, NEX_FAIL);
+  EXPECT_EQ(result.trace.find("was built successfully"), std::string::npos) << result.trace;
+}
+
 // A slot loop counts on the slot that its distance names; on a slot that was never loaded it does not loop.
 TEST(Interpreter, SlotLoopsCountOnTheirSlot) {
   struct Case {

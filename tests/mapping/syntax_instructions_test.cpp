@@ -64,6 +64,47 @@ TEST(SyntaxInstructions, OnlyTheProvisionalBytesAreCompared) {
   EXPECT_EQ(result.output(), "0123456789;x!");
 }
 
+// When the twins write: always, after a value, or after a group with content; a skip passes over those that
+// may be skipped.
+TEST(SyntaxInstructions, EachInstructionWritesWhenItsConditionHolds) {
+  Rig rig;
+  Program p;
+  p.Emit(Ins::ALWAYS_OFF)
+      .Emit(Ins::LIT_FIRM, "<")
+      .Emit(Ins::LIT_IF_VALUE, "x")
+      .Emit(Ins::LIT_AFTER_GROUP, "g");
+  p.Rule(rig.item, Text("v")).Emit(Ins::LIT_IF_VALUE, "y");
+  p.Emit(Ins::SKIP_NEXT).Emit(Ins::LIT_OPTIONAL, "s").Emit(Ins::SKIP_NEXT).Emit(Ins::LIT_FIRM, "f");
+  p.Emit(Ins::LIT_FIRM, ">");
+  p.Emit(Ins::GROUP_BEGIN, rig.list).Rule(rig.item, Text("w")).Emit(Ins::GROUP_END, rig.list);
+  p.Emit(Ins::LIT_AFTER_GROUP, "g");
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<vyf>wg");
+}
+
+// Between the items of a delimited group, a trailer stands only between two items: it waits for the next
+// item, goes when none comes, and is not written before the first.
+TEST(SyntaxInstructions, ATrailerBetweenItemsWaitsForTheNextItem) {
+  struct Case {
+    bool first;
+    bool second;
+    std::string expected;
+  } const cases[] = {{true, true, "a-b"}, {true, false, "a"}, {false, true, "b"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    const Group row = rig.map.Delimited("Row", ",", {Many(rig.item)}).NotPositional();
+    Program p;
+    p.Emit(Ins::ALWAYS_OFF).Emit(Ins::GROUP_BEGIN, row);
+    if (c.first) p.Rule(rig.item, Text("a"));
+    p.Emit(Ins::LIT_TRAIL_IF_ITEM, "-").Rule(rig.item, c.second ? Text("b") : None());
+    p.Emit(Ins::GROUP_END, row);
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected);
+  }
+}
+
 // A literal and the same text set as a current value are written alike, every element expanded: plain
 // bytes, which count for no length, spaces, quotes and the middle of a three-part element.
 TEST(SyntaxInstructions, LiteralsAndCurrentValuesAreExpandedWhole) {
