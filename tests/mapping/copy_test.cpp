@@ -53,7 +53,8 @@ TEST(Copy, AFixedRecordPadsItsEmptyComponents) {
       {"ab nnnnf*\n", "ab     **\n"});
 }
 
-// Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
+// Items with an initiator and a terminator are copied by their own programs, whose data goes between them;
+// an empty one keeps its syntax.
 TEST(Copy, FramedItemsKeepTheirSyntax) {
   ExpectRoundTrip(
       [](Map& map) {
@@ -61,7 +62,7 @@ TEST(Copy, FramedItemsKeepTheirSyntax) {
         const Type note = map.TextItem("Note").Initiator("(").Terminator(")");
         return map.Sequence("File", {Many(tag), Optional(note)});
       },
-      {"<a><bc>(n)", "<a>", "(n)"});
+      {"<a><bc>(n)", "<a><>", "(n)"});
 }
 
 // Numbers keep their value, implied places included: a packed 123.45 is not rewritten as 12345.00.
