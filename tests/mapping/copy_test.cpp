@@ -92,6 +92,21 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
       {"CR;5\nDB;7\nCR;9\n"});
 }
 
+// A rule whose value is a partitioned object rebuilds it by the program of its partition too.
+TEST(Copy, ARuleGivingAPartitionedObjectBuildsItsPartition) {
+  Map map;
+  const Type credit =
+      map.Delimited("Credit", ";", {map.NumberItem("Amount")}).Initiator("CR;").Terminator("\n");
+  const Type debit = map.Delimited("Debit", ";", {map.NumberItem("Debt")}).Initiator("DB;").Terminator("\n");
+  const Type entry = map.Sequence("Entry").Partitions({credit, debit});
+  const Card in = map.Input("In", map.Sequence("File", {entry}));
+  map.Output("Out", entry, in[entry]);
+
+  const RunResult result = RunMap(map, {"DB;7\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "DB;7\n");
+}
+
 // Each copy of a type goes on after the object that the last one copied: a loop takes the rows in order, a
 // further copy after the loop finds none left, and a copy of an item that lies deeper than a component of
 // the source finds nothing either.
