@@ -1,10 +1,7 @@
 // The rule of an output object, evaluated over the combinations of its parameters' occurrences until one
 // gives a value. A further value of the same object continues from the combination that gave the last one.
-//
 // Series functions that hand out one member per evaluation (EXTRACT, LOOKUP, UNIQUE and their kin) keep a
-// block each on the instance's list of series results. While a rule's blocks have members left, the next
-// evaluation takes the next member instead of moving the parameters; with several blocks the members are
-// counted like an odometer, the block of the function met first in the rule moving fastest.
+// block each on the instance's list of series results, and move before the parameters do.
 #include "mapping/rule_execution.h"
 
 #include <numeric>
@@ -12,6 +9,7 @@
 #include "functions/evaluator.h"
 #include "mapping/debugger_hooks.h"
 #include "mapping/rule_parms.h"
+#include "mapping/series_results.h"
 #include "storage/navigation.h"
 
 namespace nexapi {
@@ -25,13 +23,7 @@ class RuleRun {
     bool stepPending = false;
     for (;;) {
       if (!rules_.lpSeriesResults.empty()) {
-        switch (ChooseMember(stepPending)) {
-          case Choice::Evaluate:
-            break;
-          case Choice::Step:
-            if (!FreeAndStep()) return {};
-            break;
-        }
+        if (ChooseNextMember(RuleBlocks(), stepPending) == NextMember::Step && !FreeAndStep()) return {};
       }
       const uint64_t handedOut = MembersHandedOut();
       rules_.lpRule = start_;
@@ -57,56 +49,16 @@ class RuleRun {
   }
 
  private:
-  enum class Choice { Evaluate, Step };
-
-  // The blocks of this rule's series functions at the head of the list, newest first.
-  size_t RuleBlocks() const {
+  // The blocks of this rule's series functions at the head of the list.
+  std::span<SeriesResult> RuleBlocks() {
+    auto& blocks = rules_.lpSeriesResults;
     size_t count = 0;
-    const auto& blocks = rules_.lpSeriesResults;
     for (size_t i = blocks.size(); i > 0; --i) {
       const RuleNode origin = blocks[i - 1].origin;
       if (origin < start_ || !(origin < end_)) break;
       ++count;
     }
-    return count;
-  }
-
-  Choice ChooseMember(bool& stepPending) {
-    auto& blocks = rules_.lpSeriesResults;
-    const size_t counted = RuleBlocks();
-    if (counted == 0) return stepPending ? Choice::Step : Choice::Evaluate;
-    const size_t head = blocks.size() - 1;
-    const size_t oldest = blocks.size() - counted;
-    if (counted == 1) {
-      if (!blocks[head].exhausted()) {
-        stepPending = false;
-        return Choice::Evaluate;
-      }
-      stepPending = true;
-      return Choice::Step;
-    }
-    size_t moving = blocks.size();
-    for (size_t i = oldest; i <= head; ++i) {
-      if (!blocks[i].exhausted() && blocks[i].nextIndex != blocks[i].mark) {
-        moving = i;
-        break;
-      }
-    }
-    if (moving == blocks.size()) {
-      stepPending = true;
-      return Choice::Step;
-    }
-    for (size_t i = moving + 1; i <= head; ++i) {
-      SeriesResult& block = blocks[i];
-      if (block.nextIndex != block.mark) block.mark = --block.nextIndex;
-    }
-    for (size_t i = oldest; i < moving; ++i) {
-      SeriesResult& block = blocks[i];
-      if (block.nextIndex != block.mark) block.nextIndex = block.mark = 0;
-    }
-    blocks[moving].mark = blocks[moving].nextIndex;
-    stepPending = false;
-    return Choice::Evaluate;
+    return std::span(blocks).last(count);
   }
 
   uint64_t MembersHandedOut() const {

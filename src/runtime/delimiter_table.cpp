@@ -16,10 +16,9 @@ bool StartsWithOptionalSpace(BStr value) {
 }  // namespace
 
 bool ReleaseChar::Assign(ByteView bytes) {
-  wRelLen = 0;
+  abRelChar.clear();
   if (bytes.size() > kRoom) return false;
-  CopyBytes(abRelChar.data(), bytes);
-  wRelLen = static_cast<uint8_t>(bytes.size());
+  abRelChar.assign(bytes.begin(), bytes.end());
   return true;
 }
 

@@ -27,16 +27,16 @@ using DelimId = uint32_t;
 
 // The release character of a level or of a syntax object, which stops it from being recognised.
 struct ReleaseChar {
-  static constexpr size_t kRoom = 8;
+  // The longest release character: as long as a counted run of a literal.
+  static constexpr size_t kRoom = UINT8_MAX;
 
-  ByteView bytes() const { return {abRelChar.data(), wRelLen}; }
-  bool empty() const { return wRelLen == 0; }
-  // Takes the bytes, or none when they do not fit.
+  ByteView bytes() const { return abRelChar; }
+  bool empty() const { return abRelChar.empty(); }
+  // Takes the bytes, or none when they are longer than kRoom.
   bool Assign(ByteView bytes);
   friend bool operator==(const ReleaseChar& a, const ReleaseChar& b) { return Equal(a.bytes(), b.bytes()); }
 
-  uint8_t wRelLen = 0;
-  std::array<uint8_t, kRoom> abRelChar{};
+  std::vector<uint8_t> abRelChar;
 };
 
 enum class DelimFlag : uint8_t {

@@ -1,4 +1,5 @@
 // Output cards built by their programs from rules: the syntax between components, choices and loops.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -40,17 +41,86 @@ TEST(BuildProgram, DelimitedOutputDropsTrailingDelimiters) {
   }
 }
 
-// Items of a fixed group are padded to their width; an absent one is all pads.
+// Delimiters before or after every component; an absent component keeps its place unless the group says
+// otherwise.
+TEST(BuildProgram, DelimitersStandWhereTheGroupPlacesThem) {
+  struct PlacementCase {
+    const char* name;
+    std::function<Group(Group)> place;
+    std::string expected;
+  } const cases[] = {
+      {"between", [](Group g) { return g; }, "a;;c"},
+      {"before", [](Group g) { return g.Prefix(); }, ";a;;c"},
+      {"after", [](Group g) { return g.Postfix(); }, "a;;c;"},
+      {"between, not positional", [](Group g) { return g.NotPositional(); }, "a;c"},
+      {"after, not positional", [](Group g) { return g.Postfix().NotPositional(); }, "a;c;"},
+  };
+  for (const PlacementCase& c : cases) {
+    Map map;
+    const Type a = map.TextItem("A");
+    const Type b = map.TextItem("B");
+    const Type d = map.TextItem("C");
+    const Type row = c.place(map.Delimited("Row", ";", {a, Optional(b), Optional(d)}));
+    map.Output("Out", row, {{a, Text("a")}, {b, None()}, {d, Text("c")}});
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << c.name;
+    EXPECT_EQ(result.output(), c.expected) << c.name;
+  }
+}
+
+// An optional group inside a delimited record: its syntax waits for a value inside it, and goes with the
+// delimiter before it when none comes.
+TEST(BuildProgram, AnEmptyOptionalGroupLeavesNoSyntax) {
+  const struct {
+    std::string street;
+    std::string town;
+    std::string expected;
+  } cases[] = {
+      {"x", "y", "a,{x;y},1\n"},
+      {"x", "", "a,{x},1\n"},
+      {"", "y", "a,{;y},1\n"},
+      {"", "", "a,,1\n"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Type name = map.TextItem("Name");
+    const Type street = map.TextItem("Street");
+    const Type town = map.TextItem("Town");
+    const Type address =
+        map.Delimited("Address", ";", {Optional(street), Optional(town)}).Initiator("{").Terminator("}");
+    const Type count = map.NumberItem("Count");
+    const Type row = map.Delimited("Row", ",", {name, Optional(address), Optional(count)}).Terminator("\n");
+    const auto value = [](const std::string& text) { return text.empty() ? None() : Text(text); };
+    map.Output("Out", row,
+               {{name, Text("a")},
+                {address, {{street, value(c.street)}, {town, value(c.town)}}},
+                {count, Text("1")}});
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected);
+  }
+}
+
+// Items of a fixed group are padded to their width, and an absent one is all pads: also when the group is
+// optional, and written only because one of its items has a value.
 TEST(BuildProgram, FixedOutputPadsEveryComponent) {
-  Map map;
-  const Type code = map.TextItem("Code").PadRight(4);
-  const Type amount = map.NumberItem("Amount").PadLeft(6, "0");
-  const Type note = map.TextItem("Note").PadRight(3);
-  const Type record = map.Fixed("Record", {code, Optional(amount), Optional(note)}).Terminator("\n");
-  map.Output("Out", record, {{code, Text("AB")}, {amount, Text("42")}});
-  const RunResult result = RunMap(map);
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "AB  000042   \n");
+  for (const bool optional : {false, true}) {
+    Map map;
+    const Type code = map.TextItem("Code").PadRight(4);
+    const Type amount = map.NumberItem("Amount").PadLeft(6, "0");
+    const Type note = map.TextItem("Note").PadRight(3);
+    const Type record = map.Fixed("Record", {code, Optional(amount), Optional(note)}).Terminator("\n");
+    const Content fields = {{code, Text("AB")}, {amount, None()}, {note, Text("n")}};
+    if (optional) {
+      const Type file = map.Sequence("File", {Optional(record)});
+      map.Output("Out", file, {{record, fields}});
+    } else {
+      map.Output("Out", record, fields);
+    }
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << optional;
+    EXPECT_EQ(result.output(), "AB  000000n  \n") << optional;
+  }
 }
 
 // Each row of the input becomes a row of the output; the rows' values step through the input's rows.
@@ -92,19 +162,28 @@ TEST(BuildProgram, AChoiceWritesItsFirstAlternativeWithAValue) {
   }
 }
 
-// A delimiter that is a syntax item is written as the value that the item was given, or as its default.
+// A delimiter that is a syntax item is written as the value that the item had in the input, or as its
+// default when it had none.
 TEST(BuildProgram, VariableDelimitersTakeTheCurrentValue) {
-  Map map;
-  const Type separator = map.SyntaxItem("Separator");
-  const Type name = map.TextItem("Name");
-  const Type out = map.Delimited("Out", LastValueOf(separator, "|"), {Many(name)});
-  const Type in = map.Delimited("In", ",", {Many(map.TextItem("Word"))});
-  const Card input = map.Input("In", in);
-  (void)input;
-  map.Output("Out", out, {{name, Text("a")}, {name, Text("b")}, {name, Text("c")}});
-  const RunResult result = RunMap(map, {"x"});
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "a|b|c");
+  struct VariableCase {
+    std::string data;
+    std::string expected;
+  } const cases[] = {{"a|b|c", "a|b|c"}, {"a#b", "a#b"}, {"a", "a/x"}};
+  for (const VariableCase& c : cases) {
+    Map map;
+    const Type separator = map.SyntaxItem("Separator").OneOf({"#", "|"});
+    const Type word = map.TextItem("Word");
+    const Type in = map.Delimited("In", AnyValueOf(separator), {Many(word)});
+    const Type name = map.TextItem("Name");
+    const Type out = map.Delimited("Out", LastValueOf(separator, "/"), {Many(name)});
+    const Card input = map.Input("In", in);
+    const Content names =
+        c.data.size() > 1 ? Content{{name, input[word]}} : Content{{name, input[word]}, {name, Text("x")}};
+    map.Output("Out", out, names);
+    const RunResult result = RunMap(map, {c.data});
+    EXPECT_EQ(result.code, NEX_OK) << c.data;
+    EXPECT_EQ(result.output(), c.expected) << c.data;
+  }
 }
 
 }  // namespace

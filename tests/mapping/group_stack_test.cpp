@@ -189,12 +189,15 @@ TEST_F(GroupSyntax, AVariableDelimiterTakesTheItemsValueOrItsDefault) {
   EXPECT_FALSE(is().delims[id1].isLinked());
 }
 
-TEST_F(GroupSyntax, ALongDelimiterKeepsItsWholeText) {
-  const mapbuilder::Type wide = map.Delimited("Wide", std::string(1500, '-'), {name});
+TEST_F(GroupSyntax, LongSyntaxIsKeptWhole) {
+  const mapbuilder::Type wide =
+      map.Delimited("Wide", std::string(1500, '-'), {name}).Release(std::string(12, '?'));
   Start(record);
   PushGroupStack(is(), id(wide));
   const Delim& delimiter = is().delims[is().output.topGroup().delimId];
   EXPECT_EQ(delimiter.wMatchLen, 1500u);
+  EXPECT_EQ(AsText(delimiter.release.bytes()), std::string(12, '?'));
+  EXPECT_EQ(is().output.wRelGroups, 1u);
   EXPECT_TRUE(delimiter.isLinked());
 }
 

@@ -142,6 +142,17 @@ TEST(Interpreter, TheRollbackAfterACopyOfDataIsSkipped) {
   EXPECT_EQ(result.output(), "xy");
 }
 
+// A FAIL in the last rule of a card ends the run with its code, and the card is not reported as built.
+TEST(Interpreter, AFailInTheLastRuleIsNoSuccess) {
+  Rig rig;
+  Program p;
+  p.Rule(rig.item, Text("a")).Rule(rig.item, Fail(Text("stop")));
+  rig.map.Output("Out", rig.list).BuiltBy(p);
+  const RunResult result = RunMap(rig.map, {"a"}, {.trace = NEX_TRACE_SUMMARY});
+  EXPECT_EQ(result.code, NEX_FAIL);
+  EXPECT_EQ(result.trace.find("was built successfully"), std::string::npos) << result.trace;
+}
+
 // A slot loop counts on the slot that its distance names; on a slot that was never loaded it does not loop.
 TEST(Interpreter, SlotLoopsCountOnTheirSlot) {
   struct Case {
@@ -233,6 +244,26 @@ TEST(Interpreter, EndlessNestingOfProgramsEndsTheRun) {
   p.Emit(Ins::ALWAYS_ON).Rule(rig.list, None());
   const RunResult result = rig.Run(p);
   EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
+}
+
+// The mapping trace tells of every rule: that its object is being built, and whether it was or gave none.
+TEST(Interpreter, TheMappingTraceFollowsEveryRule) {
+  Rig rig;
+  Program p;
+  p.Rule(rig.item, Text("a")).Rule(rig.item, None());
+  rig.map.Output("Out", rig.list).BuiltBy(p);
+  const RunResult result = RunMap(rig.map, {"a"}, {.trace = NEX_TRACE_MAPPING});
+  EXPECT_EQ(result.code, NEX_OK);
+  const std::string building = "\nBuilding TYPE X'0003' (Item).\n";
+  const std::string built = "\nTYPE X'0003' (Item) has been built.\n";
+  const std::string none = "\nThe rule for TYPE X'0003' (Item) evaluated to NONE.\n";
+  const size_t first = result.trace.find(building);
+  ASSERT_NE(first, std::string::npos) << result.trace;
+  const size_t second = result.trace.find(building, first + 1);
+  ASSERT_NE(second, std::string::npos) << result.trace;
+  EXPECT_NE(result.trace.find(built, first), std::string::npos) << result.trace;
+  EXPECT_LT(result.trace.find(built, first), second) << result.trace;
+  EXPECT_NE(result.trace.find(none, second), std::string::npos) << result.trace;
 }
 
 }  // namespace

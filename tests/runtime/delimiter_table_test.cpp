@@ -204,8 +204,9 @@ TEST(DelimValue, ValuesThatDoNotFitLeaveNone) {
   EXPECT_FALSE(record.hasValue());
 
   ReleaseChar release;
-  EXPECT_TRUE(release.Assign(AsBytes("12345678")));
-  EXPECT_FALSE(release.Assign(AsBytes("123456789")));
+  EXPECT_TRUE(release.Assign(AsBytes("123456789")));
+  EXPECT_EQ(AsText(release.bytes()), "123456789");
+  EXPECT_FALSE(release.Assign(AsBytes(std::string(256, 'r'))));
   EXPECT_TRUE(release.empty());
 }
 
