@@ -27,8 +27,10 @@ class ItemOutput {
 
   bool inPadGroup() const { return is_.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP); }
 
-  // Markup of an external serializer goes out as anonymous syntax, around the item.
-  void WriteMarkup(ByteView markup) {
+  // Markup of an external serializer goes out as anonymous syntax, around the item; no more of it than the
+  // serializer had room for.
+  void WriteMarkup(ByteView whole) {
+    const ByteView markup = whole.first(std::min(whole.size(), kMarkupRoom));
     if (markup.empty()) return;
     const std::optional<MutableBytes> place =
         SetTypeBuilt(is_, {.size = static_cast<uint32_t>(markup.size())});
