@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/endian.h"
-#include "build/character_number.h"
 #include "build/content_record.h"
 #include "build/date_value.h"
 #include "build/number_layout.h"
