@@ -136,6 +136,31 @@ TEST(TextItems, KeepTheirContentApartFromTheirBytes) {
   EXPECT_EQ(result.output(1), "a,b");
 }
 
+// Items that keep content on many work-file pages each find their own, with small pages turning often.
+TEST(TextItems, KeepTheirContentAcrossWorkFilePages) {
+  Map map;
+  const Type x = map.TextItem("X").Size(3);
+  const Card in = map.Input("In", map.Sequence("In", {Many(x)}));
+  const Type p = map.TextItem("P");
+  const Card first = map.Output("First", map.Delimited("Row", ";", {Many(p)}).Release("?"), {{p, in[x]}});
+  const Type copy = map.TextItem("Copy");
+  map.Output("Second", map.Delimited("Copies", ",", {Many(copy)}), {{copy, first[p]}});
+
+  std::string data, written, copied;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    for (const char digit : std::string("0123")) {
+      const std::string value = {letter, ';', digit};
+      data += value;
+      written += (written.empty() ? "" : ";") + std::string{letter, '?', ';', digit};
+      copied += (copied.empty() ? "" : ",") + value;
+    }
+  }
+  const RunResult result = RunMap(map, {data}, {.pageSize = 512});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), written);
+  EXPECT_EQ(result.output(1), copied);
+}
+
 // A syntax item that is written becomes the delimiter that the rest of the output is written with, however
 // long: a value of more than 255 bytes is kept in several runs, and one of more than 1000 bytes whole.
 TEST(TextItems, GiveSyntaxItemsTheValueTheyWereWrittenWith) {
