@@ -38,6 +38,29 @@ TEST(FunctionalMaps, EachCallBuildsOneObjectAndCallsNest) {
   EXPECT_EQ(result.output(), "ab!:2:ab\ncd!:42:cd\nef!:-2:ef\n");
 }
 
+// The rules of a functional map see what it has built so far of its own output, call after call.
+TEST(FunctionalMaps, RulesReferToTheOutputThatTheCallBuilds) {
+  Map map;
+  const Item word = map.TextItem("Word");
+  const Group row = map.Delimited("Row", ",", {word}).Terminator("\n");
+  const Group rows = map.Sequence("Rows", {OneOrMore(row)});
+  const Item first = map.TextItem("First");
+  const Item second = map.TextItem("Second");
+  const Group line = map.Delimited("Line", ":", {first, second}).Terminator("\n");
+  const Group lines = map.Sequence("Lines", {OneOrMore(line)});
+
+  const Card in = map.Input("In", rows);
+  const FunctionalMap perRow = map.Function("PerRow");
+  const Card r = perRow.Input("R", row);
+  const Card built = perRow.Output("L", line);
+  built.Rules({{first, r[word] + Text("?")}, {second, built[first] + Text("!")}});
+  map.Output("Out", lines, {{line, perRow(in[row])}});
+
+  const RunResult result = RunMap(map, {"ab\ncd\nef\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "ab?:ab?!\ncd?:cd?!\nef?:ef?!\n");
+}
+
 // A NONE argument, or an empty text that a rule computed, refuses the call: nothing is built. An empty text
 // of an empty card is a value like any other.
 TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
