@@ -39,6 +39,7 @@ Map ToRecords() {
   const Type quantity = map.NumberItem("Quantity").Places(0, 0);
   const Type price = map.NumberItem("Price").Places(0, 2);
   const Type order = map.Delimited("Order", ",", {id, customer, ordered, quantity, price}).Terminator("\n");
+  // An order that is not valid is set aside, and validation goes on at the next one.
   const Type orders = map.Sequence("Orders", {OneOrMore(order).Restart()});
   const RecordTypes out(map);
 
