@@ -53,7 +53,8 @@ TEST(Copy, AFixedRecordPadsItsEmptyComponents) {
       {"ab nnnnf*\n", "ab     **\n"});
 }
 
-// Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
+// Items with an initiator and a terminator are copied by their own programs, whose data goes between them;
+// an empty one keeps its syntax.
 TEST(Copy, FramedItemsKeepTheirSyntax) {
   ExpectRoundTrip(
       [](Map& map) {
@@ -61,7 +62,7 @@ TEST(Copy, FramedItemsKeepTheirSyntax) {
         const Type note = map.TextItem("Note").Initiator("(").Terminator(")");
         return map.Sequence("File", {Many(tag), Optional(note)});
       },
-      {"<a><bc>(n)", "<a>", "(n)"});
+      {"<a><bc>(n)", "<a><>", "(n)"});
 }
 
 // Numbers keep their value, implied places included: a packed 123.45 is not rewritten as 12345.00.
@@ -89,6 +90,21 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
         return map.Sequence("File", {Many(entry)});
       },
       {"CR;5\nDB;7\nCR;9\n"});
+}
+
+// A rule whose value is a partitioned object rebuilds it by the program of its partition too.
+TEST(Copy, ARuleGivingAPartitionedObjectBuildsItsPartition) {
+  Map map;
+  const Type credit =
+      map.Delimited("Credit", ";", {map.NumberItem("Amount")}).Initiator("CR;").Terminator("\n");
+  const Type debit = map.Delimited("Debit", ";", {map.NumberItem("Debt")}).Initiator("DB;").Terminator("\n");
+  const Type entry = map.Sequence("Entry").Partitions({credit, debit});
+  const Card in = map.Input("In", map.Sequence("File", {entry}));
+  map.Output("Out", entry, in[entry]);
+
+  const RunResult result = RunMap(map, {"DB;7\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "DB;7\n");
 }
 
 // Each copy of a type goes on after the object that the last one copied: a loop takes the rows in order, a
