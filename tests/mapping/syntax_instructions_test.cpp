@@ -53,6 +53,30 @@ TEST(SyntaxInstructions, ProvisionalOutputThatDiffersIsDropped) {
   }
 }
 
+// Inside a group that has just begun only VAR_IF_VALUE compares with the provisional output; elsewhere the
+// current values compare as the literals do.
+TEST(SyntaxInstructions, CurrentValuesCompareInAnOpenGroupOnlyAfterAValue) {
+  struct Case {
+    Ins op;
+    bool inOpenGroup;
+    std::string expected;
+  } const cases[] = {
+      {Ins::VAR_IF_VALUE, true, "0;!"},  {Ins::VAR_OPTIONAL, true, "0,;!"}, {Ins::VAR_PLAIN, true, "0,;!"},
+      {Ins::VAR_OPTIONAL, false, "0;!"}, {Ins::VAR_FIRM, false, "0,;!"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    p.Emit(Ins::VAR_SET, rig.mark, Literal(";"));
+    if (c.inOpenGroup) p.Emit(Ins::GROUP_BEGIN, rig.list);
+    p.Emit(Ins::LIT_FIRM, "0").Emit(Ins::LIT_PLAIN, ",").Emit(c.op, rig.mark).Emit(Ins::LIT_FIRM, "!");
+    if (c.inOpenGroup) p.Emit(Ins::GROUP_END, rig.list);
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected) << static_cast<int>(c.op) << " " << c.inOpenGroup;
+  }
+}
+
 // Bytes that a rollback left behind the output position take no part in the comparison.
 TEST(SyntaxInstructions, OnlyTheProvisionalBytesAreCompared) {
   Rig rig;
