@@ -88,6 +88,22 @@ TEST(RuleParms, StepOverInvalidObjectsUnlessTheRuleAsksAboutThem) {
   }
 }
 
+// The floating components that follow an object go with it, and the objects go on after their last one.
+TEST(RuleParms, StepThroughTheFloatingComponentsOfEachObject) {
+  Map map;
+  const Item name = map.TextItem("Name");
+  const Item text = map.TextItem("Text");
+  const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
+  const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
+  const Card in = map.Input("In", map.Sequence("File", {Many(entry)}).Floating(note));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, in[entry][name] + in[entry].Floating(note)[text]}});
+  const RunResult result = RunMap(map, {"E:a;#1;#2;E:b;#3;E:c;"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a1,a2,b3,c");
+}
+
 // A path to a type of which the card holds nothing does not make the rule step through the objects on the
 // way to it.
 TEST(RuleParms, PathsToTypesWithoutObjectsAreNotStepped) {
