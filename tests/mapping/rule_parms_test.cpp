@@ -46,6 +46,17 @@ TEST(RuleParms, StepThroughTheTreeOfTheirPaths) {
          return If(Any(Gt(r.in[r.row][r.value], Int(2))), r.in[r.row][r.name] + r.in[r.row][r.value]);
        },
        "b3,c4,c5"},
+      // The row belongs to the outer series function, its values to the inner one.
+      {[](const Rows& r) {
+         return If(Any(And(Eq(r.in[r.row][r.name], Text("c")), All(Gt(r.in[r.row][r.value], Int(3))))),
+                   Text("yes"));
+       },
+       "yes"},
+      {[](const Rows& r) {
+         return If(Any(And(Eq(r.in[r.row][r.name], Text("c")), All(Gt(r.in[r.row][r.value], Int(4))))),
+                   Text("yes"));
+       },
+       ""},
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     Rows r;
