@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/endian.h"
-#include "build/character_number.h"
 #include "build/content_record.h"
 #include "build/date_value.h"
 #include "build/number_layout.h"
@@ -27,8 +26,10 @@ class ItemOutput {
 
   bool inPadGroup() const { return is_.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP); }
 
-  // Markup of an external serializer goes out as anonymous syntax, around the item.
-  void WriteMarkup(ByteView markup) {
+  // Markup of an external serializer goes out as anonymous syntax, around the item; no more of it than the
+  // serializer had room for.
+  void WriteMarkup(ByteView whole) {
+    const ByteView markup = whole.first(std::min(whole.size(), kMarkupRoom));
     if (markup.empty()) return;
     const std::optional<MutableBytes> place =
         SetTypeBuilt(is_, {.size = static_cast<uint32_t>(markup.size())});

@@ -199,7 +199,6 @@ class OutputOperand {
       SetItemInfo(is, &is.type(card.rootType), operand);
     }
     operand.form.Assign(Form::Text, !card.flags.Has(CardFlag::RootIsNotText));
-    operand.wf = is.lpCurDS;
     return operand;
   }
 
@@ -237,7 +236,7 @@ class MapCall {
     for (const RuleNode node : nodes) {
       is_.rules.lpRule = node.Inside();
       Value argument = FindOperand(is_);
-      if (!argument) return is_.NewNone();
+      if (!argument) argument = is_.NewNone();
       if (Refuses(*argument)) {
         blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(std::min(blocksBefore, blocks.size())),
                      blocks.end());

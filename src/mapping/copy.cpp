@@ -135,12 +135,12 @@ class TypeCopy {
     if (!object) return CopyAbsent();
 
     SetLevel({object, type_});
-    bool written = true;
+    bool copies = true;
     const TypeId outType = OutputType(object);
     if (const ItemRef item = GethpDI(*output_.lpCopyDS, object); item && item->dwLength == 0) {
-      written = WriteEmpty(outType);
+      copies = CopiesEmpty(outType);
     }
-    if (written) Copy(object, outType);
+    if (copies) Copy(object, outType);
     output_.MapLS.bySyntax.Clear(SyntaxBit::SYN_SKIP);
     return !is_.failed() && search_->AnotherFollows(object);
   }
@@ -177,7 +177,7 @@ class TypeCopy {
 
   // An empty object is copied when its syntax or a serializer shows it, and written as its none literal when
   // that stands for it. False when the object is otherwise left out.
-  bool WriteEmpty(TypeId outType) {
+  bool CopiesEmpty(TypeId outType) {
     const TypeRec& type = is_.type(type_);
     if (type.isExternal() || type.initiator || type.terminator) return true;
     if (type.noneLiteral.replacesSyntax()) {

@@ -193,11 +193,18 @@ constexpr BuildRun::Row kNoRow = {&BuildRun::Nothing, false};
 bool BuildRun::Run() {
   if (is_.failed()) return false;
   for (;;) {
-    if (pc_ >= code_.size()) return Damaged() == Flow::Finish;
+    // The checks at load keep a program inside the code; a jump computed here may still leave it.
+    if (pc_ >= code_.size()) {
+      Damaged();
+      return false;
+    }
     const uint8_t op = code_[pc_];
     const Row& row = op < kRows.size() ? kRows[op] : kNoRow;
     const size_t length = LengthOf(InfoOf(static_cast<Instruction>(op)));
-    if (length > code_.size() - pc_) return Damaged() == Flow::Finish;
+    if (length > code_.size() - pc_) {
+      Damaged();
+      return false;
+    }
     if (row.checkpoint && is_.failed()) return false;
     next_ = pc_ + length;
     switch ((this->*row.run)()) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "build/date_packing.h"
 #include "functions/rule_functions.h"
 #include "mapping/debugger_hooks.h"
 #include "mapping/rule_parms.h"
 #include "storage/navigation.h"
 #include "textfn/number_operands.h"
 #include "validate/binary_number.h"
+#include "validate/date_item.h"
 #include "validate/item_info.h"
 #include "validate/type_reference.h"
 
@@ -78,6 +80,17 @@ std::vector<uint8_t> DigitsOf(const std::vector<uint8_t>& magnitude) {
 uint16_t CardOfPath(const IS& is, ByteView path) {
   if (!is.isBuilding()) return is.parser.wCurCard;
   return path.size() >= 2 ? LoadBE16(path.data()) : UINT16_MAX;
+}
+
+// The digits of a packed or BCD date, read by the item's own digit count, travel as the date they spell, as
+// the dates of text items do. Digits that are no date leave the bytes as they are.
+void BinaryDateToRecord(IS& is, const TypeRec& type, Operand& operand) {
+  const std::optional<Buffer> digits = UnpackBcdDate(is.GetDataPtr(operand), type.fixedSize);
+  operand.DropLock();
+  if (!digits) return;
+  is.values.dt = DT::Blank();
+  ValidateDateTime(is, operand.format, CharSet::ASCII, digits->view(), nullptr, operand.language);
+  operand.SetDate(is.values.dt, is.pool);
 }
 
 // What an item's operand says of its value.
@@ -288,6 +301,7 @@ Value SetUpOperand(IS& is, ByteView path) {
     return value;
   }
   DescribeItem(is, type, operand);
+  if (type.isDateTime() && type.isBinary() && operand.length != 0) BinaryDateToRecord(is, type, operand);
   if (type.isNumber() && operand.length != 0 && !is.rules.byRuleFlags.Has(RuleFlag::NumbersAsText)) {
     operand.flags.Set(OperandFlag::Numeric);
     MakeNumberMP(is, operand);

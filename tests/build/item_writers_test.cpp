@@ -136,6 +136,31 @@ TEST(TextItems, KeepTheirContentApartFromTheirBytes) {
   EXPECT_EQ(result.output(1), "a,b");
 }
 
+// Items that keep content on many work-file pages each find their own, with small pages turning often.
+TEST(TextItems, KeepTheirContentAcrossWorkFilePages) {
+  Map map;
+  const Type x = map.TextItem("X").Size(3);
+  const Card in = map.Input("In", map.Sequence("In", {Many(x)}));
+  const Type p = map.TextItem("P");
+  const Card first = map.Output("First", map.Delimited("Row", ";", {Many(p)}).Release("?"), {{p, in[x]}});
+  const Type copy = map.TextItem("Copy");
+  map.Output("Second", map.Delimited("Copies", ",", {Many(copy)}), {{copy, first[p]}});
+
+  std::string data, written, copied;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    for (const char digit : std::string("0123")) {
+      const std::string value = {letter, ';', digit};
+      data += value;
+      written += (written.empty() ? "" : ";") + std::string{letter, '?', ';', digit};
+      copied += (copied.empty() ? "" : ",") + value;
+    }
+  }
+  const RunResult result = RunMap(map, {data}, {.pageSize = 512});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), written);
+  EXPECT_EQ(result.output(1), copied);
+}
+
 // A syntax item that is written becomes the delimiter that the rest of the output is written with, however
 // long: a value of more than 255 bytes is kept in several runs, and one of more than 1000 bytes whole.
 TEST(TextItems, GiveSyntaxItemsTheValueTheyWereWrittenWith) {
@@ -178,20 +203,34 @@ TEST(TextItems, WithTheMappingTraceShowWhatWasBuilt) {
   EXPECT_NE(result.trace.find("(Padded) has been built. ('ab  ')"), std::string::npos) << result.trace;
 }
 
+// Packed and zoned bytes as GnuCOBOL writes PIC S9(5)V99 COMP-3 and PIC S9(5)V99 (-fsign=EBCDIC); binary
+// ones as Python's struct.pack('>h'), ('<i') and ('<d') of the value, rounded half away from zero for the
+// integers.
 TEST(NumberItems, WriteTheBytesOfTheirPresentation) {
-  Map map;
-  const Type value = map.NumberItem("Value");
-  const Card in = map.Input("In", map.Sequence("In", {value}));
-  const Type packed = map.PackedItem("Packed", 4, 2);
-  const Type big = map.IntegerItem("Big", 2, ByteOrder::Big);
-  const Type little = map.IntegerItem("Little", 4, ByteOrder::Little);
-  map.Output("Out", map.Sequence("Rec", {packed, big, little}),
-             {{packed, in[value]}, {big, in[value]}, {little, in[value]}});
+  const struct {
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {"123.45", Hex("0012345c") + "001234E" + Hex("007b 7b000000 cdccccccccdc5e40")},
+      {"-1234.5", Hex("0123450d") + "012345}" + Hex("fb2d 2dfbffff 00000000004a93c0")},
+  };
+  for (const auto& test : cases) {
+    Map map;
+    const Type value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Sequence("In", {value}));
+    const Type packed = map.PackedItem("Packed", 4, 2);
+    const Type zoned = map.ZonedItem("Zoned", 7, 2);
+    const Type big = map.IntegerItem("Big", 2, ByteOrder::Big);
+    const Type little = map.IntegerItem("Little", 4, ByteOrder::Little);
+    const Type real = map.FloatItem("Real", 8);
+    map.Output(
+        "Out", map.Sequence("Rec", {packed, zoned, big, little, real}),
+        {{packed, in[value]}, {zoned, in[value]}, {big, in[value]}, {little, in[value]}, {real, in[value]}});
 
-  const RunResult result = RunMap(map, {"123.45"});
-  EXPECT_EQ(result.code, NEX_OK);
-  // GnuCOBOL: PIC S9(5)V99 COMP-3 of 123.45; struct.pack('>h', 123), struct.pack('<i', 123)
-  EXPECT_EQ(result.output(), Hex("0012345c 007b 7b000000"));
+    const RunResult result = RunMap(map, {test.value});
+    EXPECT_EQ(result.code, NEX_OK) << test.value;
+    EXPECT_EQ(result.output(), test.expected) << test.value;
+  }
 }
 
 TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
@@ -208,6 +247,45 @@ TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
   EXPECT_EQ(result.code, NEX_OK);
   // date(2024, 1, 31).strftime('%B %d, %Y'); GnuCOBOL: PIC 9(8) COMP-3 of 20240131
   EXPECT_EQ(result.output(), "January 31, 2024" + Hex("02 02 40 13 1f") + "01/31--");
+}
+
+// Dates read back from what was written for them as the date they were written from.
+TEST(DateItems, ReadBackAsTheDateTheyWereWrittenFrom) {
+  const auto fields = [](Map& map) {
+    return std::vector<Type>{
+        map.PackedDateItem("Packed", 8, {date::CCYY, date::MM, date::DD}),
+        map.BcdDateItem("Bcd", 8, {date::CCYY, date::MM, date::DD}),
+        map.DateItem("Named", {date::DAY, " ", date::MON, " ", date::D, ", ", date::CCYY}),
+        map.DateItem("Stamp", {date::YY, date::DDD, date::HH12, date::MI, date::AMPM}),
+    };
+  };
+  Map writer;
+  const Type stamp = writer.DateItem("Value", {date::CCYY, date::MM, date::DD, date::HH24, date::MI});
+  const Card in = writer.Input("In", writer.Sequence("In", {stamp}));
+  const std::vector<Type> written = fields(writer);
+  std::vector<Rule> rules;
+  for (const Type field : written) rules.push_back({field, in[stamp]});
+  writer.Output("Out", writer.Delimited("Rec", "|", {written.begin(), written.end()}), Content(rules));
+  const RunResult bytes = RunMap(writer, {"202402291705"});
+  ASSERT_EQ(bytes.code, NEX_OK);
+  // date(2024, 2, 29).strftime('%A %b'), and its day of the year, 060
+  EXPECT_EQ(bytes.output(),
+            Hex("02 02 40 22 9f") + "|" + Hex("20 24 02 29") + "|Thursday Feb 29, 2024|24060" + "0505PM");
+
+  Map reader;
+  const std::vector<Type> read = fields(reader);
+  const Card back = reader.Input("In", reader.Delimited("Rec", "|", {read.begin(), read.end()}));
+  std::vector<Component> texts;
+  std::vector<Rule> copies;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const Type text = reader.DateItem("AsText" + std::to_string(i), {date::CCYY, date::MM, date::DD});
+    texts.push_back(text);
+    copies.push_back({text, back[read[i]]});
+  }
+  reader.Output("Out", reader.Delimited("Row", ",", texts), Content(copies));
+  const RunResult values = RunMap(reader, {bytes.output()});
+  EXPECT_EQ(values.code, NEX_OK);
+  EXPECT_EQ(values.output(), "20240229,20240229,20240229,20240229");
 }
 
 // Heisei began on 8 January 1989, its first year: 15 March 1995 falls in its seventh.

@@ -42,6 +42,24 @@ TEST(BuiltObjects, AGroupThatGetsNothingLeavesNoSyntax) {
   }
 }
 
+// A number too large for its item is written invalid: the trace says so, and the run ends with the warning
+// that the output holds invalid objects.
+TEST(BuiltObjects, AnInvalidObjectIsTracedAndWarnsTheRun) {
+  Map map;
+  const Type value = map.NumberItem("Value");
+  const Type in = map.Delimited("In", ",", {value});
+  const Type amount = map.PackedItem("Amount", 2);
+  const Type out = map.Sequence("Rec", {amount});
+  const Card input = map.Input("Input", in);
+  map.Output("Output", out, {{amount, input[value]}});
+  for (const auto& [data, invalid] : {std::pair{"123", false}, std::pair{"123456", true}}) {
+    const RunResult result = RunMap(map, {data}, {.trace = NEX_TRACE_MAPPING});
+    EXPECT_EQ(result.code, invalid ? NEX_OUTPUT_INVALID : NEX_OK) << data;
+    const bool traced = result.trace.find("(Amount) has been built, but is invalid.\n") != std::string::npos;
+    EXPECT_EQ(traced, invalid) << result.trace;
+  }
+}
+
 // A rule may use what an earlier rule built into the same card.
 TEST(BuiltObjects, RulesSeeTheObjectsBuiltBeforeThem) {
   Map map;

@@ -53,7 +53,8 @@ TEST(Copy, AFixedRecordPadsItsEmptyComponents) {
       {"ab nnnnf*\n", "ab     **\n"});
 }
 
-// Items with an initiator and a terminator are copied by their own programs, whose data goes between them.
+// Items with an initiator and a terminator are copied by their own programs, whose data goes between them;
+// an empty one keeps its syntax.
 TEST(Copy, FramedItemsKeepTheirSyntax) {
   ExpectRoundTrip(
       [](Map& map) {
@@ -61,7 +62,7 @@ TEST(Copy, FramedItemsKeepTheirSyntax) {
         const Type note = map.TextItem("Note").Initiator("(").Terminator(")");
         return map.Sequence("File", {Many(tag), Optional(note)});
       },
-      {"<a><bc>(n)", "<a>", "(n)"});
+      {"<a><bc>(n)", "<a><>", "(n)"});
 }
 
 // Numbers keep their value, implied places included: a packed 123.45 is not rewritten as 12345.00.
@@ -91,6 +92,21 @@ TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
       {"CR;5\nDB;7\nCR;9\n"});
 }
 
+// A rule whose value is a partitioned object rebuilds it by the program of its partition too.
+TEST(Copy, ARuleGivingAPartitionedObjectBuildsItsPartition) {
+  Map map;
+  const Type credit =
+      map.Delimited("Credit", ";", {map.NumberItem("Amount")}).Initiator("CR;").Terminator("\n");
+  const Type debit = map.Delimited("Debit", ";", {map.NumberItem("Debt")}).Initiator("DB;").Terminator("\n");
+  const Type entry = map.Sequence("Entry").Partitions({credit, debit});
+  const Card in = map.Input("In", map.Sequence("File", {entry}));
+  map.Output("Out", entry, in[entry]);
+
+  const RunResult result = RunMap(map, {"DB;7\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "DB;7\n");
+}
+
 // Each copy of a type goes on after the object that the last one copied: a loop takes the rows in order, a
 // further copy after the loop finds none left, and a copy of an item that lies deeper than a component of
 // the source finds nothing either.
@@ -110,6 +126,20 @@ TEST(Copy, EachObjectIsCopiedOnceAndOnlyDirectComponentsAreFound) {
   const RunResult result = RunMap(map, {"a,x\nb\nc,z\n"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "a,x\nb\nc,z\n");
+}
+
+// An invalid row, kept under a restart, is passed over: the copy holds the good rows only.
+TEST(Copy, InvalidObjectsAreNotCopied) {
+  Map map;
+  const Type amount = map.NumberItem("Amount");
+  const Type row = map.Delimited("Row", ",", {map.TextItem("Name"), amount}).Terminator("\n");
+  const Type file = map.Sequence("File", {Component(OneOrMore(row)).Restart()});
+  const Card in = map.Input("In", file);
+  map.Output("Out", file, in);
+
+  const RunResult result = RunMap(map, {"a,1\nb,x\nc,3\n"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.output(), "a,1\nc,3\n");
 }
 
 // An absent group that has no program of its own builds nothing, and leaves the copy that met it where it

@@ -64,25 +64,55 @@ TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
   EXPECT_EQ(result.output(), "<ab>|||<>|<z>");
 }
 
-// A list of numbers written by a map that calls itself for the rest of the list, with an argument computed
-// from its own input as the outer call bound it.
+// Arguments are evaluated in order up to the first that refuses the call; those after it are passed over. A
+// functional map without inputs runs at once; a call with fewer arguments than the map has inputs runs
+// nothing.
+TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
+  Map map;
+  const Item word = map.TextItem("Word");
+  const Item note = map.TextItem("Note");
+  const Group row = map.Delimited("Row", ",", {word, Optional(note)});
+  const Item piece = map.TextItem("Piece");
+  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 4)});
+
+  const Card in = map.Input("In", row);
+  const FunctionalMap three = map.Function("Three");
+  three.Output("P", piece, three.Input("A", word) + three.Input("B", word) + three.Input("C", word));
+  const FunctionalMap fixed = map.Function("Fixed");
+  fixed.Output("P", piece, Text("fixed"));
+  map.Output("Out", line,
+             {{piece, three(in[word], in[note], Fail(Text("evaluated")))},
+              {piece, three(in[word], Text("-"), in[word])},
+              {piece, fixed()},
+              {piece, MapCall(three.number(), {in[word], in[word]})}});
+
+  const RunResult result = RunMap(map, {"ab"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "|ab-ab|fixed");
+}
+
+// Numbers down to 0 and back up, written by a map that calls itself for the middle of the list: its argument
+// is computed from the map's own input as the outer call bound it, and after the nested call the outer one
+// finds its input again.
 struct Countdown {
   Countdown() {
-    down.Components({n, Optional(down)});
+    down.Components({n, Optional(down), up});
     const Card k = self.Input("K", n);
-    self.Output("D", down, {{n, k}, {down, If(Ne(k, Int(0)), self(k - Int(1)))}});
+    self.Output("D", down, {{n, k}, {down, If(Ne(k, Int(0)), self(k - Int(1)))}, {up, k}});
     map.Output("Out", down, self(map.Input("In", n)));
   }
 
   static std::string Expected(int from) {
-    std::string list = std::to_string(from);
-    for (int k = from - 1; k >= 0; --k) list += "," + std::to_string(k);
+    std::string list;
+    for (int k = from; k >= 0; --k) list += std::to_string(k) + ",";
+    for (int k = 0; k <= from; ++k) list += std::to_string(k) + (k < from ? "," : "");
     return list;
   }
 
   Map map;
   Item n = map.NumberItem("N");
-  Group down = map.Delimited("Down", ",", {n});
+  Item up = map.NumberItem("Up");
+  Group down = map.Delimited("Down", ",", {n}).NotPositional();
   FunctionalMap self = map.Function("Down");
 };
 

@@ -82,6 +82,47 @@ TEST(RunOutcomes, ARunThatARuleEndsLeavesTheInstanceAsGoodAsNew) {
   }
 }
 
+// A run ended deep inside a map that calls itself: by FAIL at the bottom, or by the host while the calls
+// are under way. Every level gives up, and the next run goes all the way down and back.
+TEST(RunOutcomes, ARunEndedInsideNestedCallsEndsEveryLevel) {
+  Map map;
+  const Item n = map.NumberItem("N");
+  const Item up = map.NumberItem("Up");
+  const Group down = map.Delimited("Down", ",", {n}).NotPositional();
+  down.Components({n, Optional(down), up});
+  const FunctionalMap self = map.Function("Down");
+  const Card k = self.Input("K", n);
+  const Expr bottom = If(Eq(k, Int(-1)), Fail(Text("bottom")), None());
+  self.Output("D", down, {{n, k}, {down, If(Gt(k, Int(0)), self(k - Int(1)), bottom)}, {up, k}});
+  map.Output("Out", down, self(map.Input("In", n)));
+
+  MapRunner runner(map);
+  const struct {
+    const char* what;
+    std::string data;
+    uint16_t code;
+    const char* failText;
+  } cases[] = {
+      {"FAIL", "-1", NEX_FAIL, "bottom"},
+      {"cancellation", "100", NEX_CANCELLED, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int building = 0;
+    runner.options.onStatus = [&](const char*, const RUNSTATUS& status) {
+      return status.dwPhase != NEX_PHASE_BUILDING || ++building < 3;
+    };
+    const RunResult ended = runner.Run({c.data});
+    EXPECT_EQ(ended.code, c.code);
+    EXPECT_EQ(ended.failText, c.failText);
+
+    runner.options.onStatus = nullptr;
+    const RunResult again = runner.Run({"2"});
+    EXPECT_EQ(again.code, NEX_OK);
+    EXPECT_EQ(again.output(), "2,1,0,0,1,2");
+  }
+}
+
 // A map that calls itself for ever, for some data, on a stack of 1 MB.
 TEST(RunOutcomes, EndlessRecursionEndsTheRunWithinItsStack) {
   Map map;

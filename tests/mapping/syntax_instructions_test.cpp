@@ -53,6 +53,30 @@ TEST(SyntaxInstructions, ProvisionalOutputThatDiffersIsDropped) {
   }
 }
 
+// Inside a group that has just begun only VAR_IF_VALUE compares with the provisional output; elsewhere the
+// current values compare as the literals do.
+TEST(SyntaxInstructions, CurrentValuesCompareInAnOpenGroupOnlyAfterAValue) {
+  struct Case {
+    Ins op;
+    bool inOpenGroup;
+    std::string expected;
+  } const cases[] = {
+      {Ins::VAR_IF_VALUE, true, "0;!"},  {Ins::VAR_OPTIONAL, true, "0,;!"}, {Ins::VAR_PLAIN, true, "0,;!"},
+      {Ins::VAR_OPTIONAL, false, "0;!"}, {Ins::VAR_FIRM, false, "0,;!"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    p.Emit(Ins::VAR_SET, rig.mark, Literal(";"));
+    if (c.inOpenGroup) p.Emit(Ins::GROUP_BEGIN, rig.list);
+    p.Emit(Ins::LIT_FIRM, "0").Emit(Ins::LIT_PLAIN, ",").Emit(c.op, rig.mark).Emit(Ins::LIT_FIRM, "!");
+    if (c.inOpenGroup) p.Emit(Ins::GROUP_END, rig.list);
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected) << static_cast<int>(c.op) << " " << c.inOpenGroup;
+  }
+}
+
 // Bytes that a rollback left behind the output position take no part in the comparison.
 TEST(SyntaxInstructions, OnlyTheProvisionalBytesAreCompared) {
   Rig rig;
@@ -62,6 +86,47 @@ TEST(SyntaxInstructions, OnlyTheProvisionalBytesAreCompared) {
   const RunResult result = rig.Run(p);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "0123456789;x!");
+}
+
+// When the twins write: always, after a value, or after a group with content; a skip passes over those that
+// may be skipped.
+TEST(SyntaxInstructions, EachInstructionWritesWhenItsConditionHolds) {
+  Rig rig;
+  Program p;
+  p.Emit(Ins::ALWAYS_OFF)
+      .Emit(Ins::LIT_FIRM, "<")
+      .Emit(Ins::LIT_IF_VALUE, "x")
+      .Emit(Ins::LIT_AFTER_GROUP, "g");
+  p.Rule(rig.item, Text("v")).Emit(Ins::LIT_IF_VALUE, "y");
+  p.Emit(Ins::SKIP_NEXT).Emit(Ins::LIT_OPTIONAL, "s").Emit(Ins::SKIP_NEXT).Emit(Ins::LIT_FIRM, "f");
+  p.Emit(Ins::LIT_FIRM, ">");
+  p.Emit(Ins::GROUP_BEGIN, rig.list).Rule(rig.item, Text("w")).Emit(Ins::GROUP_END, rig.list);
+  p.Emit(Ins::LIT_AFTER_GROUP, "g");
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<vyf>wg");
+}
+
+// Between the items of a delimited group, a trailer stands only between two items: it waits for the next
+// item, goes when none comes, and is not written before the first.
+TEST(SyntaxInstructions, ATrailerBetweenItemsWaitsForTheNextItem) {
+  struct Case {
+    bool first;
+    bool second;
+    std::string expected;
+  } const cases[] = {{true, true, "a-b"}, {true, false, "a"}, {false, true, "b"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    const Group row = rig.map.Delimited("Row", ",", {Many(rig.item)}).NotPositional();
+    Program p;
+    p.Emit(Ins::ALWAYS_OFF).Emit(Ins::GROUP_BEGIN, row);
+    if (c.first) p.Rule(rig.item, Text("a"));
+    p.Emit(Ins::LIT_TRAIL_IF_ITEM, "-").Rule(rig.item, c.second ? Text("b") : None());
+    p.Emit(Ins::GROUP_END, row);
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected);
+  }
 }
 
 // A literal and the same text set as a current value are written alike, every element expanded: plain
