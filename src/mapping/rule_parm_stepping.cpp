@@ -167,14 +167,15 @@ class ParmWalk {
             }
             n = rp.child;
             continue;
-          } else if (rp.is(RPFlag::HasTwin) ? StepTwin(n) : Move(n, *container)) {
+          } else if (rp.is(RPFlag::HasTwin) ? StepTwin(n, *container) : Move(n, *container)) {
             return true;
           }
         }
-      } else if (rp.is(RPFlag::HasTwin) ? StepTwin(n) : Move(n, *container)) {
+      } else if (rp.is(RPFlag::HasTwin) ? StepTwin(n, *container) : Move(n, *container)) {
         return true;
       }
-      // On to the sibling, or up to the parent.
+      // On to the sibling, or up to the parent. A floating component moves only with its object.
+      if (rules_.rp(n).is(RPFlag::HasTwin) && rules_.rp(n).sibling != 0) n = rules_.rp(n).sibling;
       const RP& at = rules_.rp(n);
       if (at.sibling != 0) {
         n = at.sibling;
@@ -233,13 +234,12 @@ class ParmWalk {
     return true;
   }
 
-  // Moves the floating component beside `n` on to the next one after its current. One that gives out is
-  // visited next, as the sibling.
-  bool StepTwin(uint16_t n) {
+  // Moves the floating component beside `n` on to the next one that follows n's object. Once they give out,
+  // n itself moves on, and its floating components start again after its new object.
+  bool StepTwin(uint16_t n, const Container& container) {
     const uint16_t t = rules_.rp(n).sibling;
-    if (t == 0) return Move(n, *ContainerOf(is_, card_, rules_.rp(n)));
-    RP& twin = rules_.rp(t);
-    if (twin.usable()) {
+    if (t != 0 && rules_.rp(t).usable()) {
+      RP& twin = rules_.rp(t);
       twin.current = FindComment(is_, ds_, twin.current, rules_.rp(n).current, twin.type);
       rules_.typeCursor[twin.type] = twin.current;
       if (twin.current) {
@@ -248,7 +248,7 @@ class ParmWalk {
       }
       twin.flags.Set(RPFlag::Unusable);
     }
-    return false;
+    return Move(n, container);
   }
 
   void Placed(uint16_t n) {

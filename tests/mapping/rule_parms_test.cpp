@@ -46,6 +46,17 @@ TEST(RuleParms, StepThroughTheTreeOfTheirPaths) {
          return If(Any(Gt(r.in[r.row][r.value], Int(2))), r.in[r.row][r.name] + r.in[r.row][r.value]);
        },
        "b3,c4,c5"},
+      // The row belongs to the outer series function, its values to the inner one.
+      {[](const Rows& r) {
+         return If(Any(And(Eq(r.in[r.row][r.name], Text("c")), All(Gt(r.in[r.row][r.value], Int(3))))),
+                   Text("yes"));
+       },
+       "yes"},
+      {[](const Rows& r) {
+         return If(Any(And(Eq(r.in[r.row][r.name], Text("c")), All(Gt(r.in[r.row][r.value], Int(4))))),
+                   Text("yes"));
+       },
+       ""},
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     Rows r;
@@ -86,6 +97,22 @@ TEST(RuleParms, StepOverInvalidObjectsUnlessTheRuleAsksAboutThem) {
     EXPECT_EQ(result.code, NEX_INPUT_INVALID);
     EXPECT_EQ(result.output(), asks ? "good,bad,good" : "#1,#3");
   }
+}
+
+// The floating components that follow an object go with it, and the objects go on after their last one.
+TEST(RuleParms, StepThroughTheFloatingComponentsOfEachObject) {
+  Map map;
+  const Item name = map.TextItem("Name");
+  const Item text = map.TextItem("Text");
+  const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
+  const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
+  const Card in = map.Input("In", map.Sequence("File", {Many(entry)}).Floating(note));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, in[entry][name] + in[entry].Floating(note)[text]}});
+  const RunResult result = RunMap(map, {"E:a;#1;#2;E:b;#3;E:c;"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a1,a2,b3,c");
 }
 
 // A path to a type of which the card holds nothing does not make the rule step through the objects on the
