@@ -156,7 +156,11 @@ void FixOutputLASTs(IS& is) {
     const std::vector<uint16_t>& refs = rules.cards[card].lastRefs;
     for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
       RP& rp = rules.rp(*it);
-      rp.current = LastBuilt(is, *ds, card, rp);
+      const DIADDR last = LastBuilt(is, *ds, card, rp);
+      // What lies in an object that is still the last one keeps its place: starting it again would give the
+      // same values for ever.
+      if (last && last == rp.current && rp.usable()) continue;
+      rp.current = last;
       rp.flags.Assign(RPFlag::Unusable, !rp.current);
       if (!rp.current) continue;
       rules.typeCursor[rp.type] = rp.current;

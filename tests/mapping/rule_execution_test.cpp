@@ -160,5 +160,20 @@ TEST(RuleExecution, RefersToTheGroupBeingBuilt) {
   EXPECT_EQ(result.output(), "b;b1;b2;b3\n");
 }
 
+// The last line built so far, and what lies in it.
+TEST(RuleExecution, RefersToWhatTheLastOutputGroupHolds) {
+  Map map;
+  const Item label = map.TextItem("Label");
+  const Item entry = map.TextItem("Entry");
+  const Group line = map.Delimited("Line", ";", {label, Many(entry)}).Terminator("\n");
+  const Card out = map.Output("Out", map.Sequence("Lines", {Many(line)}));
+  out.Rules({{line, {{label, Text("a")}, {entry, Text("1")}, {entry, Text("2")}}},
+             {line, {{label, Text("b")}, {entry, out[line].Last()[entry] + Text("!")}}},
+             {line, {{label, Text("c")}, {entry, out[line].Last()[entry] + Text("?")}}}});
+  const RunResult result = RunMap(map);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a;1;2\nb;1!;2!\nc;1!?;2!?\n");
+}
+
 }  // namespace
 }  // namespace nexapi::test
