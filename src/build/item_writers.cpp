@@ -96,7 +96,8 @@ class TextItemWriter {
     out_.NoteValidity(layout_.valid);
     if (layout_.built) {
       const bool serialized = out_.type().isExternal() && !layout_.hasPads;
-      if (!(serialized ? WriteSerialized() : WritePlain())) return false;
+      // Without room in the output, an item with pads ends here; one without still registers its value.
+      if (!(serialized ? WriteSerialized() : WritePlain()) && layout_.hasPads) return false;
     }
     if (out_.type().isSyntaxItem()) RegisterSyntaxValue(is, out_.type(), layout_.value.view());
     out_.TraceBuilt();

@@ -65,8 +65,7 @@ TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
 }
 
 // Arguments are evaluated in order up to the first that refuses the call; those after it are passed over. A
-// functional map without inputs runs at once; a call with fewer arguments than the map has inputs runs
-// nothing.
+// functional map without inputs runs at once; a call with fewer arguments than inputs runs nothing.
 TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
   Map map;
   const Item word = map.TextItem("Word");
