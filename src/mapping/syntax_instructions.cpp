@@ -325,9 +325,10 @@ bool SyntaxStep::LiteralSyntax() {
 
 bool SyntaxStep::ValueSyntax() {
   const Twin& twin = kTwins[op_ - Op(Instruction::VAR_PLAIN)];
-  if (twin.skippable && Skipped()) return true;
+  // Without a value the instruction is not there at all: a skip waits for the next one.
   Delim* value = CurrentValue(Word(1));
   if (!value) return true;
+  if (twin.skippable && Skipped()) return true;
   if (!WriteConditionHolds(twin.when)) return true;
   const size_t next = pc_ + 3;
   if (twin.forget == Forget::Always ||
@@ -419,9 +420,9 @@ bool SyntaxStep::LiteralTrailer() {
 }
 
 void SyntaxStep::ValueTrailer() {
-  if (op_ == Op(Instruction::VAR_TRAIL_SKIPPABLE) && Skipped()) return;
   const Delim* value = CurrentValue(Word(1));
   if (!value) return;
+  if (op_ == Op(Instruction::VAR_TRAIL_SKIPPABLE) && Skipped()) return;
   const Buffer expanded = Expand(value->value());
   if (IsAlways()) {
     const std::optional<uint32_t> placed = PlaceSyntax(is_, expanded.view(), context_.shiftCharset);
