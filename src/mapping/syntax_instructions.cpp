@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/endian.h"
+#include "build/anonymous_syntax.h"
 #include "mapfile/instructions.h"
 #include "mapping/output_position.h"
 #include "mapping/syntax_placement.h"
@@ -109,11 +110,7 @@ class SyntaxStep {
   BStr LiteralOperand(size_t offset) const { return is_.Literal(Word(offset) + 1); }
   // The current value of the syntax item, if it has one.
   Delim* CurrentValue(TypeId item) const;
-  Buffer Expand(BStr text) const {
-    Buffer expanded = is_.NewBuffer();
-    CopyLiteral(text, is_.map().mapCharset, expanded);
-    return expanded;
-  }
+  Buffer Expand(BStr text) const { return ExpandedLiteral(is_, text, is_.map().mapCharset); }
   bool IsAlways() const { return level_.bySyntax.Has(SyntaxBit::SYN_ALWAYS); }
   bool HasValue() const { return level_.byBuild.Has(BuildBit::BUILD_VALUE); }
 

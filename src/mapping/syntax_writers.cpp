@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "build/anonymous_syntax.h"
 #include "mapping/group_stack.h"
 #include "mapping/syntax_placement.h"
 #include "storage/navigation.h"
@@ -29,11 +30,8 @@ class SyntaxWriter {
   // (an occurrence of optional white space); nothing when the item did not occur there.
   std::optional<Buffer> LastOccurrence(TypeId item);
   void WriteLiteral(BStr text, bool shifts) {
-    Buffer expanded = is_.NewBuffer();
-    CopyLiteral(text, is_.map().mapCharset, expanded);
-    Write(expanded.view(), shifts);
+    WriteAnonymousSyntax(is_, ExpandedLiteral(is_, text, is_.map().mapCharset).view(), shifts);
   }
-  void Write(ByteView bytes, bool shifts);
 
   IS& is_;
   const TypeRec& type_;
@@ -46,11 +44,14 @@ void SyntaxWriter::FramingSyntax(const SyntaxObject& syntax, SerializerCommand c
     return;
   }
   const TypeId item = syntax.value;
-  const bool shifts = UsesShiftBytes(type_.charset);
+  const bool shifts = ShiftsAtSeams(is_, type_.charset);
   if (const DelimId id = is_.delims.FindSource(item); id != 0 && is_.delims[id].hasValue()) {
     return WriteLiteral(is_.delims[id].value(), shifts);
   }
-  if (const std::optional<Buffer> found = LastOccurrence(item)) return Write(found->view(), shifts);
+  if (const std::optional<Buffer> found = LastOccurrence(item)) {
+    WriteAnonymousSyntax(is_, found->view(), shifts);
+    return;
+  }
   if (const std::optional<BStr> text = GetCtrlChar(is_, item, syntax.defaultLiteral))
     WriteLiteral(*text, shifts);
 }
@@ -75,7 +76,7 @@ std::optional<Buffer> SyntaxWriter::LastOccurrence(TypeId item) {
 void SyntaxWriter::Delimiter() {
   const SyntaxObject& delimiter = type_.delimiter;
   if (!delimiter) return;
-  const bool shifts = UsesShiftBytes(type_.charset);
+  const bool shifts = ShiftsAtSeams(is_, type_.charset);
   if (!delimiter.isVariable()) return WriteLiteral(is_.Literal(delimiter.value), shifts);
 
   const TypeId item = delimiter.value;
@@ -93,19 +94,6 @@ void SyntaxWriter::Delimiter() {
     made.SetLiteral(text);
   }
   WriteLiteral(text, shifts);
-}
-
-// The bytes go to the output and are final, or join the newest held entry up to its mark.
-void SyntaxWriter::Write(ByteView bytes, bool shifts) {
-  const std::optional<uint32_t> placed = PlaceSyntax(is_, bytes, shifts);
-  if (!placed) return;
-  OutputLevel& level = is_.output.MapLS;
-  if (HeldSyntax& held = is_.output.lpHeld; !held.empty()) {
-    held.newest().mark = held.newest().used();
-  } else {
-    level.dwPos += *placed;
-    level.dwCommit = level.dwPos;
-  }
 }
 
 }  // namespace
