@@ -1,12 +1,13 @@
 // The initiator and terminator of an empty group written as its syntax alone: a literal, the current value
 // of a syntax item, the bytes of its last occurrence, or its default, which then becomes its value.
+#include "mapping/syntax_writers.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "mapping/output_rig.h"
 #include "mapping/syntax_placement.h"
-#include "mapping/syntax_writers.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -69,9 +70,7 @@ TEST(SyntaxWriters, AnInitiatorTakesTheCurrentValue) {
 // The writers called directly on an open output card.
 class Writers : public PositionRig {
  protected:
-  void Begin(mapbuilder::Type root) {
-    Start(map.Sequence("Card", {Optional(mark), root}));
-  }
+  void Begin(mapbuilder::Type root) { Start(map.Sequence("Card", {Optional(mark), root})); }
   mapbuilder::Item mark = map.SyntaxItem("Mark");
   mapbuilder::Item word = map.TextItem("Word");
 };
@@ -133,10 +132,23 @@ TEST_F(Writers, AShiftOutAtASeamGoesWithTheShiftIn) {
     bool shifts;
     std::string written;
   } const cases[] = {
-      {"seam", "AB\x0F", "\x0E" "CD", true, "ABCD"},
+      {"seam", "AB\x0F",
+       "\x0E"
+       "CD",
+       true, "ABCD"},
       {"only the shift-out", "AB\x0F", "\x0E", true, "AB"},
-      {"no shift-in", "AB", "\x0E" "CD", true, "AB\x0E" "CD"},
-      {"no shifts", "AB\x0F", "\x0E" "CD", false, "AB\x0F\x0E" "CD"},
+      {"no shift-in", "AB",
+       "\x0E"
+       "CD",
+       true,
+       "AB\x0E"
+       "CD"},
+      {"no shifts", "AB\x0F",
+       "\x0E"
+       "CD",
+       false,
+       "AB\x0F\x0E"
+       "CD"},
   };
   Begin(word);
   std::string expected;
