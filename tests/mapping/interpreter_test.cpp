@@ -78,6 +78,20 @@ TEST(Interpreter, CountedLoopsStopAtTheirCountOrWhenNothingIsProduced) {
   }
 }
 
+// A rule asked for a further combination after nothing was produced is not evaluated at all: a FAIL in it
+// never runs, and it counts as no value.
+TEST(Interpreter, ARepeatAfterNothingProducedEvaluatesNothing) {
+  Rig rig;
+  Program p;
+  const Label end = p.Later();
+  p.Emit(Ins::ALWAYS_OFF).Emit(Ins::ALT_BEGIN).Emit(Ins::REPEAT_ON);
+  p.Rule(rig.item, Fail(Text("stop"))).Emit(Ins::ALT_END, end);
+  p.Rule(rig.item, Text("b")).Emit(Ins::ALT_END, end).Emit(Ins::CHOICE_END).Place(end);
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "b");
+}
+
 // A loop that must run its count does so even when nothing is produced, unless a ROLLBACK follows it.
 TEST(Interpreter, LoopCountMinRunsItsFullCountUnlessARollbackFollows) {
   for (const bool rollback : {false, true}) {
