@@ -123,6 +123,13 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
          return map.TextItem("V").Initiator("<").Terminator(">").NoneLiteral("N/A", NoneForm::AfterInitiator);
        },
        "<N/A"},
+      {"a none literal in EBCDIC, its white space the EBCDIC space",
+       [](Map& map) {
+         const Syntax none =
+             Syntax(Literal(Ebcdic("N")) + WhiteSpace() + Literal(Ebcdic("A"))).In(Charset::Ebcdic);
+         return map.TextItem("V").In(Charset::Ebcdic).NoneLiteral(none, NoneForm::InPlaceOfSyntax);
+       },
+       Hex("D5 40 C1")},
       {"default text of the format, and no pads",
        [](Map& map) { return map.NumberItem("V").Format({number::DefaultText("n/a")}).PadRight(5, " "); },
        "n/a"},
