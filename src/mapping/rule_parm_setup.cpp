@@ -299,6 +299,8 @@ class ParmSetUp {
       rp.parent = parent;
       AppendSibling(rules_.rp(parent).child, added);
     }
+    // ISERROR and its kin look at invalid objects from the top of the path down.
+    if (rp.is(RPFlag::FirstLevel) && invalidPending_) rp.flags.Set(RPFlag::AdmitsInvalid);
     if (wanted.fixed && wanted.index == kLastIndex && !is_.lpCards[card].isInput())
       rules_.cards[card].lastRefs.push_back(added);
     return added;
