@@ -40,6 +40,11 @@ TEST(RuleExecution, StepsThroughTheCombinationsOfTwoCardsTheFirstFastest) {
       {[](const TwoCards& t) { return t.a[t.letter].First() + t.b[t.digit]; }, "x1,x2"},
       {[](const TwoCards& t) { return t.a[t.letter].Last() + t.b[t.digit]; }, "z1,z2"},
       {[](const TwoCards& t) { return Expr(t.a[t.letter].Nth(4)); }, ""},
+      // The second, the first, the last and any occurrence are four parameters.
+      {[](const TwoCards& t) {
+         return t.a[t.letter].Nth(2) + t.a[t.letter].First() + t.a[t.letter].Last() + t.a[t.letter];
+       },
+       "yxzx,yxzy,yxzz"},
       // NONE joins as nothing.
       {[](const TwoCards& t) { return t.a[t.letter].Nth(4) + t.b[t.digit]; }, "1,2"},
       // Two references to one path share a parameter, and so stand on the same occurrence.
