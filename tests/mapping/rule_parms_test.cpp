@@ -117,20 +117,28 @@ TEST(RuleParms, LookIntoInvalidGroupsOnlyForTheFunctionsThatAskAboutThem) {
   }
 }
 
-// The floating components that follow an object go with it, and the objects go on after their last one.
+// The floating components that follow an object go with it, and the objects go on after their last one; an
+// object without one has none, whether it stands at the top of the card or inside a group.
 TEST(RuleParms, StepThroughTheFloatingComponentsOfEachObject) {
-  Map map;
-  const Item name = map.TextItem("Name");
-  const Item text = map.TextItem("Text");
-  const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
-  const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
-  const Card in = map.Input("In", map.Sequence("File", {Many(entry)}).Floating(note));
-  const Item word = map.TextItem("Word");
-  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
-             {{word, in[entry][name] + in[entry].Floating(note)[text]}});
-  const RunResult result = RunMap(map, {"E:a;#1;#2;E:b;#3;E:c;"});
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "a1,a2,b3,c");
+  for (const bool inSection : {false, true}) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item text = map.TextItem("Text");
+    const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
+    const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
+    const Group section =
+        map.Sequence("Section", {Many(entry)}).Initiator("S:").Terminator("/").Floating(note);
+    const Group file = map.Sequence("File", {Many(entry)}).Floating(note);
+    const Card in = map.Input("In", inSection ? map.Sequence("Doc", {Many(section)}) : file);
+    const Path entries = inSection ? in[section][entry] : in[entry];
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, entries[name] + entries.Floating(note)[text]}});
+    const std::string entriesData = "E:a;E:b;#1;#2;E:c;#3;";
+    const RunResult result = RunMap(map, {inSection ? "S:" + entriesData + "/" : entriesData});
+    EXPECT_EQ(result.code, NEX_OK) << inSection;
+    EXPECT_EQ(result.output(), "a,b1,b2,c3") << inSection;
+  }
 }
 
 // A path to a type of which the card holds nothing does not make the rule step through the objects on the
