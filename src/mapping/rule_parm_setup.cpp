@@ -332,8 +332,7 @@ class ParmSetUp {
     }
     wanted.fixed = false;
     wanted.floating = false;
-    const uint16_t floating = Add(card, 0, root, wanted);
-    if (invalidPending_) rules_.rp(floating).flags.Set(RPFlag::AdmitsInvalid);
+    Add(card, 0, root, wanted);
     invalidPending_ = false;
   }
 
