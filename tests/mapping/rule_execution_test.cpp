@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mapbuilder/big_endian.h"
 #include "mapbuilder/functions.h"
 #include "support/run_map.h"
 
@@ -114,6 +115,21 @@ TEST(RuleExecution, ARestrictedMapRefusesItsFunctionsBeforeEvaluating) {
     if (!restricted) {
       EXPECT_EQ(result.output(), "x,y");
     }
+  }
+}
+
+// A rule framed as component rules are is taken for the expression that the frame holds or precedes.
+TEST(RuleExecution, AFramedRuleIsTakenForItsExpression) {
+  Expr holding(Op::START_OF_RULE, U16(static_cast<unsigned>(Op::CONSTANT)) + Counted16(U32(7)));
+  Expr preceding(Op::START_OF_RULE);
+  preceding.children.push_back(Int(7));
+  for (const Expr& rule : {holding, preceding}) {
+    Map map;
+    const Item number = map.NumberItem("Number");
+    map.Output("Out", number, rule);
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "7");
   }
 }
 
