@@ -120,7 +120,8 @@ class TextBuilder {
     const Encoding from = is_.EncodingOf(source_);
     if (from.set() == target_.set()) return;
     Buffer converted = is_.NewBuffer();
-    if (!ConvertText(from, target_, text_.view(), converted)) MarkInvalid();
+    // The value is one piece of the card: no byte-order mark in front of each item.
+    if (!ConvertFragment(from, target_, text_.view(), converted)) MarkInvalid();
     text_ = std::move(converted);
   }
 

@@ -65,6 +65,21 @@ TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
   }
 }
 
+// In UTF-16 with a byte-order mark, the items of a card are written without one, so no mark stands between
+// them and none takes the room of a character that its field can hold.
+TEST(TextItems, InMarkedUtf16CarryNoMarkOfTheirOwn) {
+  Map map;
+  const Type a = map.TextItem("A");
+  const Type b = map.TextItem("B");
+  const Card in = map.Input("In", map.Delimited("In", ",", {a, b}));
+  const Type cut = map.TextItem("Cut").In(Charset::IcuUtf16).Size(0, 4);
+  const Type plain = map.TextItem("Plain").In(Charset::IcuUtf16);
+  map.Output("Out", map.Sequence("Out", {cut, plain}), {{cut, in[a]}, {plain, in[b]}});
+  const RunResult result = RunMap(map, {"abc,d"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("6100 6200 6400"));  // 'abd'.encode('utf-16-le')
+}
+
 // A set served by ICU pads with its own blank, counted in bytes.
 TEST(TextItems, ArePaddedInTheSetOfTheirType) {
   Map map;
