@@ -226,7 +226,8 @@ class TextBuilder {
     // The pads are no data: they get no release characters.
     const ByteView restrictedText = restricted.view();
     ReleasedText release{0, restrictedText.size()};
-    if (type_.isBinary() || type_.isExternal()) {
+    // Only an item that its serializer writes goes without release characters; a padded one never does.
+    if (type_.isBinary() || (type_.isExternal() && !layout_.hasPads)) {
       out.Append(restrictedText);
     } else if (HasOwnTerminator(type_)) {
       release = CopyItemAndRelease(is_, type_, restrictedText, out);

@@ -118,6 +118,21 @@ TEST(TextItems, ReleaseTheDelimitersTheyHoldAndReadBack) {
   EXPECT_EQ(read.output(), "a,?cd");
 }
 
+// A padded item of a type that an external serializer serves is written by the engine, with the release
+// characters that its text needs.
+TEST(TextItems, ThatArePaddedReleaseTheirDelimitersWhateverTheirDocumentType) {
+  Map map;
+  const Type x = map.TextItem("X");
+  const Card in = map.Input("In", map.Sequence("In", {x}));
+  const Type p = map.TextItem("P").External(2).PadRight(4);
+  const Type q = map.TextItem("Q");
+  const Type row = map.Delimited("Row", ",", {p, q}).Release("?");
+  map.Output("Out", row, {{p, in[x]}, {q, Text("z")}});
+  const RunResult result = RunMap(map, {"a,b"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a?,b ,z");
+}
+
 // Two double-byte runs in a row: the shift-in that ends the first and the shift-out that begins the second
 // cancel out, so that the output holds one run.
 TEST(TextItems, MergeDoubleByteRunsInShiftingSets) {
