@@ -65,6 +65,21 @@ TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
   }
 }
 
+// In UTF-16 with a byte-order mark, the items of a card are written without one, so no mark stands between
+// them and none takes the room of a character that its field can hold.
+TEST(TextItems, InMarkedUtf16CarryNoMarkOfTheirOwn) {
+  Map map;
+  const Type a = map.TextItem("A");
+  const Type b = map.TextItem("B");
+  const Card in = map.Input("In", map.Delimited("In", ",", {a, b}));
+  const Type cut = map.TextItem("Cut").In(Charset::IcuUtf16).Size(0, 4);
+  const Type plain = map.TextItem("Plain").In(Charset::IcuUtf16);
+  map.Output("Out", map.Sequence("Out", {cut, plain}), {{cut, in[a]}, {plain, in[b]}});
+  const RunResult result = RunMap(map, {"abc,d"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("6100 6200 6400"));  // 'abd'.encode('utf-16-le')
+}
+
 // A set served by ICU pads with its own blank, counted in bytes.
 TEST(TextItems, ArePaddedInTheSetOfTheirType) {
   Map map;
@@ -101,6 +116,21 @@ TEST(TextItems, ReleaseTheDelimitersTheyHoldAndReadBack) {
   const RunResult read = RunMap(reader, {written.output()});
   EXPECT_EQ(read.code, NEX_OK);
   EXPECT_EQ(read.output(), "a,?cd");
+}
+
+// A padded item of a type that an external serializer serves is written by the engine, with the release
+// characters that its text needs.
+TEST(TextItems, ThatArePaddedReleaseTheirDelimitersWhateverTheirDocumentType) {
+  Map map;
+  const Type x = map.TextItem("X");
+  const Card in = map.Input("In", map.Sequence("In", {x}));
+  const Type p = map.TextItem("P").External(2).PadRight(4);
+  const Type q = map.TextItem("Q");
+  const Type row = map.Delimited("Row", ",", {p, q}).Release("?");
+  map.Output("Out", row, {{p, in[x]}, {q, Text("z")}});
+  const RunResult result = RunMap(map, {"a,b"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a?,b ,z");
 }
 
 // Two double-byte runs in a row: the shift-in that ends the first and the shift-out that begins the second
