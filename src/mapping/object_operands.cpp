@@ -150,6 +150,70 @@ Value WholeCardOperand(IS& is, uint16_t index) {
   return value;
 }
 
+// The floating component that follows a recorded object at its level. Between the two lie only the
+// component's own contents (deeper than the object), the partitions that the component is recorded through,
+// and the partitioned types and audit links recorded for the object or for a component found before; any
+// other object at the level or above belongs to something else and ends the search.
+class FollowingComponent {
+ public:
+  FollowingComponent(const IS& is, const DI& anchor, TypeId type)
+      : is_(is), anchorType_(anchor.wType), level_(anchor.byLevel), type_(type) {}
+
+  // The first such component recorded after `start`, the object or the last component found.
+  DIADDR After(ItemRef start) {
+    DI last = *start;
+    uint16_t page = start.address().page();
+    for (ItemRef item = ItemAfter(std::move(start)); item; item = ItemAfter(std::move(item))) {
+      if (item.address().page() != page) {
+        page = item.address().page();
+        if (PageEndsSearch(item.page())) return {};
+      }
+      if (item->byLevel > level_) continue;
+      if (item->byLevel < level_) return {};
+      if (item->wType == type_) return item.address();
+      if (!RecordedWith(last, *item) && !IsPartitionOfWanted(item->wType)) return {};
+      last = *item;
+    }
+    return {};
+  }
+
+ private:
+  // A page whose directory shows, before any component of the type, an object of the object's own type at
+  // its level or above, or shows the first component above the level, holds no component of the object:
+  // the scan would stop there.
+  bool PageEndsSearch(const WFPage& page) const {
+    const uint16_t wanted = page.directory(type_).wFirst;
+    const uint16_t another = page.directory(anchorType_).wFirst;
+    if (another != 0 && (wanted == 0 || another < wanted) && page[another].byLevel <= level_) return true;
+    return wanted != 0 && page[wanted].byLevel < level_;
+  }
+
+  // Whether the item stands for the same object as the one recorded before it: its partitioned parent, or
+  // its audit link.
+  bool RecordedWith(const DI& before, const DI& item) const {
+    if (item.dwOffset != before.dwOffset || item.dwLength != before.dwLength) return false;
+    const TypeRec& type = is_.type(before.wType);
+    return (type.parent == item.wType && is_.type(item.wType).isPartitioned()) ||
+           type.auditLink == item.wType;
+  }
+
+  // Whether the type is one of the partitions of the wanted type, at any depth.
+  bool IsPartitionOfWanted(TypeId type) const {
+    for (size_t steps = 0; type != 0 && steps < is_.map().types.size(); ++steps) {
+      const TypeId parent = is_.type(type).parent;
+      if (parent == 0 || !is_.type(parent).isPartitioned()) return false;
+      if (parent == type_) return true;
+      type = parent;
+    }
+    return false;
+  }
+
+  const IS& is_;
+  const TypeId anchorType_;
+  const uint8_t level_;
+  const TypeId type_;
+};
+
 }  // namespace
 
 void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
@@ -338,22 +402,9 @@ DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type) {
     const ItemRef firstComponent = Get1stContainedDI(object, comps.front().type);
     return !firstComponent || found.address() < firstComponent.address() ? found.address() : DIADDR{};
   }
-  // Otherwise it follows the object, at its level, with nothing between them at that level or above.
-  const uint8_t level = object->byLevel;
-  bool leftLevel = false;
-  for (ItemRef item = ItemAfter(GethpDI(ds, from && from > anchor ? from : anchor)); item;
-       item = ItemAfter(std::move(item))) {
-    if (!leftLevel) {
-      if (item->byLevel == level) {
-        if (item->wType == type) return item.address();
-        continue;
-      }
-      leftLevel = true;
-    }
-    if (item->byLevel > level) continue;
-    return item->byLevel == level && item->wType == type ? item.address() : DIADDR{};
-  }
-  return {};
+  const DI anchorItem = *object;
+  ItemRef start = from && from > anchor ? GethpDI(ds, from) : object.Clone();
+  return start ? FollowingComponent(is, anchorItem, type).After(std::move(start)) : DIADDR{};
 }
 
 }  // namespace nexapi

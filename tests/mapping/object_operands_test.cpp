@@ -79,5 +79,66 @@ TEST(ObjectOperands, AWholeCardIsItsItemOrItsText) {
   }
 }
 
+// Notes that may follow each entry of a file: items, partitioned, or groups with a text of their own.
+struct Notes {
+  explicit Notes(bool groups) {
+    const Item name = map.TextItem("Name");
+    const std::string initiator = groups ? "" : "#";
+    const std::string terminator = groups ? "" : ";";
+    const Item plain = map.TextItem("Plain").Initiator(initiator + "p").Terminator(terminator);
+    const Item urgent = map.TextItem("Urgent").Initiator(initiator + "u").Terminator(terminator);
+    const Item text = map.TextItem(groups ? "Text" : "Note").Partitions({plain, urgent});
+    entry = groups ? Type(map.Sequence("Entry", {name}).Initiator("E:").Terminator(";"))
+                   : Type(map.TextItem("Entry").Initiator("E:").Terminator(";"));
+    note = groups ? Type(map.Sequence("Note", {text}).Initiator("#").Terminator(";")) : Type(text);
+    const Item other = map.TextItem("Other").Initiator("X:").Terminator(";");
+    const Card in = map.Input("In", map.Sequence("File", {Many(entry), Many(other)}).Floating(note));
+    const Item word = map.TextItem("Word");
+    const Expr rule = groups ? in[entry][name] + in[entry].Floating(note)[text]
+                             : Expr(in[entry]) + in[entry].Floating(note);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+  }
+
+  Map map;
+  Type entry;
+  Type note;
+};
+
+// A floating component belongs to the object recorded just before it at its level, on the same page of the
+// work file or a later one.
+TEST(ObjectOperands, FloatingComponentsGoWithTheObjectBeforeThem) {
+  std::string many;
+  std::string manyWords;
+  for (int entry = 0; entry < 12; ++entry) {
+    const std::string name(1, static_cast<char>('a' + entry));
+    many += "E:" + name + ";";
+    manyWords += manyWords.empty() ? "" : ",";
+    if (entry % 3 == 0) manyWords += name;
+    for (int note = 1; note <= entry % 3; ++note) {
+      many += "#p" + std::to_string(note) + ";";
+      manyWords += (note == 1 ? "" : ",") + name + std::to_string(note);
+    }
+  }
+  const struct {
+    std::string data;
+    std::string words;
+  } cases[] = {
+      {"E:a;#p1;#u2;E:b;#u3;E:c;E:d;#p4;", "a1,a2,b3,c,d4"},
+      // A note after an object of another type is not the entry's.
+      {"E:a;#p1;E:b;X:x;#u3;", "a1,b"},
+      {many, manyWords},
+  };
+  for (const bool groups : {false, true}) {
+    for (const uint32_t pageSize : {0u, 256u}) {
+      for (const auto& c : cases) {
+        Notes notes(groups);
+        const RunResult result = RunMap(notes.map, {c.data}, {.pageSize = pageSize});
+        EXPECT_EQ(result.code, NEX_OK) << c.data;
+        EXPECT_EQ(result.output(), c.words) << c.data << (groups ? " in groups" : "") << " page " << pageSize;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
