@@ -248,7 +248,7 @@ void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
   operand.flags.Set({OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric});
 }
 
-uint16_t FindRuleParm(IS& is, ByteView path, bool check) {
+uint16_t GetParmData(IS& is, ByteView path, bool check) {
   const uint16_t card = CardOfPath(is, path);
   if (card >= is.lpCards.size() || card >= is.rules.cards.size()) return 0;
   ByteView rest = is.isBuilding() ? Drop(path, 2) : path;
@@ -311,11 +311,6 @@ uint16_t FindRuleParm(IS& is, ByteView path, bool check) {
   return item && !item->isInvalid() ? found : 0;
 }
 
-DIADDR GetParmData(IS& is, ByteView path) {
-  const uint16_t rp = FindRuleParm(is, path, false);
-  return rp != 0 ? is.rules.rp(rp).current : DIADDR{};
-}
-
 Value SetUpOperand(IS& is, ByteView path) {
   const uint16_t card = CardOfPath(is, path);
   if (card >= is.lpCards.size()) return {};
@@ -324,7 +319,7 @@ Value SetUpOperand(IS& is, ByteView path) {
   if (is.isBuilding() && path.size() < 4) return WholeCardOperand(is, card);
   if (!ds) return {};
 
-  const uint16_t r = FindRuleParm(is, path, false);
+  const uint16_t r = GetParmData(is, path, false);
   if (r == 0) return {};
   const RP& rp = is.rules.rp(r);
   const ItemRef item = GethpDI(*ds, rp.current);

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "functions/rule_functions.h"
 #include "mapbuilder/functions.h"
 #include "support/run_map.h"
+#include "validate/validate_rig.h"
 
 namespace nexapi::test {
 namespace {
 
 using namespace mapbuilder;
+using mapbuilder::Card;
 
 std::string Hex(const std::string& pairs) {
   std::string bytes;
@@ -138,6 +141,53 @@ TEST(ObjectOperands, FloatingComponentsGoWithTheObjectBeforeThem) {
       }
     }
   }
+}
+
+// The parameter of a path, with and without the check of its object, while a card is validated and the path
+// has no card number.
+class ParmData : public ValidateRig {};
+
+TEST_F(ParmData, TheCheckRefusesObjectsThatAreInvalidOrMissing) {
+  IS& is = Start("Alpha,Beta");
+  Describe(0, 5);
+  Found(name);
+  Describe(6, 4);
+  Found(name, RecordAs::Invalid);
+  DS& ds = *is.lpCurDS;
+  const DIADDR valid = ds.items.firstDI(name.number());
+  const DIADDR invalid = ds.items.lastDI(name.number());
+  ASSERT_NE(valid, invalid);
+
+  RuleState& rules = is.rules;
+  rules.parms.resize(2);
+  RP& rp = rules.rp(1);
+  rp.type = name.number();
+  rp.flags = RPFlag::FirstLevel;
+  rules.cards[0].first = 1;
+  rules.lpRefDS = &ds;
+  const uint8_t path[] = {static_cast<uint8_t>(name.number() >> 8), static_cast<uint8_t>(name.number())};
+
+  const struct {
+    DIADDR current;
+    bool unusable;
+    uint16_t unchecked;
+    uint16_t checked;
+  } cases[] = {
+      {valid, false, 1, 1},
+      {invalid, false, 1, 0},
+      {DIADDR(200, 1), false, 1, 0},  // never recorded
+      {valid, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    rp.current = c.current;
+    rp.flags = c.unusable ? Flags<RPFlag>{RPFlag::FirstLevel, RPFlag::Unusable} : RPFlag::FirstLevel;
+    EXPECT_EQ(GetParmData(is, path, false), c.unchecked) << c.current.bits();
+    EXPECT_EQ(GetParmData(is, path, true), c.checked) << c.current.bits();
+  }
+  // A path of another type has no parameter.
+  const uint8_t other[] = {static_cast<uint8_t>(padded.number() >> 8), static_cast<uint8_t>(padded.number())};
+  EXPECT_EQ(GetParmData(is, other, false), 0);
+  is.storage.EndRun();
 }
 
 }  // namespace
