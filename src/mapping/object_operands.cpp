@@ -31,7 +31,7 @@ void ApplyImpliedPlaces(Operand& operand, uint8_t places) {
   operand.mp.Assign(digits, places, negative);
 }
 
-// An integer of any length up to ten bytes, in the byte order that the kind names: its magnitude, most
+// An integer of any length, in the byte order that the kind names: its magnitude, most
 // significant byte first, and its sign.
 struct Integer {
   std::vector<uint8_t> magnitude;
@@ -235,7 +235,7 @@ void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
     operand.flags.Clear(OperandFlag::Negative);
     return;
   }
-  const Integer value = ReadInteger(Take(bytes, kLongestInteger), kind);
+  const Integer value = ReadInteger(bytes, kind);
   if (bytes.size() == 1 || bytes.size() == 2 || bytes.size() == 4) {
     operand.SetInteger(SmallMagnitude(value.magnitude), value.negative);
     operand.flags.Set(kBinaryValue);

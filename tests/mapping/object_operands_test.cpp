@@ -55,6 +55,8 @@ TEST(ObjectOperands, BinaryNumbersGiveTheirValue) {
       {[](Map& m) { return m.IntegerItem("I", 8, ByteOrder::Little); }, "FF FF FF FF FF FF FF FF", "-1"},
       {[](Map& m) { return m.IntegerItem("I", 8, ByteOrder::Big).Unsigned(); }, "00 00 01 00 00 00 00 00",
        "1099511627776"},
+      {[](Map& m) { return m.IntegerItem("I", 12, ByteOrder::Little); },
+       "00 00 00 00 00 00 00 00 00 00 01 00", "1208925819614629174706176"},
       {[](Map& m) { return m.FloatItem("F", 8); }, "00 00 00 00 00 00 F8 3F", "1.5"},
       {[](Map& m) { return m.FloatItem("F", 4); }, "00 00 20 C0", "-2.5"},
   };
