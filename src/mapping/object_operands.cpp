@@ -19,7 +19,6 @@ namespace {
 
 constexpr Flags<OperandFlag> kBinaryValue = {OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric,
                                              OperandFlag::Inline};
-constexpr size_t kLongestInteger = 10;  // bytes
 
 // Gives a packed or BCD number the implied places of its type.
 void ApplyImpliedPlaces(Operand& operand, uint8_t places) {
@@ -143,7 +142,7 @@ Value WholeCardOperand(IS& is, uint16_t index) {
         ApplyImpliedPlaces(operand, type->digitLimits.minPlaces);
         break;
       default:
-        if (operand.length <= kLongestInteger) GetBinaryStuff(is, operand, type->numberKind);
+        GetBinaryStuff(is, operand, type->numberKind);
         break;
     }
   }

@@ -75,6 +75,14 @@ TEST(ObjectOperands, AWholeCardIsItsItemOrItsText) {
   }
   {
     Map map;
+    const Card in = map.Input("In", map.IntegerItem("I", 12, ByteOrder::Big));
+    map.Output("Out", map.NumberItem("Out"), Expr(in));
+    const RunResult result = RunMap(map, {Hex("FF FF FF FF FF FF FF FF FF FF FF FE")});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "-2");
+  }
+  {
+    Map map;
     const Item name = map.TextItem("Name");
     const Card in = map.Input("In", map.Delimited("Row", ",", {name, name}));
     map.Output("Out", map.TextItem("Out"), Expr(in) + Text("!"));
