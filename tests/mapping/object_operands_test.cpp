@@ -92,6 +92,18 @@ TEST(ObjectOperands, AWholeCardIsItsItemOrItsText) {
   }
 }
 
+// A group is the text of its bytes, its delimiters among them.
+TEST(ObjectOperands, AGroupIsTheTextOfItsBytes) {
+  Map map;
+  const Group row = map.Delimited("Row", ";", {map.TextItem("Name"), Many(map.NumberItem("Value"))});
+  const Card in = map.Input("In", map.Delimited("File", "|", {Many(row)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Text("<") + in[row] + Text(">")}});
+  const RunResult result = RunMap(map, {"a;1;2|b;3"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "<a;1;2>,<b;3>");
+}
+
 // Notes that may follow each entry of a file: items, partitioned, or groups with a text of their own.
 struct Notes {
   explicit Notes(bool groups) {
