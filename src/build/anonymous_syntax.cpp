@@ -29,8 +29,11 @@ bool WriteAnonymousSyntax(IS& is, ByteView bytes, bool shiftsAtSeams) {
 }
 
 Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set) {
+  // Both quotes are the double quote. White space is the set's own space, not always the byte 0x20: a none
+  // literal in EBCDIC must read back as itself.
+  const LiteralChars chars = LiteralCharsOf(is.map().Resolve(set));
   Buffer text = is.NewBuffer();
-  CopyLiteral(literal, is.map().Resolve(set), text);
+  ExpandLiteral(literal, {chars.space, chars.doubleQuote, chars.doubleQuote}, Quote::None, text);
   return text;
 }
 

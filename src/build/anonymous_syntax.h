@@ -15,7 +15,8 @@ bool ShiftsAtSeams(const IS& is, CharSet set);
 // it when the output has just given back its closing shift-in. False when nothing could be reserved.
 bool WriteAnonymousSyntax(IS& is, ByteView bytes, bool shiftsAtSeams = false);
 
-// The text of a literal as the syntax of a build program writes it, in the set given.
+// The text of a literal as the syntax of a build program writes it, in the set given: both quotes are its
+// double quote, and white space its space.
 Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set);
 
 }  // namespace nexapi

@@ -120,7 +120,8 @@ class TextBuilder {
     const Encoding from = is_.EncodingOf(source_);
     if (from.set() == target_.set()) return;
     Buffer converted = is_.NewBuffer();
-    if (!ConvertText(from, target_, text_.view(), converted)) MarkInvalid();
+    // The value is one piece of the card: no byte-order mark in front of each item.
+    if (!ConvertFragment(from, target_, text_.view(), converted)) MarkInvalid();
     text_ = std::move(converted);
   }
 
@@ -225,7 +226,8 @@ class TextBuilder {
     // The pads are no data: they get no release characters.
     const ByteView restrictedText = restricted.view();
     ReleasedText release{0, restrictedText.size()};
-    if (type_.isBinary() || type_.isExternal()) {
+    // Only an item that its serializer writes goes without release characters; a padded one never does.
+    if (type_.isBinary() || (type_.isExternal() && !layout_.hasPads)) {
       out.Append(restrictedText);
     } else if (HasOwnTerminator(type_)) {
       release = CopyItemAndRelease(is_, type_, restrictedText, out);

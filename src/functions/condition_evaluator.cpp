@@ -47,21 +47,14 @@ bool Compare(Arguments& args) {
 bool Quantify(Arguments& args) {
   IS& is = args.is;
   const bool all = args.opcode() == Opcode::ALL;
-  if (!InitializeSeriesRPs(is, args.node())) return !is.failed() && args.Condition();
-  bool result = false;
+  SeriesRPs series = InitializeSeriesRPs(is, args.node());
+  if (series.empty()) return !is.failed() && args.Condition();
   while (!is.failed()) {
-    if (args.Condition() != all) {
-      result = !all;
-      break;
-    }
-    if (!UpdateSeriesRPs(is)) {
-      result = all;
-      break;
-    }
+    if (args.Condition() != all) return !all && !is.failed();
+    if (!UpdateSeriesRPs(is, series)) return all && !is.failed();
     args.Rewind();
   }
-  FreeSeriesRPs(is);
-  return result && !is.failed();
+  return false;
 }
 
 // Where a value lies in its card.
@@ -133,7 +126,8 @@ bool IsError(Arguments& args) {
     ds = card < is.lpCards.size() ? is.DSOf(is.lpCards[card]) : nullptr;
     is.rules.lpRefDS = ds;
     if (!ds) return false;
-    address = GetParmData(is, path);
+    // Invalid objects are what it asks about, so the parameter's object is not checked.
+    if (const uint16_t rp = GetParmData(is, path, false)) address = is.rules.rp(rp).current;
   } else {
     if (!ds) return false;
     address = GTDDI(is, *ds, path);

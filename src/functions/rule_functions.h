@@ -36,12 +36,13 @@ bool TestBit(Arguments& args);    // TESTON TESTOFF
 // Reads the message of ONERROR, the condition having been false.
 void OnError(Arguments& args);
 
-// Rule parameters. The series of the quantifier's scope: false when there is none. While there is one,
-// UpdateSeriesRPs moves its parameters to the next combination of occurrences and returns false when none is
-// left; FreeSeriesRPs gives it up.
-bool InitializeSeriesRPs(IS& is, RuleNode quantifier);
-bool UpdateSeriesRPs(IS& is);
-void FreeSeriesRPs(IS& is);
+// Rule parameters. The series of the scope that a series function or quantifier opened at its node: the
+// scope's parameters put on their first occurrences, and where each card steps from; empty when the scope
+// has no occurrence. The caller owns the list. UpdateSeriesRPs moves the parameters to their next
+// combination, the first card fastest; when every combination has been used, it puts them back on their
+// first occurrences, empties the list and returns false.
+SeriesRPs InitializeSeriesRPs(IS& is, RuleNode node);
+bool UpdateSeriesRPs(IS& is, SeriesRPs& list);
 
 // A component rule that begins with BINDABS, evaluated for every combination of the occurrences that its
 // rule parameters range over; true when it holds for all.
@@ -50,8 +51,9 @@ bool EvaluateOverRuleParms(IS& is, RuleNode bindabs);
 // The value of the object that a path names, while output cards are built or a component rule ranges over
 // rule parameters. No operand when there is none.
 Value SetUpOperand(IS& is, ByteView path);
-// The item that the rule parameter of a path stands on while output cards are built; none without one.
-DIADDR GetParmData(IS& is, ByteView path);
+// The rule parameter of a path, 0 when the path has none or one on its way stands on nothing. With `check`,
+// also 0 when the parameter's object cannot be fetched from the card last referred to, or is invalid.
+uint16_t GetParmData(IS& is, ByteView path, bool check);
 // The next floating component of the type after `from` that belongs with the recorded object `anchor`; none
 // when there is no more.
 DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type);

@@ -24,7 +24,10 @@ class RuleCheck {
   // One expression, which component rules may frame with a START_OF_RULE head.
   void Run() {
     if (code_.size() >= RuleNode::kHeadSize && LoadBE16(code_.data()) == uint16_t(Opcode::START_OF_RULE)) {
+      const size_t framed = LoadBE16(code_.data() + 2);
       code_ = code_.subspan(RuleNode::kHeadSize);
+      // A component rule whose frame is empty, or does not fit its entry, is never read: it holds, or fails.
+      if (!isMapRule_ && (framed == 0 || framed != code_.size())) return;
     }
     for (size_t open = 1; open > 0; --open) {
       Require(code_.size() >= RuleNode::kHeadSize);

@@ -34,10 +34,13 @@ Value CopiedValue(IS& is, DS& ds, DIADDR address) {
   }
   // An empty number stays empty, to be written in its absent form, not as a zero.
   if (!type.isNumber() || operand->length == 0) return operand;
-  // A binary number was made the value of its kind already.
+  // A binary number was made the value of its kind already. Binary integers have no implied places, whatever
+  // their length: the writer puts an integer's digits back as they are.
   if (type.isBinary() || type.isZoned()) {
     if (type.isZoned()) ZonedToMP(is, *operand);
-    if (operand->isMP() && operand->mp.scale() < type.digitLimits.minPlaces) {
+    const bool hasPlaces =
+        type.isZoned() || type.binaryKind() == BinaryKind::Packed || type.binaryKind() == BinaryKind::BCD;
+    if (hasPlaces && operand->isMP() && operand->mp.scale() < type.digitLimits.minPlaces) {
       operand->mp.SetImpliedPlaces(type.digitLimits.minPlaces);
     }
   } else {

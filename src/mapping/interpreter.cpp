@@ -109,6 +109,9 @@ class BuildRun {
   Flow Exit();
   Flow Damaged();
   uint32_t& TopCounter() { return out_.lpLoopCounts[out_.wLoopDepth]; }
+  // The counter that a slot loop names; none beyond the slots that were ever loaded.
+  uint32_t* SlotCounter();
+  uint32_t SlotDistance() const { return Long(1) & 0xFFFFFFu; }
   Flow PopCounterAndExit() {
     --out_.wLoopDepth;
     return Exit();
@@ -384,24 +387,27 @@ Flow BuildRun::LoopCountMin() {
   return Repeat(Word(1));
 }
 
-// The high byte of the operand names the counter slot, the rest is the distance. Neither pops its slot.
+// The high byte of a slot loop's operand names its counter slot, the rest is the distance. Neither pops its
+// slot.
+uint32_t* BuildRun::SlotCounter() {
+  const uint32_t slot = Long(1) >> 24;
+  return slot < out_.lpLoopCounts.size() ? &out_.lpLoopCounts[slot] : nullptr;
+}
+
 Flow BuildRun::LoopSlot() {
-  const uint32_t operand = Long(1);
-  const uint32_t slot = operand >> 24;
-  if (slot >= out_.lpLoopCounts.size()) return Damaged();
+  uint32_t* counter = SlotCounter();
+  if (!counter) return Damaged();
   // A slot that no COUNT_PUSH loaded counts down from the largest value: only the produced test ends it.
-  if (--out_.lpLoopCounts[slot] != 0 && Has(Register::Produced)) return Repeat(operand & 0xFFFFFF);
+  if (--*counter != 0 && Has(Register::Produced)) return Repeat(SlotDistance());
   return Exit();
 }
 
 Flow BuildRun::LoopSlotAlways() {
-  const uint32_t operand = Long(1);
-  const uint32_t slot = operand >> 24;
-  if (slot >= out_.lpLoopCounts.size()) return Damaged();
-  uint32_t& counter = out_.lpLoopCounts[slot];
+  uint32_t* counter = SlotCounter();
+  if (!counter) return Damaged();
   // A slot that was never loaded would repeat the body some four thousand million times.
-  if (counter == 0) return Exit();
-  if (--counter != 0) return Repeat(operand & 0xFFFFFF);
+  if (*counter == 0) return Exit();
+  if (--*counter != 0) return Repeat(SlotDistance());
   return Exit();
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr Flags<OperandFlag> kBinaryValue = {OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric,
                                              OperandFlag::Inline};
-constexpr size_t kLongestInteger = 10;  // bytes
 
 // Gives a packed or BCD number the implied places of its type.
 void ApplyImpliedPlaces(Operand& operand, uint8_t places) {
@@ -31,7 +30,7 @@ void ApplyImpliedPlaces(Operand& operand, uint8_t places) {
   operand.mp.Assign(digits, places, negative);
 }
 
-// An integer of any length up to ten bytes, in the byte order that the kind names: its magnitude, most
+// An integer of any length, in the byte order that the kind names: its magnitude, most
 // significant byte first, and its sign.
 struct Integer {
   std::vector<uint8_t> magnitude;
@@ -143,12 +142,76 @@ Value WholeCardOperand(IS& is, uint16_t index) {
         ApplyImpliedPlaces(operand, type->digitLimits.minPlaces);
         break;
       default:
-        if (operand.length <= kLongestInteger) GetBinaryStuff(is, operand, type->numberKind);
+        GetBinaryStuff(is, operand, type->numberKind);
         break;
     }
   }
   return value;
 }
+
+// The floating component that follows a recorded object at its level. Between the two lie only the
+// component's own contents (deeper than the object), the partitions that the component is recorded through,
+// and the partitioned types and audit links recorded for the object or for a component found before; any
+// other object at the level or above belongs to something else and ends the search.
+class FollowingComponent {
+ public:
+  FollowingComponent(const IS& is, const DI& anchor, TypeId type)
+      : is_(is), anchorType_(anchor.wType), level_(anchor.byLevel), type_(type) {}
+
+  // The first such component recorded after `start`, the object or the last component found.
+  DIADDR After(ItemRef start) {
+    DI last = *start;
+    uint16_t page = start.address().page();
+    for (ItemRef item = ItemAfter(std::move(start)); item; item = ItemAfter(std::move(item))) {
+      if (item.address().page() != page) {
+        page = item.address().page();
+        if (PageEndsSearch(item.page())) return {};
+      }
+      if (item->byLevel > level_) continue;
+      if (item->byLevel < level_) return {};
+      if (item->wType == type_) return item.address();
+      if (!RecordedWith(last, *item) && !IsPartitionOfWanted(item->wType)) return {};
+      last = *item;
+    }
+    return {};
+  }
+
+ private:
+  // A page whose directory shows, before any component of the type, an object of the object's own type at
+  // its level or above, or shows the first component above the level, holds no component of the object:
+  // the scan would stop there.
+  bool PageEndsSearch(const WFPage& page) const {
+    const uint16_t wanted = page.directory(type_).wFirst;
+    const uint16_t another = page.directory(anchorType_).wFirst;
+    if (another != 0 && (wanted == 0 || another < wanted) && page[another].byLevel <= level_) return true;
+    return wanted != 0 && page[wanted].byLevel < level_;
+  }
+
+  // Whether the item stands for the same object as the one recorded before it: its partitioned parent, or
+  // its audit link.
+  bool RecordedWith(const DI& before, const DI& item) const {
+    if (item.dwOffset != before.dwOffset || item.dwLength != before.dwLength) return false;
+    const TypeRec& type = is_.type(before.wType);
+    return (type.parent == item.wType && is_.type(item.wType).isPartitioned()) ||
+           type.auditLink == item.wType;
+  }
+
+  // Whether the type is one of the partitions of the wanted type, at any depth.
+  bool IsPartitionOfWanted(TypeId type) const {
+    for (size_t steps = 0; type != 0 && steps < is_.map().types.size(); ++steps) {
+      const TypeId parent = is_.type(type).parent;
+      if (parent == 0 || !is_.type(parent).isPartitioned()) return false;
+      if (parent == type_) return true;
+      type = parent;
+    }
+    return false;
+  }
+
+  const IS& is_;
+  const TypeId anchorType_;
+  const uint8_t level_;
+  const TypeId type_;
+};
 
 }  // namespace
 
@@ -171,7 +234,7 @@ void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
     operand.flags.Clear(OperandFlag::Negative);
     return;
   }
-  const Integer value = ReadInteger(Take(bytes, kLongestInteger), kind);
+  const Integer value = ReadInteger(bytes, kind);
   if (bytes.size() == 1 || bytes.size() == 2 || bytes.size() == 4) {
     operand.SetInteger(SmallMagnitude(value.magnitude), value.negative);
     operand.flags.Set(kBinaryValue);
@@ -184,7 +247,7 @@ void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
   operand.flags.Set({OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric});
 }
 
-uint16_t FindRuleParm(IS& is, ByteView path, bool check) {
+uint16_t GetParmData(IS& is, ByteView path, bool check) {
   const uint16_t card = CardOfPath(is, path);
   if (card >= is.lpCards.size() || card >= is.rules.cards.size()) return 0;
   ByteView rest = is.isBuilding() ? Drop(path, 2) : path;
@@ -247,11 +310,6 @@ uint16_t FindRuleParm(IS& is, ByteView path, bool check) {
   return item && !item->isInvalid() ? found : 0;
 }
 
-DIADDR GetParmData(IS& is, ByteView path) {
-  const uint16_t rp = FindRuleParm(is, path, false);
-  return rp != 0 ? is.rules.rp(rp).current : DIADDR{};
-}
-
 Value SetUpOperand(IS& is, ByteView path) {
   const uint16_t card = CardOfPath(is, path);
   if (card >= is.lpCards.size()) return {};
@@ -260,7 +318,7 @@ Value SetUpOperand(IS& is, ByteView path) {
   if (is.isBuilding() && path.size() < 4) return WholeCardOperand(is, card);
   if (!ds) return {};
 
-  const uint16_t r = FindRuleParm(is, path, false);
+  const uint16_t r = GetParmData(is, path, false);
   if (r == 0) return {};
   const RP& rp = is.rules.rp(r);
   const ItemRef item = GethpDI(*ds, rp.current);
@@ -338,22 +396,9 @@ DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type) {
     const ItemRef firstComponent = Get1stContainedDI(object, comps.front().type);
     return !firstComponent || found.address() < firstComponent.address() ? found.address() : DIADDR{};
   }
-  // Otherwise it follows the object, at its level, with nothing between them at that level or above.
-  const uint8_t level = object->byLevel;
-  bool leftLevel = false;
-  for (ItemRef item = ItemAfter(GethpDI(ds, from && from > anchor ? from : anchor)); item;
-       item = ItemAfter(std::move(item))) {
-    if (!leftLevel) {
-      if (item->byLevel == level) {
-        if (item->wType == type) return item.address();
-        continue;
-      }
-      leftLevel = true;
-    }
-    if (item->byLevel > level) continue;
-    return item->byLevel == level && item->wType == type ? item.address() : DIADDR{};
-  }
-  return {};
+  const DI anchorItem = *object;
+  ItemRef start = from && from > anchor ? GethpDI(ds, from) : object.Clone();
+  return start ? FollowingComponent(is, anchorItem, type).After(std::move(start)) : DIADDR{};
 }
 
 }  // namespace nexapi

@@ -8,12 +8,11 @@
 #include <bit>
 
 #include "base/bytes.h"
+#include "charset/codec.h"
 #include "storage/navigation.h"
 
 namespace nexapi {
 namespace {
-
-constexpr uint8_t kShiftIn = 0x0F;
 
 // Writes the bytes at the output position, and commits them.
 void WriteAtPosition(IS& is, ByteView bytes) {
@@ -101,22 +100,17 @@ class Reservation {
   // Whether the provisional output may stay in front of the held bytes: when there is none to compare, or
   // when it begins with the same bytes. Only the output built so far counts; less of it than the held bytes
   // is a difference.
+  //
+  // In a set with shift bytes every piece of text or syntax starts and ends in single-byte state, so a
+  // shift-in that ends the committed output belongs to the text before it, and neither the held bytes nor the
+  // provisional ones have a part in it. The comparison stays the same when the object begins with a
+  // shift-out: that one meets the last held byte only after the flush, where the object is placed.
   bool KeepsProvisional(ByteView held) const {
     const OutputLevel& level = out_.MapLS;
     if (level.dwCommit == 0 || level.dwCommit == level.dwPos || level.bySyntax.Has(SyntaxBit::SYN_OPEN)) {
       return true;
     }
-    uint32_t from = level.dwCommit;
-    // A shift-in that ends the committed output will merge with the object's shift-out; the provisional
-    // bytes are then compared from the shift-in on.
-    if (has(BuiltFlag::ShiftOut) && !held.empty()) {
-      const CardBytes before = OutputBytes(is_, from - 1, 1);
-      if (!before.bytes.empty() && before.bytes[0] == kShiftIn) {
-        held = held.first(held.size() - 1);
-        --from;
-      }
-    }
-    const CardBytes provisional = OutputBytes(is_, from, static_cast<uint32_t>(held.size()));
+    const CardBytes provisional = OutputBytes(is_, level.dwCommit, static_cast<uint32_t>(held.size()));
     return provisional.bytes.size() == held.size() && Equal(provisional.bytes, held);
   }
 

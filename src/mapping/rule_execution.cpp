@@ -124,9 +124,10 @@ Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t ruleInsta
   if (code.size() < RuleNode::kHeadSize) return {};
   RuleNode start(code.data());
   uint32_t length = static_cast<uint32_t>(code.size());
-  // A rule framed as a component rule is taken for its expression.
+  // A rule framed as a component rule is taken for its expression, which begins right after the frame's
+  // head whether the frame counts it as its payload or not.
   if (start.opcode() == Opcode::START_OF_RULE) {
-    start = start.Inside();
+    start = RuleNode(start.head() + RuleNode::kHeadSize);
     length -= RuleNode::kHeadSize;
     if (length < RuleNode::kHeadSize) return {};
   }

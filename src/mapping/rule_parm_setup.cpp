@@ -100,6 +100,11 @@ class ParmSetUp {
     rules_.currentScope = rules_.scopeBase;
     Walk();
     is_.rules.lpRule = start_;
+    if (rootLost_) {
+      // The rule is left with nothing to stand on.
+      for (size_t r = firstMade_; r < rules_.parms.size(); ++r) rules_.parms[r].flags.Set(RPFlag::Unusable);
+      return;
+    }
     for (const uint16_t card : cards_) Position(card);
   }
 
@@ -109,13 +114,14 @@ class ParmSetUp {
     if (map < rules_.lpOutCounts.size()) rules_.lpOutCounts[map] = 0;
     const uint16_t base = map < is_.lpMaps.size() ? is_.lpMaps[map].firstRP : 0;
     rules_.parms.resize(size_t{base} + 1);
+    firstMade_ = rules_.parms.size();
     cards_ = RuleCards(is_);
     for (const uint16_t card : cards_) rules_.cards[card] = {};
   }
 
   void Walk() {
     RuleNode node = start_;
-    while (node && node.head() < end_) {
+    while (node && node.head() < end_ && !rootLost_) {
       if (std::find(memberLists_.begin(), memberLists_.end(), node) != memberLists_.end())
         PushOpEnt(is_, node);
       Act(node);
@@ -178,7 +184,10 @@ class ParmSetUp {
       invalidPending_ = false;
       return;
     }
-    PrepareCardOperand(card, !words.done());
+    if (!PrepareCardOperand(card, !words.done())) {
+      rootLost_ = true;
+      return;
+    }
     if (words.done()) return;
     if (words.Peek() == WordOf(PathMarker::AnyOccurrence)) {
       words.Next();
@@ -290,6 +299,8 @@ class ParmSetUp {
       rp.parent = parent;
       AppendSibling(rules_.rp(parent).child, added);
     }
+    // ISERROR and its kin look at invalid objects from the top of the path down.
+    if (rp.is(RPFlag::FirstLevel) && invalidPending_) rp.flags.Set(RPFlag::AdmitsInvalid);
     if (wanted.fixed && wanted.index == kLastIndex && !is_.lpCards[card].isInput())
       rules_.cards[card].lastRefs.push_back(added);
     return added;
@@ -321,17 +332,17 @@ class ParmSetUp {
     }
     wanted.fixed = false;
     wanted.floating = false;
-    const uint16_t floating = Add(card, 0, root, wanted);
-    if (invalidPending_) rules_.rp(floating).flags.Set(RPFlag::AdmitsInvalid);
+    Add(card, 0, root, wanted);
     invalidPending_ = false;
   }
 
-  // The operand of the card's whole data, which the stepping searches in.
-  void PrepareCardOperand(uint16_t index, bool hasSteps) {
+  // The operand of the card's whole data, which the stepping searches in. False when the card's recorded
+  // root object cannot be fetched.
+  bool PrepareCardOperand(uint16_t index, bool hasSteps) {
     Card& card = is_.lpCards[index];
-    if (card.wOperand) return;
+    if (card.wOperand) return true;
     DS* ds = is_.DSOf(card);
-    if (!ds) return;
+    if (!ds) return true;
     Operand& operand = BindCardOperand(is_, card, *ds);
     if (card.flags.Has(CardFlag::RootIsItem)) {
       operand.flags.Set(OperandFlag::Value);
@@ -340,11 +351,12 @@ class ParmSetUp {
       operand.form = Form::Text;
     }
     if (hasSteps && card.diRoot) {
-      if (const ItemRef root = GethpDI(*ds, card.diRoot)) {
-        operand.offset = root->dwOffset;
-        operand.length = root->dwLength;
-      }
+      const ItemRef root = GethpDI(*ds, card.diRoot);
+      if (!root) return false;
+      operand.offset = root->dwOffset;
+      operand.length = root->dwLength;
     }
+    return true;
   }
 
   // Puts every parameter of the card on its first occurrence.
@@ -445,6 +457,8 @@ class ParmSetUp {
   std::vector<uint16_t> cards_;
   std::vector<RuleNode> memberLists_;
   bool invalidPending_ = false;
+  size_t firstMade_ = 1;   // the first parameter of this rule
+  bool rootLost_ = false;  // a card's root object could not be fetched: the set-up ends there
 };
 
 }  // namespace

@@ -124,6 +124,16 @@ uint16_t GetRuleParm(IS& is) {
   return static_cast<uint16_t>(parms.size() - 1);
 }
 
+namespace {
+
+// Whether what follows `before` among its siblings is the floating component of its object, which is found
+// again with that object and not positioned as a child of its own.
+bool FollowsItsObject(const RuleState& rules, uint16_t before) {
+  return before != 0 && rules.rp(before).is(RPFlag::HasTwin);
+}
+
+}  // namespace
+
 void RefindTwin(IS& is, uint16_t card, uint16_t r) {
   RP& rp = is.rules.rp(r);
   if (!rp.is(RPFlag::HasTwin) || rp.sibling == 0) return;
@@ -274,17 +284,22 @@ class OpenGroupPositioning {
       : is_(is), rules_(is.rules), card_(card), ds_(*is.DSOf(is.lpCards[card])) {}
 
   uint32_t Run(uint16_t r) {
-    const uint32_t start = GroupStart(rules_.rp(r).type);
+    const RP& rp = rules_.rp(r);
+    const std::optional<uint32_t> start = GroupStart(rp.type);
+    // With no open group to go by, what lies beside the parameter is taken from the start of the output,
+    // the parameter itself with it.
+    if (!start && !rp.is(RPFlag::FirstLevel)) return SiblingsUpTo(r);
     uint32_t missing = 0;
-    for (uint16_t c = rules_.rp(r).child; c != 0; c = rules_.rp(c).sibling) {
-      if (rules_.rp(c).scope == rules_.rp(r).scope) missing += Position(c, start);
+    for (uint16_t before = 0, c = rp.child; c != 0; before = c, c = rules_.rp(c).sibling) {
+      if (rules_.rp(c).scope == rules_.rp(r).scope && !FollowsItsObject(rules_, before))
+        missing += Position(c, start.value_or(0));
     }
     return missing;
   }
 
  private:
-  // Where the innermost open group of the type, or of a type above it, began; 0 without one.
-  uint32_t GroupStart(TypeId type) const {
+  // Where the first open group of the type, or of a type below it, began, from the outermost in.
+  std::optional<uint32_t> GroupStart(TypeId type) const {
     const OutputState& output = is_.output;
     for (uint32_t level = 1; level <= output.wGSDepth && level < output.lpGS.size(); ++level) {
       if (output.lpGS[level].type == type) return output.lpGS[level].startPos;
@@ -295,7 +310,18 @@ class OpenGroupPositioning {
         if (at == type) return output.lpGS[level].startPos;
       }
     }
-    return 0;
+    return std::nullopt;
+  }
+
+  uint32_t SiblingsUpTo(uint16_t r) {
+    const uint32_t scope = rules_.rp(r).scope;
+    uint32_t missing = 0;
+    for (uint16_t before = 0, s = rules_.rp(rules_.rp(r).parent).child; s != 0;
+         before = s, s = rules_.rp(s).sibling) {
+      if (rules_.rp(s).scope == scope && !FollowsItsObject(rules_, before)) missing += Position(s, 0);
+      if (s == r) break;
+    }
+    return missing;
   }
 
   uint32_t Position(uint16_t c, uint32_t start) {
@@ -384,9 +410,9 @@ uint32_t ResetDown(IS& is, uint16_t card, uint16_t r) {
   std::vector<OpenGroup> groups;
   const StepCard stepCard = StepCardOf(is, card, groups);
   uint32_t missing = 0;
-  for (uint16_t c = rules.rp(r).child; c != 0; c = rules.rp(c).sibling) {
+  for (uint16_t before = 0, c = rules.rp(r).child; c != 0; before = c, c = rules.rp(c).sibling) {
     RP& child = rules.rp(c);
-    if (child.scope != rules.rp(r).scope) continue;
+    if (child.scope != rules.rp(r).scope || FollowsItsObject(rules, before)) continue;
     child.first = {};
     child.current = GetContainedDI(stepCard, container, address, StepOf(is, child), WhichOf(child));
     rules.typeCursor[child.type] = child.current;

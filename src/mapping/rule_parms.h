@@ -61,10 +61,6 @@ inline uint16_t WhichOf(const RP& rp) { return rp.is(RPFlag::Fixed) ? rp.index +
 // Re-finds the floating component that follows the object of `rp`, and positions its children.
 void RefindTwin(IS& is, uint16_t card, uint16_t rp);
 
-// The parameter of a path, none when it has none or it stands on nothing; with `check`, also none when its
-// object cannot be fetched or is invalid.
-uint16_t FindRuleParm(IS& is, ByteView path, bool check);
-
 // The first item of the parameter's type inside the container.
 DIADDR G1CDI(IS& is, const Container& container, const RP& rp, uint16_t card);
 // FindComment, the floating component of an object, is declared with the rule functions.

@@ -99,13 +99,12 @@ class SeriesStart {
         item = earlier.Clone();
       }
     }
-    uint32_t short_ = item ? 0 : 1;
-    if (rp.is(RPFlag::Fixed) && rp.index > 1) {
-      for (uint16_t k = 1; k < rp.index && item; ++k) {
-        item = GetNextDI(std::move(item));
-        if (!item) short_ = 1;
-      }
-      if (!item && short_ == 0) short_ = 2;
+    // The n-th occurrence is n - 1 steps on from the first.
+    const uint16_t wanted = rp.is(RPFlag::Fixed) && rp.index > 1 ? rp.index : 1;
+    uint16_t found = item ? 1 : 0;
+    while (item && found < wanted) {
+      item = GetNextDI(std::move(item));
+      if (item) ++found;
     }
     if (item) {
       rp.current = item.address();
@@ -113,7 +112,8 @@ class SeriesStart {
       return false;
     }
     rules_.typeCursor[rp.type] = {};
-    return short_ == 1 && TypeIsOpen(is_, rp.type, start, end);
+    // One short: that occurrence may be the one being built.
+    return found + 1 == wanted && TypeIsOpen(is_, rp.type, start, end);
   }
 
   IS& is_;
@@ -147,26 +147,17 @@ void PushOpEnt(IS& is, RuleNode node) {
   rules.currentScope = number;
 }
 
-bool InitializeSeriesRPs(IS& is, RuleNode node) {
+SeriesRPs InitializeSeriesRPs(IS& is, RuleNode node) {
   RuleState& rules = is.rules;
-  uint32_t scope = 0;
   for (uint32_t number = rules.scopeCount(); number > rules.scopeBase; --number) {
-    if (rules.scopePositions[number] == node) {
-      scope = number;
-      break;
-    }
+    if (rules.scopePositions[number] == node) return SeriesStart(is, number).Run();
   }
-  if (scope == 0) return false;
-  SeriesRPs pairs = SeriesStart(is, scope).Run();
-  if (pairs.empty()) return false;
-  rules.seriesLists.push_back(std::move(pairs));
-  return true;
+  return {};
 }
 
-bool UpdateSeriesRPs(IS& is) {
+bool UpdateSeriesRPs(IS& is, SeriesRPs& list) {
   RuleState& rules = is.rules;
-  if (rules.seriesLists.empty()) return false;
-  for (const SeriesPair& pair : rules.seriesLists.back()) {
+  for (const SeriesPair& pair : list) {
     if (GetNextRuleParm(is, pair.card, pair.rp)) return true;
     RP& rp = rules.rp(pair.rp);
     if (rp.first) {
@@ -176,11 +167,8 @@ bool UpdateSeriesRPs(IS& is) {
     }
     ResetDown(is, pair.card, pair.rp);
   }
+  list.clear();
   return false;
-}
-
-void FreeSeriesRPs(IS& is) {
-  if (!is.rules.seriesLists.empty()) is.rules.seriesLists.pop_back();
 }
 
 }  // namespace nexapi

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/endian.h"
+#include "build/anonymous_syntax.h"
 #include "mapfile/instructions.h"
 #include "mapping/output_position.h"
 #include "mapping/syntax_placement.h"
@@ -109,11 +110,7 @@ class SyntaxStep {
   BStr LiteralOperand(size_t offset) const { return is_.Literal(Word(offset) + 1); }
   // The current value of the syntax item, if it has one.
   Delim* CurrentValue(TypeId item) const;
-  Buffer Expand(BStr text) const {
-    Buffer expanded = is_.NewBuffer();
-    CopyLiteral(text, is_.map().mapCharset, expanded);
-    return expanded;
-  }
+  Buffer Expand(BStr text) const { return ExpandedLiteral(is_, text, is_.map().mapCharset); }
   bool IsAlways() const { return level_.bySyntax.Has(SyntaxBit::SYN_ALWAYS); }
   bool HasValue() const { return level_.byBuild.Has(BuildBit::BUILD_VALUE); }
 
@@ -325,9 +322,10 @@ bool SyntaxStep::LiteralSyntax() {
 
 bool SyntaxStep::ValueSyntax() {
   const Twin& twin = kTwins[op_ - Op(Instruction::VAR_PLAIN)];
-  if (twin.skippable && Skipped()) return true;
+  // Without a value the instruction is not there at all: a skip waits for the next one.
   Delim* value = CurrentValue(Word(1));
   if (!value) return true;
+  if (twin.skippable && Skipped()) return true;
   if (!WriteConditionHolds(twin.when)) return true;
   const size_t next = pc_ + 3;
   if (twin.forget == Forget::Always ||
@@ -419,9 +417,9 @@ bool SyntaxStep::LiteralTrailer() {
 }
 
 void SyntaxStep::ValueTrailer() {
-  if (op_ == Op(Instruction::VAR_TRAIL_SKIPPABLE) && Skipped()) return;
   const Delim* value = CurrentValue(Word(1));
   if (!value) return;
+  if (op_ == Op(Instruction::VAR_TRAIL_SKIPPABLE) && Skipped()) return;
   const Buffer expanded = Expand(value->value());
   if (IsAlways()) {
     const std::optional<uint32_t> placed = PlaceSyntax(is_, expanded.view(), context_.shiftCharset);

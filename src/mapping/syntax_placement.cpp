@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "build/anonymous_syntax.h"
 #include "charset/codec.h"
 #include "mapping/output_position.h"
 
 namespace nexapi {
 
-bool UsesShiftBytes(CharSet set) { return !WeShouldUseICU(set) && HasShifts(set); }
-
-bool MapUsesShifts(const IS& is) { return UsesShiftBytes(is.map().mapCharset); }
+bool MapUsesShifts(const IS& is) { return ShiftsAtSeams(is, is.map().mapCharset); }
 
 std::optional<uint32_t> PlaceSyntax(IS& is, ByteView text, bool shifts) {
   if (text.empty()) return 0;

@@ -9,10 +9,7 @@
 
 namespace nexapi {
 
-// Whether syntax in the set is written with shift-out and shift-in bytes that may meet at a seam: a set
-// that ICU does not serve, whose texts shift.
-bool UsesShiftBytes(CharSet set);
-// The same for the map's own set.
+// Whether the map's own set writes shift-out and shift-in bytes that may meet at a seam.
 bool MapUsesShifts(const IS& is);
 
 // Reserves the bytes as anonymous syntax and copies them there: into the newest held entry when syntax is

@@ -6,6 +6,9 @@
 // becomes its value. Whatever the source, the bytes are final once written.
 #include "mapping/syntax_writers.h"
 
+#include <optional>
+
+#include "build/anonymous_syntax.h"
 #include "mapping/group_stack.h"
 #include "mapping/syntax_placement.h"
 #include "storage/navigation.h"
@@ -23,14 +26,12 @@ class SyntaxWriter {
 
  private:
   void FramingSyntax(const SyntaxObject& syntax, SerializerCommand command);
-  // The bytes of the item's last occurrence in the card that copies read from; empty when it has none.
-  Buffer LastOccurrence(TypeId item);
+  // The bytes of the item's last occurrence in the card that copies read from, which may be none at all
+  // (an occurrence of optional white space); nothing when the item did not occur there.
+  std::optional<Buffer> LastOccurrence(TypeId item);
   void WriteLiteral(BStr text, bool shifts) {
-    Buffer expanded = is_.NewBuffer();
-    CopyLiteral(text, is_.map().mapCharset, expanded);
-    Write(expanded.view(), shifts);
+    WriteAnonymousSyntax(is_, ExpandedLiteral(is_, text, is_.map().mapCharset).view(), shifts);
   }
-  void Write(ByteView bytes, bool shifts);
 
   IS& is_;
   const TypeRec& type_;
@@ -43,21 +44,24 @@ void SyntaxWriter::FramingSyntax(const SyntaxObject& syntax, SerializerCommand c
     return;
   }
   const TypeId item = syntax.value;
-  const bool shifts = UsesShiftBytes(type_.charset);
+  const bool shifts = ShiftsAtSeams(is_, type_.charset);
   if (const DelimId id = is_.delims.FindSource(item); id != 0 && is_.delims[id].hasValue()) {
     return WriteLiteral(is_.delims[id].value(), shifts);
   }
-  if (const Buffer found = LastOccurrence(item); !found.empty()) return Write(found.view(), shifts);
+  if (const std::optional<Buffer> found = LastOccurrence(item)) {
+    WriteAnonymousSyntax(is_, found->view(), shifts);
+    return;
+  }
   if (const std::optional<BStr> text = GetCtrlChar(is_, item, syntax.defaultLiteral))
     WriteLiteral(*text, shifts);
 }
 
-Buffer SyntaxWriter::LastOccurrence(TypeId item) {
-  Buffer bytes = is_.NewBuffer();
+std::optional<Buffer> SyntaxWriter::LastOccurrence(TypeId item) {
   DS* source = is_.output.lpCopyDS ? is_.output.lpCopyDS : is_.lpCurDS;
-  if (!source) return bytes;
+  if (!source) return std::nullopt;
   const ItemRef last = GethpDI(*source, source->items.lastDI(item));
-  if (!last) return bytes;
+  if (!last) return std::nullopt;
+  Buffer bytes = is_.NewBuffer();
   Value operand = is_.GetOperand();
   operand->wf = source;
   operand->diaddr = last.address();
@@ -72,17 +76,17 @@ Buffer SyntaxWriter::LastOccurrence(TypeId item) {
 void SyntaxWriter::Delimiter() {
   const SyntaxObject& delimiter = type_.delimiter;
   if (!delimiter) return;
-  const bool shifts = UsesShiftBytes(type_.charset);
+  const bool shifts = ShiftsAtSeams(is_, type_.charset);
   if (!delimiter.isVariable()) return WriteLiteral(is_.Literal(delimiter.value), shifts);
 
   const TypeId item = delimiter.value;
-  if (const DelimId id = is_.delims.FindSource(item); id != 0 && is_.delims[id].hasValue()) {
-    return WriteLiteral(is_.delims[id].value(), shifts);
-  }
+  DelimId id = is_.delims.FindSource(item);
+  if (id != 0 && is_.delims[id].hasValue()) return WriteLiteral(is_.delims[id].value(), shifts);
   if (delimiter.defaultLiteral == 0) return;
   const BStr text = is_.Literal(delimiter.defaultLiteral);
   if (!text.bytes().empty()) {
-    const DelimId id = is_.delims.GetDelimiter();
+    // The item's record without a value takes the default, so that the next call finds it.
+    if (id == 0) id = is_.delims.GetDelimiter();
     Delim& made = is_.delims[id];
     made.wSource = item;
     made.byFlags.Set({DelimFlag::Fixed, DelimFlag::Lasting});
@@ -90,19 +94,6 @@ void SyntaxWriter::Delimiter() {
     made.SetLiteral(text);
   }
   WriteLiteral(text, shifts);
-}
-
-// The bytes go to the output and are final, or join the newest held entry up to its mark.
-void SyntaxWriter::Write(ByteView bytes, bool shifts) {
-  const std::optional<uint32_t> placed = PlaceSyntax(is_, bytes, shifts);
-  if (!placed) return;
-  OutputLevel& level = is_.output.MapLS;
-  if (HeldSyntax& held = is_.output.lpHeld; !held.empty()) {
-    held.newest().mark = held.newest().used();
-  } else {
-    level.dwPos += *placed;
-    level.dwCommit = level.dwPos;
-  }
 }
 
 }  // namespace

@@ -105,7 +105,6 @@ struct RuleState {
     openBase = 0;
     currentScope = 0;
     lpSeriesResults.clear();
-    seriesLists.clear();
     lpOutCounts.assign(map.maps.size(), 0);
   }
   void BeginOutputCard() {}
@@ -128,7 +127,6 @@ struct RuleState {
   size_t openBase = 0;
   uint32_t currentScope = 0;
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
-  std::vector<SeriesRPs> seriesLists;         // of the series functions iterating now, innermost last
   std::vector<uint32_t> lpOutCounts;          // by map: the values given since the rule was set up
 };
 

@@ -48,14 +48,16 @@ Encoding Encoding::OrderedLike(ByteView text) const {
   const auto isMarkedLittleEndian = [&](size_t width) {
     return StartsWith(text, {kLittleEndianMark, width});
   };
-  if (set_ == CharSet::IcuUtf16 && !isMarkedLittleEndian(2)) return {CharSet::IcuUtf16BE, *cache_};
-  if (set_ == CharSet::IcuUtf32 && !isMarkedLittleEndian(4)) return {CharSet::IcuUtf32BE, *cache_};
-  return WithoutMark();
+  if (set_ == CharSet::IcuUtf16)
+    return {isMarkedLittleEndian(2) ? CharSet::IcuUtf16LE : CharSet::IcuUtf16BE, *cache_};
+  if (set_ == CharSet::IcuUtf32)
+    return {isMarkedLittleEndian(4) ? CharSet::IcuUtf32LE : CharSet::IcuUtf32BE, *cache_};
+  return *this;
 }
 
 Encoding Encoding::WithoutMark() const {
-  if (set_ == CharSet::IcuUtf16) return {CharSet::IcuUtf16LE, *cache_};
-  if (set_ == CharSet::IcuUtf32) return {CharSet::IcuUtf32LE, *cache_};
+  if (set_ == CharSet::IcuUtf16) return {CharSet::IcuUtf16BE, *cache_};
+  if (set_ == CharSet::IcuUtf32) return {CharSet::IcuUtf32BE, *cache_};
   return *this;
 }
 

@@ -59,7 +59,8 @@ class Encoding {
   // order of `text`. Use it for positions inside that text and for fragments that join or match it. Any other
   // set gives itself.
   Encoding OrderedLike(ByteView text) const;
-  // The same for a text that the engine writes, which is little-endian.
+  // The same for a piece of text that the engine writes: without a mark, and so big-endian, as unmarked text
+  // is read.
   Encoding WithoutMark() const;
 
   CharSet set() const { return set_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "build/date_packing.h"
 #include "storage/navigation.h"
 #include "validate/binary_number.h"
 #include "validate/date_item.h"
@@ -72,7 +73,12 @@ void TakeValue(IS& is, const TypeRec& type, Operand& operand) {
     GetBinaryStuff(is, operand, type.numberKind);
     operand.DropLock();
   } else if (type.isDateTime()) {
-    ValidateDateTime(is, type.editString, type.charset, is.GetDataPtr(operand), nullptr, type.language);
+    // The digits of a packed or BCD date are read as ASCII text.
+    const std::optional<Buffer> digits =
+        type.isBinary() ? UnpackBcdDate(is.GetDataPtr(operand), type.fixedSize) : std::nullopt;
+    is.values.dt = DT::Blank();
+    ValidateDateTime(is, type.editString, digits ? CharSet::ASCII : type.charset,
+                     digits ? digits->view() : is.GetDataPtr(operand), nullptr, type.language);
     operand.SetDate(is.values.dt, is.pool);
     operand.format = type.editString;
   }

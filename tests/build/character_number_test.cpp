@@ -127,7 +127,7 @@ TEST_F(CharacterNumberTest, DigitsAreThoseOfTheItemsSet) {
   EXPECT_EQ(HexOf(Lay(wide, "1.5").bytes), "00 31 00 35");
   EXPECT_EQ(HexOf(Lay(icu, "1.5").bytes), "31 00 35 00");
   EXPECT_EQ(HexOf(Lay(arabic, "1.5").bytes), "61 06 65 06");
-  EXPECT_EQ(HexOf(Lay(marked, "1.5").bytes), "31 00 35 00");  // no byte-order mark inside the number
+  EXPECT_EQ(HexOf(Lay(marked, "1.5").bytes), "00 31 00 35");  // no mark inside the number, so big-endian
   const NumberLayout layout = Lay(overflow, "123");
   EXPECT_EQ(HexOf(layout.bytes), "23 00 23 00");
   EXPECT_FALSE(layout.valid);

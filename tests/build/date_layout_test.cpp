@@ -352,9 +352,9 @@ TEST_F(DateWriting, IcuSetsTakeTheLocaleSymbols) {
   const std::string french = Compiled({DAY, " ", MONTH});
   const Written out = Write(french, dt, {.set = CharSet::IcuUtf8, .language = kFrench});
   EXPECT_EQ(out.text, "mercredi mars");
-  // Pieces carry no byte-order mark, and the engine writes UTF-16 little-endian.
+  // Pieces carry no byte-order mark, and so are big-endian, as unmarked text is read.
   EXPECT_EQ(Write(Compiled({YY, MON}), dt, {.set = CharSet::IcuUtf16}).text,
-            Encoded("24Mar", Charset::IcuUtf16Le));
+            Encoded("24Mar", Charset::IcuUtf16Be));
   // Eras are those of the Japanese calendar only.
   DT heisei = Read("{CCYYMMDD}", "19890108");
   EXPECT_EQ(Write(Compiled({EY}), heisei, {.set = CharSet::IcuUtf8}).text, "H01");

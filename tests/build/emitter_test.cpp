@@ -87,6 +87,25 @@ TEST(Emitter, ATerminatorTakesTheCurrentValueOfItsSyntaxItem) {
   }
 }
 
+// The syntax of an item's own program is written whenever the item is, even where syntax is written only
+// for objects that follow; a program that begins with a rollback first drops what is provisional.
+TEST(Emitter, AnItemProgramWritesItsSyntaxAndMayRollBackFirst) {
+  for (const bool rollback : {false, true}) {
+    Map map;
+    Item item = map.TextItem("Name");
+    Program own;
+    if (rollback) own.Emit(Ins::ROLLBACK);
+    own.Emit(Ins::LIT_FIRM, Literal("<")).Emit(Ins::COPY_DATA, item).Emit(Ins::LIT_FIRM, Literal(">"));
+    item.BuiltBy(own);
+    Program program;
+    program.Emit(Ins::ALWAYS_OFF).Emit(Ins::LIT_PLAIN, ",").Rule(item, Text("abc"));
+    map.Output("Out", item).BuiltBy(program);
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << rollback;
+    EXPECT_EQ(result.output(), rollback ? "<abc>" : ",<abc>") << rollback;
+  }
+}
+
 TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
   const struct {
     const char* name;
@@ -104,6 +123,13 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
          return map.TextItem("V").Initiator("<").Terminator(">").NoneLiteral("N/A", NoneForm::AfterInitiator);
        },
        "<N/A"},
+      {"a none literal in EBCDIC, its white space the EBCDIC space",
+       [](Map& map) {
+         const Syntax none =
+             Syntax(Literal(Ebcdic("N")) + WhiteSpace() + Literal(Ebcdic("A"))).In(Charset::Ebcdic);
+         return map.TextItem("V").In(Charset::Ebcdic).NoneLiteral(none, NoneForm::InPlaceOfSyntax);
+       },
+       Hex("D5 40 C1")},
       {"default text of the format, and no pads",
        [](Map& map) { return map.NumberItem("V").Format({number::DefaultText("n/a")}).PadRight(5, " "); },
        "n/a"},
@@ -113,6 +139,12 @@ TEST(Emitter, AnItemWithoutAValueIsWrittenInItsAbsentForm) {
          return map.NumberItem("V").Format({number::DefaultText(std::string(300, 'd'))});
        },
        std::string(300, 'd')},
+      {"a date's default text, its length one byte whatever the map says",
+       [](Map& map) {
+         map.Flag(MapFlag::LongDefaultTexts);
+         return map.DateItem("V", {date::DefaultText("none"), date::CCYY});
+       },
+       "none"},
       {"pads over the whole width", [](Map& map) { return map.TextItem("V").PadRight(5, "*"); }, "*****"},
       {"a pad of two bytes, and a zero for the odd byte",
        [](Map& map) { return map.TextItem("V").PadRight(5, "ab"); }, std::string("abab") + '\0'},

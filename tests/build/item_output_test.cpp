@@ -34,6 +34,23 @@ TEST_F(ItemOutput, RightJustifiedTextIsRecordedAfterItsPads) {
   EXPECT_EQ(is().output.MapLS.dwCommit, 6u);
 }
 
+// An empty value without pads takes no bytes and leaves no data item; with pads it is its pads, recorded.
+TEST_F(ItemOutput, AnEmptyValueIsWrittenOnlyAsItsPads) {
+  const Type bare = map.TextItem("Bare");
+  const Type padded = map.TextItem("Padded").PadRight(3);
+  Start(map.Sequence("Both", {bare, padded}));
+  EXPECT_TRUE(WriteTextItem(is(), Id(bare), Text("").get()));
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(is().output.MapLS.dwPos, 0u);
+  EXPECT_TRUE(WriteTextItem(is(), Id(padded), Text("").get()));
+  EXPECT_EQ(Output(), "   ");
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].wType, Id(padded));
+  EXPECT_EQ(items[0].dwOffset, 0u);
+  EXPECT_EQ(items[0].dwLength, 3u);
+}
+
 TEST_F(ItemOutput, ContentIsKeptForThePartitionAndTheTypeAboveIt) {
   const Type escaped = map.TextItem("Escaped").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "ab");
   const Type kind = map.Sequence("Kind").Partitions({escaped});

@@ -65,6 +65,21 @@ TEST(TextItems, AreConvertedIntoTheSetOfTheirType) {
   }
 }
 
+// In UTF-16 with a byte-order mark, the items of a card are written without one, so no mark stands between
+// them and none takes the room of a character that its field can hold.
+TEST(TextItems, InMarkedUtf16CarryNoMarkOfTheirOwn) {
+  Map map;
+  const Type a = map.TextItem("A");
+  const Type b = map.TextItem("B");
+  const Card in = map.Input("In", map.Delimited("In", ",", {a, b}));
+  const Type cut = map.TextItem("Cut").In(Charset::IcuUtf16).Size(0, 4);
+  const Type plain = map.TextItem("Plain").In(Charset::IcuUtf16);
+  map.Output("Out", map.Sequence("Out", {cut, plain}), {{cut, in[a]}, {plain, in[b]}});
+  const RunResult result = RunMap(map, {"abc,d"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0061 0062 0064"));  // 'abd'.encode('utf-16-be')
+}
+
 // A set served by ICU pads with its own blank, counted in bytes.
 TEST(TextItems, ArePaddedInTheSetOfTheirType) {
   Map map;
@@ -101,6 +116,52 @@ TEST(TextItems, ReleaseTheDelimitersTheyHoldAndReadBack) {
   const RunResult read = RunMap(reader, {written.output()});
   EXPECT_EQ(read.code, NEX_OK);
   EXPECT_EQ(read.output(), "a,?cd");
+}
+
+// In UTF-16 with a byte-order mark the card carries no mark, so its texts are written big-endian, as a reader
+// takes text without a mark; they read back as what they were written from.
+TEST(TextItems, InMarkedUtf16ReadBackAsWritten) {
+  const auto fields = [](Map& map) {
+    return std::vector<Type>{map.TextItem("Name").In(Charset::IcuUtf16),
+                             map.TextItem("City").In(Charset::IcuUtf16)};
+  };
+  Map writer;
+  const Type name = writer.TextItem("N");
+  const Type city = writer.TextItem("C").In(Charset::IcuUtf8);
+  const Card in = writer.Input("In", writer.Delimited("In", ",", {name, city}));
+  const std::vector<Type> out = fields(writer);
+  const Type row = writer.Delimited("Row", Syntax(Utf16Be(";")).In(Charset::IcuUtf16), {out[0], out[1]});
+  writer.Output("Out", row, {{out[0], in[name]}, {out[1], in[city]}});
+  const RunResult written = RunMap(writer, {"ab,Z\xC3\xBCrich"});
+  ASSERT_EQ(written.code, NEX_OK);
+  EXPECT_EQ(written.output(), Hex("0061 0062 003B 005A 00FC 0072 0069 0063 0068"));  // .encode('utf-16-be')
+
+  Map reader;
+  const std::vector<Type> back = fields(reader);
+  const Card card = reader.Input(
+      "In", reader.Delimited("Row", Syntax(Utf16Be(";")).In(Charset::IcuUtf16), {back[0], back[1]}));
+  const Type name2 = reader.TextItem("N");
+  const Type city2 = reader.TextItem("C").In(Charset::IcuUtf8);
+  reader.Output("Out", reader.Delimited("Out", ",", {name2, city2}),
+                {{name2, card[back[0]]}, {city2, card[back[1]]}});
+  const RunResult read = RunMap(reader, {written.output()});
+  EXPECT_EQ(read.code, NEX_OK);
+  EXPECT_EQ(read.output(), "ab,Z\xC3\xBCrich");
+}
+
+// A padded item of a type that an external serializer serves is written by the engine, with the release
+// characters that its text needs.
+TEST(TextItems, ThatArePaddedReleaseTheirDelimitersWhateverTheirDocumentType) {
+  Map map;
+  const Type x = map.TextItem("X");
+  const Card in = map.Input("In", map.Sequence("In", {x}));
+  const Type p = map.TextItem("P").External(2).PadRight(4);
+  const Type q = map.TextItem("Q");
+  const Type row = map.Delimited("Row", ",", {p, q}).Release("?");
+  map.Output("Out", row, {{p, in[x]}, {q, Text("z")}});
+  const RunResult result = RunMap(map, {"a,b"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a?,b ,z");
 }
 
 // Two double-byte runs in a row: the shift-in that ends the first and the shift-out that begins the second

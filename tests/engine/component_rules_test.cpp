@@ -177,5 +177,19 @@ TEST(ComponentRules, ARuleFramedOtherwiseDoesNotHold) {
   }
 }
 
+// A rule whose frame holds nothing has nothing to refuse.
+TEST(ComponentRules, AnEmptyRuleHolds) {
+  Row row;
+  Map& map = row.With(Eq(Ref(row.value), Text("x")));
+  const size_t rule = map.OffsetOf(Section::Rules);  // u16 mark, u16 size, START_OF_RULE, the condition
+  std::string bytes = map.Bytes();
+  EXPECT_NE(MapRunner(bytes).Run({"k,12,,abc"}).code, NEX_OK);
+  bytes.replace(rule + 2, 2, std::string("\0\x04", 2));
+  bytes.replace(rule + 6, 2, std::string("\0\0", 2));
+  const RunResult result = MapRunner(bytes, {.trace = NEX_TRACE_VALIDATION}).Run({"k,12,,abc"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_THAT(result.trace, Not(HasSubstr("COMPONENT RULE")));
+}
+
 }  // namespace
 }  // namespace nexapi::test

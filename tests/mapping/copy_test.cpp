@@ -78,6 +78,35 @@ TEST(Copy, BinaryPackedAndZonedNumbersKeepTheirValue) {
       {Hex("12 34 5C") + "1234E" + Hex("FE FF"), Hex("00 00 1D") + "0000J" + Hex("01 00")});
 }
 
+// Packed and BCD dates are read by their digits and written back as the same digits; binary integers of
+// any length keep their digits, and no implied places, as packed numbers do. Each is copied both as an
+// object and, framed by an initiator, as the data of its own program.
+TEST(Copy, BinaryDatesAndIntegersOfAnyLengthKeepTheirValue) {
+  const std::vector<date::Element> ymd = {date::CCYY, date::MM, date::DD};
+  // 2024-12-29 packed with an F sign, and as BCD; 12345 in three bytes low first, -2 in five high first.
+  const std::string values =
+      Hex("02 02 41 22 9F") + Hex("20 24 12 29") + Hex("39 30 00") + Hex("FF FF FF FF FE");
+  ExpectRoundTrip(
+      [&ymd](Map& map) {
+        const Type row =
+            map.Fixed("Row", {map.PackedDateItem("Packed", 8, ymd), map.BcdDateItem("Bcd", 8, ymd),
+                              map.IntegerItem("Three", 3, ByteOrder::Little).Places(2),
+                              map.IntegerItem("Five", 5, ByteOrder::Big)});
+        return map.Sequence("File", {Many(row)});
+      },
+      {values,
+       values + Hex("02 02 30 11 5F") + Hex("19 99 01 31") + Hex("FF FF FF") + Hex("00 00 00 00 01")});
+  ExpectRoundTrip(
+      [&ymd](Map& map) {
+        const Type row =
+            map.Sequence("Row", {map.PackedDateItem("Packed", 8, ymd).Initiator("P"),
+                                 map.BcdDateItem("Bcd", 8, ymd).Initiator("B"),
+                                 map.IntegerItem("Three", 3, ByteOrder::Little).Places(2).Initiator("I")});
+        return map.Sequence("File", {Many(row)});
+      },
+      {"P" + Hex("02 02 41 22 9F") + "B" + Hex("20 24 12 29") + "I" + Hex("39 30 00")});
+}
+
 // A partitioned object is rebuilt by the program of the partition that it was found as.
 TEST(Copy, APartitionedComponentIsBuiltAsItsPartition) {
   ExpectRoundTrip(
@@ -159,6 +188,65 @@ TEST(Copy, AnAbsentGroupWithoutAProgramLeavesTheCopySourcesAlone) {
   const RunResult result = RunMap(map, {"<a><b>"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "<a><b>");
+}
+
+// A group that a rule builds while a copy is under way, from another input object or from nothing, runs its
+// program on copy sources of its own: the copy that was under way goes on where it was.
+TEST(Copy, AGroupBuiltInsideACopyLeavesTheCopySourcesAlone) {
+  const struct {
+    const char* name;
+    bool fromInput;
+    std::string expected;
+  } cases[] = {
+      {"an input object", true, "<a>[xyz]<b>"},
+      {"nothing", false, "<a>[   ]<b>"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Type row = map.Sequence("Row", {map.TextItem("Name").Initiator("<").Terminator(">")});
+    const Type box = map.Sequence("Box", {map.TextItem("V").PadRight(3)}).Initiator("[").Terminator("]");
+    const Group file = map.Sequence("File", {Many(row), Optional(box)});
+    const Card in = map.Input("In", file);
+    Program program;
+    program.Emit(Ins::ALWAYS_OFF).Emit(Ins::COPY_TYPE, row).Emit(Ins::ALWAYS_ON);
+    program.Rule(box, c.fromInput ? Expr(in[box]) : None());
+    program.Emit(Ins::ALWAYS_OFF).Emit(Ins::COPY_TYPE, row);
+    file.BuiltBy(program);
+    map.Output("Out", file, in);
+
+    const RunResult result = RunMap(map, {"<a><b>[xyz]"});
+    EXPECT_EQ(result.code, NEX_OK) << c.name;
+    EXPECT_EQ(result.output(), c.expected) << c.name;
+  }
+}
+
+// A group that has no program is copied as the floating components that belong to it, each by its own
+// program or, without one, as its value; nothing of the group itself is written.
+TEST(Copy, AGroupWithoutAProgramIsCopiedAsItsFloatingComponents) {
+  const struct {
+    const char* name;
+    bool noteHasProgram;
+    std::string expected;
+  } cases[] = {
+      {"notes with their syntax", true, "#1;#3;#4;"},
+      {"notes as values", false, "134"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Type a = map.TextItem("A").Initiator("A:").Terminator(";");
+    const Type b = map.TextItem("B").Initiator("B:").Terminator(";");
+    Item note = map.NumberItem("Note").Initiator("#").Terminator(";");
+    if (!c.noteHasProgram) note = note.WithoutProgram();
+    const Type record =
+        map.Sequence("Record", {a, b}).Floating(note).Initiator("R").Terminator("\n").WithoutProgram();
+    const Type file = map.Sequence("File", {Many(record)});
+    const Card in = map.Input("In", file);
+    map.Output("Out", file, in);
+
+    const RunResult result = RunMap(map, {"R#1;#3;A:x;B:y;\nR#4;A:x;B:y;\n"});
+    EXPECT_EQ(result.code, NEX_OK) << c.name;
+    EXPECT_EQ(result.output(), c.expected) << c.name;
+  }
 }
 
 // A group that separates its components by white space writes its literal where it opens and after each

@@ -106,6 +106,34 @@ TEST_F(GroupStack, AGroupBehindItsOwnHeldSyntaxStartsAfterIt) {
   EXPECT_EQ(level().dwCommit, 2u);
 }
 
+// A group that begins behind syntax of its own starts after the held bytes; groups opened inside it, at the
+// output position, start before them. Once the held bytes are written, each group covers only its own.
+TEST_F(GroupStack, GroupsInsideOneBehindHeldSyntaxLeaveTheHeldBytesOut) {
+  const mapbuilder::Type mid = map.Sequence("Mid", {inner});
+  const mapbuilder::Type top = map.Sequence("Top", {mid});
+  Begin();
+  Hold("<", {HeldFlag::HELD_KEEP, HeldFlag::HELD_FIRM}, id(top));
+  Open(top);
+  Open(mid);
+  Open(inner);
+  EXPECT_EQ(is().output.lpGS[1].startPos, 3u);
+  EXPECT_EQ(is().output.lpGS[2].startPos, 2u);
+  EXPECT_EQ(is().output.lpGS[3].startPos, 2u);
+  WriteItem(name, "xyz");
+  level().dwCommit = level().dwPos;
+  EXPECT_EQ(Output(), "ab<xyz");
+  // The innermost finds the held bytes two levels up, the middle one in its parent, the outer one in itself.
+  Close();
+  Close();
+  Close();
+  for (const mapbuilder::Type group : {inner, mid, top}) {
+    SCOPED_TRACE(TypeOf(group).id);
+    const DI item = ItemsOf(group).at(0);
+    EXPECT_EQ(item.dwOffset, 3u);
+    EXPECT_EQ(item.dwLength, 3u);
+  }
+}
+
 TEST_F(GroupStack, PaddingIsInheritedUntilTheGroupThatAskedForItEnds) {
   Begin();
   Open(outer);
@@ -187,6 +215,37 @@ TEST_F(GroupSyntax, AVariableDelimiterTakesTheItemsValueOrItsDefault) {
   EXPECT_TRUE(is().delims[id1].isLinked());
   PopGroupStack(is());
   EXPECT_FALSE(is().delims[id1].isLinked());
+}
+
+// A literal terminator needs a record only to carry a release character; a syntax item's always has one.
+TEST_F(GroupSyntax, TerminatorsGetARecordWhenTheyNeedOne) {
+  const mapbuilder::Type plain = map.Delimited("Plain", ",", {name}).Terminator("!");
+  const mapbuilder::Type released = map.Delimited("Released", ",", {name}).Terminator("!").Release("?");
+  const mapbuilder::Type current = map.Delimited("Current", ",", {name}).Terminator(LastValueOf(sep, "#"));
+  Start(record);
+  PushGroupStack(is(), id(plain));
+  EXPECT_EQ(is().output.topGroup().termId, 0u);
+  EXPECT_FALSE(is().output.topGroup().flags.Has(GSFlag::TermActive));
+  PopGroupStack(is());
+
+  PushGroupStack(is(), id(released));
+  const DelimId withRelease = is().output.topGroup().termId;
+  ASSERT_NE(withRelease, 0u);
+  EXPECT_NE(withRelease, is().output.topGroup().delimId);
+  EXPECT_EQ(is().delims[withRelease].wSource, 0u);
+  EXPECT_EQ(AsText(is().delims[withRelease].release.bytes()), "?");
+  EXPECT_TRUE(is().delims[withRelease].isLinked());
+  PopGroupStack(is());
+  EXPECT_FALSE(is().delims[withRelease].isLinked());
+
+  PushGroupStack(is(), id(current));
+  const DelimId fromItem = is().output.topGroup().termId;
+  ASSERT_NE(fromItem, 0u);
+  EXPECT_EQ(is().delims[fromItem].wSource, id(sep));
+  EXPECT_EQ(is().delims[fromItem].wMatchLen, 1u);
+  EXPECT_TRUE(is().output.topGroup().flags.Has(GSFlag::TermActive));
+  PopGroupStack(is());
+  EXPECT_FALSE(is().delims[fromItem].isLinked());
 }
 
 TEST_F(GroupSyntax, LongSyntaxIsKeptWhole) {

@@ -78,6 +78,20 @@ TEST(Interpreter, CountedLoopsStopAtTheirCountOrWhenNothingIsProduced) {
   }
 }
 
+// A rule asked for a further combination after nothing was produced is not evaluated at all: a FAIL in it
+// never runs, and it counts as no value.
+TEST(Interpreter, ARepeatAfterNothingProducedEvaluatesNothing) {
+  Rig rig;
+  Program p;
+  const Label end = p.Later();
+  p.Emit(Ins::ALWAYS_OFF).Emit(Ins::ALT_BEGIN).Emit(Ins::REPEAT_ON);
+  p.Rule(rig.item, Fail(Text("stop"))).Emit(Ins::ALT_END, end);
+  p.Rule(rig.item, Text("b")).Emit(Ins::ALT_END, end).Emit(Ins::CHOICE_END).Place(end);
+  const RunResult result = rig.Run(p);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "b");
+}
+
 // A loop that must run its count does so even when nothing is produced, unless a ROLLBACK follows it.
 TEST(Interpreter, LoopCountMinRunsItsFullCountUnlessARollbackFollows) {
   for (const bool rollback : {false, true}) {
@@ -131,6 +145,28 @@ TEST(Interpreter, AResumedChoiceSkipsAsManyAlternativesAsFailed) {
   EXPECT_EQ(result.output(), "3");
 }
 
+// A group that stays empty takes back its own syntax; what merged into its entry, because syntax was written
+// unconditionally when the group began, goes to the entry before it and reaches the output with the next
+// object.
+TEST(Interpreter, AnEmptyGroupGivesItsMergedSyntaxToTheEntryBefore) {
+  struct Case {
+    bool alwaysAtBegin;
+    std::string expected;
+  } const cases[] = {{true, "<xv"}, {false, "<v"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    // The trailer waits on its own: no group begins right after it.
+    p.Emit(Ins::ALWAYS_OFF).Emit(Ins::LIT_TRAIL, "<").Emit(Ins::MARK);
+    if (c.alwaysAtBegin) p.Emit(Ins::ALWAYS_ON);
+    p.Emit(Ins::GROUP_BEGIN, rig.list).Emit(Ins::LIT_PLAIN, "x").Emit(Ins::GROUP_END, rig.list);
+    p.Rule(rig.item, Text("v"));
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected);
+  }
+}
+
 // A copy that finds nothing keeps the provisional output: the ROLLBACK behind it is never executed.
 TEST(Interpreter, TheRollbackAfterACopyOfDataIsSkipped) {
   Rig rig;
@@ -140,6 +176,24 @@ TEST(Interpreter, TheRollbackAfterACopyOfDataIsSkipped) {
   const RunResult result = rig.Run(p);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "xy");
+}
+
+// A copy that finds nothing lets firm held syntax out when syntax is written unconditionally, and forgets it
+// otherwise.
+TEST(Interpreter, ACopyOfNothingWritesOrForgetsTheHeldSyntax) {
+  struct Case {
+    Ins mode;
+    std::string expected;
+  } const cases[] = {{Ins::ALWAYS_ON, "<!"}, {Ins::ALWAYS_OFF, "!"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Program p;
+    p.Emit(Ins::ALWAYS_OFF).Emit(Ins::LIT_TRAIL, "<").Emit(c.mode);
+    p.Emit(Ins::COPY_DATA, rig.item).Emit(Ins::LIT_FIRM, "!");
+    const RunResult result = rig.Run(p);
+    EXPECT_EQ(result.code, NEX_OK) << c.expected;
+    EXPECT_EQ(result.output(), c.expected);
+  }
 }
 
 // A FAIL in the last rule of a card ends the run with its code, and the card is not reported as built.

@@ -297,6 +297,69 @@ TEST_F(ShiftMerge, EveryObjectEndingWithTheShiftInLosesIt) {
   EXPECT_EQ(records[1].dwLength, 3u);
 }
 
+// A shift-in that ends the committed output belongs to the text before it: the provisional bytes behind it
+// are compared with the whole oldest held entry, as anywhere else, whether or not the object that follows
+// begins with a shift-out. That shift-out goes with the last byte before the object: a held shift-in, or,
+// when nothing is held and no provisional byte stays, the committed one.
+TEST_F(ShiftMerge, HeldSyntaxBehindACommittedShiftInIsComparedWhole) {
+  struct Case {
+    std::string provisional;
+    std::string held;
+    std::string expected;  // after "\x0E" "AB"
+  };
+  const std::string object =
+      "\x0E"
+      "CD"
+      "\x0F";
+  const Case cases[] = {
+      // A one-byte entry that differs takes the provisional byte's place.
+      {",", ";", "\x0F;" + object},
+      {",", ",", "\x0F,," + object},
+      {",;", ",;", "\x0F,;,;" + object},
+      {",;", ",:", "\x0F,:" + object},
+      {",",
+       "\x0E"
+       "XY"
+       "\x0F",
+       "\x0F\x0E"
+       "XY"
+       "CD"
+       "\x0F"},
+      {"", "", "CD\x0F"},
+  };
+  Start(record);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.provisional + "|" + c.held);
+    level() = {};
+    WriteItem(name,
+              "\x0E"
+              "AB"
+              "\x0F");
+    Write(c.provisional);
+    level().dwCommit = 4;
+    Hold(c.held);
+    const auto room =
+        SetTypeBuilt(is(), {.typePlus1 = id(name) + 1u, .size = 4, .flags = BuiltFlag::ShiftOut});
+    ASSERT_TRUE(room);
+    const bool merged = level().bySyntax.Has(SyntaxBit::SYN_SIDROP);
+    level().bySyntax.Clear(SyntaxBit::SYN_SIDROP);
+    const std::string bytes = merged ? object.substr(1) : object;
+    ASSERT_EQ(room->size(), bytes.size());
+    CopyBytes(room->data(), AsBytes(bytes));
+    EXPECT_EQ(Output(),
+              "\x0E"
+              "AB" +
+                  c.expected);
+  }
+  // Only the text whose shift-in went lost a byte.
+  const std::vector<DI> items = ItemsOf(name);
+  ASSERT_EQ(items.size(), 2 * std::size(cases));
+  for (size_t i = 0; i + 2 < items.size(); i += 2) EXPECT_EQ(items[i].dwLength, 4u);
+  EXPECT_EQ(items[items.size() - 2].dwLength, 3u);
+  EXPECT_EQ(items.back().dwOffset, 3u);
+  EXPECT_EQ(items.back().dwLength, 3u);
+}
+
 TEST_F(ShiftMerge, TheLastByteOfAPackedNumberIsNoShiftIn) {
   Start(record);
   WriteItem(amount, std::string("\x10\x0F", 2));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mapbuilder/big_endian.h"
 #include "mapbuilder/functions.h"
 #include "support/run_map.h"
 
@@ -40,6 +41,11 @@ TEST(RuleExecution, StepsThroughTheCombinationsOfTwoCardsTheFirstFastest) {
       {[](const TwoCards& t) { return t.a[t.letter].First() + t.b[t.digit]; }, "x1,x2"},
       {[](const TwoCards& t) { return t.a[t.letter].Last() + t.b[t.digit]; }, "z1,z2"},
       {[](const TwoCards& t) { return Expr(t.a[t.letter].Nth(4)); }, ""},
+      // The second, the first, the last and any occurrence are four parameters.
+      {[](const TwoCards& t) {
+         return t.a[t.letter].Nth(2) + t.a[t.letter].First() + t.a[t.letter].Last() + t.a[t.letter];
+       },
+       "yxzx,yxzy,yxzz"},
       // NONE joins as nothing.
       {[](const TwoCards& t) { return t.a[t.letter].Nth(4) + t.b[t.digit]; }, "1,2"},
       // Two references to one path share a parameter, and so stand on the same occurrence.
@@ -109,6 +115,21 @@ TEST(RuleExecution, ARestrictedMapRefusesItsFunctionsBeforeEvaluating) {
     if (!restricted) {
       EXPECT_EQ(result.output(), "x,y");
     }
+  }
+}
+
+// A rule framed as component rules are is taken for the expression that the frame holds or precedes.
+TEST(RuleExecution, AFramedRuleIsTakenForItsExpression) {
+  Expr holding(Op::START_OF_RULE, U16(static_cast<unsigned>(Op::CONSTANT)) + Counted16(U32(7)));
+  Expr preceding(Op::START_OF_RULE);
+  preceding.children.push_back(Int(7));
+  for (const Expr& rule : {holding, preceding}) {
+    Map map;
+    const Item number = map.NumberItem("Number");
+    map.Output("Out", number, rule);
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "7");
   }
 }
 

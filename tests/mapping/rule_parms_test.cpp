@@ -99,20 +99,46 @@ TEST(RuleParms, StepOverInvalidObjectsUnlessTheRuleAsksAboutThem) {
   }
 }
 
-// The floating components that follow an object go with it, and the objects go on after their last one.
+// A group found invalid is passed over too, unless the rule asks whether what lies in it is invalid.
+TEST(RuleParms, LookIntoInvalidGroupsOnlyForTheFunctionsThatAskAboutThem) {
+  for (const bool asks : {false, true}) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item value = map.NumberItem("Value");
+    const Group row = map.Delimited("Row", ";", {name, Many(value)}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row).Restart()}));
+    const Item word = map.TextItem("Word");
+    const Expr rule = asks ? If(IsError(in[row][value]), Text("bad"), Text("ok")) + in[row][name]
+                           : in[row][name] + in[row][value];
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule}});
+    const RunResult result = RunMap(map, {"a;1\nb;x\nc;3\n"});
+    EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(result.output(), asks ? "oka,badb,okc" : "a1,c3");
+  }
+}
+
+// The floating components that follow an object go with it, and the objects go on after their last one; an
+// object without one has none, whether it stands at the top of the card or inside a group.
 TEST(RuleParms, StepThroughTheFloatingComponentsOfEachObject) {
-  Map map;
-  const Item name = map.TextItem("Name");
-  const Item text = map.TextItem("Text");
-  const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
-  const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
-  const Card in = map.Input("In", map.Sequence("File", {Many(entry)}).Floating(note));
-  const Item word = map.TextItem("Word");
-  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
-             {{word, in[entry][name] + in[entry].Floating(note)[text]}});
-  const RunResult result = RunMap(map, {"E:a;#1;#2;E:b;#3;E:c;"});
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "a1,a2,b3,c");
+  for (const bool inSection : {false, true}) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item text = map.TextItem("Text");
+    const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
+    const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
+    const Group section =
+        map.Sequence("Section", {Many(entry)}).Initiator("S:").Terminator("/").Floating(note);
+    const Group file = map.Sequence("File", {Many(entry)}).Floating(note);
+    const Card in = map.Input("In", inSection ? map.Sequence("Doc", {Many(section)}) : file);
+    const Path entries = inSection ? in[section][entry] : in[entry];
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, entries[name] + entries.Floating(note)[text]}});
+    const std::string entriesData = "E:a;E:b;#1;#2;E:c;#3;";
+    const RunResult result = RunMap(map, {inSection ? "S:" + entriesData + "/" : entriesData});
+    EXPECT_EQ(result.code, NEX_OK) << inSection;
+    EXPECT_EQ(result.output(), "a,b1,b2,c3") << inSection;
+  }
 }
 
 // A path to a type of which the card holds nothing does not make the rule step through the objects on the

@@ -155,7 +155,8 @@ TEST(SyntaxInstructions, LiteralsAndCurrentValuesAreExpandedWhole) {
   }
 }
 
-// A current-value instruction for a syntax item without a value writes nothing.
+// A current-value instruction for a syntax item without a value writes nothing, and leaves a skip to the
+// next instruction that may be skipped.
 TEST(SyntaxInstructions, ASyntaxItemWithoutAValueWritesNothing) {
   Rig rig;
   Program p;
@@ -163,7 +164,8 @@ TEST(SyntaxInstructions, ASyntaxItemWithoutAValueWritesNothing) {
     p.Emit(Ins::LIT_FIRM, "-");
     op == Ins::VAR_REPEAT ? p.Emit(op, rig.mark, int64_t{3}) : p.Emit(op, rig.mark);
   }
-  p.Emit(Ins::LIT_FIRM, "!");
+  p.Emit(Ins::SKIP_NEXT).Emit(Ins::VAR_OPTIONAL, rig.mark).Emit(Ins::VAR_TRAIL_SKIPPABLE, rig.mark);
+  p.Emit(Ins::LIT_OPTIONAL, "s").Emit(Ins::LIT_FIRM, "!");
   const RunResult result = rig.Run(p);
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "-----!");

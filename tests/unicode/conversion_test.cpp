@@ -111,7 +111,7 @@ TEST_F(ConversionTest, AFragmentTakesTheByteOrderOfItsText) {
 }
 
 TEST_F(ConversionTest, ConvertsTheRunsOfALiteral) {
-  EXPECT_EQ(Literal(ASCII, IcuUtf16, "\4\1\1x\2\0"sv), "\4\1\2x\0\2\0"s);
+  EXPECT_EQ(Literal(ASCII, IcuUtf16, "\4\1\1x\2\0"sv), "\4\1\2\0x\2\0"s);
   EXPECT_EQ(Literal(NATIVE, EBCDIC, "\1\1A\0"sv), "\1\1\xC1\0"s);
   EXPECT_EQ(Literal(ASCII, kCodePage1140, "\6\0\3\1\1A\0\0"sv), "\6\0\3\1\1\xC1\0\0"s);
   EXPECT_EQ(Literal(kCodePage1140, IcuUtf8, "\1\x64" + Repeated("\x9F", 100)),

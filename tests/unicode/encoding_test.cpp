@@ -204,7 +204,7 @@ TEST_F(EncodingTest, WritesAsciiAsAFragment) {
       {UNICODE, "\0001\0A"sv},
       {CII, "#1#A"},
       {kCodePage1140, "\xF1\xC1"},
-      {IcuUtf16, "1\0A\0"sv},
+      {IcuUtf16, "\0001\0A"sv},
       {kIso2022Kr, "1A"},
       {kAbsentSet, ""},
   };

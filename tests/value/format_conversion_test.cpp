@@ -44,7 +44,7 @@ TEST_F(FormatConversion, ChangesOnlyTheTextsOfANumberFormat) {
       {SJIS, EBCDIC, "05 01 2D 00", "05 01 60 00"},
       {ASCII, EBCDIC, "03 05 00 09 00 2C 01 2C 14 00 15 00", "03 05 00 09 00 2C 01 6B 14 00 15 00"},
       {ASCII, UNICODE, "01 03 00 4E 2F 41 05 01 2D 00", "01 06 00 00 4E 00 2F 00 41 05 02 00 2D 00"},
-      {ASCII, IcuUtf16, "05 01 2D 00", "05 02 2D 00 00"},
+      {ASCII, IcuUtf16, "05 01 2D 00", "05 02 00 2D 00"},
       {ASCII, MIXED, "05 01 2D 00", "05 01 2D 00"},
   };
   for (const auto& c : cases) EXPECT_EQ(Number(FromHex(c.format), c.from, c.to), c.expected);
