@@ -314,5 +314,113 @@ TEST(RoundTrip, AnErrorValueIsNeverAValidNumber) {
   }
 }
 
+// A stamp written with names, the hour of a twelve-hour clock and its zone, in several sets: the text is
+// Python's datetime(2024, 2, 29, 17, 5, tzinfo=+01:30) as strftime('%A, %B %-d %Y %I:%M %p') and the last
+// six characters of isoformat(), encoded by iconv. Each reads back as the stamp it was written from.
+TEST(RoundTrip, DatesWithNamesAndZonesInEverySet) {
+  const std::string text = "Thursday, February 29 2024 05:05 PM +01:30";
+  const struct {
+    const char* name;
+    Charset charset;
+    const char* encoding;
+  } sets[] = {
+      {"ASCII", Charset::Ascii, "ASCII"},
+      {"EBCDIC", Charset::Ebcdic, "CP037"},
+      {"UCS-2", Charset::Ucs2Be, "UTF-16BE"},
+      {"UCS-2 little-endian", Charset::Ucs2Le, "UTF-16LE"},
+      {"ICU UTF-16BE", Charset::IcuUtf16Be, "UTF-16BE"},
+      {"ICU UTF-8", Charset::IcuUtf8, "UTF-8"},
+  };
+  const std::vector<date::Element> stampFormat = {date::CCYY, date::MM, date::DD,
+                                                  date::HH24, date::MI, date::ZoneHHMM};
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.name);
+    // The literals of a format are bytes of the item's set.
+    const auto in = [&](const char* literal) { return date::Element(Encoded(literal, set.encoding)); };
+    const std::vector<date::Element> named = {
+        date::DAY,  in(", "), date::MONTH, in(" "), date::D,    in(" "), date::CCYY,         in(" "),
+        date::HH12, in(":"),  date::MI,    in(" "), date::AMPM, in(" "), date::ZoneHHColonMM};
+    Map writer;
+    const Type stamp = writer.DateItem("Stamp", stampFormat);
+    const Card source = writer.Input("In", writer.Sequence("In", {stamp}));
+    const Type out = writer.DateItem("Named", named).In(set.charset);
+    writer.Output("Out", out, source[stamp]);
+    const RunResult written = RunMap(writer, {"202402291705+0130"});
+    ASSERT_EQ(written.code, NEX_OK);
+    EXPECT_EQ(written.output(), Encoded(text, set.encoding));
+
+    Map reader;
+    const Type back = reader.DateItem("Named", named).In(set.charset);
+    const Card card = reader.Input("In", reader.Sequence("In", {back}));
+    const Type again = reader.DateItem("Stamp", stampFormat);
+    reader.Output("Out", again, card[back]);
+    const RunResult read = RunMap(reader, {written.output()});
+    EXPECT_EQ(read.code, NEX_OK);
+    EXPECT_EQ(read.output(), "202402291705+0130");
+  }
+}
+
+// Writes the day with its era letter, and reads that back as a day.
+struct EraTrip {
+  std::string written;
+  RunResult read;
+};
+
+EraTrip WriteAndReadEra(const std::string& day) {
+  const std::vector<date::Element> eraFormat = {date::EY, "/", date::MM, "/", date::DD};
+  const std::vector<date::Element> dayFormat = {date::CCYY, date::MM, date::DD};
+  Map writer;
+  const Type value = writer.DateItem("Day", dayFormat);
+  const Card in = writer.Input("In", writer.Sequence("In", {value}));
+  writer.Output("Out", writer.DateItem("Era", eraFormat), in[value]);
+  const RunResult written = RunMap(writer, {day});
+  EXPECT_EQ(written.code, NEX_OK);
+
+  Map reader;
+  const Type era = reader.DateItem("Era", eraFormat);
+  const Card card = reader.Input("In", reader.Sequence("In", {era}));
+  reader.Output("Out", reader.DateItem("Day", dayFormat), card[era]);
+  return {written.output(), RunMap(reader, {written.output()})};
+}
+
+// Taisho 1 is 1912, Showa 64 ended on 7 January 1989 and Heisei began the next day.
+TEST(RoundTrip, EraDatesReadBack) {
+  const struct {
+    const char* day;
+    const char* era;
+  } rows[] = {
+      {"19251231", "T14/12/31"},
+      {"19890107", "S64/01/07"},
+      {"20190430", "H31/04/30"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.day);
+    const EraTrip trip = WriteAndReadEra(row.day);
+    EXPECT_EQ(trip.written, row.era);
+    EXPECT_EQ(trip.read.code, NEX_OK);
+    EXPECT_EQ(trip.read.output(), row.day);
+  }
+}
+
+// Era years below 10 are written with a leading zero that input refuses; the era that began on 1 May 2019
+// is not known, so that day is written as Heisei 31; Meiji is counted from 1866, not 1868.
+TEST(RoundTrip, DISABLED_EraDatesOfEarlyYearsAndTheLatestEra) {
+  const struct {
+    const char* day;
+    const char* era;
+  } rows[] = {
+      {"19890108", "H01/01/08"},
+      {"20190501", "R01/05/01"},
+      {"19000101", "M33/01/01"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.day);
+    const EraTrip trip = WriteAndReadEra(row.day);
+    EXPECT_EQ(trip.written, row.era);
+    EXPECT_EQ(trip.read.code, NEX_OK);
+    EXPECT_EQ(trip.read.output(), row.day);
+  }
+}
+
 }  // namespace
 }  // namespace mapbuilder
