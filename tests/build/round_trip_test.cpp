@@ -130,6 +130,7 @@ std::vector<Type> Presentations(Map& map) {
       map.BcdItem("Bcd", 5, 2),
       map.ZonedItem("Zoned", 9, 2),
       map.ZonedItem("EbcdicZoned", 9, 2).In(Charset::Ebcdic),
+      map.ZonedItem("WideZoned", 9, 2).In(Charset::Ucs2Be).PadCountsCharacters(),
       map.ZonedItem("UnsignedZoned", 9, 2).Unsigned().PadLeft(9, " "),
       map.IntegerItem("Byte", 1, ByteOrder::Big),
       map.IntegerItem("Big2", 2, ByteOrder::Big),
@@ -158,9 +159,9 @@ struct ReadBackRow {
 std::string Expected(const ReadBackRow& row) {
   std::string line;
   const std::vector<const char*> columns = {
-      row.atPlaces, row.magnitude, row.magnitude, row.atPlaces, row.atPlaces, row.magnitude,
-      row.whole,    row.whole,     row.whole,     row.whole,    row.whole,    row.atPlaces,
-      row.atPlaces, row.atPlaces,  row.atPlaces,  row.atPlaces, row.atPlaces,
+      row.atPlaces,  row.magnitude, row.magnitude, row.atPlaces, row.atPlaces, row.atPlaces,
+      row.magnitude, row.whole,     row.whole,     row.whole,    row.whole,    row.whole,
+      row.atPlaces,  row.atPlaces,  row.atPlaces,  row.atPlaces, row.atPlaces, row.atPlaces,
   };
   for (const char* column : columns) line += (line.empty() ? "" : ",") + std::string(column);
   return line;
@@ -206,8 +207,8 @@ TEST(RoundTrip, EveryPresentationReadsBackAsTheValueWritten) {
 }
 
 // Zoned items that read back otherwise than they were written. An unsigned zero is all zeros, which input
-// takes for pads: the item reads as empty. In UTF-16 the writer counts the item's size in characters and
-// the reader in bytes, so the reader takes half the field.
+// takes for pads: the item reads as empty. In UTF-16 the writer counts the item's size in characters even
+// where the type counts bytes, as the reader does, so the reader takes half the field.
 TEST(RoundTrip, DISABLED_ZonedItemsThatInputReadsOtherwise) {
   const struct {
     const char* what;

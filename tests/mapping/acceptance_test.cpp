@@ -23,10 +23,11 @@ TEST(Acceptance, CopiedCardsReadBackAsTheSameObjects) {
        [](Map& map) {
          const Type name = map.TextItem("Name").In(Charset::Ebcdic);
          const Type note = map.TextItem("Note").In(Charset::Ebcdic);
-         const Type row = map.Delimited("Row", Syntax(Ebcdic(",")).In(Charset::Ebcdic), {name, Optional(note)})
-                              .Terminator(Syntax(Ebcdic("\n")).In(Charset::Ebcdic))
-                              .Release(Syntax(Ebcdic("?")).In(Charset::Ebcdic))
-                              .SyntaxIn(Charset::Ebcdic);
+         const Type row =
+             map.Delimited("Row", Syntax(Ebcdic(",")).In(Charset::Ebcdic), {name, Optional(note)})
+                 .Terminator(Syntax(Ebcdic("\n")).In(Charset::Ebcdic))
+                 .Release(Syntax(Ebcdic("?")).In(Charset::Ebcdic))
+                 .SyntaxIn(Charset::Ebcdic);
          return map.Sequence("File", {Many(row)});
        },
        {Ebcdic("a?,b,c??\nd\n"), Ebcdic("x,y\n")}},
