@@ -164,6 +164,22 @@ TEST_F(DateItemRig, TextIntoTheOperand) {
   EXPECT_EQ(std::string(operand->bytes().begin(), operand->bytes().end()), "20240131");
   PutDateText(*operand, is().NewBuffer());
   EXPECT_TRUE(operand->isNone());
+
+  // In an ICU set a rule's date takes the names of the locale row of the type it is given.
+  Value source = TextDate("20240131");
+  Buffer ignored;
+  BuildDateText(is(), type(dashed), *source, DateTarget::Item, ignored);
+  Value stored = is().GetOperand();
+  stored->SetDate(is().values.dt, is().pool);
+  stored->itemClass = ItemClass::DateTime;
+  stored->charset = CharSet::IcuUtf8;
+  stored->format = TextDate("", "{DAY MONTH}")->format;
+  TypeRec french = type(dashed);
+  french.language = 2;
+  Buffer names = is().NewBuffer();
+  ASSERT_TRUE(BuildDateText(is(), french, *stored, DateTarget::Operand, names).valid);
+  // date(2024, 1, 31) in French: mercredi, janvier
+  EXPECT_EQ(std::string(names.view().begin(), names.view().end()), "mercredi janvier");
 }
 
 }  // namespace
