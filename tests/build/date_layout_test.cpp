@@ -86,11 +86,17 @@ TEST_F(DateWriting, ElementsAndAbsentParts) {
       {"{HH12:MM AM/PM}", "03:00 PM", "{H24:MM AM/PM}", "15:00 PM"},
       {"{HH24:MM}", "03:07", "{H24:M}", "3:7"},
       {"{HH24:MM}", "24:00", "{HH12:MM AM/PM}", "12:00 PM"},
+      {"{HH24:MM}", "00:00", "{HH12:MM AM/PM}", "12:00 AM"},
+      {"{HH24:MM}", "12:30", "{HH24:MM}", "12:30"},
+      {"{HH24:MM}", "12:30", "{HH12:MM AM/PM}", "12:30 PM"},
+      {"{HH24:MM}", "15:00", "{AM/PM}", "PM"},
       // An hour read from a 12-hour field without AM or PM is no hour of the 24-hour clock.
       {"{HH12:MM}", "03:00", "{HH24:MM}", "##:00", false},
       {"{HH12:MM}", "03:00", "{HH24:MM AM/PM}", "##:00 ##", false},
       // A date alone is its midnight; a time alone has no date.
       {"{CCYYMMDD}", "20240131", "{CCYYMMDDHH24MMSS}", "20240131000000"},
+      {"{HH24}", "13", "{HH24:MM:SS.3-3}", "13:00:00.000"},
+      {"{MM:SS}", "45:10", "{HH24:MM:SS}", "##:45:10", false},
       {"{HH24:MM:SS}", "13:45:10", "{CCYYMMDDHH24MMSS}", "########134510", false},
       {"{HH24:MM:SS}", "13:45:10", "{YY MONTH MON}", "## ######### ###", false},
       // Zones.
