@@ -137,12 +137,15 @@ TEST_F(DateWriting, ZoneNamesByOffset) {
     EXPECT_EQ(Write(Format("{ZZZ}"), dt).text, zoneName) << offset;
   }
   // Offsets of a day or more, which the reader lets pass, have no name.
-  DT far = Read("{+/-ZZZZ}", "+2500");
-  EXPECT_EQ(Write(Format("{ZZZ}"), far).text, "###");
-  far = Read("{+/-ZZZZ}", "-9900");
-  const Written written = Write(Format("{ZZZ}"), far);
-  EXPECT_EQ(written.text, "###");
-  EXPECT_FALSE(written.valid);
+  for (const char* offset : {"+2500", "-9900", "-2500", "+2400", "-2400"}) {
+    DT far = Read("{+/-ZZZZ}", offset);
+    const Written written = Write(Format("{ZZZ}"), far);
+    EXPECT_EQ(written.text, "###") << offset;
+    EXPECT_FALSE(written.valid) << offset;
+  }
+  // Less than an hour east of Greenwich is Greenwich.
+  DT near = Read("{+/-ZZZZ}", "+0030");
+  EXPECT_EQ(Write(Format("{ZZZ}"), near).text, "GMT");
 }
 
 TEST_F(DateWriting, ZonesWithOptionalMinutes) {
