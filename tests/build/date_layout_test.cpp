@@ -343,6 +343,12 @@ TEST_F(DateWriting, ShiftedRunsOfQelAndJis) {
   const std::string joined = Write(Compiled({Element(literal), DAY}), dt, qel).text;
   EXPECT_EQ(joined, literal.substr(0, literal.size() - 1) + kanjiDay.substr(1));
   EXPECT_EQ(Read(Compiled({Element(literal), DAY}), joined, CharSet::QEL, 1).dayOfWeek, 4);
+  // AM and PM join the run too; an era name opens one of its own. iconv's IBM930 for 午後 and 平成.
+  DT heisei = Read("{CCYYMMDD HH24}", "19890108 15");
+  EXPECT_EQ(Write(Compiled({Element(literal), AMPM}), heisei, qel).text,
+            literal.substr(0, literal.size() - 1) + Hex("45DF 45E5 0F"));
+  EXPECT_EQ(Write(Compiled({Element(literal), EEYY}), heisei, qel).text,
+            literal + Hex("0E 458D 45BA 0F F0F1"));
   const DateLayout jis = {.set = CharSet::JIS, .language = 1};
   // iconv's ISO-2022-JP, which ends the run with ESC ( B where JIS's own words end it with ESC ( J.
   EXPECT_EQ(Write(Compiled({DAY}), dt, jis).text, Hex("1B2442 3F65 4D4B 467C 1B284A"));
