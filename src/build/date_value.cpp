@@ -56,7 +56,7 @@ class DateSource {
 
 }  // namespace
 
-DateBuild BuildDateText(IS& is, const TypeRec& type, Operand& operand, DateTarget target, Buffer& out) {
+DateBuild BuildADTObject(IS& is, const TypeRec& type, Operand& operand, DateTarget target, Buffer& out) {
   if (!operand.isDateTime()) {
     operand.MakeNone();
     return {};
