@@ -280,6 +280,11 @@ TEST_F(DateWriting, WidenedSetsAndEbcdic) {
   // CII widens with 0x23, and QEL writes the month's number for its name.
   EXPECT_EQ(Write(Compiled({YY}), dt, {.set = CharSet::CII}).text, Hex("23 32 23 34"));
   EXPECT_EQ(Write(Compiled({MONTH, MON}), dt, {.set = CharSet::QEL}).text, Hex("F0 F2 F0 F2"));
+  // The map's own set, here EBCDIC, writes with that set's tables.
+  ICUCACHE ebcdicMap(CharSet::EBCDIC);
+  Buffer native;
+  WriteDateText(dt, DTEStr(AsBytes(Compiled({YY, MON}))), {.set = CharSet::NATIVE}, ebcdicMap, native);
+  EXPECT_EQ(std::string(native.view().begin(), native.view().end()), Hex("F2 F4 C6 85 82"));
 }
 
 TEST_F(DateWriting, JapaneseWords) {
