@@ -93,10 +93,11 @@ void DateNames::MissingMeridian() {
 void DateNames::ZoneName(const DT& dt) {
   constexpr int kFirstDaylight = 24, kFirstDaylightPlace = 5, kLastDaylightPlace = 8;
   const int hours = (dt.zone < 0 ? -dt.zone : dt.zone) / 100;
+  // A zone of a day or more away has no name.
+  if (hours >= kHoursAround) return pen_.Marks(kZoneNameLength);
+  // The table runs west from Greenwich; a zone east of it less than an hour away is Greenwich's.
   int place = dt.zone == 0 ? 0 : dt.zone < 0 ? hours : kHoursAround - hours;
   if (place >= kHoursAround) place -= kHoursAround;
-  // A zone of a day or more away has no name.
-  if (place < 0 || place >= kHoursAround) return pen_.Marks(kZoneNameLength);
   if (dt.dateFlags.Has(DatePart::DaylightSaving) && place >= kFirstDaylightPlace &&
       place <= kLastDaylightPlace) {
     place += kFirstDaylight - kFirstDaylightPlace;

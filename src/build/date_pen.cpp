@@ -10,7 +10,7 @@ namespace nexapi {
 DatePen::DatePen(CharSet set, ICUCACHE& cache, Buffer& out)
     : set_(Resolve(set, cache.mapCharset())),
       encoding_(Encoding(set, cache).WithoutMark()),
-      chars_(&DescriptorOf(encoding_.usesIcu() ? CharSet::ASCII : set)),
+      chars_(&DescriptorOf(encoding_.usesIcu() ? CharSet::ASCII : set_)),
       out_(out),
       start_(out.size()),
       ok_(encoding_.usable()) {}

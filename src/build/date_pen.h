@@ -16,7 +16,8 @@ namespace nexapi {
 
 class DatePen {
  public:
-  // `set` must be resolved. The text goes at the end of `out`, which may already hold bytes.
+  // Ids that stand for the map's set are resolved. The text goes at the end of `out`, which may already hold
+  // bytes.
   DatePen(CharSet set, ICUCACHE& cache, Buffer& out);
 
   CharSet set() const { return set_; }

@@ -56,7 +56,7 @@ class DateSource {
 
 }  // namespace
 
-DateBuild BuildDateText(IS& is, const TypeRec& type, Operand& operand, DateTarget target, Buffer& out) {
+DateBuild BuildADTObject(IS& is, const TypeRec& type, Operand& operand, DateTarget target, Buffer& out) {
   if (!operand.isDateTime()) {
     operand.MakeNone();
     return {};
@@ -68,9 +68,12 @@ DateBuild BuildDateText(IS& is, const TypeRec& type, Operand& operand, DateTarge
 
   const bool item = target == DateTarget::Item;
   const CharSet set = Resolve(item ? type.charset : operand.charset, is.icu.mapCharset());
+  // The ICU sets take the locale row of the type, which for a rule is the map's; the built-in ones choose
+  // between western and Japanese words by the type, or for a rule by the set's own language.
+  const bool byType = item || WeShouldUseICU(set);
   const DateLayout layout = {
       .set = set,
-      .language = item ? type.language : static_cast<uint8_t>(LangByChar(set) ? 1 : 0),
+      .language = byType ? type.language : static_cast<uint8_t>(LangByChar(set) ? 1 : 0),
       .zeroYearIsMissing = is.lpMS->Has(MapFlag::Strict),
       .valueIsNone = isNone,
   };

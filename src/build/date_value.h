@@ -28,7 +28,7 @@ struct DateBuild {
 // operand is read by its own format; a date record is written, and keeps the parts that writing computes;
 // BCD digits are read by their format as ASCII digits, the last `type.fixedSize` of them. `type` is the
 // item's, or for a rule without one a fresh record of the map's set. An operand that is no date becomes NONE.
-DateBuild BuildDateText(IS& is, const TypeRec& type, Operand& operand, DateTarget target, Buffer& out);
+DateBuild BuildADTObject(IS& is, const TypeRec& type, Operand& operand, DateTarget target, Buffer& out);
 
 // Gives the operand the text as its value, or NONE when the text is empty.
 void PutDateText(Operand& operand, Buffer text);

@@ -231,7 +231,7 @@ class DateItemWriter {
     IS& is = out_.is();
     const TypeRec& type = out_.type();
     Buffer text = is.NewBuffer();
-    const DateBuild date = BuildDateText(is, type, operand_, DateTarget::Item, text);
+    const DateBuild date = BuildADTObject(is, type, operand_, DateTarget::Item, text);
     // An operand that holds no date has become NONE; unreadable digits write the item without its value.
     if (!date.read && operand_.isNone()) return false;
     const bool valid = date.read && date.valid;

@@ -86,11 +86,17 @@ TEST_F(DateWriting, ElementsAndAbsentParts) {
       {"{HH12:MM AM/PM}", "03:00 PM", "{H24:MM AM/PM}", "15:00 PM"},
       {"{HH24:MM}", "03:07", "{H24:M}", "3:7"},
       {"{HH24:MM}", "24:00", "{HH12:MM AM/PM}", "12:00 PM"},
+      {"{HH24:MM}", "00:00", "{HH12:MM AM/PM}", "12:00 AM"},
+      {"{HH24:MM}", "12:30", "{HH24:MM}", "12:30"},
+      {"{HH24:MM}", "12:30", "{HH12:MM AM/PM}", "12:30 PM"},
+      {"{HH24:MM}", "15:00", "{AM/PM}", "PM"},
       // An hour read from a 12-hour field without AM or PM is no hour of the 24-hour clock.
       {"{HH12:MM}", "03:00", "{HH24:MM}", "##:00", false},
       {"{HH12:MM}", "03:00", "{HH24:MM AM/PM}", "##:00 ##", false},
       // A date alone is its midnight; a time alone has no date.
       {"{CCYYMMDD}", "20240131", "{CCYYMMDDHH24MMSS}", "20240131000000"},
+      {"{HH24}", "13", "{HH24:MM:SS.3-3}", "13:00:00.000"},
+      {"{MM:SS}", "45:10", "{HH24:MM:SS}", "##:45:10", false},
       {"{HH24:MM:SS}", "13:45:10", "{CCYYMMDDHH24MMSS}", "########134510", false},
       {"{HH24:MM:SS}", "13:45:10", "{YY MONTH MON}", "## ######### ###", false},
       // Zones.
@@ -131,12 +137,15 @@ TEST_F(DateWriting, ZoneNamesByOffset) {
     EXPECT_EQ(Write(Format("{ZZZ}"), dt).text, zoneName) << offset;
   }
   // Offsets of a day or more, which the reader lets pass, have no name.
-  DT far = Read("{+/-ZZZZ}", "+2500");
-  EXPECT_EQ(Write(Format("{ZZZ}"), far).text, "###");
-  far = Read("{+/-ZZZZ}", "-9900");
-  const Written written = Write(Format("{ZZZ}"), far);
-  EXPECT_EQ(written.text, "###");
-  EXPECT_FALSE(written.valid);
+  for (const char* offset : {"+2500", "-9900", "-2500", "+2400", "-2400"}) {
+    DT far = Read("{+/-ZZZZ}", offset);
+    const Written written = Write(Format("{ZZZ}"), far);
+    EXPECT_EQ(written.text, "###") << offset;
+    EXPECT_FALSE(written.valid) << offset;
+  }
+  // Less than an hour east of Greenwich is Greenwich.
+  DT near = Read("{+/-ZZZZ}", "+0030");
+  EXPECT_EQ(Write(Format("{ZZZ}"), near).text, "GMT");
 }
 
 TEST_F(DateWriting, ZonesWithOptionalMinutes) {
@@ -271,6 +280,11 @@ TEST_F(DateWriting, WidenedSetsAndEbcdic) {
   // CII widens with 0x23, and QEL writes the month's number for its name.
   EXPECT_EQ(Write(Compiled({YY}), dt, {.set = CharSet::CII}).text, Hex("23 32 23 34"));
   EXPECT_EQ(Write(Compiled({MONTH, MON}), dt, {.set = CharSet::QEL}).text, Hex("F0 F2 F0 F2"));
+  // The map's own set, here EBCDIC, writes with that set's tables.
+  ICUCACHE ebcdicMap(CharSet::EBCDIC);
+  Buffer native;
+  WriteDateText(dt, DTEStr(AsBytes(Compiled({YY, MON}))), {.set = CharSet::NATIVE}, ebcdicMap, native);
+  EXPECT_EQ(std::string(native.view().begin(), native.view().end()), Hex("F2 F4 C6 85 82"));
 }
 
 TEST_F(DateWriting, JapaneseWords) {
@@ -334,6 +348,12 @@ TEST_F(DateWriting, ShiftedRunsOfQelAndJis) {
   const std::string joined = Write(Compiled({Element(literal), DAY}), dt, qel).text;
   EXPECT_EQ(joined, literal.substr(0, literal.size() - 1) + kanjiDay.substr(1));
   EXPECT_EQ(Read(Compiled({Element(literal), DAY}), joined, CharSet::QEL, 1).dayOfWeek, 4);
+  // AM and PM join the run too; an era name opens one of its own. iconv's IBM930 for 午後 and 平成.
+  DT heisei = Read("{CCYYMMDD HH24}", "19890108 15");
+  EXPECT_EQ(Write(Compiled({Element(literal), AMPM}), heisei, qel).text,
+            literal.substr(0, literal.size() - 1) + Hex("45DF 45E5 0F"));
+  EXPECT_EQ(Write(Compiled({Element(literal), EEYY}), heisei, qel).text,
+            literal + Hex("0E 458D 45BA 0F F0F1"));
   const DateLayout jis = {.set = CharSet::JIS, .language = 1};
   // iconv's ISO-2022-JP, which ends the run with ESC ( B where JIS's own words end it with ESC ( J.
   EXPECT_EQ(Write(Compiled({DAY}), dt, jis).text, Hex("1B2442 3F65 4D4B 467C 1B284A"));

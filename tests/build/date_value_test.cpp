@@ -56,7 +56,7 @@ class DateItemRig : public ValidateRig {
 
   std::pair<std::string, DateBuild> Build(Type item, Operand& operand) {
     Buffer out;
-    const DateBuild result = BuildDateText(is(), type(item), operand, DateTarget::Item, out);
+    const DateBuild result = BuildADTObject(is(), type(item), operand, DateTarget::Item, out);
     return {std::string(out.view().begin(), out.view().end()), result};
   }
 
@@ -128,7 +128,7 @@ TEST_F(DateItemRig, OperandsOfEveryKind) {
   {
     Value source = TextDate("20240301");
     Buffer ignored;
-    BuildDateText(is(), type(dashed), *source, DateTarget::Item, ignored);
+    BuildADTObject(is(), type(dashed), *source, DateTarget::Item, ignored);
     dt = is().values.dt;
   }
   dt.dayOfYear = 0;
@@ -136,7 +136,7 @@ TEST_F(DateItemRig, OperandsOfEveryKind) {
   stored->itemClass = ItemClass::DateTime;
   stored->format = TextDate("", "{DDD}")->format;
   Buffer text = is().NewBuffer();
-  ASSERT_TRUE(BuildDateText(is(), type(dashed), *stored, DateTarget::Operand, text).valid);
+  ASSERT_TRUE(BuildADTObject(is(), type(dashed), *stored, DateTarget::Operand, text).valid);
   EXPECT_EQ(std::string(text.view().begin(), text.view().end()), "061");
   EXPECT_EQ(stored->date().dayOfYear, 61);
 
@@ -158,12 +158,28 @@ TEST_F(DateItemRig, OperandsOfEveryKind) {
 TEST_F(DateItemRig, TextIntoTheOperand) {
   Value operand = TextDate("20240131");
   Buffer text = is().NewBuffer();
-  ASSERT_TRUE(BuildDateText(is(), type(dashed), *operand, DateTarget::Operand, text).valid);
+  ASSERT_TRUE(BuildADTObject(is(), type(dashed), *operand, DateTarget::Operand, text).valid);
   PutDateText(*operand, std::move(text));
   EXPECT_TRUE(operand->isText());
   EXPECT_EQ(std::string(operand->bytes().begin(), operand->bytes().end()), "20240131");
   PutDateText(*operand, is().NewBuffer());
   EXPECT_TRUE(operand->isNone());
+
+  // In an ICU set a rule's date takes the names of the locale row of the type it is given.
+  Value source = TextDate("20240131");
+  Buffer ignored;
+  BuildADTObject(is(), type(dashed), *source, DateTarget::Item, ignored);
+  Value stored = is().GetOperand();
+  stored->SetDate(is().values.dt, is().pool);
+  stored->itemClass = ItemClass::DateTime;
+  stored->charset = CharSet::IcuUtf8;
+  stored->format = TextDate("", "{DAY MONTH}")->format;
+  TypeRec french = type(dashed);
+  french.language = 2;
+  Buffer names = is().NewBuffer();
+  ASSERT_TRUE(BuildADTObject(is(), french, *stored, DateTarget::Operand, names).valid);
+  // date(2024, 1, 31) in French: mercredi, janvier
+  EXPECT_EQ(std::string(names.view().begin(), names.view().end()), "mercredi janvier");
 }
 
 }  // namespace

@@ -375,6 +375,31 @@ TEST(DateItems, WriteTheirZone) {
   EXPECT_EQ(result.output(), "13:45 -05:30");
 }
 
+// A zone a day or more away, which the reader lets pass, has no name: the item is written with marks, and the
+// run says that the output holds an invalid object.
+TEST(DateItems, NameTheirZoneOnlyWithinADay) {
+  Map map;
+  const Type stamp = map.DateItem("Stamp", {date::HH24, date::MI, date::ZoneHHMM});
+  const Card in = map.Input("In", map.Sequence("In", {stamp}));
+  const Type named = map.DateItem("Named", {date::HH24, ":", date::MI, " ", date::ZoneName});
+  map.Output("Out", named, in[stamp]);
+  const struct {
+    const char* input;
+    const char* output;
+    int code;
+  } cases[] = {
+      {"1345-0500", "13:45 EST", NEX_OK},
+      {"1345+0100", "13:45 CET", NEX_OK},
+      {"1345-2500", "13:45 ###", NEX_OUTPUT_INVALID},
+      {"1345+2500", "13:45 ###", NEX_OUTPUT_INVALID},
+  };
+  for (const auto& test : cases) {
+    const RunResult result = RunMap(map, {test.input});
+    EXPECT_EQ(result.code, test.code) << test.input;
+    EXPECT_EQ(result.output(), test.output) << test.input;
+  }
+}
+
 // Whatever does not fit its item, or breaks its restriction, is still written, and the run says that an
 // output holds invalid objects.
 TEST(Items, ThatAreInvalidAreWrittenAndLeaveTheRunInvalid) {
