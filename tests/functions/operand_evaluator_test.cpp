@@ -75,11 +75,16 @@ TEST_F(OperandEvaluator, FailKeepsTheFirstText) {
   EXPECT_EQ(std::string(text.get(), is().Status.dwFailLen), "first");
 }
 
-// A number handed to FAIL reaches the host as the text it stands for.
-TEST_F(OperandEvaluator, FailTellsANumberAsText) {
-  for (const auto& [rule, told] :
-       {std::pair{Fail(Decimal("-2.50")), "-2.50"}, std::pair{Fail(Int(7) * Int(6)), "42"}}) {
-    EXPECT_EQ(Shown(Evaluate(rule)), kNone);
+// FAIL hands the host its text in the map's set, a number as the text it stands for.
+TEST_F(OperandEvaluator, FailTellsTheHostText) {
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  const std::tuple<Expr, std::vector<mapbuilder::MapFlag>, std::string> cases[] = {
+      {Fail(Decimal("-2.50")), {}, "-2.50"},
+      {Fail(Int(7) * Int(6)), {}, "42"},
+      {Fail(Text(std::string("o\0k\0", 4), Charset::IcuUtf16Le)), sets, "ok"},
+  };
+  for (const auto& [rule, flags, told] : cases) {
+    EXPECT_EQ(Shown(Evaluate(rule, flags)), kNone);
     EXPECT_EQ(is().error.wError, RunCode::Fail);
     const HeapPtr<char> text(std::exchange(is().Status.lpFailText, nullptr));
     ASSERT_NE(text, nullptr);
