@@ -24,14 +24,15 @@ TEST(OutputRuleValues, RulesOverTheOccurrencesOfAnInputCard) {
       // A node that nothing serves is NONE, its arguments unread, and so is a condition as a value.
       {[](const Expr& v) { return Either(Call(Op::MAP_PARAMETER, Fail(Text("x"))), v); }, "1,2,3"},
       {[](const Expr& v) { return Either(Not(Fail(Text("x"))), v); }, "1,2,3"},
+      {[](const Expr& v) { return Call(Op::DEFAULT, v) + v; }, "d1,d2,d3"},
       // A NONE result tries the next occurrence.
       {[](const Expr& v) { return If(Eq(v, Text("2")), None(), v); }, "1,3"},
       // No operand at all ends the rule there.
-      {[](const Expr& v) { return If(Eq(v, Text("2")), Call(Op::DEFAULT, v), v); }, "1"},
+      {[](const Expr& v) { return If(Eq(v, Text("2")), Call(Op::DEFAULT, Text("x")), v); }, "1"},
   };
   for (const auto& c : cases) {
     Map map;
-    const Item value = map.TextItem("Value");
+    const Item value = map.TextItem("Value").DefaultValue("d");
     const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
     const Item word = map.TextItem("Word");
     map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
