@@ -6,6 +6,7 @@
 #include "functions/evaluator.h"
 #include "functions/literal_values.h"
 #include "functions/rule_functions.h"
+#include "textfn/number_text.h"
 #include "unicode/conversion.h"
 #include "validate/card_reader.h"
 #include "validate/type_reference.h"
@@ -13,11 +14,12 @@
 namespace nexapi {
 namespace {
 
-// IF (condition, then, else): only the branch taken is evaluated.
+// IF (condition, then, else): only the branch taken is evaluated. A branch that gives no operand at all
+// makes IF give none either, so that a rule ends there rather than trying its next occurrence.
 Value If(Arguments& args) {
-  if (args.Condition()) return args.Next();
+  if (args.Condition()) return args.NextOrNothing();
   args.Skip();
-  return args.Next();
+  return args.NextOrNothing();
 }
 
 // EITHER (a, b): a, unless it is NONE and was not built by a functional map already.
@@ -25,7 +27,7 @@ Value Either(Arguments& args) {
   Value first = args.Next();
   if (!(first.IsNone() && !first->form.Has(Form::Built))) return first;
   first = {};
-  return args.Next();
+  return args.NextOrNothing();
 }
 
 // VALID (a, b): a, unless a call-out failed while it was evaluated. A failure from before stays known.
@@ -33,10 +35,10 @@ Value Valid(Arguments& args) {
   Flags<RuleFlag>& flags = args.is.rules.byRuleFlags;
   const bool failedBefore = flags.Has(RuleFlag::CallFailed);
   flags.Clear(RuleFlag::CallFailed);
-  Value result = args.Next();
+  Value result = args.NextOrNothing();
   if (flags.Has(RuleFlag::CallFailed)) {
     result = {};
-    result = args.Next();
+    result = args.NextOrNothing();
   }
   flags.Assign(RuleFlag::CallFailed, failedBefore);
   return result;
@@ -67,6 +69,8 @@ Value Fail(Arguments& args) {
     HeapPtr<char> old(std::exchange(is.Status.lpFailText, nullptr));
     is.Status.dwFailLen = 0;
   } else {
+    // A number or a date is told as its text, not as its digit values or its record.
+    MakeValueText(is, *text);
     KeepFailText(is, *text);
   }
   is.error.Set(RunCode::Fail);

@@ -124,6 +124,44 @@ TEST(ComponentRules, APartitionTestNamesTheOneFound) {
   }
 }
 
+// Whether an object holds an invalid one at any depth, and whether an object is in error itself, asked of
+// objects found before the component whose rule asks.
+TEST(ComponentRules, ErrorTestsLookAtWhatWasRecorded) {
+  struct Nested {
+    Map map;
+    Item code = map.TextItem("Code");
+    Item value = map.NumberItem("Value");
+    Group values = map.Delimited("Values", ":", {Many(value).Restart()});
+    Item mark = map.TextItem("Mark");
+  };
+  struct Case {
+    const char* data;
+    bool holds;
+  };
+  // The rule holds when the mark says what the test finds.
+  const auto run = [](auto test, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      Nested r;
+      const Expr rule = Eq(If(test(r), Text("bad"), Text("ok")), Ref(r.mark));
+      r.map.Input("In", r.map.Delimited("Row", ",", {r.code, r.values, One(r.mark).Where(rule)}));
+      const RunResult result = Validate(r.map, c.data);
+      EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds) << c.data;
+    }
+  };
+  run([](const Nested& r) { return Call(Op::CONTAINSERRORS, Ref(r.values)); }, {{"k,1:2:3,ok", true},
+                                                                                {"k,1:x:3,bad", true},
+                                                                                {"k,1:x:3,ok", false},
+                                                                                {"k,1:2:x,bad", true},
+                                                                                {"k,1:2:3,bad", false}});
+  // The group that holds an invalid value is valid itself; a path that names nothing found is no error.
+  run([](const Nested& r) { return IsError(Ref(r.values)); }, {{"k,1:x:3,ok", true}, {"k,1:x:3,bad", false}});
+  // The last value found; a numbered occurrence counts valid ones only.
+  run([](const Nested& r) { return IsError(Ref(r.values)[r.value]); },
+      {{"k,1:2:x,bad", true}, {"k,1:2:x,ok", false}, {"k,1:x:3,ok", true}});
+  run([](const Nested& r) { return IsError(Ref(r.values)[r.value].Nth(2)); }, {{"k,1:x:3,ok", true}});
+  run([](const Nested& r) { return IsError(Ref(r.values)[r.value].Nth(5)); }, {{"k,1:x:3,ok", true}});
+}
+
 // FAIL ends the run with its text, and the first FAIL of a run is the one that counts; the next run of the
 // instance starts clean.
 TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {

@@ -104,6 +104,16 @@ TEST_F(Arithmetic, JoiningBringsTheRightIntoTheLeftsSet) {
                {mapbuilder::MapFlag::LiteralsCarryCharset});
   EXPECT_EQ(fromUnicode->charset, CharSet::ASCII);
   EXPECT_EQ(Shown(fromUnicode), "abcd");
+  const Value intoUnicode = Evaluate(Text("a", Charset::IcuUtf8) + Text("\xC2\x81", Charset::Ebcdic),
+                                     {mapbuilder::MapFlag::LiteralsCarryCharset});
+  EXPECT_EQ(intoUnicode->charset, CharSet::IcuUtf8);
+  EXPECT_EQ(Shown(intoUnicode), "aBa");
+  // A text of mixed sets takes the other's bytes as they are, and the join is mixed too.
+  const auto mixed = static_cast<Charset>(CharSet::MIXED);
+  const Value joinedMixed = Evaluate(Text("\xC1", Charset::Ebcdic) + Text("b\x81", mixed),
+                                     {mapbuilder::MapFlag::LiteralsCarryCharset});
+  EXPECT_EQ(joinedMixed->charset, CharSet::MIXED);
+  EXPECT_EQ(Shown(joinedMixed), "\xC1\x62\x81");
   // Two double-byte runs that meet become one.
   const Value qel = Evaluate(Text("\x0E\x42\xC1\x0F", Charset::Qel) + Text("\x0E\x42\xC2\x0F", Charset::Qel),
                              {mapbuilder::MapFlag::LiteralsCarryCharset});

@@ -39,6 +39,11 @@ TEST_F(OperandEvaluator, ChoosingAValue) {
       {BindAbs(Text("inside")), "inside"},
       // DEFAULT of anything but a type gives no operand at all.
       {Call(Op::DEFAULT, Text("x")), kNoOperand},
+      // ... and the functions that choose a value hand that on, so that a rule ends there.
+      {If(Int(0), Call(Op::DEFAULT, Text("x")), Text("else")), kNoOperand},
+      {If(Expr(Op::FALSE_TOK), Text("then"), Call(Op::DEFAULT, Text("x"))), kNoOperand},
+      {Either(Text(""), Call(Op::DEFAULT, Text("x"))), kNoOperand},
+      {Valid(Call(Op::DEFAULT, Text("x")), Text("b")), kNoOperand},
       // Nodes with no value of their own, their arguments unread.
       {List({Text("a"), Int(1)}), kNone},
       {Call(Op::MAP_PARAMETER, Fail(Text("never"))), kNone},
@@ -68,6 +73,23 @@ TEST_F(OperandEvaluator, FailKeepsTheFirstText) {
   const HeapPtr<char> text(std::exchange(is().Status.lpFailText, nullptr));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text.get(), is().Status.dwFailLen), "first");
+}
+
+// FAIL hands the host its text in the map's set, a number as the text it stands for.
+TEST_F(OperandEvaluator, FailTellsTheHostText) {
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  const std::tuple<Expr, std::vector<mapbuilder::MapFlag>, std::string> cases[] = {
+      {Fail(Decimal("-2.50")), {}, "-2.50"},
+      {Fail(Int(7) * Int(6)), {}, "42"},
+      {Fail(Text(std::string("o\0k\0", 4), Charset::IcuUtf16Le)), sets, "ok"},
+  };
+  for (const auto& [rule, flags, told] : cases) {
+    EXPECT_EQ(Shown(Evaluate(rule, flags)), kNone);
+    EXPECT_EQ(is().error.wError, RunCode::Fail);
+    const HeapPtr<char> text(std::exchange(is().Status.lpFailText, nullptr));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text.get(), is().Status.dwFailLen), told);
+  }
 }
 
 }  // namespace
