@@ -90,5 +90,29 @@ TEST(SeriesScopes, AFixedOccurrenceKeepsItsObject) {
   }
 }
 
+// A series condition over an object and its floating component meets each object with its own components:
+// an entry without a note is met alone, never with a note found by position in the card.
+TEST(SeriesScopes, AFloatingComponentStaysWithItsObject) {
+  const struct {
+    std::string pair;
+    bool any;
+  } cases[] = {{"a1", false}, {"a", true}, {"b1", true}, {"b2", false}, {"c2", true}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item text = map.TextItem("Text");
+    const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
+    const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
+    const Card in = map.Input("In", map.Sequence("File", {Many(entry)}).Floating(note));
+    const Item word = map.TextItem("Word");
+    const Expr pair = in[entry][name] + in[entry].Floating(note)[text];
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, If(Any(Eq(pair, Text(c.pair))), Text("y"))}});
+    const RunResult result = RunMap(map, {"E:a;E:b;#1;E:c;#2;"});
+    EXPECT_EQ(result.code, NEX_OK) << c.pair;
+    EXPECT_EQ(result.output(), c.any ? "y" : "") << c.pair;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
