@@ -58,7 +58,7 @@ class SavedCopySources {
   DS* source_;
 };
 
-bool WriteItemValue(IS& is, Operand& operand, TypeId typeId, Flags<EmitFlag> flags) {
+WriteResult WriteItemValue(IS& is, Operand& operand, TypeId typeId, Flags<EmitFlag> flags) {
   const TypeRec& type = is.type(typeId);
   std::optional<uint32_t> terminator;
   if (const std::optional<uint32_t> program = is.map().ProgramOf(typeId);
@@ -67,7 +67,7 @@ bool WriteItemValue(IS& is, Operand& operand, TypeId typeId, Flags<EmitFlag> fla
   }
   is.values.currentES = {};
 
-  bool written = false;
+  WriteResult written;
   if (type.isNumber()) {
     written = WriteNumberItem(is, typeId, operand);
   } else if (type.isText()) {
@@ -211,26 +211,26 @@ class AbsentItem {
 
 }  // namespace
 
-bool CopyOperandToOutput(IS& is, Operand* operand, TypeId typeId, Flags<EmitFlag> flags) {
+WriteResult CopyOperandToOutput(IS& is, Operand* operand, TypeId typeId, Flags<EmitFlag> flags) {
   const TypeRec& type = is.type(typeId);
   if (operand && (operand->length != 0 || type.docType != 0)) {
     if (type.isItem()) {
       if (operand->holdsValue()) return WriteItemValue(is, *operand, typeId, flags);
-      if (operand->flags.Has(OperandFlag::FromCard)) return false;
+      if (operand->flags.Has(OperandFlag::FromCard)) return {};
       return WriteTextItem(is, typeId, operand);
     }
-    if (operand->holdsValue()) return false;
-    return BuildAGroup(is, *operand, typeId);
+    if (operand->holdsValue()) return {};
+    return WriteResult::Both(BuildAGroup(is, *operand, typeId));
   }
 
-  if (type.isItem()) return AbsentItem(is, typeId, operand != nullptr, flags).Write();
+  if (type.isItem()) return WriteResult::Both(AbsentItem(is, typeId, operand != nullptr, flags).Write());
 
   Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
   const bool setsAlways = !flags.Has(EmitFlag::NoAlways) && !syntax.Has(SyntaxBit::SYN_ALWAYS);
   if (setsAlways) syntax.Set(SyntaxBit::SYN_ALWAYS);
   const bool built = BuildANoneGroup(is, typeId);
   if (setsAlways) is.output.MapLS.bySyntax.Clear(SyntaxBit::SYN_ALWAYS);
-  return built;
+  return WriteResult::Both(built);
 }
 
 bool BuildANoneGroup(IS& is, TypeId typeId) {

@@ -5,6 +5,7 @@
 // to copy).
 #pragma once
 
+#include "build/item_writers.h"
 #include "runtime/instance.h"
 
 namespace nexapi {
@@ -14,9 +15,9 @@ enum class EmitFlag : uint8_t {
   WithSyntax = 0x40,  // an item is framed by the initiator and terminator of its program
 };
 
-// Writes the object of `type` for `operand`; null for no operand. True when something was built; for an item
-// with a value, the result of its writer (false: not written, or not valid).
-bool CopyOperandToOutput(IS& is, Operand* operand, TypeId type, Flags<EmitFlag> flags);
+// Writes the object of `type` for `operand`; null for no operand. Whether something was built and, for an
+// item with a value, whether its writer made a valid item of it; anything else built counts as valid.
+WriteResult CopyOperandToOutput(IS& is, Operand* operand, TypeId type, Flags<EmitFlag> flags);
 
 // Rebuilds the group that the operand refers to by the program of the type it was found as. False when that
 // type has no program.

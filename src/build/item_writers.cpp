@@ -88,21 +88,21 @@ class TextItemWriter {
   TextItemWriter(IS& is, TypeId type, Operand* operand)
       : out_(is, is.type(type)), operand_(operand), layout_(is.NewBuffer()) {}
 
-  bool Write() {
+  WriteResult Write() {
     IS& is = out_.is();
     const TextPlace place = {.inPadGroup = out_.inPadGroup(), .releaseActive = is.output.wRelGroups != 0};
     layout_ = BuildCSText(is, out_.type(), operand_, place);
-    if (!layout_.handled) return false;
+    if (!layout_.handled) return {};
     out_.NoteValidity(layout_.valid);
     if (layout_.built) {
       const bool serialized = out_.type().isExternal() && !layout_.hasPads;
       // Without room in the output, an item with pads ends here; one without still registers its value.
-      if (!(serialized ? WriteSerialized() : WritePlain()) && layout_.hasPads) return false;
+      if (!(serialized ? WriteSerialized() : WritePlain()) && layout_.hasPads) return {};
     }
     if (out_.type().isSyntaxItem()) RegisterSyntaxValue(is, out_.type(), layout_.value.view());
     out_.TraceBuilt();
     is.output.MapLS.dwCommit = is.output.MapLS.dwPos;
-    return layout_.valid;
+    return {.written = true, .valid = layout_.valid};
   }
 
  private:
@@ -168,7 +168,7 @@ class NumberItemWriter {
  public:
   NumberItemWriter(IS& is, TypeId type, Operand& operand) : out_(is, is.type(type)), operand_(operand) {}
 
-  bool Write() {
+  WriteResult Write() {
     IS& is = out_.is();
     const TypeRec& type = out_.type();
     const NumberPlace place = {
@@ -194,12 +194,12 @@ class NumberItemWriter {
             .lengthOverride = size - pads,
         },
         ContentToKeep(layout.recordsContent, bytes.subspan(pads)));
-    if (!reserved) return false;
+    if (!reserved) return {};
     WriteAt(*reserved, bytes);
     if (serialized) out_.WriteMarkup(item.markup.end.view());
     // Binary, packed and zoned numbers are not traced one by one.
     if (IsCharacterNumber(type)) out_.TraceBuilt();
-    return layout.valid;
+    return {.written = true, .valid = layout.valid};
   }
 
  private:
@@ -227,13 +227,13 @@ class DateItemWriter {
  public:
   DateItemWriter(IS& is, TypeId type, Operand& operand) : out_(is, is.type(type)), operand_(operand) {}
 
-  bool Write() {
+  WriteResult Write() {
     IS& is = out_.is();
     const TypeRec& type = out_.type();
     Buffer text = is.NewBuffer();
     const DateBuild date = BuildADTObject(is, type, operand_, DateTarget::Item, text);
     // An operand that holds no date has become NONE; unreadable digits write the item without its value.
-    if (!date.read && operand_.isNone()) return false;
+    if (!date.read && operand_.isNone()) return {};
     const bool valid = date.read && date.valid;
     out_.NoteValidity(valid);
     Buffer field = Padded(text.view());
@@ -245,11 +245,11 @@ class DateItemWriter {
     }
     const std::optional<MutableBytes> place =
         out_.Reserve({.size = static_cast<uint32_t>(bytes.size()), .flags = InvalidUnless(valid)});
-    if (!place) return false;
+    if (!place) return {};
     WriteAt(*place, bytes);
     if (type.isExternal()) out_.WriteMarkup(item.markup.end.view());
     out_.TraceBuilt();
-    return valid;
+    return {.written = true, .valid = valid};
   }
 
  private:
@@ -286,15 +286,15 @@ class DateItemWriter {
 
 }  // namespace
 
-bool WriteTextItem(IS& is, TypeId type, Operand* operand) {
+WriteResult WriteTextItem(IS& is, TypeId type, Operand* operand) {
   return TextItemWriter(is, type, operand).Write();
 }
 
-bool WriteNumberItem(IS& is, TypeId type, Operand& operand) {
+WriteResult WriteNumberItem(IS& is, TypeId type, Operand& operand) {
   return NumberItemWriter(is, type, operand).Write();
 }
 
-bool WriteDateItem(IS& is, TypeId type, Operand& operand) {
+WriteResult WriteDateItem(IS& is, TypeId type, Operand& operand) {
   return DateItemWriter(is, type, operand).Write();
 }
 

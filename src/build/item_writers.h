@@ -7,9 +7,19 @@
 
 namespace nexapi {
 
-// Each returns true when the item was written and is valid. A null operand writes empty text.
-bool WriteTextItem(IS& is, TypeId type, Operand* operand);
-bool WriteNumberItem(IS& is, TypeId type, Operand& operand);
-bool WriteDateItem(IS& is, TypeId type, Operand& operand);
+// What writing an object did: whether it went out, and whether what went out is a valid object. An object
+// written invalid is still written: the syntax around it goes on as after any other.
+struct WriteResult {
+  static WriteResult Both(bool done) { return {done, done}; }
+  bool writtenAndValid() const { return written && valid; }
+
+  bool written = false;
+  bool valid = false;
+};
+
+// A null operand writes empty text.
+WriteResult WriteTextItem(IS& is, TypeId type, Operand* operand);
+WriteResult WriteNumberItem(IS& is, TypeId type, Operand& operand);
+WriteResult WriteDateItem(IS& is, TypeId type, Operand& operand);
 
 }  // namespace nexapi

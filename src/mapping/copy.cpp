@@ -299,7 +299,8 @@ bool CopyData(IS& is, TypeId type) {
   const uint32_t start = state.dwPos;
   {
     Value operand = CopiedValue(is, *ds, object);
-    if (operand && CopyOperandToOutput(is, operand.get(), outType, {})) {
+    // An item written invalid is written all the same.
+    if (operand && CopyOperandToOutput(is, operand.get(), outType, {}).written) {
       is.output.MapLS.byBuild.Set({BuildBit::BUILD_VALUE, BuildBit::BUILD_WRITTEN});
       is.output.MapLS.bySyntax.Clear({SyntaxBit::SYN_OPEN, SyntaxBit::SYN_SKIP});
     }

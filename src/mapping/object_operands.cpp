@@ -20,14 +20,11 @@ namespace {
 constexpr Flags<OperandFlag> kBinaryValue = {OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric,
                                              OperandFlag::Inline};
 
-// Gives a packed or BCD number the implied places of its type.
+// Gives a packed or BCD number the implied places of its type, in normal form.
 void ApplyImpliedPlaces(Operand& operand, uint8_t places) {
   if (!operand.isMP() || operand.mp.scale() >= places) return;
-  const MP& mp = operand.mp;
-  std::vector<uint8_t> digits(mp.digits().begin(), mp.digits().end());
-  if (digits.size() < places) digits.insert(digits.begin(), places - digits.size(), 0);
-  const bool negative = mp.isNegative();
-  operand.mp.Assign(digits, places, negative);
+  operand.mp.SetImpliedPlaces(places);
+  operand.mp.Normalise();
 }
 
 // An integer of any length, in the byte order that the kind names: its magnitude, most

@@ -124,16 +124,6 @@ uint16_t GetRuleParm(IS& is) {
   return static_cast<uint16_t>(parms.size() - 1);
 }
 
-namespace {
-
-// Whether what follows `before` among its siblings is the floating component of its object, which is found
-// again with that object and not positioned as a child of its own.
-bool FollowsItsObject(const RuleState& rules, uint16_t before) {
-  return before != 0 && rules.rp(before).is(RPFlag::HasTwin);
-}
-
-}  // namespace
-
 void RefindTwin(IS& is, uint16_t card, uint16_t r) {
   RP& rp = is.rules.rp(r);
   if (!rp.is(RPFlag::HasTwin) || rp.sibling == 0) return;

@@ -60,6 +60,11 @@ std::optional<Container> ContainerOf(IS& is, uint16_t card, const RP& rp);
 inline uint16_t WhichOf(const RP& rp) { return rp.is(RPFlag::Fixed) ? rp.index + 1 : kFirstOccurrence; }
 // Re-finds the floating component that follows the object of `rp`, and positions its children.
 void RefindTwin(IS& is, uint16_t card, uint16_t rp);
+// Whether what follows `before` among its siblings is the floating component of its object, which is found
+// again with that object and never positioned on its own.
+inline bool FollowsItsObject(const RuleState& rules, uint16_t before) {
+  return before != 0 && rules.rp(before).is(RPFlag::HasTwin);
+}
 
 // The first item of the parameter's type inside the container.
 DIADDR G1CDI(IS& is, const Container& container, const RP& rp, uint16_t card);

@@ -25,8 +25,10 @@ class SeriesStart {
 
  private:
   // Depth first, children before siblings; a parameter of another scope is passed through to its children.
+  // A floating component is left where its object's re-finding put it.
   void Walk(uint16_t from) {
-    for (uint16_t n = from; n != 0; n = rules_.rp(n).sibling) {
+    for (uint16_t before = 0, n = from; n != 0; before = n, n = rules_.rp(n).sibling) {
+      if (FollowsItsObject(rules_, before)) continue;
       if (rules_.rp(n).scope == scope_) {
         Position(n);
       } else {

@@ -104,6 +104,11 @@ class SyntaxStep {
   void Rollback();
 
   uint16_t Word(size_t offset) const { return LoadBE16(&code_[pc_ + offset]); }
+  // The count of a repeat: a byte, or a word in the wide forms.
+  uint16_t RepeatCount() const {
+    const bool wide = op_ == Op(Instruction::LIT_REPEAT_WIDE) || op_ == Op(Instruction::VAR_REPEAT_WIDE);
+    return wide ? Word(3) : code_[pc_ + 3];
+  }
   uint8_t OpcodeAt(size_t at) const { return at < code_.size() ? code_[at] : Op(Instruction::END); }
   // The group that the next instruction opens, if it opens one. Trailers look past a change of mode.
   std::optional<TypeId> NextGroupBegin(bool pastMode) const;
@@ -147,16 +152,12 @@ bool SyntaxStep::Run() {
       ValueTrailer();
       return true;
     case Instruction::LIT_REPEAT:
-      RepeatLiteral(code_[pc_ + 3]);
-      return true;
     case Instruction::LIT_REPEAT_WIDE:
-      RepeatLiteral(Word(3));
+      RepeatLiteral(RepeatCount());
       return true;
     case Instruction::VAR_REPEAT:
-      RepeatValue(code_[pc_ + 3]);
-      return true;
     case Instruction::VAR_REPEAT_WIDE:
-      RepeatValue(Word(3));
+      RepeatValue(RepeatCount());
       return true;
     case Instruction::VAR_SET:
       SetValue();

@@ -24,7 +24,7 @@ class ItemOutput : public OutputRig {
 TEST_F(ItemOutput, RightJustifiedTextIsRecordedAfterItsPads) {
   const Type name = map.TextItem("Name").PadLeft(6);
   Start(name);
-  EXPECT_TRUE(WriteTextItem(is(), Id(name), Text("ab").get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(name), Text("ab").get()).writtenAndValid());
   EXPECT_EQ(Output(), "    ab");
   const std::vector<DI> items = Items();
   ASSERT_EQ(items.size(), 1u);
@@ -39,10 +39,10 @@ TEST_F(ItemOutput, AnEmptyValueIsWrittenOnlyAsItsPads) {
   const Type bare = map.TextItem("Bare");
   const Type padded = map.TextItem("Padded").PadRight(3);
   Start(map.Sequence("Both", {bare, padded}));
-  EXPECT_TRUE(WriteTextItem(is(), Id(bare), Text("").get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(bare), Text("").get()).writtenAndValid());
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(is().output.MapLS.dwPos, 0u);
-  EXPECT_TRUE(WriteTextItem(is(), Id(padded), Text("").get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(padded), Text("").get()).writtenAndValid());
   EXPECT_EQ(Output(), "   ");
   const std::vector<DI> items = Items();
   ASSERT_EQ(items.size(), 1u);
@@ -55,7 +55,7 @@ TEST_F(ItemOutput, ContentIsKeptForThePartitionAndTheTypeAboveIt) {
   const Type escaped = map.TextItem("Escaped").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "ab");
   const Type kind = map.Sequence("Kind").Partitions({escaped});
   Start(kind);
-  EXPECT_TRUE(WriteTextItem(is(), Id(escaped), Text("a<b").get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(escaped), Text("a<b").get()).writtenAndValid());
   EXPECT_EQ(Output(), "a&lt;b");
   const std::vector<DI> items = Items();
   ASSERT_EQ(items.size(), 2u);
@@ -71,9 +71,9 @@ TEST_F(ItemOutput, ContentOfAnUnrecordedItemIsDropped) {
       map.TextItem("Escaped").Translating({{"&lt;", "<"}}, {{"<", "&lt;"}}, "ab").NotRecorded();
   const Type plain = map.TextItem("Plain").In(Charset::Qel);
   Start(map.Sequence("Both", {escaped, plain}));
-  EXPECT_TRUE(WriteTextItem(is(), Id(escaped), Text("<").get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(escaped), Text("<").get()).writtenAndValid());
   EXPECT_FALSE(ds().actualContent.hasPending());
-  EXPECT_TRUE(WriteTextItem(is(), Id(plain), Text(Hex("0e 4541 0f"), CharSet::QEL).get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(plain), Text(Hex("0e 4541 0f"), CharSet::QEL).get()).writtenAndValid());
   const std::vector<DI> items = Items();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(ContentOf(0), Hex("0e 4541 0f"));
@@ -84,8 +84,8 @@ TEST_F(ItemOutput, DoubleByteRunsInARowBecomeOne) {
   const Type first = map.TextItem("First").In(Charset::Qel);
   const Type second = map.TextItem("Second").In(Charset::Qel);
   Start(map.Sequence("Pair", {first, second}));
-  EXPECT_TRUE(WriteTextItem(is(), Id(first), Text(Hex("0e 4541 0f"), CharSet::QEL).get()));
-  EXPECT_TRUE(WriteTextItem(is(), Id(second), Text(Hex("0e 4542 0f"), CharSet::QEL).get()));
+  EXPECT_TRUE(WriteTextItem(is(), Id(first), Text(Hex("0e 4541 0f"), CharSet::QEL).get()).writtenAndValid());
+  EXPECT_TRUE(WriteTextItem(is(), Id(second), Text(Hex("0e 4542 0f"), CharSet::QEL).get()).writtenAndValid());
   EXPECT_EQ(Output(), Hex("0e 4541 4542 0f"));
   EXPECT_FALSE(is().output.MapLS.bySyntax.Has(SyntaxBit::SYN_SIDROP));
   const std::vector<DI> items = Items();
@@ -102,7 +102,7 @@ TEST_F(ItemOutput, DoubleByteRunsInARowBecomeOne) {
 TEST_F(ItemOutput, APaddedNumberKeepsItsDigitsAsContent) {
   const Type amount = map.NumberItem("Amount").PadLeft(6).PadBeforeSign().ContentWithoutPads();
   Start(amount);
-  EXPECT_TRUE(WriteNumberItem(is(), Id(amount), *Number("42")));
+  EXPECT_TRUE(WriteNumberItem(is(), Id(amount), *Number("42")).writtenAndValid());
   EXPECT_EQ(Output(), "    42");
   const std::vector<DI> items = Items();
   ASSERT_EQ(items.size(), 1u);
@@ -114,7 +114,9 @@ TEST_F(ItemOutput, APaddedNumberKeepsItsDigitsAsContent) {
 TEST_F(ItemOutput, ANumberThatDoesNotFitIsWrittenInvalid) {
   const Type small = map.IntegerItem("Small", 1);
   Start(small);
-  EXPECT_FALSE(WriteNumberItem(is(), Id(small), *Number("300")));
+  const WriteResult result = WriteNumberItem(is(), Id(small), *Number("300"));
+  EXPECT_TRUE(result.written);
+  EXPECT_FALSE(result.valid);
   EXPECT_EQ(Output(), Hex("2c"));  // 300 & 0xFF
   const std::vector<DI> items = Items();
   ASSERT_EQ(items.size(), 1u);

@@ -2,12 +2,12 @@
 // bytes, data items and actual content that the card gets.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "build/text_operands.h"
 #include "engine/pass.h"
 #include "mapping/output_position.h"
 #include "runtime/instance.h"
@@ -50,12 +50,7 @@ class OutputRig : public ::testing::Test {
   TypeId Id(mapbuilder::Type type) const { return type.number(); }
 
   Value Text(std::string bytes, CharSet set = CharSet::ASCII) {
-    Value operand = is().GetOperand();
-    operand->Borrow(AsBytes(kept_.emplace_back(std::move(bytes))));
-    operand->form = Form::Text;
-    operand->flags.Set(OperandFlag::Value);
-    operand->charset = set;
-    return operand;
+    return texts_.Make(is(), std::move(bytes), set);
   }
 
   // What has been written, up to the output position.
@@ -85,7 +80,7 @@ class OutputRig : public ::testing::Test {
  private:
   std::unique_ptr<test::MapRunner> runner_;
   DS* ds_ = nullptr;
-  std::deque<std::string> kept_;
+  TextOperands texts_;
 };
 
 }  // namespace nexapi

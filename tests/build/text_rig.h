@@ -1,7 +1,6 @@
 // An instance of a map whose text items a test lays out, with values made from bytes.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -9,6 +8,7 @@
 
 #include "build/layout_rig.h"
 #include "build/text_layout.h"
+#include "build/text_operands.h"
 #include "runtime/instance.h"
 #include "value/hex.h"
 
@@ -19,12 +19,7 @@ using namespace mapbuilder;
 class TextRig : public LayoutRig {
  protected:
   Value TextValue(std::string bytes, CharSet set = CharSet::ASCII) {
-    Value operand = is().GetOperand();
-    operand->Borrow(AsBytes(kept_.emplace_back(std::move(bytes))));
-    operand->form = Form::Text;
-    operand->flags.Set(OperandFlag::Value);
-    operand->charset = set;
-    return operand;
+    return texts_.Make(is(), std::move(bytes), set);
   }
   Value Hex(const std::string& hex, CharSet set) {
     const std::vector<uint8_t> bytes = FromHex(hex);
@@ -41,7 +36,7 @@ class TextRig : public LayoutRig {
   }
 
  private:
-  std::deque<std::string> kept_;
+  TextOperands texts_;
 };
 
 }  // namespace nexapi

@@ -266,5 +266,38 @@ TEST(Copy, WhiteSpaceFollowsEachCopiedComponent) {
   EXPECT_EQ(again.output(), " <a> <b> ");
 }
 
+// An item whose data is copied but written invalid (a float of a size with no layout becomes zeros) is still
+// an item written: the delimiter that is skipped until the group's first component is written follows it, as
+// it follows a valid one. The data goes out without the item's own syntax.
+TEST(Copy, AnInvalidCopiedItemIsFollowedByItsDelimiter) {
+  const struct {
+    uint16_t size;
+    std::string value;
+    std::string written;
+    int code;
+  } cases[] = {
+      {8, Hex("00 00 00 00 00 00 F8 3F"), Hex("00 00 00 00 00 00 F8 3F"), NEX_OK},
+      {6, Hex("00 00 00 00 F8 3F"), std::string(6, '\0'), NEX_OUTPUT_INVALID},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Type real = map.FloatItem("Real", c.size).Initiator("<").Terminator(">");
+    const Type name = map.TextItem("Name");
+    Program program;
+    program.Emit(Ins::ALWAYS_OFF).Emit(Ins::SKIP_SYNTAX);
+    program.Emit(Ins::LIT_PLAIN, ",").Emit(Ins::COPY_DATA, real).Emit(Ins::ROLLBACK);
+    program.Emit(Ins::LIT_PLAIN, ",").Emit(Ins::COPY_DATA, name).Emit(Ins::LIT_FIRM, "\n");
+    const Type row =
+        map.Delimited("Row", ",", {Optional(real), name}).NotPositional().Terminator("\n").BuiltBy(program);
+    const Type file = map.Sequence("File", {Many(row)});
+    const Card in = map.Input("In", file);
+    map.Output("Out", file, in);
+
+    const RunResult result = RunMap(map, {"<" + c.value + ">,a\nb\n"});
+    EXPECT_EQ(result.code, c.code) << c.size;
+    EXPECT_EQ(result.output(), c.written + ",a\nb\n") << c.size;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test

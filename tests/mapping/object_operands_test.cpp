@@ -43,6 +43,9 @@ TEST(ObjectOperands, BinaryNumbersGiveTheirValue) {
       // Packed and BCD digits take the implied places of their type.
       {[](Map& m) { return m.PackedItem("P", 3, 2); }, "12 34 5C", "123.45"},
       {[](Map& m) { return m.PackedItem("P", 2, 2); }, "00 5D", "-0.05"},
+      // Zeros after the point are not part of the value.
+      {[](Map& m) { return m.PackedItem("P", 3, 2); }, "12 30 0C", "123"},
+      {[](Map& m) { return m.PackedItem("P", 2, 2); }, "00 0D", "0"},
       {[](Map& m) { return m.BcdItem("B", 2, 1); }, "12 34", "123.4"},
       // A binary integer keeps none.
       {[](Map& m) { return m.IntegerItem("I", 2, ByteOrder::Little); }, "FE FF", "-2"},

@@ -6,25 +6,13 @@
 
 #include "mapbuilder/big_endian.h"
 #include "mapbuilder/functions.h"
+#include "mapping/rule_fixtures.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
 namespace {
 
 using namespace mapbuilder;
-
-// Two input cards of letters and digits, and an output of as many words as the rule gives values.
-struct TwoCards {
-  Map map;
-  Item letter = map.TextItem("Letter");
-  Item digit = map.TextItem("Digit");
-  Item word = map.TextItem("Word");
-  Group letters = map.Delimited("Letters", ",", {Many(letter)});
-  Group digits = map.Delimited("Digits", ",", {Many(digit)});
-  Group words = map.Delimited("Words", ",", {Many(word)});
-  Card a = map.Input("A", letters);
-  Card b = map.Input("B", digits);
-};
 
 TEST(RuleExecution, StepsThroughTheCombinationsOfTwoCardsTheFirstFastest) {
   const struct {

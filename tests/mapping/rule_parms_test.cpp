@@ -6,24 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "mapbuilder/functions.h"
+#include "mapping/rule_fixtures.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
 namespace {
 
 using namespace mapbuilder;
-
-// Rows of a name and some values: "a;1;2\nb;3\n".
-struct Rows {
-  Map map;
-  Item name = map.TextItem("Name");
-  Item value = map.NumberItem("Value");
-  Item word = map.TextItem("Word");
-  Group row = map.Delimited("Row", ";", {name, Many(value)}).Terminator("\n");
-  Group file = map.Sequence("File", {Many(row)});
-  Group words = map.Delimited("Words", ",", {Many(word)});
-  Card in = map.Input("In", file);
-};
 
 TEST(RuleParms, StepThroughTheTreeOfTheirPaths) {
   const struct {

@@ -5,23 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "mapbuilder/functions.h"
+#include "mapping/rule_fixtures.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
 namespace {
 
 using namespace mapbuilder;
-
-// Two input cards of letters and digits, and an output of words.
-struct TwoCards {
-  Map map;
-  Item letter = map.TextItem("Letter");
-  Item digit = map.TextItem("Digit");
-  Item word = map.TextItem("Word");
-  Group words = map.Delimited("Words", ",", {Many(word)});
-  Card a = map.Input("A", map.Delimited("Letters", ",", {Many(letter)}));
-  Card b = map.Input("B", map.Delimited("Digits", ",", {Many(digit)}));
-};
 
 // A condition over both cards meets their combinations with the first card's occurrence changing fastest:
 // the first combination that it does not accept names itself through FAIL.
@@ -49,16 +39,6 @@ TEST(SeriesScopes, TwoCardsStepTheFirstFastest) {
   }
 }
 
-// Rows of a name and some values: "a;1;2\nb;3;4\nc;5;6\n".
-struct Rows {
-  Map map;
-  Item name = map.TextItem("Name");
-  Item value = map.NumberItem("Value");
-  Item word = map.TextItem("Word");
-  Group row = map.Delimited("Row", ";", {name, Many(value)}).Terminator("\n");
-  Card in = map.Input("In", map.Sequence("File", {Many(row)}));
-};
-
 // A fixed occurrence of the scope stays on its object while what lies in it is stepped.
 TEST(SeriesScopes, AFixedOccurrenceKeepsItsObject) {
   const struct {
@@ -82,11 +62,34 @@ TEST(SeriesScopes, AFixedOccurrenceKeepsItsObject) {
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     Rows r;
-    r.map.Output("Out", r.map.Delimited("Words", ",", {Many(r.word)}),
-                 {{r.word, If(cases[index].rule(r), Text("y"))}});
+    r.map.Output("Out", r.words, {{r.word, If(cases[index].rule(r), Text("y"))}});
     const RunResult result = RunMap(r.map, {"a;1;2\nb;3;4\nc;5;6\n"});
     EXPECT_EQ(result.code, NEX_OK) << index;
     EXPECT_EQ(result.output(), cases[index].output) << index;
+  }
+}
+
+// A series condition over an object and its floating component meets each object with its own components:
+// an entry without a note is met alone, never with a note found by position in the card.
+TEST(SeriesScopes, AFloatingComponentStaysWithItsObject) {
+  const struct {
+    std::string pair;
+    bool any;
+  } cases[] = {{"a1", false}, {"a", true}, {"b1", true}, {"b2", false}, {"c2", true}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item text = map.TextItem("Text");
+    const Group entry = map.Sequence("Entry", {name}).Initiator("E:").Terminator(";");
+    const Group note = map.Sequence("Note", {text}).Initiator("#").Terminator(";");
+    const Card in = map.Input("In", map.Sequence("File", {Many(entry)}).Floating(note));
+    const Item word = map.TextItem("Word");
+    const Expr pair = in[entry][name] + in[entry].Floating(note)[text];
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, If(Any(Eq(pair, Text(c.pair))), Text("y"))}});
+    const RunResult result = RunMap(map, {"E:a;E:b;#1;E:c;#2;"});
+    EXPECT_EQ(result.code, NEX_OK) << c.pair;
+    EXPECT_EQ(result.output(), c.any ? "y" : "") << c.pair;
   }
 }
 
