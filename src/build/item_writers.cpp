@@ -12,6 +12,7 @@
 #include "charset/literal.h"
 #include "external/serializer_calls.h"
 #include "mapping/output_position.h"
+#include "textfn/number_text.h"
 #include "validate/card_reader.h"
 
 namespace nexapi {
@@ -83,6 +84,14 @@ void WriteAt(MutableBytes place, ByteView bytes) {
   CopyBytes(place.data(), bytes.first(std::min(bytes.size(), place.size())));
 }
 
+// Whether the operand is a number or a date whose bytes are not text: an MP number, a float, a date record.
+// Packed and binary bytes on their way into a text item are written as they are.
+bool StandsForText(const Operand& operand) {
+  if (operand.isMP()) return true;
+  if (operand.isNumeric() && operand.form.Has(Form::Float)) return true;
+  return operand.isDateTime() && !operand.isText() && operand.form.Has(Form::Binary);
+}
+
 class TextItemWriter {
  public:
   TextItemWriter(IS& is, TypeId type, Operand* operand)
@@ -90,6 +99,8 @@ class TextItemWriter {
 
   WriteResult Write() {
     IS& is = out_.is();
+    // A number or a date becomes a text item as the text it stands for, never as its digits or its record.
+    if (operand_ && StandsForText(*operand_)) MakeValueText(is, *operand_);
     const TextPlace place = {.inPadGroup = out_.inPadGroup(), .releaseActive = is.output.wRelGroups != 0};
     layout_ = BuildCSText(is, out_.type(), operand_, place);
     if (!layout_.handled) return {};

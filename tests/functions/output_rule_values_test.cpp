@@ -42,5 +42,25 @@ TEST(OutputRuleValues, RulesOverTheOccurrencesOfAnInputCard) {
   }
 }
 
+
+// A number written into a text item is written as its text, whether a rule computed it or copied it from an item.
+TEST(OutputRuleValues, NumbersBecomeTextItemsAsTheirText) {
+  Map map;
+  const Item value = map.NumberItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {value}));
+  const Item literal = map.TextItem("Literal");
+  const Item product = map.TextItem("Product");
+  const Item negative = map.TextItem("Negative");
+  const Item copied = map.TextItem("Copied");
+  map.Output("Out", map.Delimited("Words", ",", {literal, product, negative, copied}),
+             {{literal, Decimal("1.25")},
+              {product, in[value] * Int(6)},
+              {negative, Decimal("0.5") - in[value]},
+              {copied, in[value]}});
+  const RunResult result = RunMap(map, {"12"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "1.25,72,-11.5,12");
+}
+
 }  // namespace
 }  // namespace nexapi::test
