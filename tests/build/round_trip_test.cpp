@@ -206,10 +206,10 @@ TEST(RoundTrip, EveryPresentationReadsBackAsTheValueWritten) {
   }
 }
 
-// Zoned items that read back otherwise than they were written. An unsigned zero is all zeros, which input
-// takes for pads: the item reads as empty. In UTF-16 the writer counts the item's size in characters even
-// where the type counts bytes, as the reader does, so the reader takes half the field.
-TEST(RoundTrip, DISABLED_ZonedItemsThatInputReadsOtherwise) {
+// Zoned items in a fixed record read back as what was written, and the field after them stays in place. An
+// unsigned zero is all zeros, the same as its pads: it reads as 0, not as empty. In UTF-16 a size counts
+// bytes unless the type counts characters: ten bytes hold five digits.
+TEST(RoundTrip, ZonedItemsReadBackInTheirFields) {
   const struct {
     const char* what;
     Type (*item)(Map&);
@@ -217,7 +217,21 @@ TEST(RoundTrip, DISABLED_ZonedItemsThatInputReadsOtherwise) {
     const char* expected;
   } cases[] = {
       {"an unsigned zero", [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).Unsigned(); }, "0", "0"},
-      {"UTF-16", [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).In(Charset::Ucs2Be); }, "-1.5", "-1.5"},
+      {"an unsigned zero in EBCDIC",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 5).Unsigned().In(Charset::Ebcdic); }, "0", "0"},
+      {"an unsigned zero in UTF-16",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 10, 2).Unsigned().In(Charset::Ucs2Le); }, "-0.001", "0"},
+      {"an unsigned number with zeros inside",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).Unsigned(); }, "100", "100"},
+      {"a signed zero", [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2); }, "0", "0"},
+      {"UTF-16 by bytes", [](Map& m) -> Type { return m.ZonedItem("Z", 10, 2).In(Charset::Ucs2Be); }, "-1.5",
+       "-1.5"},
+      {"UTF-16 by characters",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).In(Charset::Ucs2Be).PadCountsCharacters(); },
+       "-1.5", "-1.5"},
+      {"ICU UTF-16 by bytes",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 8, 1).Unsigned().In(Charset::IcuUtf16Be); }, "12.5",
+       "12.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
