@@ -206,10 +206,10 @@ TEST(RoundTrip, EveryPresentationReadsBackAsTheValueWritten) {
   }
 }
 
-// Zoned items in a fixed record read back as what was written, and the field after them stays in place. An
-// unsigned zero is all zeros, the same as its pads: it reads as 0, not as empty. In UTF-16 a size counts
-// bytes unless the type counts characters: ten bytes hold five digits.
-TEST(RoundTrip, ZonedItemsReadBackInTheirFields) {
+// Numbers in a fixed record read back as what was written, and the field after them stays in place. An
+// unsigned zoned zero, or a text zero padded with zeros, is the same as its pads: it reads as 0, not as
+// empty. In UTF-16 a size counts bytes unless the type counts characters: ten bytes hold five digits.
+TEST(RoundTrip, NumbersReadBackInTheirFields) {
   const struct {
     const char* what;
     Type (*item)(Map&);
@@ -229,6 +229,11 @@ TEST(RoundTrip, ZonedItemsReadBackInTheirFields) {
       {"UTF-16 by characters",
        [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).In(Charset::Ucs2Be).PadCountsCharacters(); },
        "-1.5", "-1.5"},
+      {"a text number padded with zeros", [](Map& m) -> Type { return m.NumberItem("Z").PadLeft(6, "0"); },
+       "0", "0"},
+      {"a text number padded with zeros in EBCDIC",
+       [](Map& m) -> Type { return m.NumberItem("Z").In(Charset::Ebcdic).PadRight(6, Ebcdic("0")); }, "0",
+       "0"},
       {"ICU UTF-16 by bytes",
        [](Map& m) -> Type { return m.ZonedItem("Z", 8, 1).Unsigned().In(Charset::IcuUtf16Be); }, "12.5",
        "12.5"},
