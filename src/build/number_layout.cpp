@@ -229,9 +229,13 @@ class NumberBuilder {
 
   void Zoned();
   size_t ZonedOverflowWidth() const;
+  // `width` counts the item's units: characters when its type counts them, else bytes, which take as many
+  // whole marks as fit and zeros after them.
   void ZonedOverflow(const NumberChars& chars, size_t width) {
     out().Clear();
-    chars.AppendOverflow(width, out());
+    const size_t markWidth = type_.countsCharacters() ? 1 : chars.digitWidth();
+    chars.AppendOverflow(width / markWidth, out());
+    if (!type_.countsCharacters()) out().Resize(width);
     Invalid();
   }
 
@@ -282,11 +286,12 @@ void NumberBuilder::Zoned() {
     else
       chars.AppendDigit(digits[i], text);
   }
-  const size_t width = text.size() / digits.size();
+  // The item's sizes count bytes unless its type counts characters.
+  const size_t unit = type_.countsCharacters() ? text.size() / digits.size() : 1;
 
   const bool pads = type_.isPadded() && (!type_.padFlags.Has(Pad::OnlyInFixedGroup) || place_.inPadGroup);
   Buffer field = is_.NewBuffer();
-  const size_t target = (type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize) * width;
+  const size_t target = (type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize) * unit;
   if (pads && text.size() < target) {
     Buffer padText = is_.NewBuffer();
     if (type_.padLiteral != 0)
@@ -304,7 +309,7 @@ void NumberBuilder::Zoned() {
     out().Append(field.view());
   }
   const size_t largest = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
-  if (largest != 0 && out().size() > largest * width) ZonedOverflow(chars, largest);
+  if (largest != 0 && out().size() > largest * unit) ZonedOverflow(chars, largest);
 }
 
 }  // namespace

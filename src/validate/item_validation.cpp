@@ -167,7 +167,7 @@ class ItemValidation {
     DecidePadRule(size);
     const std::optional<ByteView> pad = is_.Literal(item_.padLiteral).SoleRun();
     if (!pad || pad->empty()) return;
-    const size_t least = item_.isDateTime() ? item_.minSize : 0;
+    const size_t least = item_.isDateTime() ? item_.minSize : IsZeroDigit(*pad) ? pad->size() : 0;
     const bool leading = item_.isRightJustified();
     while (value_.size() > least && value_.size() >= pad->size()) {
       const ByteView end = leading ? value_.first(pad->size()) : value_.last(pad->size());
@@ -186,6 +186,13 @@ class ItemValidation {
       value_ = whole_ = ds_.actualContent.pending();
     }
     level_.dwItemSize = static_cast<uint32_t>(value_.size());
+  }
+
+  // A number padded with zeros keeps one of them when it holds nothing else: it is 0, not absent.
+  bool IsZeroDigit(ByteView pad) const {
+    if (!item_.isNumber()) return false;
+    const std::optional<FrontDigit> digit = is_.EncodingOf(item_.charset).Digit(pad);
+    return digit && digit->value == 0 && digit->length == pad.size();
   }
 
   void DecidePadRule(uint32_t size) {

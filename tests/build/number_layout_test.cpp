@@ -173,8 +173,10 @@ TEST_F(NumberLayoutTest, PackedBcdAndZonedReadBackToTheirValue) {
   const Type bcd = map.BcdItem("B", 4, 2);
   const Type zoned = map.ZonedItem("Z", 7, 2);
   const Type ebcdic = map.ZonedItem("ZE", 7, 2).In(Charset::Ebcdic);
-  const Type wide = map.ZonedItem("ZU", 7, 2).In(Charset::Ucs2Le);
-  const Type icu = map.ZonedItem("ZI", 7, 2).In(Charset::IcuUtf16Be);
+  const Type wide = map.ZonedItem("ZU", 7, 2).In(Charset::Ucs2Le).PadCountsCharacters();
+  const Type icu = map.ZonedItem("ZI", 7, 2).In(Charset::IcuUtf16Be).PadCountsCharacters();
+  // Fourteen bytes: seven characters.
+  const Type wideBytes = map.ZonedItem("ZB", 14, 2).In(Charset::Ucs2Be);
   Start();
   const std::vector<std::pair<std::string, std::string>> values = {
       {"0", "0"},      {"1.5", "1.5"}, {"-1.5", "-1.5"}, {"12345.678", "12345.68"},
@@ -186,6 +188,7 @@ TEST_F(NumberLayoutTest, PackedBcdAndZonedReadBackToTheirValue) {
     EXPECT_EQ(ReadBack(ebcdic, Lay(ebcdic, value).bytes, ZonedToMP), expected);
     EXPECT_EQ(ReadBack(wide, Lay(wide, value).bytes, ZonedToMP), expected);
     EXPECT_EQ(ReadBack(icu, Lay(icu, value).bytes, ZonedToMP), expected);
+    EXPECT_EQ(ReadBack(wideBytes, Lay(wideBytes, value).bytes, ZonedToMP), expected);
     const std::string magnitude = expected[0] == '-' ? expected.substr(1) : expected;
     EXPECT_EQ(ReadBack(bcd, Lay(bcd, value).bytes, BCDToMP), magnitude);
   }
@@ -195,7 +198,10 @@ TEST_F(NumberLayoutTest, DigitsThatDoNotFitAreMarkedAndInvalid) {
   const Type packed = map.PackedItem("P", 2);
   const Type bcd = map.BcdItem("B", 2);
   const Type zoned = map.ZonedItem("Z", 4).Digits(0, 4);
-  const Type wide = map.ZonedItem("ZU", 4).Digits(0, 4).In(Charset::Ucs2Be);
+  const Type wide = map.ZonedItem("ZU", 4).Digits(0, 4).In(Charset::Ucs2Be).PadCountsCharacters();
+  // Sizes in bytes: five hold two marks and a zero byte, six hold three characters.
+  const Type fiveBytes = map.ZonedItem("Z5", 5).In(Charset::Ucs2Le);
+  const Type sixBytes = map.ZonedItem("Z6", 6).In(Charset::Ucs2Le);
   Start();
   ExpectBytes({
       {packed, "999", "99 9C", true},
@@ -209,6 +215,13 @@ TEST_F(NumberLayoutTest, DigitsThatDoNotFitAreMarkedAndInvalid) {
   EXPECT_FALSE(zonedLayout.valid);
   EXPECT_EQ(HexOf(Lay(wide, "12345").bytes), "00 23 00 23 00 23 00 23");
   EXPECT_EQ(HexOf(Lay(wide, "-12").bytes), "00 30 00 30 00 31 00 4B");
+  const NumberLayout fiveLayout = Lay(fiveBytes, "123");
+  EXPECT_EQ(HexOf(fiveLayout.bytes), "23 00 23 00 00");
+  EXPECT_FALSE(fiveLayout.valid);
+  const NumberLayout sixLayout = Lay(sixBytes, "-12");
+  EXPECT_EQ(HexOf(sixLayout.bytes), "30 00 31 00 4B 00");
+  EXPECT_TRUE(sixLayout.valid);
+  EXPECT_EQ(HexOf(Lay(sixBytes, "1234").bytes), "23 00 23 00 23 00");
 }
 
 // A value with places that the item does not have is rounded to its places, not read as more digits.

@@ -206,10 +206,10 @@ TEST(RoundTrip, EveryPresentationReadsBackAsTheValueWritten) {
   }
 }
 
-// Zoned items that read back otherwise than they were written. An unsigned zero is all zeros, which input
-// takes for pads: the item reads as empty. In UTF-16 the writer counts the item's size in characters even
-// where the type counts bytes, as the reader does, so the reader takes half the field.
-TEST(RoundTrip, DISABLED_ZonedItemsThatInputReadsOtherwise) {
+// Numbers in a fixed record read back as what was written, and the field after them stays in place. An
+// unsigned zoned zero, or a text zero padded with zeros, is the same as its pads: it reads as 0, not as
+// empty. In UTF-16 a size counts bytes unless the type counts characters: ten bytes hold five digits.
+TEST(RoundTrip, NumbersReadBackInTheirFields) {
   const struct {
     const char* what;
     Type (*item)(Map&);
@@ -217,7 +217,26 @@ TEST(RoundTrip, DISABLED_ZonedItemsThatInputReadsOtherwise) {
     const char* expected;
   } cases[] = {
       {"an unsigned zero", [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).Unsigned(); }, "0", "0"},
-      {"UTF-16", [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).In(Charset::Ucs2Be); }, "-1.5", "-1.5"},
+      {"an unsigned zero in EBCDIC",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 5).Unsigned().In(Charset::Ebcdic); }, "0", "0"},
+      {"an unsigned zero in UTF-16",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 10, 2).Unsigned().In(Charset::Ucs2Le); }, "-0.001", "0"},
+      {"an unsigned number with zeros inside",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).Unsigned(); }, "100", "100"},
+      {"a signed zero", [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2); }, "0", "0"},
+      {"UTF-16 by bytes", [](Map& m) -> Type { return m.ZonedItem("Z", 10, 2).In(Charset::Ucs2Be); }, "-1.5",
+       "-1.5"},
+      {"UTF-16 by characters",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 5, 2).In(Charset::Ucs2Be).PadCountsCharacters(); },
+       "-1.5", "-1.5"},
+      {"a text number padded with zeros", [](Map& m) -> Type { return m.NumberItem("Z").PadLeft(6, "0"); },
+       "0", "0"},
+      {"a text number padded with zeros in EBCDIC",
+       [](Map& m) -> Type { return m.NumberItem("Z").In(Charset::Ebcdic).PadRight(6, Ebcdic("0")); }, "0",
+       "0"},
+      {"ICU UTF-16 by bytes",
+       [](Map& m) -> Type { return m.ZonedItem("Z", 8, 1).Unsigned().In(Charset::IcuUtf16Be); }, "12.5",
+       "12.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,35 +403,16 @@ EraTrip WriteAndReadEra(const std::string& day) {
   return {written.output(), RunMap(reader, {written.output()})};
 }
 
-// Taisho 1 is 1912, Showa 64 ended on 7 January 1989 and Heisei began the next day.
+// Taisho 1 is 1912, Showa 64 ended on 7 January 1989 and Heisei began the next day; Heisei 31 ended on 30
+// April 2019 and Reiwa began the next day. Meiji 1 is 1868. Years below 10 have a leading zero.
 TEST(RoundTrip, EraDatesReadBack) {
   const struct {
     const char* day;
     const char* era;
   } rows[] = {
-      {"19251231", "T14/12/31"},
-      {"19890107", "S64/01/07"},
-      {"20190430", "H31/04/30"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.day);
-    const EraTrip trip = WriteAndReadEra(row.day);
-    EXPECT_EQ(trip.written, row.era);
-    EXPECT_EQ(trip.read.code, NEX_OK);
-    EXPECT_EQ(trip.read.output(), row.day);
-  }
-}
-
-// Era years below 10 are written with a leading zero that input refuses; the era that began on 1 May 2019
-// is not known, so that day is written as Heisei 31; Meiji is counted from 1866, not 1868.
-TEST(RoundTrip, DISABLED_EraDatesOfEarlyYearsAndTheLatestEra) {
-  const struct {
-    const char* day;
-    const char* era;
-  } rows[] = {
-      {"19890108", "H01/01/08"},
-      {"20190501", "R01/05/01"},
-      {"19000101", "M33/01/01"},
+      {"18680101", "M01/01/01"}, {"19000101", "M33/01/01"}, {"19120729", "M45/07/29"},
+      {"19251231", "T14/12/31"}, {"19890107", "S64/01/07"}, {"19890108", "H01/01/08"},
+      {"20190430", "H31/04/30"}, {"20190501", "R01/05/01"}, {"20240229", "R06/02/29"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.day);

@@ -26,6 +26,10 @@ class ItemRig : public ValidateRig {
     blank = map.TextItem("Blank").Size(1, 6).PadRight(6).PadToMinimum(0xC0);
     required = map.TextItem("Required").Size(1, 6).PadRight(6);
     count = map.TextItem("Count").Initiator("#").Terminator(";").Release("?").Size(1, 1);
+    zeroLed = map.NumberItem("ZeroLed").PadLeft(5, "0");
+    zeroTrailed = map.NumberItem("ZeroTrailed").PadRight(5, "0");
+    zeroLedText = map.TextItem("ZeroLedText").PadLeft(5, "0");
+    blankLed = map.NumberItem("BlankLed").PadLeft(5);
   }
 
   Outcome Try(Type type, ParseFlags flags = {}) {
@@ -34,7 +38,7 @@ class ItemRig : public ValidateRig {
   LS& top() { return is().parser.levels.top(); }
 
   Type right, price, code, listed, closedNumber, openNumber, wideChars, closed, four, any, pick, blank,
-      required, count;
+      required, count, zeroLed, zeroTrailed, zeroLedText, blankLed;
 };
 
 TEST_F(ItemRig, LeadingPadsMoveTheItemBehindThem) {
@@ -140,6 +144,26 @@ TEST_F(ItemRig, AnItemOfPadsAloneIsEmpty) {
   EXPECT_EQ(top().byStatus.bits(), 13);
   EXPECT_EQ(top().dwOffset, 0u);
   EXPECT_EQ(top().dwLength, 6u);
+}
+
+// A number padded with zeros that holds nothing else keeps its last zero and reads as 0; text, and numbers
+// with other pads, are left empty.
+TEST_F(ItemRig, ZerosAloneLeaveANumberItsLastZero) {
+  const struct {
+    Type type;
+    const char* data;
+    uint32_t offset, size;
+  } cases[] = {
+      {zeroLed, "00000", 4, 1},     {zeroTrailed, "00000", 0, 1}, {zeroLed, "00120", 2, 3},
+      {zeroTrailed, "12000", 0, 2}, {zeroLedText, "00000", 5, 0}, {blankLed, "     ", 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    Start(c.data);
+    Try(c.type);
+    EXPECT_EQ(top().dwItemOffset, c.offset);
+    EXPECT_EQ(top().dwItemSize, c.size);
+  }
 }
 
 // A floating item in error is not taken: it leaves nothing behind for what comes next, not even the
