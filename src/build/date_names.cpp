@@ -16,13 +16,13 @@ constexpr size_t kMaxMeridianSymbol = 10;
 constexpr size_t kFullMonthMarks = 9, kShortNameMarks = 3;
 constexpr size_t kZoneNameLength = 3;
 constexpr size_t kShortNameLength = 3;
-constexpr int kEras = static_cast<int>(kEraCount);
+constexpr int kEras = 4;
 // Meiji is this plus 1 among the eras of the Japanese calendar, as the reader of era names takes them.
 constexpr int kEraSymbolBefore = 231;
 constexpr int kHoursAround = 24;
 constexpr uint8_t kEbcdicLeftParenthesis = 0x4D, kEbcdicRightParenthesis = 0x5D;
 constexpr uint8_t kLeftParenthesis = '(', kRightParenthesis = ')';
-constexpr std::array<UChar, kEras> kEmperorLetters = {u'M', u'T', u'S', u'H', u'R'};
+constexpr std::array<UChar, kEras> kEmperorLetters = {u'M', u'T', u'S', u'H'};
 
 UDateFormatSymbolType IcuKind(int kind) {
   constexpr std::array<UDateFormatSymbolType, 6> kKinds = {

@@ -107,7 +107,7 @@ struct WesternTexts {
 };
 
 constexpr WNAMES MakeNames(const ByteTable& family, const WesternTexts& texts, ByteView whiteSpace) {
-  WNAMES table{.eraLetters = {0, family['M'], family['T'], family['S'], family['H'], family['R']},
+  WNAMES table{.eraLetters = {0, family['M'], family['T'], family['S'], family['H']},
                .numbers = texts.numbers,
                .whiteSpace = whiteSpace};
   auto next = texts.names.begin();

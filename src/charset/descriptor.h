@@ -67,7 +67,7 @@ struct WNAMES {
   // "00" to "99".
   constexpr ByteView TwoDigits(size_t number) const { return numbers.subspan(2 * number, 2); }
 
-  std::array<uint8_t, 8> eraLetters;    // M, T, S, H and R at 1 to 5; zero elsewhere
+  std::array<uint8_t, 8> eraLetters;    // M, T, S and H at 1 to 4; zero elsewhere
   std::array<ByteView, 13> monthNames;  // January is 1; 0 is empty
   std::array<ByteView, 8> dayNames;     // Sunday is 1; 0 is nine '#'
   std::array<ByteView, 28> zoneNames;   // three characters each
@@ -83,7 +83,7 @@ struct LANGTAB {
 
   ByteView shiftIn;                  // ends a double-byte run; empty in a set without shifts
   ByteView shiftOut;                 // begins one
-  std::array<ByteView, 5> eraNames;  // Meiji is 0
+  std::array<ByteView, 4> eraNames;  // Meiji is 0
   std::array<ByteView, 7> dayNames;  // Sunday is 0
   ByteView yearMark, monthMark, dayMark, weekdayMark;
   ByteView amMark, pmMark;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t kMaxName = 20;
 constexpr int kMeijiSymbol = 232;  // among the eras of the Japanese calendar
-constexpr int kEras = 5;           // Meiji to Reiwa
 
 // The first characters of a text, as many as the longest name has.
 class Lookahead {
@@ -146,7 +145,7 @@ std::optional<NameReading> ICUGetMonthNoFromName(Encoding encoding, ByteView tex
 
 std::optional<NameReading> ICUGetEmperorNoFromName(Encoding encoding, ByteView text, size_t locale) {
   return ReadName(encoding, text, locale,
-                  {.kind = UDAT_ERAS, .firstSymbol = kMeijiSymbol, .count = kEras, .firstNumber = 0});
+                  {.kind = UDAT_ERAS, .firstSymbol = kMeijiSymbol, .count = 4, .firstNumber = 0});
 }
 
 std::optional<ZoneReading> ICUGetTimeZone(Encoding encoding, ByteView bytes) {

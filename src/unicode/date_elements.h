@@ -41,7 +41,7 @@ std::optional<NameReading> ICUGetDayNoFromName(Encoding encoding, ByteView text,
 // begins so.
 std::optional<NameReading> ICUGetMonthNoFromName(Encoding encoding, ByteView text, size_t locale,
                                                  NameForm form);
-// Meiji is 0 and Reiwa 4. Only the locale with the Japanese calendar has them; a macron may be left out.
+// Meiji is 0 and Heisei 3. Only the locale with the Japanese calendar has them; a macron may be left out.
 std::optional<NameReading> ICUGetEmperorNoFromName(Encoding encoding, ByteView text, size_t locale);
 
 // One of the three-character names of WNAMES.

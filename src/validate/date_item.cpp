@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "unicode/conversion.h"
 #include "unicode/date_elements.h"
@@ -496,9 +495,8 @@ DateReader::Outcome DateReader::Era(const DateElement& element) {
   } else {
     CharReader reader(encoding_, rest());
     if (reader.NextChar()) {
-      constexpr std::string_view kLetters = "MTSHR";
-      static_assert(kLetters.size() == kEraCount);
-      for (size_t index = 0; index < kLetters.size() && era == 0; ++index) {
+      constexpr char kLetters[] = "MTSH";
+      for (size_t index = 0; index < 4 && era == 0; ++index) {
         const bool same = icu() || IsUcs2(set_.id)
                               ? reader.codePoint() == static_cast<char32_t>(kLetters[index])
                               : reader.bytes()[0] == set_.westNames.eraLetters[index + 1];
@@ -510,6 +508,7 @@ DateReader::Outcome DateReader::Era(const DateElement& element) {
   if (era == 0) return Outcome::Invalid;
   const std::optional<Digits> digits = ReadDigits(2, rest().subspan(length));
   if (!digits || digits->value == 0) return Outcome::Invalid;
+  if (element.code == EraLetterAndYear && digits->digits == 2 && digits->value < 10) return Outcome::Invalid;
   if (skipping_) return Outcome::Invalid;
   dt_.era = static_cast<uint16_t>(era);
   dt_.century = EraTables[era].wECentury;

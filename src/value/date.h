@@ -87,16 +87,13 @@ struct JapaneseEra {
   uint16_t wEDate;
 };
 
-inline constexpr std::array<JapaneseEra, 6> EraTables = {{
+inline constexpr std::array<JapaneseEra, 5> EraTables = {{
     {0, 0, 0, 0},
-    {18, 67, 0, 0},    // Meiji, from 1868
+    {18, 65, 0, 0},    // Meiji
     {19, 11, 7, 30},   // Taisho
     {19, 25, 12, 25},  // Showa
     {19, 88, 1, 8},    // Heisei
-    {20, 18, 5, 1},    // Reiwa
 }};
-// The eras that the table knows, without its empty first entry.
-inline constexpr size_t kEraCount = EraTables.size() - 1;
 
 // The century of a two-digit year: `baseCentury`, or the next one for years below `centuryPivot`. Without a
 // base century it is the clock's.

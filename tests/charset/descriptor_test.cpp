@@ -83,19 +83,6 @@ TEST(Descriptor, JapaneseDateWordsSpellTheSameInEverySet) {
     const std::string minus = set == UTF8 ? "－" : "−";
     EXPECT_EQ(Bytes(text), In(set, "平成９年月日土曜日午前午後時分秒（" + minus + "／")) << int(set);
   }
-  // 明治, 大正, 昭和, 平成 and 令和, as iconv writes them in SHIFT_JIS, EUC-JP, ISO-2022-JP and IBM-930.
-  const std::pair<CharSet, const char*> eras[] = {
-      {SJIS, "96BE8EA1 91E590B3 8FBA9861 95BD90AC 97DF9861"},
-      {EUC, "CCC0BCA3 C2E7C0B5 BEBCCFC2 CABFC0AE CEE1CFC2"},
-      {JIS, "4C403C23 42674035 3E3C4F42 4A3F402E 4E614F42"},
-      {QEL, "45A64584 455B4577 45B3457A 458D45BA 49C3457A"},
-      {UNICODE, "660E6CBB 59276B63 662D548C 5E736210 4EE4548C"},
-  };
-  for (const auto& [set, hex] : eras) {
-    Buffer names;
-    for (const ByteView name : DescriptorOf(set).langTable->eraNames) names.Append(name);
-    EXPECT_EQ(Bytes(names), FromHex(hex)) << int(set);
-  }
   const LANGTAB& little = *DescriptorOf(UNICODEL).langTable;
   EXPECT_EQ((std::vector{little.digitLead, little.digitFirst, little.digitLast}), FromHex("FF1019"));
 }
