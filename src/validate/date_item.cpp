@@ -508,7 +508,6 @@ DateReader::Outcome DateReader::Era(const DateElement& element) {
   if (era == 0) return Outcome::Invalid;
   const std::optional<Digits> digits = ReadDigits(2, rest().subspan(length));
   if (!digits || digits->value == 0) return Outcome::Invalid;
-  if (element.code == EraLetterAndYear && digits->digits == 2 && digits->value < 10) return Outcome::Invalid;
   if (skipping_) return Outcome::Invalid;
   dt_.era = static_cast<uint16_t>(era);
   dt_.century = EraTables[era].wECentury;

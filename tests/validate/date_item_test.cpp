@@ -208,7 +208,12 @@ TEST_F(DateReading, JapaneseDigitsErasAndDays) {
   EXPECT_EQ(dt().eraYear, 12);
   ASSERT_EQ(Read({EY}, "H12", CharSet::SJIS), 3u);
   EXPECT_EQ(dt().eraYear, 12);
-  EXPECT_EQ(Read({EY}, "H05", CharSet::SJIS), 0u);
+  // A year below 10 may have its leading zero, as the writer puts it.
+  ASSERT_EQ(Read({EY}, "H05", CharSet::SJIS), 3u);
+  EXPECT_EQ(dt().eraYear, 5);
+  ASSERT_EQ(Read({EY}, "H5", CharSet::SJIS), 2u);
+  EXPECT_EQ(dt().eraYear, 5);
+  EXPECT_EQ(Read({EY}, "H00", CharSet::SJIS), 0u);
   EXPECT_EQ(Read({EY}, "X12", CharSet::SJIS), 0u);
   ASSERT_EQ(Read({YY}, Hex("8250 8251"), CharSet::SJIS), 4u);
   EXPECT_EQ(dt().yy, 12);
