@@ -13,6 +13,9 @@ namespace nexapi {
 namespace {
 
 __extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+// Every integer of this many digits fits an Int128.
+constexpr size_t kExactDigits = 38;
 
 // The places that packed, BCD and zoned digits carry: the item's minimum places, which is also what
 // reading them assumes. A value with more is rounded to them; one with fewer gets zeros.
@@ -74,19 +77,18 @@ class NumberBuilder {
   Buffer& out() { return layout_.bytes; }
   void Invalid() { layout_.valid = false; }
 
-  // The value as an exact integer, and false when it has more than 20 digits or cannot be had.
+  // The value as an integer, false when it cannot be had. One of more than 38 digits, which no item holds,
+  // is invalid and kept modulo 2^128, so that its low-order bytes are still those of the true value.
   bool IntegerValue(Int128& value) {
     if (operand_.isMP()) {
       MP number = operand_.mp;
       if (number.isError()) Invalid();
       MPRound(number, 0);
-      if (number.length() > 20) return false;
-      value = static_cast<Int128>(DigitsToWord(number.digits()));
-      if (number.length() == 20) {
-        value = 0;
-        for (const uint8_t digit : number.digits()) value = value * 10 + digit;
-      }
-      if (number.isNegative()) value = type_.isSigned() ? -value : value;
+      if (number.length() > kExactDigits) Invalid();
+      UInt128 magnitude = 0;
+      for (const uint8_t digit : number.digits()) magnitude = magnitude * 10 + digit;
+      if (number.isNegative() && type_.isSigned()) magnitude = -magnitude;
+      value = static_cast<Int128>(magnitude);
       return true;
     }
     const ByteView bytes = is_.GetDataPtr(operand_);
@@ -263,6 +265,8 @@ void NumberBuilder::Zoned() {
   value = operand_.mp;
   if (limits.maxPlaces != 0 && value.scale() > limits.maxPlaces) MPRound(value, limits.maxPlaces);
   if (value.scale() > limits.minPlaces) MPRound(value, limits.minPlaces);
+  // Zero is one digit and the item's places, whatever digits and places it came with.
+  if (value.isZero()) value = MP();
   const size_t missing = limits.minPlaces - std::min<size_t>(limits.minPlaces, value.scale());
   const size_t count = (value.isZero() ? 1 : value.length()) + missing;
   const size_t integer = count - limits.minPlaces;
@@ -272,7 +276,6 @@ void NumberBuilder::Zoned() {
                                     ? std::min<size_t>(limits.maxTotal, type_.maxSize)
                                     : ZonedOverflowWidth());
   std::vector<uint8_t> digits = DigitsOf(value, 0);
-  if (value.isZero() && digits.size() > 1) digits.resize(1);
   digits.insert(digits.end(), missing, 0);
 
   Buffer text = is_.NewBuffer();
