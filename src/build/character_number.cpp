@@ -14,6 +14,7 @@ namespace {
 // rounds to zero.
 struct SignSide {
   bool chosen = false;
+  bool chosenForZero = false;
   ByteView text;
   bool deferredZero = false;
   ByteView zeroText;
@@ -34,7 +35,8 @@ struct FormatWalk {
   bool zeroBeforePoint = false;
   bool zeroAfterPoint = false;
   size_t impliedPlaces = 0;
-  std::deque<Buffer> texts;  // of the static formats, in the item's set
+  bool roundedToZero = false;  // by the implied places
+  std::deque<Buffer> texts;    // of the static formats, in the item's set
 };
 
 class CharacterNumber {
@@ -108,9 +110,7 @@ class CharacterNumber {
                          format.bytes().data() == NFConstantES.bytes().data();
     staticFormat_ = static_;
     bool armed = false;
-    const SignCase valueCase = value_.isZero()       ? SignCase::Zero
-                               : value_.isNegative() ? SignCase::Negative
-                                                     : SignCase::Positive;
+    const bool startedNonZero = !value_.isZero();
     for (const NumberElement& element : format) {
       using enum NumberCode;
       if (element.isMark()) {
@@ -119,8 +119,10 @@ class CharacterNumber {
         if (!armed && !static_) continue;
         armed = false;
         SignSide& side = element.isTrailing() ? walk_.trailing : walk_.leading;
-        if (element.sign() == valueCase) {
+        // Implied places earlier in the format have rounded the value already.
+        if (element.sign() == SignCaseOf(value_)) {
           side.chosen = true;
+          side.chosenForZero = element.sign() == SignCase::Zero;
           side.text = TextOf(element);
         } else if (element.sign() == SignCase::Zero) {
           side.deferredZero = true;
@@ -147,6 +149,11 @@ class CharacterNumber {
         MPRound(value_, element.places);
       }
     }
+    walk_.roundedToZero = startedNonZero && value_.isZero();
+  }
+
+  static SignCase SignCaseOf(const MP& value) {
+    return value.isZero() ? SignCase::Zero : value.isNegative() ? SignCase::Negative : SignCase::Positive;
   }
 
   // The texts of the two static formats are ASCII; those of the map's formats are in the item's set.
@@ -164,10 +171,12 @@ class CharacterNumber {
     return !text.empty();
   }
 
-  // A value that the limits rounded to zero takes the zero signs instead of those chosen for it.
+  // A value that its implied places or its limits rounded to zero takes the zero signs instead of those
+  // chosen for it.
   void SettleSigns(const NumberDigits& number) {
-    if (!number.roundedToZero) return;
+    if (!number.roundedToZero && !walk_.roundedToZero) return;
     for (SignSide* side : {&walk_.leading, &walk_.trailing}) {
+      if (side->chosen && side->chosenForZero) continue;
       side->chosen = side->deferredZero;
       side->text = side->zeroText;
     }
@@ -225,7 +234,9 @@ class CharacterNumber {
 
   NumberLayout Overflow() {
     const DigitLimits& limits = type_.digitLimits;
+    // As wide as the item where it has a size; its digit limits count characters.
     size_t width = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+    if (!type_.countsCharacters()) width /= chars_.overflowWidth();
     for (const uint8_t limit :
          {limits.maxTotal, limits.minTotal, limits.maxInteger, limits.minInteger, limits.minPlaces})
       if (width == 0) width = limit;
@@ -345,7 +356,8 @@ NumberLayout CharacterNumber::Padded(NumberDigits& number) {
       out().Append(lead), out().Append(copiesText.view());
     out().Append(digits.view());
     out().Append(trail);
-    if (beforeSign) layout_.leadingPads = zeroFill * zero.size() + copiesText.size();
+    // The data item starts after the pads, unless a sign stands in front of them.
+    if (beforeSign || lead.empty()) layout_.leadingPads = copiesText.size();
   } else {
     out().Append(lead);
     out().Append(digits.view());

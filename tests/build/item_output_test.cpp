@@ -111,6 +111,22 @@ TEST_F(ItemOutput, APaddedNumberKeepsItsDigitsAsContent) {
   EXPECT_EQ(ContentOf(0), "42");
 }
 
+// As a text is: the data item of a right-justified number starts after its pads, unless its sign is in
+// front of them.
+TEST_F(ItemOutput, ARightJustifiedNumberIsRecordedAfterItsPads) {
+  const Type amount = map.NumberItem("Amount").PadLeft(6);
+  Start(map.Sequence("Amounts", {amount, amount}));
+  EXPECT_TRUE(WriteNumberItem(is(), Id(amount), *Number("42")));
+  EXPECT_TRUE(WriteNumberItem(is(), Id(amount), *Number("-42")));
+  EXPECT_EQ(Output(), "    42-   42");
+  const std::vector<DI> items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].dwOffset, 4u);
+  EXPECT_EQ(items[0].dwLength, 2u);
+  EXPECT_EQ(items[1].dwOffset, 6u);
+  EXPECT_EQ(items[1].dwLength, 6u);
+}
+
 TEST_F(ItemOutput, ANumberThatDoesNotFitIsWrittenInvalid) {
   const Type small = map.IntegerItem("Small", 1);
   Start(small);

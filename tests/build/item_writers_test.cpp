@@ -294,6 +294,21 @@ TEST(NumberItems, WriteTheBytesOfTheirPresentation) {
   }
 }
 
+// A value that implied places round to zero is written as zero, without the sign of the value it was; a
+// zoned zero that input read with the item's places is written as zero again.
+TEST(NumberItems, ThatRoundToZeroAreZeros) {
+  Map map;
+  const Type value = map.NumberItem("Value");
+  const Type zoned = map.ZonedItem("Zoned", 5, 2);
+  const Card in = map.Input("In", map.Delimited("In", ",", {value, zoned}));
+  const Type cents = map.NumberItem("Cents").Format({number::Minus(), number::ImpliedPlaces(2)});
+  const Type small = map.ZonedItem("Small", 5, 2).IntegerDigits(0, 3);
+  map.Output("Out", map.Sequence("Rec", {cents, small}), {{cents, in[value]}, {small, in[zoned]}});
+  const RunResult result = RunMap(map, {"-0.004,0000{"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "000000{");
+}
+
 TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
   Map map;
   const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
