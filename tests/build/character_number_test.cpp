@@ -207,6 +207,8 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
   const Type point = map.NumberItem("Point").Format({Point(".", Need::Required)}).PadLeft(4, " ");
   const Type exact = map.NumberItem("Exact").Format({Point(".", Need::Required)}).Size(0, 6).PadLeft(6, " ");
   const Type cents = map.NumberItem("Cents").Format({Minus(), Point()}).Places(2, 2).PadLeft(8, " ");
+  // A minimum size alone does not fill with zeros: only padding to the minimum does.
+  const Type sized = map.NumberItem("Sized").Format({Minus()}).Size(8, 8).PadLeft(8, " ");
   Start();
   ExpectTexts({
       {right, "-12.5", "-   12.5"},
@@ -226,6 +228,7 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
       {cents, "54", "   54.00"},
       {cents, "4.5", "    4.50"},
       {cents, "-3", "-   3.00"},
+      {sized, "42", "      42"},
   });
   // The data item starts after the pads in front, unless the sign stands before them.
   EXPECT_EQ(Lay(rightBefore, "-12.5").leadingPads, 3u);
