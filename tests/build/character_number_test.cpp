@@ -209,6 +209,11 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
   const Type cents = map.NumberItem("Cents").Format({Minus(), Point()}).Places(2, 2).PadLeft(8, " ");
   // A minimum size alone does not fill with zeros: only padding to the minimum does.
   const Type sized = map.NumberItem("Sized").Format({Minus()}).Size(8, 8).PadLeft(8, " ");
+  const Type leading = map.NumberItem("Leading")
+                           .Format({Point(".", Need::Required)})
+                           .IntegerDigits(3, 0)
+                           .Size(0, 5)
+                           .PadLeft(5);
   Start();
   ExpectTexts({
       {right, "-12.5", "-   12.5"},
@@ -229,6 +234,9 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
       {cents, "4.5", "    4.50"},
       {cents, "-3", "-   3.00"},
       {sized, "42", "      42"},
+      // Places dropped to fit the item keep the zeros in front that the minimum integer digits ask for.
+      {leading, "5.678", "005.7"},
+      {leading, "99.96", " 100."},
   });
   // The data item starts after the pads in front, unless the sign stands before them.
   EXPECT_EQ(Lay(rightBefore, "-12.5").leadingPads, 3u);

@@ -309,6 +309,32 @@ TEST(NumberItems, ThatRoundToZeroAreZeros) {
   EXPECT_EQ(result.output(), "000000{");
 }
 
+// A number that loses places to fit its item keeps the integer digits that its type asks for, and so
+// reads back as valid.
+TEST(NumberItems, ThatLosePlacesToFitReadBack) {
+  const auto item = [](Map& map) {
+    return map.NumberItem("Amount")
+        .Format({number::Point(".", number::Need::Required)})
+        .IntegerDigits(3, 0)
+        .Size(0, 5)
+        .PadLeft(5);
+  };
+  Map writer;
+  const Type value = writer.NumberItem("Value");
+  const Card in = writer.Input("In", value);
+  writer.Output("Out", item(writer), in);
+  const RunResult written = RunMap(writer, {"5.678"});
+  EXPECT_EQ(written.code, NEX_OK);
+  EXPECT_EQ(written.output(), "005.7");
+
+  Map reader;
+  const Card back = reader.Input("In", item(reader));
+  reader.Output("Out", reader.NumberItem("Value"), back);
+  const RunResult read = RunMap(reader, {written.output()});
+  EXPECT_EQ(read.code, NEX_OK);
+  EXPECT_EQ(read.output(), "5.7");
+}
+
 TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
   Map map;
   const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
