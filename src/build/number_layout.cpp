@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "build/character_number.h"
 #include "build/number_chars.h"
@@ -230,6 +232,8 @@ class NumberBuilder {
   }
 
   void Zoned();
+  std::optional<std::vector<uint8_t>> ZonedDigits(MP& value) const;
+  void AppendPadded(ByteView text, size_t width);
   size_t ZonedOverflowWidth() const;
   void ZonedOverflow(const NumberChars& chars, size_t width) {
     out().Clear();
@@ -254,60 +258,69 @@ size_t NumberBuilder::ZonedOverflowWidth() const {
 }
 
 // One character a digit, the sign overpunched on the last one of a signed item, no point: the places are
-// the item's. Padded with whole copies of the pad text from the end of the pad field; what no copy covers
-// is zeros.
+// the item's.
 void NumberBuilder::Zoned() {
   const NumberChars chars(is_.EncodingOf(type_.charset), false);
   if (!chars.usable()) return Invalid();
-  MP value;
   if (!operand_.isMP() || operand_.mp.isError()) return ZonedOverflow(chars, ZonedOverflowWidth());
+  MP value = operand_.mp;
+  const std::optional<std::vector<uint8_t>> digits = ZonedDigits(value);
   const DigitLimits& limits = type_.digitLimits;
-  value = operand_.mp;
+  if (!digits) {
+    return ZonedOverflow(chars, limits.maxTotal != 0 && type_.maxSize != 0
+                                    ? std::min<size_t>(limits.maxTotal, type_.maxSize)
+                                    : ZonedOverflowWidth());
+  }
+  Buffer text = is_.NewBuffer();
+  for (size_t i = 0; i < digits->size(); ++i) {
+    if (i + 1 == digits->size() && type_.isSigned())
+      chars.AppendSignedDigit((*digits)[i], value.isNegative(), text);
+    else
+      chars.AppendDigit((*digits)[i], text);
+  }
+  const size_t width = text.size() / digits->size();
+  AppendPadded(text.view(), width);
+  const size_t largest = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+  if (largest != 0 && out().size() > largest * width) ZonedOverflow(chars, largest);
+}
+
+// The digits with the item's places, the value rounded to them; nothing when they are more than its digit
+// limits allow.
+std::optional<std::vector<uint8_t>> NumberBuilder::ZonedDigits(MP& value) const {
+  const DigitLimits& limits = type_.digitLimits;
   if (limits.maxPlaces != 0 && value.scale() > limits.maxPlaces) MPRound(value, limits.maxPlaces);
   if (value.scale() > limits.minPlaces) MPRound(value, limits.minPlaces);
   // Zero is one digit and the item's places, whatever digits and places it came with.
   if (value.isZero()) value = MP();
   const size_t missing = limits.minPlaces - std::min<size_t>(limits.minPlaces, value.scale());
-  const size_t count = (value.isZero() ? 1 : value.length()) + missing;
+  const size_t count = value.length() + missing;
   const size_t integer = count - limits.minPlaces;
   if ((limits.maxTotal != 0 && count > limits.maxTotal) ||
-      (limits.maxInteger != 0 && integer > limits.maxInteger) || count > 1536)
-    return ZonedOverflow(chars, limits.maxTotal != 0 && type_.maxSize != 0
-                                    ? std::min<size_t>(limits.maxTotal, type_.maxSize)
-                                    : ZonedOverflowWidth());
+      (limits.maxInteger != 0 && integer > limits.maxInteger))
+    return std::nullopt;
   std::vector<uint8_t> digits = DigitsOf(value, 0);
   digits.insert(digits.end(), missing, 0);
+  return digits;
+}
 
-  Buffer text = is_.NewBuffer();
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i + 1 == digits.size() && type_.isSigned())
-      chars.AppendSignedDigit(digits[i], value.isNegative(), text);
-    else
-      chars.AppendDigit(digits[i], text);
-  }
-  const size_t width = text.size() / digits.size();
-
+// The sizes count characters of `width` bytes. The pad field holds whole copies of the pad text at its end;
+// what no copy covers is zeros.
+void NumberBuilder::AppendPadded(ByteView text, size_t width) {
   const bool pads = type_.isPadded() && (!type_.padFlags.Has(Pad::OnlyInFixedGroup) || place_.inPadGroup);
-  Buffer field = is_.NewBuffer();
   const size_t target = (type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize) * width;
+  Buffer field = is_.NewBuffer();
   if (pads && text.size() < target) {
     Buffer padText = is_.NewBuffer();
     if (type_.padLiteral != 0)
       is_.EncodingOf(type_.charset).ExpandLiteral(is_.Literal(type_.padLiteral), Quote::None, padText);
     const size_t length = target - text.size();
-    const size_t copies = padText.size() == 0 ? 0 : length / padText.size();
+    const size_t copies = padText.empty() ? 0 : length / padText.size();
     field.AppendCopies(length - copies * padText.size(), uint8_t{0});
     for (size_t i = 0; i < copies; ++i) field.Append(padText.view());
   }
-  if (type_.isRightJustified()) {
-    out().Append(field.view());
-    out().Append(text.view());
-  } else {
-    out().Append(text.view());
-    out().Append(field.view());
-  }
-  const size_t largest = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
-  if (largest != 0 && out().size() > largest * width) ZonedOverflow(chars, largest);
+  if (type_.isRightJustified()) out().Append(field.view());
+  out().Append(text);
+  if (!type_.isRightJustified()) out().Append(field.view());
 }
 
 }  // namespace
