@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 #include "build/digit_limits.h"
 #include "build/number_chars.h"
@@ -14,6 +15,7 @@ namespace {
 // rounds to zero.
 struct SignSide {
   bool chosen = false;
+  bool chosenForZero = false;
   ByteView text;
   bool deferredZero = false;
   ByteView zeroText;
@@ -34,7 +36,8 @@ struct FormatWalk {
   bool zeroBeforePoint = false;
   bool zeroAfterPoint = false;
   size_t impliedPlaces = 0;
-  std::deque<Buffer> texts;  // of the static formats, in the item's set
+  bool roundedToZero = false;  // by the implied places
+  std::deque<Buffer> texts;    // of the static formats, in the item's set
 };
 
 class CharacterNumber {
@@ -108,9 +111,7 @@ class CharacterNumber {
                          format.bytes().data() == NFConstantES.bytes().data();
     staticFormat_ = static_;
     bool armed = false;
-    const SignCase valueCase = value_.isZero()       ? SignCase::Zero
-                               : value_.isNegative() ? SignCase::Negative
-                                                     : SignCase::Positive;
+    const bool startedNonZero = !value_.isZero();
     for (const NumberElement& element : format) {
       using enum NumberCode;
       if (element.isMark()) {
@@ -119,8 +120,10 @@ class CharacterNumber {
         if (!armed && !static_) continue;
         armed = false;
         SignSide& side = element.isTrailing() ? walk_.trailing : walk_.leading;
-        if (element.sign() == valueCase) {
+        // Implied places earlier in the format have rounded the value already.
+        if (element.sign() == SignCaseOf(value_)) {
           side.chosen = true;
+          side.chosenForZero = element.sign() == SignCase::Zero;
           side.text = TextOf(element);
         } else if (element.sign() == SignCase::Zero) {
           side.deferredZero = true;
@@ -147,6 +150,11 @@ class CharacterNumber {
         MPRound(value_, element.places);
       }
     }
+    walk_.roundedToZero = startedNonZero && value_.isZero();
+  }
+
+  static SignCase SignCaseOf(const MP& value) {
+    return value.isZero() ? SignCase::Zero : value.isNegative() ? SignCase::Negative : SignCase::Positive;
   }
 
   // The texts of the two static formats are ASCII; those of the map's formats are in the item's set.
@@ -164,10 +172,12 @@ class CharacterNumber {
     return !text.empty();
   }
 
-  // A value that the limits rounded to zero takes the zero signs instead of those chosen for it.
+  // A value that its implied places or its limits rounded to zero takes the zero signs instead of those
+  // chosen for it.
   void SettleSigns(const NumberDigits& number) {
-    if (!number.roundedToZero) return;
+    if (!number.roundedToZero && !walk_.roundedToZero) return;
     for (SignSide* side : {&walk_.leading, &walk_.trailing}) {
+      if (side->chosen && side->chosenForZero) continue;
       side->chosen = side->deferredZero;
       side->text = side->zeroText;
     }
@@ -225,7 +235,9 @@ class CharacterNumber {
 
   NumberLayout Overflow() {
     const DigitLimits& limits = type_.digitLimits;
+    // As wide as the item where it has a size; its digit limits count characters.
     size_t width = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+    if (!type_.countsCharacters()) width /= chars_.overflowWidth();
     for (const uint8_t limit :
          {limits.maxTotal, limits.minTotal, limits.maxInteger, limits.minInteger, limits.minPlaces})
       if (width == 0) width = limit;
@@ -236,7 +248,24 @@ class CharacterNumber {
     return std::move(layout_);
   }
 
+  // How a padded number reaches its width: pad bytes, zeros in front, and zeros after its places that the
+  // pad gives up.
+  struct PadFit {
+    size_t pad = 0;
+    size_t zeroFill = 0;  // in characters
+    size_t placesFromPad = 0;
+  };
+  // The bytes of a digit, or 1 where widths count characters.
+  size_t unit() const { return type_.countsCharacters() ? 1 : chars_.digitWidth(); }
+  size_t GroupWidth() const { return type_.countsCharacters() ? 1 : walk_.group.size(); }
+  size_t SignWidth() const;
+  size_t Width(const NumberDigits& number) const;
   NumberLayout Padded(NumberDigits& number);
+  // Nothing when the pad cannot give the places that the number lacks.
+  std::optional<PadFit> FitToWidth(NumberDigits& number);
+  PadFit FitWider(NumberDigits& number, size_t target);
+  PadFit FitToMinimum(NumberDigits& number, size_t target);
+  void WritePadded(const NumberDigits& number, const PadFit& fit);
 
   IS& is_;
   const TypeRec& type_;
@@ -253,110 +282,122 @@ class CharacterNumber {
 // Fits the number to a target width by pad text, by zeros in front, or by dropping places, and places the
 // sign on its side of the pad. Widths count bytes, or characters for an item whose sizes count them.
 NumberLayout CharacterNumber::Padded(NumberDigits& number) {
-  const Buffer padText = PadText();
-  const bool inChars = type_.countsCharacters();
-  const size_t z = chars_.digitWidth();
-  const size_t unit = inChars ? 1 : z;
+  const std::optional<PadFit> fit = FitToWidth(number);
+  if (!fit) return Overflow();
+  WritePadded(number, *fit);
+  layout_.recordsContent = type_.numberKind.Has(NumberKind::ContentWithoutPads) && layout_.leadingPads != 0;
+  if (TooLong()) return Overflow();
+  return std::move(layout_);
+}
+
+size_t CharacterNumber::SignWidth() const {
+  size_t width = 0;
+  for (const SignSide* side : {&walk_.leading, &walk_.trailing})
+    if (side->chosen) width += type_.countsCharacters() || side->text.empty() ? 1 : side->text.size();
+  return width;
+}
+
+// Digits, with the zeros before and after the point that the format asks for, signs, group separators and
+// the decimal separator, which counts its bytes in any case.
+size_t CharacterNumber::Width(const NumberDigits& number) const {
+  size_t digits = number.integer + number.places;
+  if (number.integer == 0 && (walk_.zeroBeforePoint || number.places == 0)) ++digits;
+  if (number.places == 0 && walk_.zeroAfterPoint && walk_.hasDecimal && !walk_.decimalOptional) ++digits;
+  size_t total = digits * unit() + SignWidth();
+  if (number.integer != 0 && walk_.hasGroup) total += (number.integer - 1) / 3 * GroupWidth();
+  if (DecimalShown(number)) total += walk_.decimal.size();
+  return total;
+}
+
+std::optional<CharacterNumber::PadFit> CharacterNumber::FitToWidth(NumberDigits& number) {
   const DigitLimits& limits = type_.digitLimits;
-
-  Buffer zero = is_.NewBuffer();
-  chars_.AppendDigit(0, zero);
-
-  const auto signWidth = [&] {
-    size_t width = 0;
-    for (const SignSide* side : {&walk_.leading, &walk_.trailing})
-      if (side->chosen) width += inChars || side->text.empty() ? 1 : side->text.size();
-    return width;
-  };
-  const auto width = [&] {
-    size_t digits = number.integer + number.places;
-    if (number.integer == 0 && (walk_.zeroBeforePoint || number.places == 0)) ++digits;
-    if (number.places == 0 && walk_.zeroAfterPoint && walk_.hasDecimal && !walk_.decimalOptional) ++digits;
-    size_t total = digits * unit + signWidth();
-    if (number.integer != 0 && walk_.hasGroup)
-      total += (number.integer - 1) / 3 * (inChars ? 1 : walk_.group.size());
-    if (DecimalShown(number)) total += walk_.decimal.size();
-    return total;
-  };
-
-  const bool toMinimum = type_.padFlags.Has(Pad::ToMinimum);
-  const size_t target = toMinimum ? type_.minSize * unit : type_.maxSize;
-  size_t pad = 0, zeroFill = 0, placesFromPad = 0;
-  size_t current = width();
-  if (current > target) {
-    if (type_.fixedSize != 0 && current > type_.fixedSize) {
-      const size_t excess = (current - target + unit - 1) / unit;  // in places
-      if (number.places >= excess && number.places - excess >= limits.minPlaces) {
-        number.Round(number.places - excess);
-        current = width();
-        pad = target > current ? target - current : 0;
-      }
-    }
-  } else if (number.integer == 0 && number.places == 0 && !DecimalShown(number)) {
-    const size_t signs = signWidth();
-    pad = target > signs + unit ? target - signs - unit : 0;
-  } else if (type_.isRightJustified() && number.places < limits.minPlaces && walk_.hasDecimal &&
-             (!walk_.decimalOptional || !walk_.decimal.empty())) {
-    pad = target - current;
-    const size_t missing = limits.minPlaces - number.places;
-    const size_t point = DecimalShown(number) ? 0 : walk_.decimal.size();
-    if (pad <= missing * unit + point) return Overflow();
-    placesFromPad = missing;
-    pad -= missing * unit + point;
-  } else {
-    const size_t groupOne = walk_.hasGroup ? (inChars ? 1 : walk_.group.size()) : 0;
-    const auto s = [&] {
-      return (number.integer + number.places) * unit + (DecimalShown(number) ? walk_.decimal.size() : 0) +
-             groupOne + signWidth();
-    };
-    const size_t minimum = type_.minSize * unit;
-    enum class Fit { Pad, ZeroFill, Nothing } fit = Fit::Pad;
-    if (toMinimum && s() < minimum) {
-      const bool placesMet = number.places >= limits.minPlaces;
-      if (type_.isRightJustified()) {
-        if (placesMet || (walk_.decimalOptional && walk_.decimal.empty())) fit = Fit::ZeroFill;
-      } else if (!walk_.hasDecimal || walk_.decimal.empty() || placesMet) {
-        fit = Fit::ZeroFill;
-      } else {
-        number.AppendZeros(limits.minPlaces - number.places);
-        fit = s() < minimum ? Fit::ZeroFill : Fit::Nothing;
-      }
-    }
-    if (fit == Fit::ZeroFill) zeroFill = (minimum - s()) / unit;
-    if (fit == Fit::Pad) pad = target > width() ? target - width() : 0;
+  const size_t target = type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize * unit() : type_.maxSize;
+  const size_t width = Width(number);
+  if (width > target) return FitWider(number, target);
+  // Nothing to show but the digit 0.
+  if (number.integer == 0 && number.places == 0 && !DecimalShown(number)) {
+    const size_t signs = SignWidth();
+    return PadFit{.pad = target > signs + unit() ? target - signs - unit() : 0};
   }
+  if (type_.isRightJustified() && number.places < limits.minPlaces && walk_.hasDecimal &&
+      (!walk_.decimalOptional || !walk_.decimal.empty())) {
+    // The places missing are zeros taken from the pad, with the point where the number has none.
+    const size_t missing = limits.minPlaces - number.places;
+    const size_t taken = missing * unit() + (DecimalShown(number) ? 0 : walk_.decimal.size());
+    if (target - width <= taken) return std::nullopt;
+    return PadFit{.pad = target - width - taken, .placesFromPad = missing};
+  }
+  return FitToMinimum(number, target);
+}
 
-  // Without a pad text the pad is zero bytes.
-  const size_t copies = padText.empty() ? pad : pad / padText.size();
-  Buffer copiesText = is_.NewBuffer();
-  if (padText.empty()) copiesText.AppendCopies(pad, uint8_t{0});
-  for (size_t i = 0; i < copies && !padText.empty(); ++i) copiesText.Append(padText.view());
+// Places are dropped to fit an item of fixed size, as far as its minimum places allow; a number of
+// variable size goes without pad, for its largest size alone to refuse.
+CharacterNumber::PadFit CharacterNumber::FitWider(NumberDigits& number, size_t target) {
+  const size_t width = Width(number);
+  if (type_.fixedSize == 0 || width <= type_.fixedSize) return {};
+  const size_t excess = (width - target + unit() - 1) / unit();  // in places
+  if (number.places < excess || number.places - excess < type_.digitLimits.minPlaces) return {};
+  number.Round(number.places - excess);
+  const size_t rounded = Width(number);
+  return {.pad = target > rounded ? target - rounded : 0};
+}
+
+// A number short of the minimum size of an item that pads to it is filled with zeros in front, where the
+// zeros cannot be taken for places; otherwise it gets pad text up to the target.
+CharacterNumber::PadFit CharacterNumber::FitToMinimum(NumberDigits& number, size_t target) {
+  const DigitLimits& limits = type_.digitLimits;
+  const auto shortWidth = [&] {
+    const size_t groupOne = walk_.hasGroup ? GroupWidth() : 0;
+    return (number.integer + number.places) * unit() + (DecimalShown(number) ? walk_.decimal.size() : 0) +
+           groupOne + SignWidth();
+  };
+  const size_t minimum = type_.minSize * unit();
+  const auto zeroFill = [&] { return PadFit{.zeroFill = (minimum - shortWidth()) / unit()}; };
+  if (type_.padFlags.Has(Pad::ToMinimum) && shortWidth() < minimum) {
+    const bool placesMet = number.places >= limits.minPlaces;
+    if (type_.isRightJustified()) {
+      if (placesMet || (walk_.decimalOptional && walk_.decimal.empty())) return zeroFill();
+    } else if (!walk_.hasDecimal || walk_.decimal.empty() || placesMet) {
+      return zeroFill();
+    } else {
+      number.AppendZeros(limits.minPlaces - number.places);
+      return shortWidth() < minimum ? zeroFill() : PadFit{};
+    }
+  }
+  const size_t width = Width(number);
+  return {.pad = target > width ? target - width : 0};
+}
+
+void CharacterNumber::WritePadded(const NumberDigits& number, const PadFit& fit) {
+  // Whole copies of the pad text; without a pad text the pad is zero bytes.
+  const Buffer padText = PadText();
+  Buffer copies = is_.NewBuffer();
+  if (padText.empty()) copies.AppendCopies(fit.pad, uint8_t{0});
+  for (size_t i = 0; !padText.empty() && i < fit.pad / padText.size(); ++i) copies.Append(padText.view());
   Buffer digits = is_.NewBuffer();
-  AppendDigits(number, digits, placesFromPad);
+  AppendDigits(number, digits, fit.placesFromPad);
   const ByteView lead = walk_.leading.chosen ? walk_.leading.text : ByteView();
   const ByteView trail = walk_.trailing.chosen ? walk_.trailing.text : ByteView();
   const bool beforeSign = type_.padFlags.Has(Pad::BeforeSign);
 
-  for (size_t i = 0; i < zeroFill; ++i) out().Append(zero.view());
-  if (type_.isRightJustified() && copies != 0) {
+  for (size_t i = 0; i < fit.zeroFill; ++i) chars_.AppendDigit(0, out());
+  if (type_.isRightJustified() && !copies.empty()) {
     if (beforeSign)
-      out().Append(copiesText.view()), out().Append(lead);
+      out().Append(copies.view()), out().Append(lead);
     else
-      out().Append(lead), out().Append(copiesText.view());
+      out().Append(lead), out().Append(copies.view());
     out().Append(digits.view());
     out().Append(trail);
-    if (beforeSign) layout_.leadingPads = zeroFill * zero.size() + copiesText.size();
+    // The data item starts after the pads, unless a sign stands in front of them.
+    if (beforeSign || lead.empty()) layout_.leadingPads = copies.size();
   } else {
     out().Append(lead);
     out().Append(digits.view());
     if (beforeSign)
-      out().Append(copiesText.view()), out().Append(trail);
+      out().Append(copies.view()), out().Append(trail);
     else
-      out().Append(trail), out().Append(copiesText.view());
+      out().Append(trail), out().Append(copies.view());
   }
-  layout_.recordsContent = type_.numberKind.Has(NumberKind::ContentWithoutPads) && layout_.leadingPads != 0;
-  if (TooLong()) return Overflow();
-  return std::move(layout_);
 }
 
 }  // namespace

@@ -22,11 +22,14 @@ void NumberDigits::Round(size_t target) {
   while (count() > MP::kMaxDigits && places > target && digits.back() == 0) digits.pop_back(), --places;
   size_t skip = 0;
   while (count() - skip > MP::kMaxDigits && digits[skip] == 0) ++skip;
+  const size_t integerBefore = integer;
   MP value;
   value.Assign(ByteView(digits).subspan(skip), places, negative);
   MPRound(value, target);
   *this = Of(value);
   roundedToZero = zero;
+  // Zeros that stood in front still do, as the minimum integer digits may need them.
+  if (!zero && integer < integerBefore) PrependZeros(integerBefore - integer);
 }
 
 namespace {

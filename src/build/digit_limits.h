@@ -20,8 +20,8 @@ struct NumberDigits {
   size_t count() const { return digits.size(); }
   void PrependZeros(size_t n) { digits.insert(digits.begin(), n, 0), integer += n; }
   void AppendZeros(size_t n) { digits.insert(digits.end(), n, 0), places += n; }
-  // Rounds half up to at most `places` places, dropping the trailing zeros of the fraction and the zeros in
-  // front; fewer places are left alone. The counts follow the result.
+  // Rounds half up to at most `places` places and drops the trailing zeros of the fraction; fewer places are
+  // left alone. Zeros in front stay, unless the result is zero. The counts follow the result.
   void Round(size_t places);
 
   std::vector<uint8_t> digits;

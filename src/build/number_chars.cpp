@@ -45,6 +45,10 @@ size_t NumberChars::digitWidth() const {
   return one.size();
 }
 
+size_t NumberChars::overflowWidth() const {
+  return encoding_.set() == CharSet::UNICODE || encoding_.set() == CharSet::UNICODEL ? 2 : 1;
+}
+
 void NumberChars::AppendOverflow(size_t count, Buffer& out) const {
   for (size_t i = 0; i < count; ++i) {
     if (encoding_.set() == CharSet::UNICODE)

@@ -25,6 +25,8 @@ class NumberChars {
   size_t digitWidth() const;
   // 0x23 for each character, even in EBCDIC; both orders of UCS-2 widen it.
   void AppendOverflow(size_t count, Buffer& out) const;
+  // The bytes of one "#" of AppendOverflow.
+  size_t overflowWidth() const;
 
  private:
   void AppendClassChar(uint8_t ascii, uint8_t own, Buffer& out) const;

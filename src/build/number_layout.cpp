@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "build/character_number.h"
 #include "build/number_chars.h"
@@ -13,6 +15,9 @@ namespace nexapi {
 namespace {
 
 __extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+// Every integer of this many digits fits an Int128.
+constexpr size_t kExactDigits = 38;
 
 // The places that packed, BCD and zoned digits carry: the item's minimum places, which is also what
 // reading them assumes. A value with more is rounded to them; one with fewer gets zeros.
@@ -74,19 +79,18 @@ class NumberBuilder {
   Buffer& out() { return layout_.bytes; }
   void Invalid() { layout_.valid = false; }
 
-  // The value as an exact integer, and false when it has more than 20 digits or cannot be had.
+  // The value as an integer, false when it cannot be had. One of more than 38 digits, which no item holds,
+  // is invalid and kept modulo 2^128, so that its low-order bytes are still those of the true value.
   bool IntegerValue(Int128& value) {
     if (operand_.isMP()) {
       MP number = operand_.mp;
       if (number.isError()) Invalid();
       MPRound(number, 0);
-      if (number.length() > 20) return false;
-      value = static_cast<Int128>(DigitsToWord(number.digits()));
-      if (number.length() == 20) {
-        value = 0;
-        for (const uint8_t digit : number.digits()) value = value * 10 + digit;
-      }
-      if (number.isNegative()) value = type_.isSigned() ? -value : value;
+      if (number.length() > kExactDigits) Invalid();
+      UInt128 magnitude = 0;
+      for (const uint8_t digit : number.digits()) magnitude = magnitude * 10 + digit;
+      if (number.isNegative() && type_.isSigned()) magnitude = -magnitude;
+      value = static_cast<Int128>(magnitude);
       return true;
     }
     const ByteView bytes = is_.GetDataPtr(operand_);
@@ -228,6 +232,8 @@ class NumberBuilder {
   }
 
   void Zoned();
+  std::optional<std::vector<uint8_t>> ZonedDigits(MP& value) const;
+  void AppendPadded(ByteView text, size_t width);
   size_t ZonedOverflowWidth() const;
   // `width` counts the item's units: characters when its type counts them, else bytes, which take as many
   // whole marks as fit and zeros after them.
@@ -256,60 +262,70 @@ size_t NumberBuilder::ZonedOverflowWidth() const {
 }
 
 // One character a digit, the sign overpunched on the last one of a signed item, no point: the places are
-// the item's. Padded with whole copies of the pad text from the end of the pad field; what no copy covers
-// is zeros.
+// the item's.
 void NumberBuilder::Zoned() {
   const NumberChars chars(is_.EncodingOf(type_.charset), false);
   if (!chars.usable()) return Invalid();
-  MP value;
   if (!operand_.isMP() || operand_.mp.isError()) return ZonedOverflow(chars, ZonedOverflowWidth());
+  MP value = operand_.mp;
+  const std::optional<std::vector<uint8_t>> digits = ZonedDigits(value);
   const DigitLimits& limits = type_.digitLimits;
-  value = operand_.mp;
-  if (limits.maxPlaces != 0 && value.scale() > limits.maxPlaces) MPRound(value, limits.maxPlaces);
-  if (value.scale() > limits.minPlaces) MPRound(value, limits.minPlaces);
-  const size_t missing = limits.minPlaces - std::min<size_t>(limits.minPlaces, value.scale());
-  const size_t count = (value.isZero() ? 1 : value.length()) + missing;
-  const size_t integer = count - limits.minPlaces;
-  if ((limits.maxTotal != 0 && count > limits.maxTotal) ||
-      (limits.maxInteger != 0 && integer > limits.maxInteger) || count > 1536)
+  if (!digits) {
     return ZonedOverflow(chars, limits.maxTotal != 0 && type_.maxSize != 0
                                     ? std::min<size_t>(limits.maxTotal, type_.maxSize)
                                     : ZonedOverflowWidth());
-  std::vector<uint8_t> digits = DigitsOf(value, 0);
-  if (value.isZero() && digits.size() > 1) digits.resize(1);
-  digits.insert(digits.end(), missing, 0);
-
+  }
   Buffer text = is_.NewBuffer();
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i + 1 == digits.size() && type_.isSigned())
-      chars.AppendSignedDigit(digits[i], value.isNegative(), text);
+  for (size_t i = 0; i < digits->size(); ++i) {
+    if (i + 1 == digits->size() && type_.isSigned())
+      chars.AppendSignedDigit((*digits)[i], value.isNegative(), text);
     else
-      chars.AppendDigit(digits[i], text);
+      chars.AppendDigit((*digits)[i], text);
   }
   // The item's sizes count bytes unless its type counts characters.
-  const size_t unit = type_.countsCharacters() ? text.size() / digits.size() : 1;
+  const size_t unit = type_.countsCharacters() ? text.size() / digits->size() : 1;
+  AppendPadded(text.view(), unit);
+  const size_t largest = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
+  if (largest != 0 && out().size() > largest * unit) ZonedOverflow(chars, largest);
+}
 
+// The digits with the item's places, the value rounded to them; nothing when they are more than its digit
+// limits allow.
+std::optional<std::vector<uint8_t>> NumberBuilder::ZonedDigits(MP& value) const {
+  const DigitLimits& limits = type_.digitLimits;
+  if (limits.maxPlaces != 0 && value.scale() > limits.maxPlaces) MPRound(value, limits.maxPlaces);
+  if (value.scale() > limits.minPlaces) MPRound(value, limits.minPlaces);
+  // Zero is one digit and the item's places, whatever digits and places it came with.
+  if (value.isZero()) value = MP();
+  const size_t missing = limits.minPlaces - std::min<size_t>(limits.minPlaces, value.scale());
+  const size_t count = value.length() + missing;
+  const size_t integer = count - limits.minPlaces;
+  if ((limits.maxTotal != 0 && count > limits.maxTotal) ||
+      (limits.maxInteger != 0 && integer > limits.maxInteger))
+    return std::nullopt;
+  std::vector<uint8_t> digits = DigitsOf(value, 0);
+  digits.insert(digits.end(), missing, 0);
+  return digits;
+}
+
+// The sizes count units of `width` bytes: characters, or single bytes. The pad field holds whole copies of
+// the pad text at its end; what no copy covers is zeros.
+void NumberBuilder::AppendPadded(ByteView text, size_t width) {
   const bool pads = type_.isPadded() && (!type_.padFlags.Has(Pad::OnlyInFixedGroup) || place_.inPadGroup);
+  const size_t target = (type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize) * width;
   Buffer field = is_.NewBuffer();
-  const size_t target = (type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize) * unit;
   if (pads && text.size() < target) {
     Buffer padText = is_.NewBuffer();
     if (type_.padLiteral != 0)
       is_.EncodingOf(type_.charset).ExpandLiteral(is_.Literal(type_.padLiteral), Quote::None, padText);
     const size_t length = target - text.size();
-    const size_t copies = padText.size() == 0 ? 0 : length / padText.size();
+    const size_t copies = padText.empty() ? 0 : length / padText.size();
     field.AppendCopies(length - copies * padText.size(), uint8_t{0});
     for (size_t i = 0; i < copies; ++i) field.Append(padText.view());
   }
-  if (type_.isRightJustified()) {
-    out().Append(field.view());
-    out().Append(text.view());
-  } else {
-    out().Append(text.view());
-    out().Append(field.view());
-  }
-  const size_t largest = type_.maxSize != 0 ? type_.maxSize : type_.fixedSize;
-  if (largest != 0 && out().size() > largest * unit) ZonedOverflow(chars, largest);
+  if (type_.isRightJustified()) out().Append(field.view());
+  out().Append(text);
+  if (!type_.isRightJustified()) out().Append(field.view());
 }
 
 }  // namespace

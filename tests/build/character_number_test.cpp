@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "build/number_layout.h"
@@ -56,6 +57,11 @@ TEST_F(CharacterNumberTest, TheFormatChoosesSignsSeparatorsAndTexts) {
   const Type zeroSign = map.NumberItem("ZeroSign").Format({ZeroSign("Z"), Minus(), Point()}).Places(0, 2);
   const Type none = map.NumberItem("None").Format({});
   const Type limited = map.NumberItem("Limited").Size(0, 8).Digits(0, 3);
+  const Type impliedFirst = map.NumberItem("ImpliedFirst").Format({ImpliedPlaces(2), Minus()});
+  const Type signFirst = map.NumberItem("SignFirst").Format({Minus(), ImpliedPlaces(2)});
+  const Type zeroSignFirst =
+      map.NumberItem("ZeroSignFirst").Format({ZeroSign("Z"), Minus(), ImpliedPlaces(2)});
+  const Type zeroSignLast = map.NumberItem("ZeroSignLast").Format({Minus(), ImpliedPlaces(2), ZeroSign("Z")});
   Start();
   ExpectTexts({
       {accounts, "-1234.5", "(1,234.50)"},
@@ -74,6 +80,12 @@ TEST_F(CharacterNumberTest, TheFormatChoosesSignsSeparatorsAndTexts) {
       {none, "-12.5", "13"},
       {limited, "12345", "########", false},
       {limited, "123", "123"},
+      // Implied places that round the value to zero leave it without the sign of its old value.
+      {impliedFirst, "-0.004", "00"},
+      {signFirst, "-0.004", "00"},
+      {zeroSignFirst, "-0.004", "Z00"},
+      {zeroSignLast, "-0.004", "Z00"},
+      {signFirst, "-0.005", "-01"},
   });
 }
 
@@ -123,6 +135,10 @@ TEST_F(CharacterNumberTest, DigitsAreThoseOfTheItemsSet) {
   const Type marked = map.NumberItem("Marked").Format({ImpliedPlaces(1)}).In(Charset::IcuUtf16);
   const Type arabic = map.NumberItem("Arabic").Format({ImpliedPlaces(1)}).In(Charset::IcuUtf16Le).Bidi(1, 0);
   const Type overflow = map.NumberItem("Overflow").Format({}).Digits(0, 2).In(Charset::Ucs2Le);
+  const Type sized = map.NumberItem("Sized").Format({}).Size(0, 4).In(Charset::Ucs2Be);
+  const Type padded = map.NumberItem("Padded").Format({}).PadLeft(6).In(Charset::Ucs2Le);
+  const Type inCharacters =
+      map.NumberItem("InCharacters").Format({}).PadLeft(3).PadCountsCharacters().In(Charset::Ucs2Le);
   Start();
   EXPECT_EQ(HexOf(Lay(wide, "1.5").bytes), "00 31 00 35");
   EXPECT_EQ(HexOf(Lay(icu, "1.5").bytes), "31 00 35 00");
@@ -131,6 +147,19 @@ TEST_F(CharacterNumberTest, DigitsAreThoseOfTheItemsSet) {
   const NumberLayout layout = Lay(overflow, "123");
   EXPECT_EQ(HexOf(layout.bytes), "23 00 23 00");
   EXPECT_FALSE(layout.valid);
+  // An item whose sizes count bytes gets a field of "#" as wide as the item, not twice that.
+  for (const auto& [type, value, hex, valid] : std::vector<std::tuple<Type, std::string, std::string, bool>>{
+           {sized, "123", "00 23 00 23", false},
+           {sized, "12", "00 31 00 32", true},
+           {padded, "1234", "23 00 23 00 23 00", false},
+           {padded, "12", "20 00 31 00 32 00", true},
+           {inCharacters, "1234", "23 00 23 00 23 00", false},
+       }) {
+    SCOPED_TRACE(value);
+    const NumberLayout written = Lay(TypeOf(type), value);
+    EXPECT_EQ(HexOf(written.bytes), hex);
+    EXPECT_EQ(written.valid, valid);
+  }
 
   TypeRec unserved = TypeOf(icu);
   unserved.charset = static_cast<CharSet>(119);  // an ICU id that names no converter
@@ -178,6 +207,13 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
   const Type point = map.NumberItem("Point").Format({Point(".", Need::Required)}).PadLeft(4, " ");
   const Type exact = map.NumberItem("Exact").Format({Point(".", Need::Required)}).Size(0, 6).PadLeft(6, " ");
   const Type cents = map.NumberItem("Cents").Format({Minus(), Point()}).Places(2, 2).PadLeft(8, " ");
+  // A minimum size alone does not fill with zeros: only padding to the minimum does.
+  const Type sized = map.NumberItem("Sized").Format({Minus()}).Size(8, 8).PadLeft(8, " ");
+  const Type leading = map.NumberItem("Leading")
+                           .Format({Point(".", Need::Required)})
+                           .IntegerDigits(3, 0)
+                           .Size(0, 5)
+                           .PadLeft(5);
   Start();
   ExpectTexts({
       {right, "-12.5", "-   12.5"},
@@ -197,9 +233,16 @@ TEST_F(CharacterNumberTest, PaddedNumbersPlaceTheSignAndThePad) {
       {cents, "54", "   54.00"},
       {cents, "4.5", "    4.50"},
       {cents, "-3", "-   3.00"},
+      {sized, "42", "      42"},
+      // Places dropped to fit the item keep the zeros in front that the minimum integer digits ask for.
+      {leading, "5.678", "005.7"},
+      {leading, "99.96", " 100."},
   });
+  // The data item starts after the pads in front, unless the sign stands before them.
   EXPECT_EQ(Lay(rightBefore, "-12.5").leadingPads, 3u);
   EXPECT_EQ(Lay(right, "-12.5").leadingPads, 0u);
+  EXPECT_EQ(Lay(right, "12.5").leadingPads, 4u);
+  EXPECT_EQ(Lay(left, "12.5").leadingPads, 0u);
   TypeRec withoutPad = TypeOf(zero);
   withoutPad.padLiteral = 0;
   EXPECT_EQ(HexOf(Lay(withoutPad, "7").bytes), "00 00 00 00 37");

@@ -294,6 +294,47 @@ TEST(NumberItems, WriteTheBytesOfTheirPresentation) {
   }
 }
 
+// A value that implied places round to zero is written as zero, without the sign of the value it was; a
+// zoned zero that input read with the item's places is written as zero again.
+TEST(NumberItems, ThatRoundToZeroAreZeros) {
+  Map map;
+  const Type value = map.NumberItem("Value");
+  const Type zoned = map.ZonedItem("Zoned", 5, 2);
+  const Card in = map.Input("In", map.Delimited("In", ",", {value, zoned}));
+  const Type cents = map.NumberItem("Cents").Format({number::Minus(), number::ImpliedPlaces(2)});
+  const Type small = map.ZonedItem("Small", 5, 2).IntegerDigits(0, 3);
+  map.Output("Out", map.Sequence("Rec", {cents, small}), {{cents, in[value]}, {small, in[zoned]}});
+  const RunResult result = RunMap(map, {"-0.004,0000{"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "000000{");
+}
+
+// A number that loses places to fit its item keeps the integer digits that its type asks for, and so
+// reads back as valid.
+TEST(NumberItems, ThatLosePlacesToFitReadBack) {
+  const auto item = [](Map& map) {
+    return map.NumberItem("Amount")
+        .Format({number::Point(".", number::Need::Required)})
+        .IntegerDigits(3, 0)
+        .Size(0, 5)
+        .PadLeft(5);
+  };
+  Map writer;
+  const Type value = writer.NumberItem("Value");
+  const Card in = writer.Input("In", value);
+  writer.Output("Out", item(writer), in);
+  const RunResult written = RunMap(writer, {"5.678"});
+  EXPECT_EQ(written.code, NEX_OK);
+  EXPECT_EQ(written.output(), "005.7");
+
+  Map reader;
+  const Card back = reader.Input("In", item(reader));
+  reader.Output("Out", reader.NumberItem("Value"), back);
+  const RunResult read = RunMap(reader, {written.output()});
+  EXPECT_EQ(read.code, NEX_OK);
+  EXPECT_EQ(read.output(), "5.7");
+}
+
 TEST(DateItems, AreWrittenByTheirFormatAndPacked) {
   Map map;
   const Type day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});

@@ -75,6 +75,10 @@ TEST_F(NumberLayoutTest, BinaryIntegersHoldTheirTrueValueOrAreInvalid) {
       {little4, "5000000000", "00 F2 05 2A", false},
       {three, "-2", "FE FF FF", true},
       {eight, "-1", "FF FF FF FF FF FF FF FF", true},
+      // Beyond any word the low-order bytes are still those of the true value: (v % 2**64).to_bytes(8).
+      {eight, "100000000000000000001", "01 00 10 63 2D 5E C7 6B", false},
+      {eight, "-10000000000000000000000007", "F9 FF FF B5 B7 FE EB E9", false},
+      {eight, "1" + std::string(36, '0') + "0005", "05 00 00 00 00 61 F5 B9", false},
   });
 }
 
@@ -166,6 +170,31 @@ TEST_F(NumberLayoutTest, PackedAndZonedAgreeWithCobol) {
   }
 }
 
+// C for zero and above with the plus bit, D below zero with the minus bit, F for whatever has no bit.
+TEST_F(NumberLayoutTest, PackedSignNibblesFollowThePresentationBits) {
+  const Type packed = map.PackedItem("P", 3);
+  Start();
+  struct Row {
+    bool plus, minus;
+    std::string positive, negative;
+  };
+  const std::vector<Row> rows = {
+      {true, true, "00 12 3C", "00 12 3D"},
+      {true, false, "00 12 3C", "00 12 3F"},
+      {false, true, "00 12 3F", "00 12 3D"},
+      {false, false, "00 12 3F", "00 12 3F"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.plus) + std::to_string(row.minus));
+    TypeRec type = TypeOf(packed);
+    type.presentation.Assign(ItemClass::PackedPlusSign, row.plus);
+    type.presentation.Assign(ItemClass::PackedMinusSign, row.minus);
+    EXPECT_EQ(HexOf(Lay(type, "123").bytes), row.positive);
+    EXPECT_EQ(HexOf(Lay(type, "-123").bytes), row.negative);
+    EXPECT_EQ(HexOf(Lay(type, "0").bytes), row.positive == "00 12 3C" ? "00 00 0C" : "00 00 0F");
+  }
+}
+
 // Whatever is written as valid reads back, through the readers of input data, as the value rounded to the
 // places of the item.
 TEST_F(NumberLayoutTest, PackedBcdAndZonedReadBackToTheirValue) {
@@ -233,6 +262,27 @@ TEST_F(NumberLayoutTest, PlacesBeyondTheItemsAreRoundedAway) {
   EXPECT_EQ(HexOf(Lay(packed, "12.5").bytes), "00 01 3C");
   EXPECT_EQ(Bytes(Lay(zoned, "12.5").bytes), "013");
   EXPECT_EQ(Bytes(Lay(zonedPlaces, "1.5").bytes), "150");
+}
+
+// Zero is written as one digit and the item's places, whatever digits and places its value came with, as
+// the zero that input reads from an item of all zeros has.
+TEST_F(NumberLayoutTest, ZeroWithPlacesOfItsOwnIsAZonedZero) {
+  const Type zoned = map.ZonedItem("Z", 5, 2).IntegerDigits(0, 3);
+  const Type bare = map.ZonedItem("ZB", 0, 2).Unsigned();
+  Start();
+  Value zero = is().GetOperand();
+  MP digits;
+  digits.Clear();
+  for (int i = 0; i < 3; ++i) digits.AppendDigit(0);
+  digits.AppendPlace(0);
+  digits.AppendPlace(0);
+  digits.SetFlags(MPFlag::Zero);
+  zero->mp = digits;
+  zero->BecomeMP();
+  const NumberLayout layout = BuildANumberObject(is(), TypeOf(zoned), *zero);
+  EXPECT_EQ(Bytes(layout.bytes), "0000{");
+  EXPECT_TRUE(layout.valid);
+  EXPECT_EQ(Bytes(BuildANumberObject(is(), TypeOf(bare), *zero).bytes), "000");
 }
 
 TEST_F(NumberLayoutTest, ATypeZeroBuildBecomesTheOperandsText) {

@@ -291,12 +291,18 @@ TEST(RoundTrip, AValueThatDoesNotFitEndsTheRunInvalid) {
        "18446744073709551616", Hex("0000000000000000")},
       {"an integer below eight bytes", [](Map& m) -> Type { return m.IntegerItem("Out", 8); },
        "-9223372036854775809", Hex("7fffffffffffffff")},
+      {"an integer of more than twenty digits",
+       [](Map& m) -> Type { return m.IntegerItem("Out", 8, ByteOrder::Big); }, "100000000000000000001",
+       Hex("6bc75e2d63100001")},
       {"a float of a size without a layout", [](Map& m) -> Type { return m.FloatItem("Out", 3); }, "1.5",
        Hex("000000")},
       {"a text number longer than its item", [](Map& m) -> Type { return m.NumberItem("Out").Size(0, 4); },
        "12345", "####"},
       {"a text number with more digits than allowed",
        [](Map& m) -> Type { return m.NumberItem("Out").Digits(0, 3); }, "1234", "###"},
+      {"a UCS-2 number longer than its bytes",
+       [](Map& m) -> Type { return m.NumberItem("Out").Size(0, 4).In(Charset::Ucs2Be); }, "123",
+       Hex("0023 0023")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,8 +42,8 @@ TEST(OutputRuleValues, RulesOverTheOccurrencesOfAnInputCard) {
   }
 }
 
-
-// A number written into a text item is written as its text, whether a rule computed it or copied it from an item.
+// A number written into a text item is written as its text, whether a rule computed it or copied it from an
+// item.
 TEST(OutputRuleValues, NumbersBecomeTextItemsAsTheirText) {
   Map map;
   const Item value = map.NumberItem("Value");
