@@ -227,10 +227,11 @@ class MapCall {
  private:
   // Every argument, in order, before any card of the callee changes: an argument may refer to the callee's
   // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
-  // it are not evaluated.
+  // it are not evaluated, and neither are any beyond the map's inputs. Too few arguments run nothing.
   std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
-    const std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
-    if (nodes.size() != map.inputCount) return is_.NewNone();
+    std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
+    if (nodes.size() < map.inputCount) return is_.NewNone();
+    nodes.resize(map.inputCount);
     std::vector<SeriesResult>& blocks = is_.rules.lpSeriesResults;
     const size_t blocksBefore = blocks.size();
     for (const RuleNode node : nodes) {

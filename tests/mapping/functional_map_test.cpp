@@ -88,14 +88,15 @@ TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
 }
 
 // Arguments are evaluated in order up to the first that refuses the call; those after it are passed over. A
-// functional map without inputs runs at once; a call with fewer arguments than inputs runs nothing.
+// functional map without inputs runs at once; a call with fewer arguments than inputs runs nothing, and one
+// with more passes over those left over.
 TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
   Map map;
   const Item word = map.TextItem("Word");
   const Item note = map.TextItem("Note");
   const Group row = map.Delimited("Row", ",", {word, Optional(note)});
   const Item piece = map.TextItem("Piece");
-  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 4)});
+  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 5)});
 
   const Card in = map.Input("In", row);
   const FunctionalMap three = map.Function("Three");
@@ -106,11 +107,12 @@ TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
              {{piece, three(in[word], in[note], Fail(Text("evaluated")))},
               {piece, three(in[word], Text("-"), in[word])},
               {piece, fixed()},
+              {piece, MapCall(three.number(), {in[word], Text("+"), in[word], Fail(Text("evaluated"))})},
               {piece, MapCall(three.number(), {in[word], in[word]})}});
 
   const RunResult result = RunMap(map, {"ab"});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "|ab-ab|fixed");
+  EXPECT_EQ(result.output(), "|ab-ab|fixed|ab+ab");
 }
 
 // Numbers down to 0 and back up, written by a map that calls itself for the middle of the list: its argument
