@@ -150,6 +150,55 @@ TEST(FunctionalMaps, AMapCallsItselfDeeplyAndTheInstanceRunsAgain) {
   }
 }
 
+// A tree, copied by a map that calls itself for each child of a node: after each nested call, the rule of
+// the caller goes on to the next child of its own node, and the rules after it find that node again.
+TEST(FunctionalMaps, AMapCallingItselfForEachChildWalksATree) {
+  Map map;
+  const Item name = map.TextItem("Name");
+  const Group node = map.Delimited("Node", ",", {name}).Initiator("(").Terminator(")");
+  node.Components({name, Many(node)});
+  const Item tail = map.TextItem("Tail");
+  const Group copy = map.Delimited("Copy", ",", {name}).Initiator("[").Terminator("]").NotPositional();
+  copy.Components({name, Many(copy), tail});
+  const FunctionalMap self = map.Function("Copy");
+  const Card k = self.Input("K", node);
+  self.Output("C", copy, {{name, k[name] + Text("!")}, {copy, self(k[node])}, {tail, k[name]}});
+  map.Output("Out", copy, self(map.Input("In", node)));
+
+  const struct {
+    const char* tree;
+    const char* copy;
+  } cases[] = {
+      {"(a)", "[a!,a]"},
+      {"(a,(b),(c,(d),(e,(f))),(g))", "[a!,[b!,b],[c!,[d!,d],[e!,[f!,f],e],c],[g!,g],a]"},
+  };
+  MapRunner runner(map);
+  for (const auto& c : cases) {
+    const RunResult result = runner.Run({c.tree});
+    EXPECT_EQ(result.code, NEX_OK) << c.tree;
+    EXPECT_EQ(result.output(), c.copy);
+  }
+}
+
+// A map that calls itself refers to what it has built of its own output: after the nested call, that is
+// still its own object, not the one that the nested call built last.
+TEST(FunctionalMaps, AMapCallingItselfFindsItsOwnOutputAfterTheNestedCall) {
+  Map map;
+  const Item n = map.NumberItem("N");
+  const Item up = map.NumberItem("Up");
+  const Group down = map.Delimited("Down", ",", {n}).NotPositional();
+  down.Components({n, Optional(down), up});
+  const FunctionalMap self = map.Function("Down");
+  const Card k = self.Input("K", n);
+  const Card built = self.Output("D", down);
+  built.Rules({{n, k}, {down, If(Ne(k, Int(0)), self(k - Int(1)))}, {up, built[n] * Int(10)}});
+  map.Output("Out", down, self(map.Input("In", n)));
+
+  const RunResult result = RunMap(map, {"3"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "3,2,1,0,0,10,20,30");
+}
+
 // A text reaches the functional map in the set of its input's root item, whatever set it was computed or read
 // in; the functional map's output item writes it in its own.
 TEST(FunctionalMaps, TextArgumentsArriveInTheSetOfTheInput) {
