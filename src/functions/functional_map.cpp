@@ -14,6 +14,7 @@
 
 #include "functions/rule_functions.h"
 #include "mapping/interpreter.h"
+#include "runtime/stack_guard.h"
 #include "unicode/conversion.h"
 #include "validate/item_info.h"
 
@@ -22,6 +23,11 @@ namespace {
 
 // Values up to this long are copied out of their card, so that building output cannot move them.
 constexpr uint32_t kCopiedValueSize = 256;
+
+// A call is refused this much stack before the end, more than the rules between two nested calls take, so
+// that a map calling itself without end is reported as the nesting of maps that it is, and not as whatever
+// the evaluation of its rules happened to be doing when the stack ran out.
+constexpr size_t kCallReserve = StackGuard::kBudget / 32;
 
 // The MAP_PARAMETER nodes of a call, in the order of the map's inputs.
 std::vector<RuleNode> ParameterNodes(RuleNode child) {
@@ -216,7 +222,7 @@ class MapCall {
     std::vector<Value> arguments;
     if (std::optional<Value> refused = Evaluate(map, arguments)) return std::move(*refused);
 
-    is_.stack.Check(Allocation::GroupStack);
+    is_.stack.Check(Allocation::GroupStack, kCallReserve);
     const std::span cards(is_.lpCards);
     Bindings bindings(is_, cards.subspan(map.firstCard, map.inputCount));
     bindings.Bind(std::move(arguments));
@@ -227,10 +233,11 @@ class MapCall {
  private:
   // Every argument, in order, before any card of the callee changes: an argument may refer to the callee's
   // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
-  // it are not evaluated.
+  // it are not evaluated, and neither are any beyond the map's inputs. Too few arguments run nothing.
   std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
-    const std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
-    if (nodes.size() != map.inputCount) return is_.NewNone();
+    std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
+    if (nodes.size() < map.inputCount) return is_.NewNone();
+    nodes.resize(map.inputCount);
     std::vector<SeriesResult>& blocks = is_.rules.lpSeriesResults;
     const size_t blocksBefore = blocks.size();
     for (const RuleNode node : nodes) {

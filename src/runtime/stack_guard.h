@@ -22,9 +22,9 @@ class StackGuard {
 
   void BeginRun() { floor_ = Here() - kBudget; }
 
-  // Throws OutOfMemory for the table that would have had to grow.
-  void Check(Allocation stack) const {
-    if (Here() < floor_) [[unlikely]]
+  // Throws OutOfMemory for the table that would have had to grow, when less than `reserve` bytes are left.
+  void Check(Allocation stack, size_t reserve = 0) const {
+    if (Here() < floor_ + reserve) [[unlikely]]
       throw OutOfMemory(stack, kBudget);
   }
 

@@ -88,14 +88,15 @@ TEST(FunctionalMaps, ArgumentsThatAreNoValueRefuseTheCall) {
 }
 
 // Arguments are evaluated in order up to the first that refuses the call; those after it are passed over. A
-// functional map without inputs runs at once; a call with fewer arguments than inputs runs nothing.
+// functional map without inputs runs at once; a call with fewer arguments than inputs runs nothing, and one
+// with more passes over those left over.
 TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
   Map map;
   const Item word = map.TextItem("Word");
   const Item note = map.TextItem("Note");
   const Group row = map.Delimited("Row", ",", {word, Optional(note)});
   const Item piece = map.TextItem("Piece");
-  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 4)});
+  const Group line = map.Delimited("Line", "|", {Occurs(piece, 0, 5)});
 
   const Card in = map.Input("In", row);
   const FunctionalMap three = map.Function("Three");
@@ -106,11 +107,12 @@ TEST(FunctionalMaps, ArgumentsAfterARefusalAreNotEvaluated) {
              {{piece, three(in[word], in[note], Fail(Text("evaluated")))},
               {piece, three(in[word], Text("-"), in[word])},
               {piece, fixed()},
+              {piece, MapCall(three.number(), {in[word], Text("+"), in[word], Fail(Text("evaluated"))})},
               {piece, MapCall(three.number(), {in[word], in[word]})}});
 
   const RunResult result = RunMap(map, {"ab"});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "|ab-ab|fixed");
+  EXPECT_EQ(result.output(), "|ab-ab|fixed|ab+ab");
 }
 
 // Numbers down to 0 and back up, written by a map that calls itself for the middle of the list: its argument
@@ -146,6 +148,55 @@ TEST(FunctionalMaps, AMapCallsItselfDeeplyAndTheInstanceRunsAgain) {
     EXPECT_EQ(result.code, NEX_OK) << from;
     EXPECT_EQ(result.output(), Countdown::Expected(from));
   }
+}
+
+// A tree, copied by a map that calls itself for each child of a node: after each nested call, the rule of
+// the caller goes on to the next child of its own node, and the rules after it find that node again.
+TEST(FunctionalMaps, AMapCallingItselfForEachChildWalksATree) {
+  Map map;
+  const Item name = map.TextItem("Name");
+  const Group node = map.Delimited("Node", ",", {name}).Initiator("(").Terminator(")");
+  node.Components({name, Many(node)});
+  const Item tail = map.TextItem("Tail");
+  const Group copy = map.Delimited("Copy", ",", {name}).Initiator("[").Terminator("]").NotPositional();
+  copy.Components({name, Many(copy), tail});
+  const FunctionalMap self = map.Function("Copy");
+  const Card k = self.Input("K", node);
+  self.Output("C", copy, {{name, k[name] + Text("!")}, {copy, self(k[node])}, {tail, k[name]}});
+  map.Output("Out", copy, self(map.Input("In", node)));
+
+  const struct {
+    const char* tree;
+    const char* copy;
+  } cases[] = {
+      {"(a)", "[a!,a]"},
+      {"(a,(b),(c,(d),(e,(f))),(g))", "[a!,[b!,b],[c!,[d!,d],[e!,[f!,f],e],c],[g!,g],a]"},
+  };
+  MapRunner runner(map);
+  for (const auto& c : cases) {
+    const RunResult result = runner.Run({c.tree});
+    EXPECT_EQ(result.code, NEX_OK) << c.tree;
+    EXPECT_EQ(result.output(), c.copy);
+  }
+}
+
+// A map that calls itself refers to what it has built of its own output: after the nested call, that is
+// still its own object, not the one that the nested call built last.
+TEST(FunctionalMaps, AMapCallingItselfFindsItsOwnOutputAfterTheNestedCall) {
+  Map map;
+  const Item n = map.NumberItem("N");
+  const Item up = map.NumberItem("Up");
+  const Group down = map.Delimited("Down", ",", {n}).NotPositional();
+  down.Components({n, Optional(down), up});
+  const FunctionalMap self = map.Function("Down");
+  const Card k = self.Input("K", n);
+  const Card built = self.Output("D", down);
+  built.Rules({{n, k}, {down, If(Ne(k, Int(0)), self(k - Int(1)))}, {up, built[n] * Int(10)}});
+  map.Output("Out", down, self(map.Input("In", n)));
+
+  const RunResult result = RunMap(map, {"3"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "3,2,1,0,0,10,20,30");
 }
 
 // A text reaches the functional map in the set of its input's root item, whatever set it was computed or read

@@ -123,7 +123,8 @@ TEST(RunOutcomes, ARunEndedInsideNestedCallsEndsEveryLevel) {
   }
 }
 
-// A map that calls itself for ever, for some data, on a stack of 1 MB.
+// A map that calls itself for ever, for some data, on a stack of 1 MB. The run ends as out of memory for the
+// nesting of build programs.
 TEST(RunOutcomes, EndlessRecursionEndsTheRunWithinItsStack) {
   Map map;
   const Item n = map.NumberItem("N");
@@ -135,9 +136,10 @@ TEST(RunOutcomes, EndlessRecursionEndsTheRunWithinItsStack) {
   map.Output("Out", down, self(map.Input("In", n)));
 
   OnSmallStack([&] {
-    MapRunner runner(map);
+    MapRunner runner(map, {.trace = NEX_TRACE_SUMMARY});
     const RunResult endless = runner.Run({"-1"});
     EXPECT_EQ(endless.code, NEX_OUT_OF_MEMORY);
+    EXPECT_THAT(endless.trace, testing::HasSubstr(" *** Memory Error #8: "));
     const RunResult ends = runner.Run({"2"});
     EXPECT_EQ(ends.code, NEX_OK);
     EXPECT_EQ(ends.output(), "2,1,0");
