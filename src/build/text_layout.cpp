@@ -181,9 +181,9 @@ class TextBuilder {
   // The longest front of whole characters with at most `chars` characters and `bytes` bytes (0: no limit),
   // with the shifts it needs to stand alone.
   ByteView CutFront(ByteView text, size_t chars, size_t bytes) {
-    if (type_.isBinary() && chars == 0) return Take(text, bytes);
     const bool cutsChars = chars != 0 && target_.CountChars(text) > chars;
     if (!cutsChars && (bytes == 0 || text.size() <= bytes)) return text;
+    if (type_.isBinary() && chars == 0) return Take(text, bytes);
     size_t end = 0;
     size_t taken = 0;
     for (CharReader reader(target_, text); reader.Next();) {

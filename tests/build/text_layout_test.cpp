@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "build/text_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -190,6 +191,24 @@ TEST_F(TextLayoutTest, ReordersRightToLeftText) {
   // Attributes that agree change nothing.
   value->bidiAttrs = BidiAttrs::FromBytes(0, 0x02 | 0x04);
   EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(visual), value.get()).bytes), "D0 05 D1 05");
+}
+
+// Bytes that are not characters go out as they came in: not converted, not checked for NULs, and without a pad
+// not cut.
+TEST(BinaryTextItems, WriteTheirBytesAsTheyAre) {
+  Map map;
+  map.Flag(mapbuilder::MapFlag::Restricted);
+  const Type whole = map.BytesItem("Whole");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("In", {whole}));
+  const Type plain = map.BytesItem("Plain").In(Charset::Ebcdic);
+  const Type sized = map.BytesItem("Sized", 2);
+  const Type padded = map.BytesItem("Padded").PadRight(6, std::string(1, '\0'));
+  map.Output("Out", map.Sequence("Out", {plain, sized, padded}),
+             {{plain, in[whole]}, {sized, in[whole]}, {padded, in[whole]}});
+  const std::string data("A\0\x0E\xC1", 4);
+  const test::RunResult result = test::RunMap(map, {data});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(ToHex(AsBytes(result.output())), ToHex(AsBytes(data + data + data + std::string(2, '\0'))));
 }
 
 }  // namespace
