@@ -1,6 +1,7 @@
 #include "build/text_layout.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "build/release.h"
 #include "build/restrictions.h"
@@ -203,14 +204,18 @@ class TextBuilder {
     return part;
   }
 
-  // The same at the back.
+  // The same at the back. The characters are found in one walk, so that a long text cut to a short field
+  // costs no more than the walk.
   ByteView CutBack(ByteView text, size_t chars, size_t bytes) {
     if (type_.isBinary() && chars == 0) return text.last(std::min(bytes, text.size()));
-    size_t count = chars != 0 ? chars : target_.CountChars(text);
-    for (;; --count) {
-      const TextExtent extent = target_.LastChars(text, count);
-      const ByteView part = target_.Standalone(text, text.last(extent.bytes), scratch_);
-      if (bytes == 0 || part.size() <= bytes || count == 0) return part;
+    std::vector<size_t> starts;
+    for (CharReader reader(target_, text); reader.NextChar();) starts.push_back(reader.offset());
+    size_t first = starts.size() - std::min(chars != 0 ? chars : starts.size(), starts.size());
+    while (bytes != 0 && first < starts.size() && text.size() - starts[first] > bytes) ++first;
+    for (;; ++first) {
+      if (first >= starts.size()) return {};
+      const ByteView part = target_.Standalone(text, text.subspan(starts[first]), scratch_);
+      if (bytes == 0 || part.size() <= bytes) return part;
     }
   }
 

@@ -53,6 +53,7 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   const Item paddedFive = map.TextItem("PadFive").In(Charset::Sjis).PadRight(5).Size(0, 5);
   const Item qel = map.TextItem("Qel").In(Charset::Qel).Characters(0, 2);
   const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be).PadRight(5, std::string("\0 ", 2));
+  const Item rightFive = map.TextItem("RightFive").In(Charset::Sjis).PadLeft(5).Size(0, 5);
   Start();
 
   EXPECT_EQ(HexOf(LayHex(sixBytes, katakana, CharSet::SJIS).bytes), "83 41 83 43 83 45");
@@ -63,6 +64,13 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   EXPECT_EQ(padded.recordedLength, 4u);
   // A double-byte run that is cut still ends with its shift-in.
   EXPECT_EQ(HexOf(LayHex(qel, "0E 42 C1 42 C2 42 C3 0F", CharSet::QEL).bytes), "0E 42 C1 42 C2 0F");
+  // A long text cut at the back to a short field, right-justified: the last whole characters, and a pad in
+  // front for the byte that only half a character would fill.
+  std::string katakanaRun;
+  for (int i = 0; i < 100000; ++i) katakanaRun += "\x83\x41";
+  const TextLayout back = Lay(rightFive, "A" + katakanaRun, CharSet::SJIS);
+  EXPECT_EQ(HexOf(back.bytes), "20 83 41 83 41");
+  EXPECT_EQ(back.leadingPads, 1u);
   // A remainder that no whole two-byte pad covers is zero.
   EXPECT_EQ(HexOf(Lay(wide, "AB").bytes), "00 41 00 42 00");
 }
