@@ -148,7 +148,9 @@ class TextBuilder {
   }
 
   void SizeWithPads(Pieces& pieces) {
-    const bool right = type_.isRightJustified() || isPacked();
+    // Packed digits are padded in front whatever the type says; a cut keeps the type's side.
+    const bool padsFront = type_.isRightJustified() || isPacked();
+    const bool right = type_.isRightJustified();
     const size_t target =
         type_.padFlags.Has(Pad::ToMinimum) ? (countsChars_ ? type_.minChars : type_.minSize) : type_.maxSize;
     if (Measure(text_.view()) < target) {
@@ -160,7 +162,7 @@ class TextBuilder {
         text_.Assign(Buffer(cut).view());
       }
       pieces.value.Assign(text_.view());
-      AppendPads(target - Measure(text_.view()), right ? pieces.front : pieces.back);
+      AppendPads(target - Measure(text_.view()), padsFront ? pieces.front : pieces.back);
       return;
     }
     if (type_.maxChars != 0) {

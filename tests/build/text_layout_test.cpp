@@ -150,6 +150,7 @@ TEST_F(TextLayoutTest, EmptyValuesAndNumberBytes) {
   const Item plain = map.TextItem("Plain");
   const Item padded = map.TextItem("Padded").PadRight(3);
   const Item minimum = map.TextItem("Min").Size(4, 8).PadRight(8).PadToMinimum();
+  const Item cut = map.TextItem("Cut").PadRight(3).Size(0, 3);
   Start();
 
   const TextLayout empty = Lay(plain, "");
@@ -166,6 +167,10 @@ TEST_F(TextLayoutTest, EmptyValuesAndNumberBytes) {
   Value bcd = Hex("12", CharSet::ASCII);
   bcd->presentation = Presentation::BCD;
   EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(padded), bcd.get()).bytes), "12 FF FF");
+  // Too many packed digits are cut on the type's side, as text is.
+  Value longPacked = Hex("12 34 56 7C", CharSet::ASCII);
+  longPacked->presentation = Presentation::Packed;
+  EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(cut), longPacked.get()).bytes), "12 34 56");
 }
 
 TEST_F(TextLayoutTest, ANulCharacterIsInvalidInAStrictMap) {
