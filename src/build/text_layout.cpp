@@ -230,22 +230,28 @@ class TextBuilder {
     Buffer& out = layout_.bytes;
     out.Append(pieces.front.view());
     layout_.leadingPads = pieces.front.size();
-    // The pads are no data: they get no release characters.
-    const ByteView restrictedText = restricted.view();
-    ReleasedText release{0, restrictedText.size()};
+    // Pads behind the text are written and released with it, so that they read back as pads; those in front
+    // stand before any data and go as they are.
+    Buffer padded = is_.NewBuffer();
+    padded.Assign(restricted.view());
+    padded.Append(pieces.back.view());
+    const ByteView written = padded.view();
+    ReleasedText release{0, written.size()};
     // Only an item that its serializer writes goes without release characters; a padded one never does.
     if (type_.isBinary() || (type_.isExternal() && !layout_.hasPads)) {
-      out.Append(restrictedText);
+      out.Append(written);
     } else if (HasOwnTerminator(type_)) {
-      release = CopyItemAndRelease(is_, type_, restrictedText, out);
+      release = CopyItemAndRelease(is_, type_, written, out);
     } else {
-      release = CopyAndRelease(is_, target_, restrictedText, place_.releaseActive, out);
+      release = CopyAndRelease(is_, target_, written, place_.releaseActive, out);
     }
-    out.Append(pieces.back.view());
+    // A text cut short in its last character loses that part; the pads stand whole, even a part of a unit.
+    const ByteView padsLeft = written.subspan(std::max(release.walked, restricted.size()));
+    out.Append(padsLeft);
     layout_.releaseCount = release.count;
-    layout_.value.Assign(Take(restrictedText, release.walked));
-    layout_.value.Append(pieces.back.view());
-    layout_.recordedLength = release.walked;
+    layout_.value.Assign(Take(written, release.walked));
+    layout_.value.Append(padsLeft);
+    layout_.recordedLength = std::min(release.walked, restricted.size());
 
     const ByteView text = layout_.value.view();
     const bool shifts = HasShifts(target_.set());

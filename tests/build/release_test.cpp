@@ -180,5 +180,32 @@ TEST(ReleasedText, ReadsBackAsTheSameFields) {
               ::testing::IsSupersetOf({test::Found{0, "Jones?, K??", name}, test::Found{12, "AB", code}}));
 }
 
+// Pads behind a text are released with it, so that a pad that is also the delimiter reads back as part of
+// the field and not as the end of it.
+TEST(ReleasedPads, ReadBackInTheirField) {
+  Map writer;
+  const Type a = writer.TextItem("A");
+  const Type b = writer.TextItem("B");
+  const mapbuilder::Card in = writer.Input("In", writer.Delimited("In", ",", {a, b}));
+  const Type padded = writer.TextItem("Padded").PadRight(4, "*");
+  const Type plain = writer.TextItem("Plain");
+  writer.Output("Out", writer.Delimited("Row", "*", {padded, plain}).Release("?"),
+                {{padded, in[a]}, {plain, in[b]}});
+  const test::RunResult written = test::RunMap(writer, {"ab,z"});
+  ASSERT_EQ(written.code, NEX_OK);
+  EXPECT_EQ(written.output(), "ab?*?**z");
+
+  Map reader;
+  const Type field = reader.TextItem("Field");
+  const Type last = reader.TextItem("Last");
+  const mapbuilder::Card card = reader.Input("In", reader.Delimited("Row", "*", {field, last}).Release("?"));
+  const Type x = reader.TextItem("X");
+  const Type y = reader.TextItem("Y");
+  reader.Output("Out", reader.Delimited("Out", ",", {x, y}), {{x, card[field]}, {y, card[last]}});
+  const test::RunResult read = test::RunMap(reader, {written.output()});
+  EXPECT_EQ(read.code, NEX_OK);
+  EXPECT_EQ(read.output(), "ab**,z");
+}
+
 }  // namespace
 }  // namespace nexapi
