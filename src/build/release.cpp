@@ -112,8 +112,10 @@ class ActiveRelease {
       if (Releases(unit[0], unit)) continue;
       // A wide unit that begins with zeros is listed under its first other byte, where nothing is listed
       // under zero or what is listed there does not match.
-      if (const uint8_t other = NonZeroKey(unit); other != unit[0] && Releases(other, unit)) continue;
-      if (IsAnyWhiteSpace(unit[0]) && ReleasesWhiteSpace()) continue;
+      const uint8_t other = KeyOf(unit);
+      if (other != unit[0] && Releases(other, unit)) continue;
+      // The blank of big-endian two-byte text is white space by its other byte.
+      if (IsAnyWhiteSpace(other) && ReleasesWhiteSpace(other)) continue;
       copy_.Step(unit.size());
     }
   }
@@ -122,6 +124,9 @@ class ActiveRelease {
   bool Releases(uint8_t key, ByteView unit) {
     return ReleasesItself(key, unit) || ReleasesLiteral(key, unit);
   }
+
+  // The byte a unit is listed under: its first, or the first that is not zero.
+  static uint8_t KeyOf(ByteView unit) { return unit[0] != 0 ? unit[0] : NonZeroKey(unit); }
 
   static uint8_t NonZeroKey(ByteView unit) {
     for (const uint8_t byte : unit) {
@@ -159,12 +164,12 @@ class ActiveRelease {
 
   // White space that an object matches is passed over, and released when the object has a release
   // character; the objects from the one that matched on are then tried again.
-  bool ReleasesWhiteSpace() {
+  bool ReleasesWhiteSpace(uint8_t key) {
     bool matched = false;
     DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey);
     while (id != 0 && !copy_.atEnd()) {
       const Delim& object = table_[id];
-      const size_t length = IsSpaceFor(object) ? Compare(object, copy_.rest()) : 0;
+      const size_t length = IsSpaceFor(object, key) ? Compare(object, copy_.rest()) : 0;
       if (length == 0) {
         id = object.wNextFirst;
         continue;
@@ -175,14 +180,15 @@ class ActiveRelease {
       } else {
         copy_.Release(object.release.bytes(), length);
       }
+      if (!copy_.atEnd()) key = KeyOf(copy_.unit());
     }
     return matched;
   }
 
-  bool IsSpaceFor(const Delim& object) const {
+  bool IsSpaceFor(const Delim& object, uint8_t key) const {
     const Encoding objectEncoding = is_.EncodingOf(object.byCharset);
     if (!encoding_.usesIcu() && !objectEncoding.usesIcu()) {
-      return objectEncoding.descriptor().charTypes.IsSpace(copy_.rest()[0]);
+      return objectEncoding.descriptor().charTypes.IsSpace(key);
     }
     return encoding_.SpaceLength(copy_.rest()) != 0;
   }

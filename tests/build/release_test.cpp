@@ -23,13 +23,13 @@ class ReleaseTest : public TextRig {
     record.byCharset = set;
     ASSERT_TRUE(table.MakeDelimActive(id));
   }
-  void ActivateLiteral(const std::string& hex, const std::string& release) {
+  void ActivateLiteral(const std::string& hex, const std::string& release, CharSet set = CharSet::ASCII) {
     DelimiterTable& table = is().delims;
     const DelimId id = table.GetDelimiter();
     const std::vector<uint8_t> literal = FromHex(hex);
     ASSERT_TRUE(table[id].SetLiteral(BStr(ByteView(literal))));
     table[id].release.Assign(AsBytes(release));
-    table[id].byCharset = CharSet::ASCII;
+    table[id].byCharset = set;
     ASSERT_TRUE(table.MakeDelimActive(id));
   }
 
@@ -95,6 +95,18 @@ TEST_F(ReleaseTest, LongerDelimitersAndWhiteSpace) {
   const TextLayout layout = Lay(item, "a::b  c:d", CharSet::ASCII, kReleasing);
   EXPECT_EQ(Bytes(layout.bytes), "a!::b\\  c:d");
   EXPECT_EQ(layout.releaseCount, 2u);
+}
+
+// Blanks of big-endian two-byte text begin with a zero byte; they are white space all the same.
+TEST_F(ReleaseTest, WhiteSpaceInTwoByteText) {
+  const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be);
+  const Item icu = map.TextItem("Icu").In(Charset::IcuUtf16Be);
+  Start();
+  ActivateLiteral("02", std::string("\0\\", 2), CharSet::UNICODE);
+  EXPECT_EQ(HexOf(LayHex(wide, "00 61 00 20 00 20 00 62", CharSet::UNICODE, kReleasing).bytes),
+            "00 61 00 5C 00 20 00 20 00 62");
+  EXPECT_EQ(HexOf(LayHex(icu, "00 61 00 20 00 62", CharSet::IcuUtf16BE, kReleasing).bytes),
+            "00 61 00 5C 00 20 00 62");
 }
 
 TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
