@@ -14,9 +14,11 @@ constexpr size_t kLongestItemRelease = 6;
 // The current text of a syntax object as a compiled literal: a literal's, or the value last found or built
 // for a syntax item, else its default.
 BStr CurrentSyntax(const IS& is, const SyntaxObject& object) {
-  if (!object.isVariable()) return object.value != 0 ? is.Literal(object.value) : BStr();
-  const DelimId record = is.delims.FindSource(object.value);
-  if (record != 0 && is.delims[record].hasValue()) return is.delims[record].value();
+  if (object.value != 0 && !object.isVariable()) return is.Literal(object.value);
+  if (object.value != 0) {
+    const DelimId record = is.delims.FindSource(object.value);
+    if (record != 0 && is.delims[record].hasValue()) return is.delims[record].value();
+  }
   return object.defaultLiteral != 0 ? is.Literal(object.defaultLiteral) : BStr();
 }
 
@@ -236,8 +238,7 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
   if (HasOwnTerminator(type)) ItemReleaseChar(is, type, release);
   if (release.empty() || !encoding.usable()) return CopyAsItIs(text, units, out);
 
-  const BStr terminator = CurrentSyntax(
-      is, type.terminator.value != 0 ? type.terminator : SyntaxObject{type.terminator.defaultLiteral, 0, 0});
+  const BStr terminator = CurrentSyntax(is, type.terminator);
   ReleaseCopy copy(text, units, out);
   while (!copy.atEnd()) {
     const ByteView rest = copy.rest();

@@ -54,6 +54,12 @@ TEST_F(ReleaseTest, ItemsOwnTerminator) {
   EXPECT_EQ(Lay(unreleased, "a;b").releaseCount, 0u);
   // Without a terminator of its own, an item is released only by the syntax in force.
   EXPECT_EQ(Bytes(Lay(plain, "a;b").bytes), "a;b");
+
+  // A release character and a terminator that are given only as their defaults.
+  TypeRec& defaults = const_cast<TypeRec&>(TypeOf(released));
+  defaults.releaseChar = {0, defaults.releaseChar.value, defaults.releaseChar.flags};
+  defaults.terminator = {0, defaults.terminator.value, defaults.terminator.flags};
+  EXPECT_EQ(Bytes(Lay(released, "a;b").bytes), "a?;b");
 }
 
 TEST_F(ReleaseTest, ItemsOwnTerminatorInAnIcuSet) {
