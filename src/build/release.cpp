@@ -215,6 +215,8 @@ class ActiveRelease {
 
 }  // namespace
 
+size_t WholeUnitsLength(Encoding encoding, ByteView text) { return Units(encoding, text).end(); }
+
 bool HasOwnTerminator(const TypeRec& type) {
   return type.terminator.value != 0 || type.terminator.defaultLiteral != 0;
 }

@@ -230,28 +230,31 @@ class TextBuilder {
     Buffer& out = layout_.bytes;
     out.Append(pieces.front.view());
     layout_.leadingPads = pieces.front.size();
+    // Only an item that its serializer writes goes without release characters; a padded one never does.
+    const bool releases = !type_.isBinary() && !(type_.isExternal() && !layout_.hasPads);
+    // A character that the text cuts short at its end is not written.
+    const ByteView whole =
+        releases ? Take(restricted.view(), WholeUnitsLength(target_, restricted.view())) : restricted.view();
     // Pads behind the text are written and released with it, so that they read back as pads; those in front
     // stand before any data and go as they are.
     Buffer padded = is_.NewBuffer();
-    padded.Assign(restricted.view());
+    padded.Assign(whole);
     padded.Append(pieces.back.view());
     const ByteView written = padded.view();
     ReleasedText release{0, written.size()};
-    // Only an item that its serializer writes goes without release characters; a padded one never does.
-    if (type_.isBinary() || (type_.isExternal() && !layout_.hasPads)) {
+    if (!releases) {
       out.Append(written);
     } else if (HasOwnTerminator(type_)) {
       release = CopyItemAndRelease(is_, type_, written, out);
     } else {
       release = CopyAndRelease(is_, target_, written, place_.releaseActive, out);
     }
-    // A text cut short in its last character loses that part; the pads stand whole, even a part of a unit.
-    const ByteView padsLeft = written.subspan(std::max(release.walked, restricted.size()));
+    // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
+    const ByteView padsLeft = written.subspan(release.walked);
     out.Append(padsLeft);
     layout_.releaseCount = release.count;
-    layout_.value.Assign(Take(written, release.walked));
-    layout_.value.Append(padsLeft);
-    layout_.recordedLength = std::min(release.walked, restricted.size());
+    layout_.value.Assign(written);
+    layout_.recordedLength = std::min(release.walked, whole.size());
 
     const ByteView text = layout_.value.view();
     const bool shifts = HasShifts(target_.set());
