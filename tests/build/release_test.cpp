@@ -117,11 +117,16 @@ TEST_F(ReleaseTest, WhiteSpaceInTwoByteText) {
 
 TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
   const Item sjis = map.TextItem("Sjis").In(Charset::Sjis);
+  const Item paddedSjis = map.TextItem("PaddedSjis").In(Charset::Sjis).PadRight(5);
   Start();
   Activate("+", "?");
   const TextLayout layout = LayHex(sjis, "41 2B 83", CharSet::SJIS, kReleasing);
   EXPECT_EQ(HexOf(layout.bytes), "41 3F 2B");
   EXPECT_EQ(layout.recordedLength, 2u);
+  // The pads behind it do not complete the cut character.
+  const TextLayout padded = LayHex(paddedSjis, "41 2B 83", CharSet::SJIS, kReleasing);
+  EXPECT_EQ(HexOf(padded.bytes), "41 3F 2B 20 20");
+  EXPECT_EQ(padded.recordedLength, 2u);
 }
 
 // An item without a set of its own is in the map's, and so is the value built for it.
