@@ -206,8 +206,8 @@ TEST_F(TextLayoutTest, ReordersRightToLeftText) {
   EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(visual), value.get()).bytes), "D0 05 D1 05");
 }
 
-// Bytes that are not characters go out as they came in: not converted, not checked for NULs, and without a pad
-// not cut.
+// Bytes that are not characters go out as they came in: not converted, not checked for NULs, and without a
+// pad not cut.
 TEST(BinaryTextItems, WriteTheirBytesAsTheyAre) {
   Map map;
   map.Flag(mapbuilder::MapFlag::Restricted);
