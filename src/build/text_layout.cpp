@@ -52,7 +52,9 @@ class TextBuilder {
     if (!pad_.empty()) {
       SizeWithPads(pieces);
     } else {
-      pieces.value.Assign(CutFront(text_.view(), type_.maxChars, type_.isBinary() ? 0 : type_.fixedSize));
+      // Binary bytes without a pad are never cut.
+      pieces.value.Assign(type_.isBinary() ? text_.view()
+                                           : CutFront(text_.view(), type_.maxChars, type_.fixedSize));
     }
     Write(pieces);
     return std::move(layout_);

@@ -214,7 +214,7 @@ TEST(BinaryTextItems, WriteTheirBytesAsTheyAre) {
   const Type whole = map.BytesItem("Whole");
   const mapbuilder::Card in = map.Input("In", map.Sequence("In", {whole}));
   const Type plain = map.BytesItem("Plain").In(Charset::Ebcdic);
-  const Type sized = map.BytesItem("Sized", 2);
+  const Type sized = map.BytesItem("Sized", 2).Characters(0, 1);
   const Type padded = map.BytesItem("Padded").PadRight(6, std::string(1, '\0'));
   map.Output("Out", map.Sequence("Out", {plain, sized, padded}),
              {{plain, in[whole]}, {sized, in[whole]}, {padded, in[whole]}});
