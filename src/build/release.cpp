@@ -27,6 +27,12 @@ BStr CurrentSyntax(const IS& is, const SyntaxObject& object) {
 class Units {
  public:
   Units(Encoding encoding, ByteView text) {
+    // Without its converter a set's characters cannot be told apart: the text is walked as one piece.
+    if (!encoding.usable()) {
+      starts_.push_back(0);
+      end_ = text.size();
+      return;
+    }
     if (encoding.usesIcu()) {
       Buffer map;
       encoding.Chop(text, map);

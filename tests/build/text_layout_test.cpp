@@ -144,6 +144,9 @@ TEST_F(TextLayoutTest, AMissingConverterMakesTheItemInvalid) {
   EXPECT_TRUE(layout.built);
   EXPECT_FALSE(layout.valid);
   EXPECT_TRUE(layout.bytes.empty());
+  // A value already in that set needs no converter, and is written as it is.
+  const TextLayout same = Lay(item, "AB", static_cast<CharSet>(240));
+  EXPECT_EQ(Bytes(same.bytes), "AB");
 }
 
 TEST_F(TextLayoutTest, EmptyValuesAndNumberBytes) {
