@@ -167,15 +167,19 @@ class TextBuilder {
       AppendPads(target - Measure(text_.view()), padsFront ? pieces.front : pieces.back);
       return;
     }
+    // A text over the character maximum keeps that many characters.
     if (type_.maxChars != 0) {
       pieces.value.Assign(right ? CutBack(text_.view(), type_.maxChars, 0)
                                 : CutFront(text_.view(), type_.maxChars, 0));
-      return;
+    } else {
+      pieces.value.Assign(text_.view());
     }
-    if (type_.fixedSize == 0 || text_.size() <= type_.fixedSize) return pieces.value.Assign(text_.view());
-    // A cut falls between characters; pads take the place of a character that does not fit whole.
-    pieces.value.Assign(right ? CutBack(text_.view(), 0, type_.fixedSize)
-                              : CutFront(text_.view(), 0, type_.fixedSize));
+    // Nor may it pass the size limit, which would move every field after it. A cut falls between characters;
+    // pads take the place of a character that does not fit whole.
+    if (type_.fixedSize == 0 || pieces.value.size() <= type_.fixedSize) return;
+    const Buffer kept(pieces.value.view());
+    pieces.value.Assign(right ? CutBack(kept.view(), 0, type_.fixedSize)
+                              : CutFront(kept.view(), 0, type_.fixedSize));
     const size_t missing = type_.fixedSize - pieces.value.size();
     if (missing == 0) return;
     const bool counted = std::exchange(countsChars_, false);

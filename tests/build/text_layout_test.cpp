@@ -54,6 +54,7 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   const Item qel = map.TextItem("Qel").In(Charset::Qel).Characters(0, 2);
   const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be).PadRight(5, std::string("\0 ", 2));
   const Item rightFive = map.TextItem("RightFive").In(Charset::Sjis).PadLeft(5).Size(0, 5);
+  const Item paddedSix = map.TextItem("PadSix").In(Charset::Sjis).PadRight(6).Size(0, 6).Characters(0, 4);
   Start();
 
   EXPECT_EQ(HexOf(LayHex(sixBytes, katakana, CharSet::SJIS).bytes), "83 41 83 43 83 45");
@@ -62,6 +63,8 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   const TextLayout padded = LayHex(paddedFive, katakana, CharSet::SJIS);
   EXPECT_EQ(HexOf(padded.bytes), "83 41 83 43 20");
   EXPECT_EQ(padded.recordedLength, 4u);
+  // Within its character maximum, a padded text still keeps to its size.
+  EXPECT_EQ(HexOf(LayHex(paddedSix, katakana, CharSet::SJIS).bytes), "83 41 83 43 83 45");
   // A double-byte run that is cut still ends with its shift-in.
   EXPECT_EQ(HexOf(LayHex(qel, "0E 42 C1 42 C2 42 C3 0F", CharSet::QEL).bytes), "0E 42 C1 42 C2 0F");
   // A long text cut at the back to a short field, right-justified: the last whole characters, and a pad in
