@@ -14,9 +14,11 @@ constexpr size_t kLongestItemRelease = 6;
 // The current text of a syntax object as a compiled literal: a literal's, or the value last found or built
 // for a syntax item, else its default.
 BStr CurrentSyntax(const IS& is, const SyntaxObject& object) {
-  if (!object.isVariable()) return object.value != 0 ? is.Literal(object.value) : BStr();
-  const DelimId record = is.delims.FindSource(object.value);
-  if (record != 0 && is.delims[record].hasValue()) return is.delims[record].value();
+  if (object.value != 0 && !object.isVariable()) return is.Literal(object.value);
+  if (object.value != 0) {
+    const DelimId record = is.delims.FindSource(object.value);
+    if (record != 0 && is.delims[record].hasValue()) return is.delims[record].value();
+  }
   return object.defaultLiteral != 0 ? is.Literal(object.defaultLiteral) : BStr();
 }
 
@@ -25,6 +27,12 @@ BStr CurrentSyntax(const IS& is, const SyntaxObject& object) {
 class Units {
  public:
   Units(Encoding encoding, ByteView text) {
+    // Without its converter a set's characters cannot be told apart: the text is walked as one piece.
+    if (!encoding.usable()) {
+      starts_.push_back(0);
+      end_ = text.size();
+      return;
+    }
     if (encoding.usesIcu()) {
       Buffer map;
       encoding.Chop(text, map);
@@ -112,8 +120,10 @@ class ActiveRelease {
       if (Releases(unit[0], unit)) continue;
       // A wide unit that begins with zeros is listed under its first other byte, where nothing is listed
       // under zero or what is listed there does not match.
-      if (const uint8_t other = NonZeroKey(unit); other != unit[0] && Releases(other, unit)) continue;
-      if (IsAnyWhiteSpace(unit[0]) && ReleasesWhiteSpace()) continue;
+      const uint8_t other = KeyOf(unit);
+      if (other != unit[0] && Releases(other, unit)) continue;
+      // The blank of big-endian two-byte text is white space by its other byte.
+      if (IsAnyWhiteSpace(other) && ReleasesWhiteSpace(other)) continue;
       copy_.Step(unit.size());
     }
   }
@@ -122,6 +132,9 @@ class ActiveRelease {
   bool Releases(uint8_t key, ByteView unit) {
     return ReleasesItself(key, unit) || ReleasesLiteral(key, unit);
   }
+
+  // The byte a unit is listed under: its first, or the first that is not zero.
+  static uint8_t KeyOf(ByteView unit) { return unit[0] != 0 ? unit[0] : NonZeroKey(unit); }
 
   static uint8_t NonZeroKey(ByteView unit) {
     for (const uint8_t byte : unit) {
@@ -159,12 +172,12 @@ class ActiveRelease {
 
   // White space that an object matches is passed over, and released when the object has a release
   // character; the objects from the one that matched on are then tried again.
-  bool ReleasesWhiteSpace() {
+  bool ReleasesWhiteSpace(uint8_t key) {
     bool matched = false;
     DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey);
     while (id != 0 && !copy_.atEnd()) {
       const Delim& object = table_[id];
-      const size_t length = IsSpaceFor(object) ? Compare(object, copy_.rest()) : 0;
+      const size_t length = IsSpaceFor(object, key) ? Compare(object, copy_.rest()) : 0;
       if (length == 0) {
         id = object.wNextFirst;
         continue;
@@ -175,14 +188,15 @@ class ActiveRelease {
       } else {
         copy_.Release(object.release.bytes(), length);
       }
+      if (!copy_.atEnd()) key = KeyOf(copy_.unit());
     }
     return matched;
   }
 
-  bool IsSpaceFor(const Delim& object) const {
+  bool IsSpaceFor(const Delim& object, uint8_t key) const {
     const Encoding objectEncoding = is_.EncodingOf(object.byCharset);
     if (!encoding_.usesIcu() && !objectEncoding.usesIcu()) {
-      return objectEncoding.descriptor().charTypes.IsSpace(copy_.rest()[0]);
+      return objectEncoding.descriptor().charTypes.IsSpace(key);
     }
     return encoding_.SpaceLength(copy_.rest()) != 0;
   }
@@ -207,6 +221,8 @@ class ActiveRelease {
 
 }  // namespace
 
+size_t WholeUnitsLength(Encoding encoding, ByteView text) { return Units(encoding, text).end(); }
+
 bool HasOwnTerminator(const TypeRec& type) {
   return type.terminator.value != 0 || type.terminator.defaultLiteral != 0;
 }
@@ -230,8 +246,7 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
   if (HasOwnTerminator(type)) ItemReleaseChar(is, type, release);
   if (release.empty() || !encoding.usable()) return CopyAsItIs(text, units, out);
 
-  const BStr terminator = CurrentSyntax(
-      is, type.terminator.value != 0 ? type.terminator : SyntaxObject{type.terminator.defaultLiteral, 0, 0});
+  const BStr terminator = CurrentSyntax(is, type.terminator);
   ReleaseCopy copy(text, units, out);
   while (!copy.atEnd()) {
     const ByteView rest = copy.rest();

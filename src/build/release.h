@@ -18,6 +18,10 @@ struct ReleasedText {
   size_t walked = 0;  // bytes of the text written
 };
 
+// The bytes of the whole units at the front of the text: all of them, unless the text cuts its last unit
+// short.
+size_t WholeUnitsLength(Encoding encoding, ByteView text);
+
 // The type's own release character in the type's set, at most 6 bytes: a literal, or the current value of a
 // syntax item. Empty when it has none.
 void ItemReleaseChar(const IS& is, const TypeRec& type, Buffer& out);

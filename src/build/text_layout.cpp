@@ -1,6 +1,7 @@
 #include "build/text_layout.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "build/release.h"
 #include "build/restrictions.h"
@@ -51,7 +52,9 @@ class TextBuilder {
     if (!pad_.empty()) {
       SizeWithPads(pieces);
     } else {
-      pieces.value.Assign(CutFront(text_.view(), type_.maxChars, type_.isBinary() ? 0 : type_.fixedSize));
+      // Binary bytes without a pad are never cut.
+      pieces.value.Assign(type_.isBinary() ? text_.view()
+                                           : CutFront(text_.view(), type_.maxChars, type_.fixedSize));
     }
     Write(pieces);
     return std::move(layout_);
@@ -147,7 +150,9 @@ class TextBuilder {
   }
 
   void SizeWithPads(Pieces& pieces) {
-    const bool right = type_.isRightJustified() || isPacked();
+    // Packed digits are padded in front whatever the type says; a cut keeps the type's side.
+    const bool padsFront = type_.isRightJustified() || isPacked();
+    const bool right = type_.isRightJustified();
     const size_t target =
         type_.padFlags.Has(Pad::ToMinimum) ? (countsChars_ ? type_.minChars : type_.minSize) : type_.maxSize;
     if (Measure(text_.view()) < target) {
@@ -159,18 +164,22 @@ class TextBuilder {
         text_.Assign(Buffer(cut).view());
       }
       pieces.value.Assign(text_.view());
-      AppendPads(target - Measure(text_.view()), right ? pieces.front : pieces.back);
+      AppendPads(target - Measure(text_.view()), padsFront ? pieces.front : pieces.back);
       return;
     }
+    // A text over the character maximum keeps that many characters.
     if (type_.maxChars != 0) {
       pieces.value.Assign(right ? CutBack(text_.view(), type_.maxChars, 0)
                                 : CutFront(text_.view(), type_.maxChars, 0));
-      return;
+    } else {
+      pieces.value.Assign(text_.view());
     }
-    if (type_.fixedSize == 0 || text_.size() <= type_.fixedSize) return pieces.value.Assign(text_.view());
-    // A cut falls between characters; pads take the place of a character that does not fit whole.
-    pieces.value.Assign(right ? CutBack(text_.view(), 0, type_.fixedSize)
-                              : CutFront(text_.view(), 0, type_.fixedSize));
+    // Nor may it pass the size limit, which would move every field after it. A cut falls between characters;
+    // pads take the place of a character that does not fit whole.
+    if (type_.fixedSize == 0 || pieces.value.size() <= type_.fixedSize) return;
+    const Buffer kept(pieces.value.view());
+    pieces.value.Assign(right ? CutBack(kept.view(), 0, type_.fixedSize)
+                              : CutFront(kept.view(), 0, type_.fixedSize));
     const size_t missing = type_.fixedSize - pieces.value.size();
     if (missing == 0) return;
     const bool counted = std::exchange(countsChars_, false);
@@ -181,9 +190,9 @@ class TextBuilder {
   // The longest front of whole characters with at most `chars` characters and `bytes` bytes (0: no limit),
   // with the shifts it needs to stand alone.
   ByteView CutFront(ByteView text, size_t chars, size_t bytes) {
-    if (type_.isBinary() && chars == 0) return Take(text, bytes);
     const bool cutsChars = chars != 0 && target_.CountChars(text) > chars;
     if (!cutsChars && (bytes == 0 || text.size() <= bytes)) return text;
+    if (type_.isBinary() && chars == 0) return Take(text, bytes);
     size_t end = 0;
     size_t taken = 0;
     for (CharReader reader(target_, text); reader.Next();) {
@@ -203,14 +212,18 @@ class TextBuilder {
     return part;
   }
 
-  // The same at the back.
+  // The same at the back. The characters are found in one walk, so that a long text cut to a short field
+  // costs no more than the walk.
   ByteView CutBack(ByteView text, size_t chars, size_t bytes) {
     if (type_.isBinary() && chars == 0) return text.last(std::min(bytes, text.size()));
-    size_t count = chars != 0 ? chars : target_.CountChars(text);
-    for (;; --count) {
-      const TextExtent extent = target_.LastChars(text, count);
-      const ByteView part = target_.Standalone(text, text.last(extent.bytes), scratch_);
-      if (bytes == 0 || part.size() <= bytes || count == 0) return part;
+    std::vector<size_t> starts;
+    for (CharReader reader(target_, text); reader.NextChar();) starts.push_back(reader.offset());
+    size_t first = starts.size() - std::min(chars != 0 ? chars : starts.size(), starts.size());
+    while (bytes != 0 && first < starts.size() && text.size() - starts[first] > bytes) ++first;
+    for (;; ++first) {
+      if (first >= starts.size()) return {};
+      const ByteView part = target_.Standalone(text, text.subspan(starts[first]), scratch_);
+      if (bytes == 0 || part.size() <= bytes) return part;
     }
   }
 
@@ -223,22 +236,31 @@ class TextBuilder {
     Buffer& out = layout_.bytes;
     out.Append(pieces.front.view());
     layout_.leadingPads = pieces.front.size();
-    // The pads are no data: they get no release characters.
-    const ByteView restrictedText = restricted.view();
-    ReleasedText release{0, restrictedText.size()};
     // Only an item that its serializer writes goes without release characters; a padded one never does.
-    if (type_.isBinary() || (type_.isExternal() && !layout_.hasPads)) {
-      out.Append(restrictedText);
+    const bool releases = !type_.isBinary() && !(type_.isExternal() && !layout_.hasPads);
+    // A character that the text cuts short at its end is not written.
+    const ByteView whole =
+        releases ? Take(restricted.view(), WholeUnitsLength(target_, restricted.view())) : restricted.view();
+    // Pads behind the text are written and released with it, so that they read back as pads; those in front
+    // stand before any data and go as they are.
+    Buffer padded = is_.NewBuffer();
+    padded.Assign(whole);
+    padded.Append(pieces.back.view());
+    const ByteView written = padded.view();
+    ReleasedText release{0, written.size()};
+    if (!releases) {
+      out.Append(written);
     } else if (HasOwnTerminator(type_)) {
-      release = CopyItemAndRelease(is_, type_, restrictedText, out);
+      release = CopyItemAndRelease(is_, type_, written, out);
     } else {
-      release = CopyAndRelease(is_, target_, restrictedText, place_.releaseActive, out);
+      release = CopyAndRelease(is_, target_, written, place_.releaseActive, out);
     }
-    out.Append(pieces.back.view());
+    // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
+    const ByteView padsLeft = written.subspan(release.walked);
+    out.Append(padsLeft);
     layout_.releaseCount = release.count;
-    layout_.value.Assign(Take(restrictedText, release.walked));
-    layout_.value.Append(pieces.back.view());
-    layout_.recordedLength = release.walked;
+    layout_.value.Assign(written);
+    layout_.recordedLength = std::min(release.walked, whole.size());
 
     const ByteView text = layout_.value.view();
     const bool shifts = HasShifts(target_.set());

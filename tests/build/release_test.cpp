@@ -23,13 +23,13 @@ class ReleaseTest : public TextRig {
     record.byCharset = set;
     ASSERT_TRUE(table.MakeDelimActive(id));
   }
-  void ActivateLiteral(const std::string& hex, const std::string& release) {
+  void ActivateLiteral(const std::string& hex, const std::string& release, CharSet set = CharSet::ASCII) {
     DelimiterTable& table = is().delims;
     const DelimId id = table.GetDelimiter();
     const std::vector<uint8_t> literal = FromHex(hex);
     ASSERT_TRUE(table[id].SetLiteral(BStr(ByteView(literal))));
     table[id].release.Assign(AsBytes(release));
-    table[id].byCharset = CharSet::ASCII;
+    table[id].byCharset = set;
     ASSERT_TRUE(table.MakeDelimActive(id));
   }
 
@@ -54,6 +54,12 @@ TEST_F(ReleaseTest, ItemsOwnTerminator) {
   EXPECT_EQ(Lay(unreleased, "a;b").releaseCount, 0u);
   // Without a terminator of its own, an item is released only by the syntax in force.
   EXPECT_EQ(Bytes(Lay(plain, "a;b").bytes), "a;b");
+
+  // A release character and a terminator that are given only as their defaults.
+  TypeRec& defaults = const_cast<TypeRec&>(TypeOf(released));
+  defaults.releaseChar = {0, defaults.releaseChar.value, defaults.releaseChar.flags};
+  defaults.terminator = {0, defaults.terminator.value, defaults.terminator.flags};
+  EXPECT_EQ(Bytes(Lay(released, "a;b").bytes), "a?;b");
 }
 
 TEST_F(ReleaseTest, ItemsOwnTerminatorInAnIcuSet) {
@@ -97,13 +103,30 @@ TEST_F(ReleaseTest, LongerDelimitersAndWhiteSpace) {
   EXPECT_EQ(layout.releaseCount, 2u);
 }
 
+// Blanks of big-endian two-byte text begin with a zero byte; they are white space all the same.
+TEST_F(ReleaseTest, WhiteSpaceInTwoByteText) {
+  const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be);
+  const Item icu = map.TextItem("Icu").In(Charset::IcuUtf16Be);
+  Start();
+  ActivateLiteral("02", std::string("\0\\", 2), CharSet::UNICODE);
+  EXPECT_EQ(HexOf(LayHex(wide, "00 61 00 20 00 20 00 62", CharSet::UNICODE, kReleasing).bytes),
+            "00 61 00 5C 00 20 00 20 00 62");
+  EXPECT_EQ(HexOf(LayHex(icu, "00 61 00 20 00 62", CharSet::IcuUtf16BE, kReleasing).bytes),
+            "00 61 00 5C 00 20 00 62");
+}
+
 TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
   const Item sjis = map.TextItem("Sjis").In(Charset::Sjis);
+  const Item paddedSjis = map.TextItem("PaddedSjis").In(Charset::Sjis).PadRight(5);
   Start();
   Activate("+", "?");
   const TextLayout layout = LayHex(sjis, "41 2B 83", CharSet::SJIS, kReleasing);
   EXPECT_EQ(HexOf(layout.bytes), "41 3F 2B");
   EXPECT_EQ(layout.recordedLength, 2u);
+  // The pads behind it do not complete the cut character.
+  const TextLayout padded = LayHex(paddedSjis, "41 2B 83", CharSet::SJIS, kReleasing);
+  EXPECT_EQ(HexOf(padded.bytes), "41 3F 2B 20 20");
+  EXPECT_EQ(padded.recordedLength, 2u);
 }
 
 // An item without a set of its own is in the map's, and so is the value built for it.
@@ -178,6 +201,33 @@ TEST(ReleasedText, ReadsBackAsTheSameFields) {
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_THAT(test::FoundObjects(result.trace),
               ::testing::IsSupersetOf({test::Found{0, "Jones?, K??", name}, test::Found{12, "AB", code}}));
+}
+
+// Pads behind a text are released with it, so that a pad that is also the delimiter reads back as part of
+// the field and not as the end of it.
+TEST(ReleasedPads, ReadBackInTheirField) {
+  Map writer;
+  const Type a = writer.TextItem("A");
+  const Type b = writer.TextItem("B");
+  const mapbuilder::Card in = writer.Input("In", writer.Delimited("In", ",", {a, b}));
+  const Type padded = writer.TextItem("Padded").PadRight(4, "*");
+  const Type plain = writer.TextItem("Plain");
+  writer.Output("Out", writer.Delimited("Row", "*", {padded, plain}).Release("?"),
+                {{padded, in[a]}, {plain, in[b]}});
+  const test::RunResult written = test::RunMap(writer, {"ab,z"});
+  ASSERT_EQ(written.code, NEX_OK);
+  EXPECT_EQ(written.output(), "ab?*?**z");
+
+  Map reader;
+  const Type field = reader.TextItem("Field");
+  const Type last = reader.TextItem("Last");
+  const mapbuilder::Card card = reader.Input("In", reader.Delimited("Row", "*", {field, last}).Release("?"));
+  const Type x = reader.TextItem("X");
+  const Type y = reader.TextItem("Y");
+  reader.Output("Out", reader.Delimited("Out", ",", {x, y}), {{x, card[field]}, {y, card[last]}});
+  const test::RunResult read = test::RunMap(reader, {written.output()});
+  EXPECT_EQ(read.code, NEX_OK);
+  EXPECT_EQ(read.output(), "ab**,z");
 }
 
 }  // namespace

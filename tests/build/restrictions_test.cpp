@@ -66,6 +66,18 @@ TEST_F(RestrictionTest, TranslationRewritesSequencesAndKeepsTheContent) {
   EXPECT_EQ(Bytes(out), "CD");
 }
 
+// In little-endian UCS-2 a unit is keyed by its first byte. A sequence is matched from the unit's first byte;
+// a single replacement stands only for a unit whose other byte is zero.
+TEST_F(RestrictionTest, TranslationInTwoByteUnits) {
+  const Item item =
+      map.TextItem("Wide").In(Charset::Ucs2Le).Translating({}, {{std::string("A\0E\0", 4), "\xC4"}}, "B");
+  Start();
+  Buffer out = is().NewBuffer();
+  const std::vector<uint8_t> text = FromHex("41 00 45 00 42 01 42 00 41 00");
+  EXPECT_TRUE(HandleCharacterRestrictions(is(), TypeOf(item), ByteView(text), out).changed);
+  EXPECT_EQ(HexOf(out), "C4 42 01 42 41 00");
+}
+
 // What a translating item writes reads back through the same record as valid data of the item.
 TEST_F(RestrictionTest, TranslatedTextReadsBack) {
   const std::string letters = "BCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "build/text_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -52,6 +53,8 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   const Item paddedFive = map.TextItem("PadFive").In(Charset::Sjis).PadRight(5).Size(0, 5);
   const Item qel = map.TextItem("Qel").In(Charset::Qel).Characters(0, 2);
   const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be).PadRight(5, std::string("\0 ", 2));
+  const Item rightFive = map.TextItem("RightFive").In(Charset::Sjis).PadLeft(5).Size(0, 5);
+  const Item paddedSix = map.TextItem("PadSix").In(Charset::Sjis).PadRight(6).Size(0, 6).Characters(0, 4);
   Start();
 
   EXPECT_EQ(HexOf(LayHex(sixBytes, katakana, CharSet::SJIS).bytes), "83 41 83 43 83 45");
@@ -60,8 +63,17 @@ TEST_F(TextLayoutTest, CutsOnlyBetweenCharacters) {
   const TextLayout padded = LayHex(paddedFive, katakana, CharSet::SJIS);
   EXPECT_EQ(HexOf(padded.bytes), "83 41 83 43 20");
   EXPECT_EQ(padded.recordedLength, 4u);
+  // Within its character maximum, a padded text still keeps to its size.
+  EXPECT_EQ(HexOf(LayHex(paddedSix, katakana, CharSet::SJIS).bytes), "83 41 83 43 83 45");
   // A double-byte run that is cut still ends with its shift-in.
   EXPECT_EQ(HexOf(LayHex(qel, "0E 42 C1 42 C2 42 C3 0F", CharSet::QEL).bytes), "0E 42 C1 42 C2 0F");
+  // A long text cut at the back to a short field, right-justified: the last whole characters, and a pad in
+  // front for the byte that only half a character would fill.
+  std::string katakanaRun;
+  for (int i = 0; i < 100000; ++i) katakanaRun += "\x83\x41";
+  const TextLayout back = Lay(rightFive, "A" + katakanaRun, CharSet::SJIS);
+  EXPECT_EQ(HexOf(back.bytes), "20 83 41 83 41");
+  EXPECT_EQ(back.leadingPads, 1u);
   // A remainder that no whole two-byte pad covers is zero.
   EXPECT_EQ(HexOf(Lay(wide, "AB").bytes), "00 41 00 42 00");
 }
@@ -135,12 +147,16 @@ TEST_F(TextLayoutTest, AMissingConverterMakesTheItemInvalid) {
   EXPECT_TRUE(layout.built);
   EXPECT_FALSE(layout.valid);
   EXPECT_TRUE(layout.bytes.empty());
+  // A value already in that set needs no converter, and is written as it is.
+  const TextLayout same = Lay(item, "AB", static_cast<CharSet>(240));
+  EXPECT_EQ(Bytes(same.bytes), "AB");
 }
 
 TEST_F(TextLayoutTest, EmptyValuesAndNumberBytes) {
   const Item plain = map.TextItem("Plain");
   const Item padded = map.TextItem("Padded").PadRight(3);
   const Item minimum = map.TextItem("Min").Size(4, 8).PadRight(8).PadToMinimum();
+  const Item cut = map.TextItem("Cut").PadRight(3).Size(0, 3);
   Start();
 
   const TextLayout empty = Lay(plain, "");
@@ -157,6 +173,10 @@ TEST_F(TextLayoutTest, EmptyValuesAndNumberBytes) {
   Value bcd = Hex("12", CharSet::ASCII);
   bcd->presentation = Presentation::BCD;
   EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(padded), bcd.get()).bytes), "12 FF FF");
+  // Too many packed digits are cut on the type's side, as text is.
+  Value longPacked = Hex("12 34 56 7C", CharSet::ASCII);
+  longPacked->presentation = Presentation::Packed;
+  EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(cut), longPacked.get()).bytes), "12 34 56");
 }
 
 TEST_F(TextLayoutTest, ANulCharacterIsInvalidInAStrictMap) {
@@ -190,6 +210,24 @@ TEST_F(TextLayoutTest, ReordersRightToLeftText) {
   // Attributes that agree change nothing.
   value->bidiAttrs = BidiAttrs::FromBytes(0, 0x02 | 0x04);
   EXPECT_EQ(HexOf(BuildCSText(is(), TypeOf(visual), value.get()).bytes), "D0 05 D1 05");
+}
+
+// Bytes that are not characters go out as they came in: not converted, not checked for NULs, and without a
+// pad not cut.
+TEST(BinaryTextItems, WriteTheirBytesAsTheyAre) {
+  Map map;
+  map.Flag(mapbuilder::MapFlag::Restricted);
+  const Type whole = map.BytesItem("Whole");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("In", {whole}));
+  const Type plain = map.BytesItem("Plain").In(Charset::Ebcdic);
+  const Type sized = map.BytesItem("Sized", 2).Characters(0, 1);
+  const Type padded = map.BytesItem("Padded").PadRight(6, std::string(1, '\0'));
+  map.Output("Out", map.Sequence("Out", {plain, sized, padded}),
+             {{plain, in[whole]}, {sized, in[whole]}, {padded, in[whole]}});
+  const std::string data("A\0\x0E\xC1", 4);
+  const test::RunResult result = test::RunMap(map, {data});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(ToHex(AsBytes(result.output())), ToHex(AsBytes(data + data + data + std::string(2, '\0'))));
 }
 
 }  // namespace
