@@ -94,6 +94,13 @@ class SyntaxStep {
   bool Skipped();
   bool WriteConditionHolds(When when) const;
   void ForgetGroupSyntax();
+  // Forgets the group's held syntax when the instruction says so: always, or when its group ends next.
+  void ForgetAsTold(Forget forget) {
+    if (forget == Forget::Always ||
+        (forget == Forget::BeforeGroupEnd && OpcodeAt(pc_ + 3) == Op(Instruction::GROUP_END))) {
+      ForgetGroupSyntax();
+    }
+  }
   bool ComparesNow(bool evenInOpenGroup) const;
   // False when the output cannot be read back.
   bool CompareProvisional(BStr text, Delim* value);
@@ -290,11 +297,7 @@ bool SyntaxStep::LiteralSyntax() {
   const bool firm = op_ == Op(Instruction::LIT_FIRM);
   if (twin.skippable && Skipped()) return true;
   if (!WriteConditionHolds(twin.when)) return true;
-  const size_t next = pc_ + 3;
-  if (twin.forget == Forget::Always ||
-      (twin.forget == Forget::BeforeGroupEnd && OpcodeAt(next) == Op(Instruction::GROUP_END))) {
-    ForgetGroupSyntax();
-  }
+  ForgetAsTold(twin.forget);
   const BStr text = LiteralOperand(1);
   if (twin.compares && ComparesNow(false) && !CompareProvisional(text, nullptr)) return false;
 
@@ -328,11 +331,7 @@ bool SyntaxStep::ValueSyntax() {
   if (!value) return true;
   if (twin.skippable && Skipped()) return true;
   if (!WriteConditionHolds(twin.when)) return true;
-  const size_t next = pc_ + 3;
-  if (twin.forget == Forget::Always ||
-      (twin.forget == Forget::BeforeGroupEnd && OpcodeAt(next) == Op(Instruction::GROUP_END))) {
-    ForgetGroupSyntax();
-  }
+  ForgetAsTold(twin.forget);
   if (op_ == Op(Instruction::VAR_AFTER_GROUP) && !held_.empty() && is_.output.wGSDepth > 0) {
     context_.currentGroup = is_.output.topGroup().type;
   }
