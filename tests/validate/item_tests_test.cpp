@@ -406,5 +406,23 @@ TEST(ZonedDigitLimits, CountTheImpliedPlacesApartFromTheIntegerDigits) {
   }
 }
 
+// Pads that bring a zoned number up to its minimum size excuse its missing digits in every set: the digits
+// and pads of "00012" fill the five characters that the item needs, in one byte or in two each.
+TEST(ZonedDigitLimits, PadsUpToTheMinimumSizeCountInEverySet) {
+  using namespace mapbuilder;
+  for (const Charset set : {Charset::Ascii, Charset::Ebcdic, Charset::Ucs2Be, Charset::Ucs2Le}) {
+    SCOPED_TRACE(static_cast<int>(set));
+    const uint16_t width = Encoded("0", set).size();
+    Map map;
+    const Type amount =
+        map.ZonedItem("Amount", 8 * width).In(set).Size(5 * width, 8 * width).PadToMinimum().Digits(5, 0);
+    const Type tail = map.TextItem("Tail").In(set);
+    map.Input("In", map.Delimited("Rec", Encoded(",", set), {amount, tail}));
+    const test::RunResult enough = test::ValidateCard(map, Encoded("00012,x", set));
+    EXPECT_EQ(enough.code, NEX_OK) << enough.trace;
+    EXPECT_EQ(enough.trace.find("minimum size"), std::string::npos) << enough.trace;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi
