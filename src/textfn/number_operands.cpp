@@ -59,11 +59,8 @@ std::optional<MP> ReadBCD(ByteView bytes) {
   return number;
 }
 
-// The letters A to R and the braces stand for a last digit with its sign.
-struct Overpunch {
-  uint8_t digit;
-  bool negative;
-};
+}  // namespace
+
 std::optional<Overpunch> OverpunchOf(char32_t codePoint) {
   if (codePoint >= U'A' && codePoint <= U'I') return Overpunch{uint8_t(codePoint - U'A' + 1), false};
   if (codePoint >= U'J' && codePoint <= U'R') return Overpunch{uint8_t(codePoint - U'J' + 1), true};
@@ -71,6 +68,8 @@ std::optional<Overpunch> OverpunchOf(char32_t codePoint) {
   if (codePoint == U'}') return Overpunch{0, true};
   return std::nullopt;
 }
+
+namespace {
 
 // The set of an operand's text; inline text is in the map's set.
 CharSet TextSet(const IS& is, const Operand& operand) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/instance.h"
 #include "unicode/encoding.h"
@@ -28,6 +29,13 @@ uint16_t MakeOperandBinary(IS& is, Operand& operand, BinaryWanted wanted);
 // text is read by `format` in `encoding`, whatever its own set and format say. Binary and float operands
 // (packed and BCD digits too) stay as they are, and so do NONE and a text that the encoding cannot read.
 void MakeNumberBinary(IS& is, Encoding encoding, NEStr format, Operand& operand);
+
+// The letters A to R and the braces stand for a last zoned digit with its sign.
+struct Overpunch {
+  uint8_t digit;
+  bool negative;
+};
+std::optional<Overpunch> OverpunchOf(char32_t codePoint);
 
 void BCDToMP(IS& is, Operand& operand);
 void ZonedToMP(IS& is, Operand& operand);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "textfn/number_operands.h"
 #include "validate/card_reader.h"
 #include "validate/component_rule.h"
 #include "validate/levels.h"
@@ -441,11 +442,20 @@ void GroupWalk::ReadSizeComponent() {
     }
   } else {
     const CardBytes bytes = is_.storage.GetData(ds(), lv.dwItemOffset, lv.dwItemSize);
+    const Encoding encoding = is_.EncodingOf(type.charset);
     if (type.isZoned()) {
-      for (const uint8_t byte : bytes.bytes)
-        value = std::min<uint64_t>(value * 10 + (byte & 0x0F), UINT64_MAX / 16);
+      // A character at a time, whatever its width; an overpunched sign gives its digit, and a size has no
+      // sign.
+      for (CharReader reader(encoding, bytes.bytes); reader.NextChar();) {
+        std::optional<uint8_t> digit = reader.DigitValue();
+        if (!digit) {
+          const std::optional<Overpunch> overpunch = OverpunchOf(reader.codePoint());
+          if (!overpunch) break;
+          digit = overpunch->digit;
+        }
+        value = std::min<uint64_t>(value * 10 + *digit, UINT64_MAX / 16);
+      }
     } else {
-      const Encoding encoding = is_.EncodingOf(type.charset);
       ByteView rest = bytes.bytes;
       while (!rest.empty()) {
         const std::optional<FrontDigit> digit = encoding.Digit(rest);

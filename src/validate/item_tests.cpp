@@ -2,6 +2,7 @@
 #include "validate/item_tests.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "validate/date_item.h"
 #include "validate/item_text.h"
@@ -10,11 +11,13 @@
 namespace nexapi {
 namespace {
 
-// The digits that a number was found to have, and whether its format let the places go missing.
+// The digits that a number was found to have, and whether its format let the places go missing. `bytes` is
+// how much of the item its digits fill, where that is not one byte a digit.
 struct DigitCount {
   uint32_t integer = 0;
   uint32_t places = 0;
   bool withoutPlaces = false;
+  std::optional<uint32_t> bytes;
 };
 
 class PresentationTest {
@@ -86,6 +89,8 @@ bool PresentationTest::Number() {
     const std::optional<uint32_t> total = ValidateZoned(data, is_.map().Resolve(item_.charset), is_.icu);
     if (!total) return false;
     count.integer = *total;
+    // Every character of a zoned number is a digit, of one byte or two.
+    count.bytes = static_cast<uint32_t>(data.size());
     if (item_.editString != 0) {
       for (const NumberElement& element : is_.AsNumberFormat(is_.EditString(item_.editString))) {
         if (element.code != NumberCode::ImpliedPlaces) continue;
@@ -117,12 +122,14 @@ void PresentationTest::CheckDigitLimits(DigitCount count) {
   const DigitLimits& limits = item_.digitLimits;
   const uint64_t total = uint64_t{count.integer} + count.places;
   const bool tooFew = count.integer < limits.minInteger || total < limits.minTotal;
-  // A number that its pads bring up to the minimum size is short of digits only by design.
+  // A number that its pads bring up to the minimum size is short of digits only by design. The digits and the
+  // pads are measured in bytes, as the size is.
+  const uint64_t digitBytes = count.bytes.value_or(total);
   const bool padsToMinimum =
       item_.isPadded() &&
       (!item_.padFlags.Has(Pad::OnlyInFixedGroup) || top_.byFlags.Has(LevelFlag::FixedGroup)) &&
       (item_.padFlags.bits() & 0x60) == static_cast<uint8_t>(Pad::ToMinimum) &&
-      int64_t{static_cast<int64_t>(total)} - top_.dwItemSize + top_.dwLength >= item_.minSize;
+      static_cast<int64_t>(digitBytes) - top_.dwItemSize + top_.dwLength >= item_.minSize;
   const bool fault = (tooFew && !padsToMinimum) ||
                      (limits.maxInteger != 0 && count.integer > limits.maxInteger) ||
                      (!count.withoutPlaces && count.places < limits.minPlaces) ||

@@ -1,6 +1,7 @@
 #include "validate/item_tests.h"
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,80 @@ TEST_F(RestrictedTextRig, NulCharactersFailUnlessSyntaxBeginsWithThem) {
   EXPECT_TRUE(Check(ended, 1));
   Activate(std::string("\0", 1));
   EXPECT_TRUE(Check(ended, 3));
+}
+
+// Zoned numbers with two implied places, written by one map and read by another. The bytes are GnuCOBOL
+// 3.1's for S9(5)V99 DISPLAY (cobc -fsign=EBCDIC, COMPUTE ... ROUNDED); the digit counts are those of
+// Python's Decimal(value).quantize(Decimal("0.01")), less the leading zeros that pad the item. The places are
+// digits of the number, so three integer digits and five in all allow 123.45 but not 1234.50; a count that
+// took every digit for an integer digit would refuse 123.45 and find no places where two are required.
+TEST(ZonedDigitLimits, CountTheImpliedPlacesApartFromTheIntegerDigits) {
+  using namespace mapbuilder;
+  using test::RunMap;
+  using test::RunResult;
+  using test::ValidateCard;
+  const struct {
+    const char* value;
+    const char* cobol;
+    bool withinLimits;
+  } rows[] = {
+      {"123.45", "001234E", true},  {"-0.05", "000000N", true},     {"-99.9", "000999}", true},
+      {"1234.5", "012345{", false}, {"12345.67", "123456G", false},
+  };
+  // The writer's items have no digit limits, so that it writes every value; the reader's have them.
+  const auto fields = [](Map& map, bool limited) {
+    const uint8_t integers = limited ? 3 : 0, total = limited ? 5 : 0;
+    return std::vector<Type>{
+        map.ZonedItem("Integers", 7, 2).IntegerDigits(0, integers),
+        map.ZonedItem("Total", 7, 2).Digits(0, total),
+        map.ZonedItem("Wide", 7, 2).In(Charset::Ucs2Be).PadCountsCharacters().IntegerDigits(0, integers),
+    };
+  };
+  const auto says = [](const std::string& trace, int offset, const std::string& what, const char* name) {
+    return std::regex_search(
+        trace, std::regex("\nData at offset " + std::to_string(offset) + " \\('[^\n]*'\\) " + what +
+                          "[^X]*X'[0-9A-F]{4}' \\(" + name + "\\)"));
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    Map writer;
+    const mapbuilder::Card in = writer.Input("In", writer.NumberItem("Value"));
+    const std::vector<Type> written = fields(writer, false);
+    writer.Output("Out", writer.Fixed("Rec", {written.begin(), written.end()}),
+                  {{written[0], in}, {written[1], in}, {written[2], in}});
+    const RunResult bytes = RunMap(writer, {row.value});
+    ASSERT_EQ(bytes.code, NEX_OK);
+    const std::string cobol = row.cobol;
+    ASSERT_EQ(bytes.output(), cobol + cobol + Encoded(cobol, Charset::Ucs2Be));
+
+    Map reader;
+    const std::vector<Type> read = fields(reader, true);
+    reader.Input("In", reader.Fixed("Rec", {read.begin(), read.end()}));
+    const RunResult result = ValidateCard(reader, bytes.output());
+    EXPECT_EQ(result.code, row.withinLimits ? NEX_OK : NEX_INPUT_TYPE_IN_ERROR) << result.trace;
+    EXPECT_EQ(says(result.trace, 0, "is the wrong size for", "Integers"), !row.withinLimits) << result.trace;
+    EXPECT_EQ(says(result.trace, 7, "fails maximum size requirements", "Total"), !row.withinLimits)
+        << result.trace;
+    EXPECT_EQ(says(result.trace, 14, "is the wrong size for", "Wide"), !row.withinLimits) << result.trace;
+  }
+}
+
+// Pads that bring a zoned number up to its minimum size excuse its missing digits in every set: the digits
+// and pads of "00012" fill the five characters that the item needs, in one byte or in two each.
+TEST(ZonedDigitLimits, PadsUpToTheMinimumSizeCountInEverySet) {
+  using namespace mapbuilder;
+  for (const Charset set : {Charset::Ascii, Charset::Ebcdic, Charset::Ucs2Be, Charset::Ucs2Le}) {
+    SCOPED_TRACE(static_cast<int>(set));
+    const uint16_t width = Encoded("0", set).size();
+    Map map;
+    const Type amount =
+        map.ZonedItem("Amount", 8 * width).In(set).Size(5 * width, 8 * width).PadToMinimum().Digits(5, 0);
+    const Type tail = map.TextItem("Tail").In(set);
+    map.Input("In", map.Delimited("Rec", Encoded(",", set), {amount, tail}));
+    const test::RunResult enough = test::ValidateCard(map, Encoded("00012,x", set));
+    EXPECT_EQ(enough.code, NEX_OK) << enough.trace;
+    EXPECT_EQ(enough.trace.find("minimum size"), std::string::npos) << enough.trace;
+  }
 }
 
 }  // namespace
