@@ -27,7 +27,7 @@ namespace {
 }  // namespace
 
 Value EvaluateValueFunc(Arguments& args) { NotBuilt(args.is); }
-Value ConvertValue(Arguments& args) { NotBuilt(args.is); }
+Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
 Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }

@@ -3,6 +3,7 @@
 // above 9.
 #include <optional>
 
+#include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
 #include "unicode/conversion.h"
 
@@ -10,6 +11,8 @@ namespace nexapi {
 namespace {
 
 constexpr uint8_t kNegativeSign = 0x0D;
+constexpr uint8_t kPositiveSign = 0x0C;
+constexpr uint8_t kZeroDigit[] = {0};
 constexpr bool IsInvalidSign(uint8_t sign) {
   return sign >= 0x0A && sign != 0x0C && sign != kNegativeSign && sign != 0x0F;
 }
@@ -51,6 +54,42 @@ void UnPack(IS& is, Operand& operand) {
   operand.BecomeMP();
   operand.form = form;
   operand.offset = 0;
+}
+
+}  // namespace nexapi
+
+namespace nexapi {
+
+void Pack(IS& is, Operand& number) {
+  MakeOperandMP(is, number);
+  if (!number.isMP() || number.mp.isError()) return number.MakeNone();
+  MP rounded = number.mp;
+  MPRound(rounded, 0);
+  const ByteView digits = rounded.integerDigits().empty() ? ByteView(kZeroDigit) : rounded.integerDigits();
+  const uint8_t sign = rounded.isNegative() && !rounded.isZero() ? kNegativeSign : kPositiveSign;
+
+  // From the right: the last digit with the sign, then pairs, and a lone first digit under a zero nibble.
+  const size_t size = digits.size() / 2 + 1;
+  Buffer packed = is.NewBuffer();
+  packed.Resize(size + 1);
+  packed[size - 1] = static_cast<uint8_t>(digits.back() << 4 | sign);
+  size_t next = digits.size() - 1;
+  for (size_t byte = size - 1; byte-- > 0;) {
+    const uint8_t low = digits[--next];
+    const uint8_t high = next > 0 ? digits[--next] : 0;
+    packed[byte] = static_cast<uint8_t>(high << 4 | low);
+  }
+  number.Own(std::move(packed));
+  number.length = static_cast<uint32_t>(size);
+  number.presentation = Presentation::Packed;
+  number.charset = CharSet::NATIVE;
+  number.itemClass = ItemClass::Text;
+  number.form = Form::Text;
+  number.flags = {OperandFlag::RightJustified, OperandFlag::OwnsBuffer, OperandFlag::Value};
+  number.format = 0;
+  number.offset = 0;
+  number.literal = {};
+  number.diaddr = {};
 }
 
 }  // namespace nexapi

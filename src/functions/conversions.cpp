@@ -1,0 +1,83 @@
+// The conversions that the operand evaluator carries out on the value of their first argument.
+#include "functions/arguments.h"
+#include "functions/rule_functions.h"
+#include "textfn/number_codes.h"
+#include "textfn/number_operands.h"
+
+namespace nexapi {
+namespace {
+
+// An integer argument, or nothing when it is NONE or no binary integer.
+std::optional<int64_t> IntegerOf(IS& is, Value value) {
+  if (value.IsNone()) return std::nullopt;
+  MakeOperandBinary(is, *value, BinaryWanted::Integer);
+  if (value->isNone() || !value->form.Has(Form::Binary)) return std::nullopt;
+  const int64_t magnitude = value->magnitude();
+  return value->isNegative() ? -magnitude : magnitude;
+}
+
+Value PackNumber(Arguments& args) {
+  Value number = args.Next();
+  // Nothing at all packs as zero.
+  if (number.IsNone()) number->SetInteger(0);
+  Pack(args.is, *number);
+  return number;
+}
+
+Value BCDInteger(Arguments& args, ByteOrder order) {
+  Value bcd = args.Next();
+  if (bcd.IsNone()) return None(std::move(bcd));
+  const std::optional<int64_t> width = IntegerOf(args.is, args.Next());
+  BCDToInteger(args.is, *bcd, width == 1 || width == 4 ? static_cast<uint16_t>(*width) : 2, order);
+  return bcd;
+}
+
+// The one-byte text of a code from 0 to 255.
+Value Symbol(Arguments& args) {
+  Value code = args.Next();
+  if (code.IsNone()) return None(std::move(code));
+  MakeOperandBinary(args.is, *code, BinaryWanted::Integer);
+  if (code->isNone() || !code->form.Has(Form::Binary) || code->isNegative() || code->magnitude() > 255) {
+    return None(std::move(code));
+  }
+  const uint8_t byte = static_cast<uint8_t>(code->magnitude());
+  code->SetInline(ByteView(&byte, 1));
+  code->form = Form::Text;
+  code->presentation = Presentation::Plain;
+  code->flags = {OperandFlag::Inline, OperandFlag::Value};
+  return code;
+}
+
+// A function of one argument, NONE for NONE, whose routine rewrites it.
+template <void (*Routine)(IS&, Operand&)>
+Value Rewritten(Arguments& args) {
+  Value value = args.Next();
+  if (value.IsNone()) return None(std::move(value));
+  Routine(args.is, *value);
+  return value;
+}
+
+}  // namespace
+
+Value ConvertValue(Arguments& args) {
+  switch (args.opcode()) {
+    case Opcode::PACK:
+      return PackNumber(args);
+    case Opcode::UNPACK:
+      return Rewritten<UnPack>(args);
+    case Opcode::BCDTOTEXT:
+      return Rewritten<BCDToText>(args);
+    case Opcode::TEXTTOBCD:
+      return Rewritten<TextToBCD>(args);
+    case Opcode::BCDTOINT:
+      return BCDInteger(args, ByteOrder::Engine);
+    case Opcode::BCDTOHEX:
+      return BCDInteger(args, ByteOrder::BigEndian);
+    case Opcode::SYMBOL:
+      return Symbol(args);
+    default:
+      return ConvertOther(args);
+  }
+}
+
+}  // namespace nexapi

@@ -1,0 +1,157 @@
+// The conversions into and out of packed decimal and BCD, and SYMBOL.
+#include "mapbuilder/functions.h"
+#include "rule_rig.h"
+
+namespace nexapi {
+namespace {
+
+using namespace mapbuilder;
+
+// The bytes of a value in hex, so that binary results read plainly.
+std::string Hex(const Value& value) {
+  const std::string shown = Shown(value);
+  if (!value || value->isNone()) return shown;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const unsigned char byte : shown) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+class ConversionRule : public RuleRig {
+ protected:
+  void ExpectHex(const std::vector<RuleCase>& cases, std::vector<mapbuilder::MapFlag> flags = {}) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+      EXPECT_EQ(Hex(Evaluate(cases[index].rule, flags)), cases[index].value) << "rule " << index;
+    }
+  }
+  static Expr Pack(const Expr& number) { return Call(Op::PACK, number); }
+  static Expr UnPack(const Expr& packed) { return Call(Op::UNPACK, packed); }
+  static Expr BCDToText(const Expr& bcd) { return Call(Op::BCDTOTEXT, bcd); }
+  static Expr TextToBCD(const Expr& text) { return Call(Op::TEXTTOBCD, text); }
+  static Expr BCDToInt(const Expr& bcd, const Expr& width) { return Call(Op::BCDTOINT, bcd, width); }
+  static Expr BCDToHex(const Expr& bcd, const Expr& width) { return Call(Op::BCDTOHEX, bcd, width); }
+  static Expr Symbol(const Expr& code) { return Call(Op::SYMBOL, code); }
+};
+
+TEST_F(ConversionRule, PackRoundsToAnIntegerAndSigns) {
+  ExpectHex({
+      {Pack(Int(123)), "123C"},
+      {Pack(Int(-45)), "045D"},
+      {Pack(Int(0)), "0C"},
+      {Pack(Int(12345)), "12345C"},
+      // Half up on the magnitude.
+      {Pack(Decimal("2.5")), "3C"},
+      {Pack(Decimal("-2.5")), "3D"},
+      {Pack(Decimal("99.49")), "099C"},
+      {Pack(Decimal("-0.4")), "0C"},
+      {Pack(Text("-17")), "017D"},
+      // Nothing packs as zero.
+      {Pack(None()), "0C"},
+      {Pack(Text("")), "0C"},
+  });
+}
+
+TEST_F(ConversionRule, PackedDataReadsBackAsItsNumber) {
+  const Value packed = Evaluate(Pack(Int(-45)));
+  EXPECT_EQ(packed->presentation, Presentation::Packed);
+  EXPECT_EQ(packed->length, 2u);
+  EXPECT_RULES({
+      {UnPack(Pack(Int(-45))), "-45"},
+      {UnPack(Pack(Decimal("1234567.5"))), "1234568"},
+      {UnPack(Pack(None())), "0"},
+      {UnPack(None()), kNone},
+      {UnPack(Text("\x12\x3A")), kNone},
+  });
+}
+
+TEST_F(ConversionRule, BCDToTextWritesTheDigitsAndSkipsFillers) {
+  EXPECT_RULES({
+      {BCDToText(Text("\xF1\x23")), "123"},
+      {BCDToText(Text("\x12\x34\x5D")), "12345"},
+      // Fillers alone leave no digit.
+      {BCDToText(Text("\xFF")), ""},
+      // A, B, C and E are no digits.
+      {BCDToText(Text("\x1C")), kNone},
+      {BCDToText(Text("\x1A")), kNone},
+      {BCDToText(Text("\xB1")), kNone},
+      {BCDToText(Text("\x1E")), kNone},
+      {BCDToText(None()), kNone},
+  });
+}
+
+TEST_F(ConversionRule, BCDToTextInTheDataSet) {
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  const Value ebcdic = Evaluate(BCDToText(Text("\x12\x3F", Charset::Ebcdic)), sets);
+  EXPECT_EQ(Shown(ebcdic), "\xF1\xF2\xF3");
+  EXPECT_EQ(ebcdic->charset, CharSet::EBCDIC);
+  EXPECT_EQ(Shown(Evaluate(BCDToText(Text("\x12", Charset::Ucs2Be)), sets)), std::string("\0001\0002", 4));
+}
+
+TEST_F(ConversionRule, TextToBCDPairsDigitsFromTheRight) {
+  ExpectHex({
+      {TextToBCD(Text("123")), "F123"},
+      {TextToBCD(Text("1234")), "1234"},
+      {TextToBCD(Text("0")), "F0"},
+      {TextToBCD(Text("12a")), kNone},
+      {TextToBCD(Text("-12")), kNone},
+      {TextToBCD(Text("1.2")), kNone},
+      {TextToBCD(Text("")), kNone},
+  });
+  const Value bcd = Evaluate(TextToBCD(Text("1234")));
+  EXPECT_EQ(bcd->presentation, Presentation::BCD);
+  // A text of more than 512 digits keeps them all.
+  const std::string digits(600, '7');
+  EXPECT_EQ(Hex(Evaluate(TextToBCD(Text(digits)))), std::string(600, '7'));
+  EXPECT_RULES({{BCDToText(TextToBCD(Text(digits))), digits}});
+}
+
+TEST_F(ConversionRule, TextToBCDInOtherSets) {
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  ExpectHex(
+      {
+          {TextToBCD(Text("\xF1\xF2\xF3", Charset::Ebcdic)), "F123"},
+          {TextToBCD(Text("123", Charset::Ebcdic)), kNone},
+          {TextToBCD(Text(std::string("\0001\0002", 4), Charset::Ucs2Be)), "12"},
+          {TextToBCD(Text("4567", Charset::IcuUtf8)), "4567"},
+          // Only the Latin digits, even where a converter knows others.
+          {TextToBCD(Text("\xD9\xA1", Charset::IcuUtf8)), kNone},
+      },
+      sets);
+}
+
+TEST_F(ConversionRule, BCDToIntegerByWidthAndByteOrder) {
+  ExpectHex({
+      // Little-endian, as the engine keeps its integers.
+      {BCDToInt(Text("\x01\x23"), Int(1)), "7B"},
+      {BCDToInt(Text("\x12\x34"), Int(2)), "D204"},
+      {BCDToInt(Text("\x12\x34"), Int(3)), "D204"},
+      {BCDToInt(Text("\x12\x34"), None()), "D204"},
+      {BCDToInt(Text("\x12\x34\x56\x78"), Int(4)), "4E61BC00"},
+      {BCDToInt(Text("\x99\x99\x9F"), Int(2)), "9F86"},
+      // Past 2^32 the value wraps.
+      {BCDToInt(Text("\xF1\x23\x45\x67\x89\x01"), Int(4)), "351CDCDF"},
+      {BCDToHex(Text("\x12\x34"), Int(2)), "04D2"},
+      {BCDToHex(Text("\x12\x34\x56\x78"), Int(4)), "00BC614E"},
+      {BCDToHex(Text("\x01\x23"), Int(1)), "7B"},
+      {BCDToInt(Text("\x1C"), Int(2)), kNone},
+      {BCDToHex(None(), Int(2)), kNone},
+  });
+  EXPECT_RULES({{BCDToInt(Text("\x12\x34"), Int(2)) + Int(1), "1235"}});
+}
+
+TEST_F(ConversionRule, SymbolGivesTheByteOfACode) {
+  ExpectHex({
+      {Symbol(Int(65)), "41"},
+      {Symbol(Int(255)), "FF"},
+      {Symbol(Text("48")), "30"},
+      {Symbol(Int(256)), kNone},
+      {Symbol(Int(-1)), kNone},
+      {Symbol(None()), kNone},
+  });
+}
+
+}  // namespace
+}  // namespace nexapi
