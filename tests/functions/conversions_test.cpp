@@ -1,6 +1,7 @@
 // The conversions into and out of packed decimal and BCD, and SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -151,6 +152,26 @@ TEST_F(ConversionRule, SymbolGivesTheByteOfACode) {
       {Symbol(Int(-1)), kNone},
       {Symbol(None()), kNone},
   });
+}
+
+// The conversions of values of an input card, written into an output card.
+TEST(ConversionOutput, ValuesOfACardConverted) {
+  Map map;
+  const Item amount = map.NumberItem("Amount");
+  const Item digits = map.TextItem("Digits");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {amount, digits}));
+  const Item packed = map.TextItem("Packed");
+  const Item bcd = map.TextItem("BCD");
+  const Item back = map.TextItem("Back");
+  const Item symbol = map.TextItem("Symbol");
+  map.Output("Out", map.Delimited("Words", ",", {packed, bcd, back, symbol}),
+             {{packed, Call(Op::PACK, in[amount])},
+              {bcd, Call(Op::TEXTTOBCD, in[digits])},
+              {back, Call(Op::BCDTOTEXT, Call(Op::TEXTTOBCD, in[digits]))},
+              {symbol, Call(Op::SYMBOL, Int(65))}});
+  const test::RunResult result = test::RunMap(map, {"-45.5,12345"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "\x04\x6D,\xF1\x23\x45,12345,A");
 }
 
 }  // namespace
