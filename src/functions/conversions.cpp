@@ -3,6 +3,7 @@
 #include "functions/rule_functions.h"
 #include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
+#include "textfn/radix_text.h"
 
 namespace nexapi {
 namespace {
@@ -30,6 +31,17 @@ Value BCDInteger(Arguments& args, ByteOrder order) {
   const std::optional<int64_t> width = IntegerOf(args.is, args.Next());
   BCDToInteger(args.is, *bcd, width == 1 || width == 4 ? static_cast<uint16_t>(*width) : 2, order);
   return bcd;
+}
+
+// A number and the base of its digits, which must be from 2 to 36.
+template <void (*Routine)(IS&, Operand&, uint8_t)>
+Value InBase(Arguments& args) {
+  Value value = args.Next();
+  if (value.IsNone()) return None(std::move(value));
+  const std::optional<int64_t> base = IntegerOf(args.is, args.Next());
+  if (!base || *base < kLowestBase || *base > kHighestBase) return None(std::move(value));
+  Routine(args.is, *value, static_cast<uint8_t>(*base));
+  return value;
 }
 
 // The one-byte text of a code from 0 to 255.
@@ -73,6 +85,10 @@ Value ConvertValue(Arguments& args) {
       return BCDInteger(args, ByteOrder::Engine);
     case Opcode::BCDTOHEX:
       return BCDInteger(args, ByteOrder::BigEndian);
+    case Opcode::FROMBASETEN:
+      return InBase<FromBaseTen>(args);
+    case Opcode::TOBASETEN:
+      return InBase<ToBaseTen>(args);
     case Opcode::SYMBOL:
       return Symbol(args);
     default:

@@ -1,4 +1,4 @@
-// The conversions into and out of packed decimal and BCD, and SYMBOL.
+// The conversions into and out of packed decimal, BCD and other bases, and SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -141,6 +141,62 @@ TEST_F(ConversionRule, BCDToIntegerByWidthAndByteOrder) {
       {BCDToHex(None(), Int(2)), kNone},
   });
   EXPECT_RULES({{BCDToInt(Text("\x12\x34"), Int(2)) + Int(1), "1235"}});
+}
+
+TEST_F(ConversionRule, FromBaseTenWritesUpperCaseDigits) {
+  const auto FromBaseTen = [](const Expr& number, const Expr& base) {
+    return Call(Op::FROMBASETEN, number, base);
+  };
+  EXPECT_RULES({
+      {FromBaseTen(Int(255), Int(16)), "FF"},
+      {FromBaseTen(Int(5), Int(2)), "101"},
+      {FromBaseTen(Int(60466175), Int(36)), "ZZZZZ"},
+      {FromBaseTen(Text("1295"), Int(36)), "ZZ"},
+      {FromBaseTen(Decimal("604462909807314587353087"), Int(16)), "7FFFFFFFFFFFFFFFFFFF"},
+      {FromBaseTen(Int(0), Int(2)), ""},
+      {FromBaseTen(Decimal("2.5"), Int(2)), kNone},
+      {FromBaseTen(Int(-1), Int(16)), kNone},
+      {FromBaseTen(Int(5), Int(37)), kNone},
+      {FromBaseTen(Int(5), Int(1)), kNone},
+      {FromBaseTen(Int(5), Int(-2)), kNone},
+      {FromBaseTen(Int(5), None()), kNone},
+      {FromBaseTen(None(), Int(2)), kNone},
+  });
+  // Far longer than the number: 10^254 has 844 binary digits.
+  const Expr large = Decimal("1" + std::string(254, '0'));
+  const Value binary = Evaluate(FromBaseTen(large, Int(2)));
+  EXPECT_EQ(binary->length, 844u);
+  EXPECT_EQ(Shown(binary).substr(0, 20), "11011010001111000000");
+  EXPECT_RULES({{Call(Op::TOBASETEN, FromBaseTen(large, Int(2)), Int(2)), "1" + std::string(254, '0')}});
+}
+
+TEST_F(ConversionRule, ToBaseTenReadsDigitsOfEitherCase) {
+  const auto ToBaseTen = [](const Expr& text, const Expr& base) { return Call(Op::TOBASETEN, text, base); };
+  EXPECT_RULES({
+      {ToBaseTen(Text("ff"), Int(16)), "255"},
+      {ToBaseTen(Text("Zz"), Int(36)), "1295"},
+      {ToBaseTen(Text("101"), Int(2)), "5"},
+      {ToBaseTen(Text("0007"), Int(8)), "7"},
+      // A digit that the base lacks ends the number.
+      {ToBaseTen(Text("19"), Int(8)), "1"},
+      {ToBaseTen(Text("1-"), Int(10)), kNone},
+      {ToBaseTen(Text("1 2"), Int(10)), kNone},
+      {ToBaseTen(Text("ff"), Int(37)), kNone},
+      {ToBaseTen(Text("ff"), None()), kNone},
+      {ToBaseTen(None(), Int(16)), kNone},
+      {ToBaseTen(Text("ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"), Int(36)),
+       "178689910246017054531432477289437798228285773001601743140683775"},
+  });
+  // Past 255 digits the number overflows.
+  const Value overflowed = Evaluate(ToBaseTen(Text(std::string(200, 'Z')), Int(36)));
+  EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  EXPECT_EQ(Shown(Evaluate(ToBaseTen(Text("\xC6\x86", Charset::Ebcdic), Int(16)), sets)), "255");
+  EXPECT_EQ(Shown(Evaluate(ToBaseTen(Text(std::string("\0F\0f", 4), Charset::Ucs2Be), Int(16)), sets)),
+            "255");
+  // Through ICU, every digit must be one of the base.
+  EXPECT_EQ(Shown(Evaluate(ToBaseTen(Text("ff", Charset::IcuUtf8), Int(16)), sets)), "255");
+  EXPECT_EQ(Shown(Evaluate(ToBaseTen(Text("19", Charset::IcuUtf8), Int(8)), sets)), kNone);
 }
 
 TEST_F(ConversionRule, SymbolGivesTheByteOfACode) {
