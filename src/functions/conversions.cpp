@@ -4,6 +4,7 @@
 #include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
 #include "textfn/radix_text.h"
+#include "textfn/zoned_text.h"
 
 namespace nexapi {
 namespace {
@@ -44,6 +45,15 @@ Value InBase(Arguments& args) {
   return value;
 }
 
+// Negative values always carry their sign in the last digit; a non-zero switch asks it of positive ones too.
+Value Zoned(Arguments& args) {
+  Value number = args.Next();
+  if (number.IsNone()) return None(std::move(number));
+  const std::optional<int64_t> both = IntegerOf(args.is, args.Next());
+  Zone(args.is, *number, CharSet::NATIVE, both.value_or(0) != 0 ? ZoneSigns::Both : ZoneSigns::Negative);
+  return number;
+}
+
 // The one-byte text of a code from 0 to 255.
 Value Symbol(Arguments& args) {
   Value code = args.Next();
@@ -77,6 +87,10 @@ Value ConvertValue(Arguments& args) {
       return PackNumber(args);
     case Opcode::UNPACK:
       return Rewritten<UnPack>(args);
+    case Opcode::ZONE:
+      return Zoned(args);
+    case Opcode::UNZONE:
+      return Rewritten<UnZone>(args);
     case Opcode::BCDTOTEXT:
       return Rewritten<BCDToText>(args);
     case Opcode::TEXTTOBCD:

@@ -1,4 +1,4 @@
-// The conversions into and out of packed decimal, BCD and other bases, and SYMBOL.
+// The conversions into and out of packed decimal, zoned text, BCD and other bases, and SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -197,6 +197,52 @@ TEST_F(ConversionRule, ToBaseTenReadsDigitsOfEitherCase) {
   // Through ICU, every digit must be one of the base.
   EXPECT_EQ(Shown(Evaluate(ToBaseTen(Text("ff", Charset::IcuUtf8), Int(16)), sets)), "255");
   EXPECT_EQ(Shown(Evaluate(ToBaseTen(Text("19", Charset::IcuUtf8), Int(8)), sets)), kNone);
+}
+
+TEST_F(ConversionRule, ZoneOverpunchesTheLastDigit) {
+  const auto Zone = [](const Expr& number, const Expr& signs) { return Call(Op::ZONE, number, signs); };
+  EXPECT_RULES({
+      {Zone(Int(-12), Int(0)), "1K"},
+      {Zone(Int(12), Int(1)), "1B"},
+      {Zone(Int(10), Int(1)), "1{"},
+      {Zone(Int(-10), Int(0)), "1}"},
+      {Zone(Int(-19), Int(5)), "1R"},
+      {Zone(Int(12), Int(0)), "12"},
+      {Zone(Int(12), None()), "12"},
+      {Zone(Int(0), Int(1)), "{"},
+      {Zone(Int(0), Int(0)), "0"},
+      // The places are digits too, without the zeros that end them.
+      {Zone(Decimal("12.50"), Int(0)), "125"},
+      {Zone(Decimal("-3.25"), Int(0)), "32N"},
+      {Zone(Text("-7"), Int(0)), "P"},
+      {Zone(None(), Int(1)), kNone},
+  });
+}
+
+TEST_F(ConversionRule, UnZoneReadsTheSignOfTheLastCharacter) {
+  const auto UnZone = [](const Expr& text) { return Call(Op::UNZONE, text); };
+  EXPECT_RULES({
+      {UnZone(Text("12J")), "-121"},
+      {UnZone(Text("12c")), "123"},
+      {UnZone(Text("12r")), "-129"},
+      {UnZone(Text("12{")), "120"},
+      {UnZone(Text("12}")), "-120"},
+      {UnZone(Text("0123")), "123"},
+      {UnZone(Text("00}")), "0"},
+      {UnZone(Text("1X")), kNone},
+      {UnZone(Text("J2")), kNone},
+      {UnZone(Text("-12")), kNone},
+      {UnZone(Text("1 2")), kNone},
+      {UnZone(None()), kNone},
+      {UnZone(Call(Op::ZONE, Int(-4711), Int(0))), "-4711"},
+  });
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  EXPECT_EQ(Shown(Evaluate(UnZone(Text("\xF1\xF2\xD1", Charset::Ebcdic)), sets)), "-121");
+  EXPECT_EQ(Shown(Evaluate(UnZone(Text(std::string("\0001\0B", 4), Charset::Ucs2Be)), sets)), "12");
+  EXPECT_EQ(Shown(Evaluate(UnZone(Text("12K", Charset::IcuUtf8)), sets)), "-122");
+  // Past 255 significant digits the number overflows.
+  const Value overflowed = Evaluate(UnZone(Text(std::string(256, '9'))));
+  EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
 }
 
 TEST_F(ConversionRule, SymbolGivesTheByteOfACode) {
