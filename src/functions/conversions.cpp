@@ -3,6 +3,7 @@
 #include "functions/rule_functions.h"
 #include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
+#include "textfn/plain_number.h"
 #include "textfn/radix_text.h"
 #include "textfn/zoned_text.h"
 
@@ -54,6 +55,14 @@ Value Zoned(Arguments& args) {
   return number;
 }
 
+// A value that a functional map has written already is none to read.
+Value TextNumber(Arguments& args) {
+  Value text = args.Next();
+  if (text.IsNone() || text->form.Has(Form::Built)) return None(std::move(text));
+  TextToNumber(args.is, *text);
+  return text;
+}
+
 // The one-byte text of a code from 0 to 255.
 Value Symbol(Arguments& args) {
   Value code = args.Next();
@@ -83,6 +92,8 @@ Value Rewritten(Arguments& args) {
 
 Value ConvertValue(Arguments& args) {
   switch (args.opcode()) {
+    case Opcode::TEXTTONUMBER:
+      return TextNumber(args);
     case Opcode::PACK:
       return PackNumber(args);
     case Opcode::UNPACK:

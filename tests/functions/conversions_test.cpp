@@ -1,4 +1,5 @@
-// The conversions into and out of packed decimal, zoned text, BCD and other bases, and SYMBOL.
+// TEXTTONUMBER, and the conversions into and out of packed decimal, zoned text, BCD and other bases, and
+// SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -36,6 +37,41 @@ class ConversionRule : public RuleRig {
   static Expr BCDToHex(const Expr& bcd, const Expr& width) { return Call(Op::BCDTOHEX, bcd, width); }
   static Expr Symbol(const Expr& code) { return Call(Op::SYMBOL, code); }
 };
+
+TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
+  const auto ToNumber = [](const Expr& text) { return Call(Op::TEXTTONUMBER, text); };
+  EXPECT_RULES({
+      {ToNumber(Text("+0")), "0"},
+      {ToNumber(Text("-0")), "0"},
+      {ToNumber(Text("1,5")), "1.5"},
+      {ToNumber(Text("-12.50")), "-12.5"},
+      {ToNumber(Text("000123")), "123"},
+      {ToNumber(Text("0.05")), ".05"},
+      {ToNumber(Text(".5")), ".5"},
+      {ToNumber(Text("7.")), "7"},
+      {ToNumber(Text("-")), "0"},
+      {ToNumber(Text(" 12")), kNone},
+      {ToNumber(Text("12 ")), kNone},
+      {ToNumber(Text("1.2.3")), kNone},
+      {ToNumber(Text("1,2.3")), kNone},
+      {ToNumber(Text("1-")), kNone},
+      {ToNumber(Text("+-1")), kNone},
+      {ToNumber(Text("1e3")), kNone},
+      {ToNumber(Text("")), kNone},
+      {ToNumber(None()), kNone},
+      {ToNumber(Text("2.5")) + Int(1), "3.5"},
+  });
+  const Value overflowed = Evaluate(ToNumber(Text(std::string(256, '1'))));
+  EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string(255, '9'))))), std::string(255, '9'));
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text("\x60\xF1\x6B\xF5", Charset::Ebcdic)), sets)), "-1.5");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0-\0004\0.\0002", 8), Charset::Ucs2Be)), sets)),
+            "-4.2");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("4\0.\0002\0", 6), Charset::Ucs2Le)), sets)), "4.2");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0014", 2), Charset::Ucs2Be)), sets)), kNone);
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text("-3,25", Charset::IcuUtf8)), sets)), "-3.25");
+}
 
 TEST_F(ConversionRule, PackRoundsToAnIntegerAndSigns) {
   ExpectHex({
