@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "build/number_chars.h"
+#include "textfn/converted_bytes.h"
 #include "textfn/number_codes.h"
 
 namespace nexapi {
@@ -33,21 +34,6 @@ bool ForEachDigit(ByteView bcd, Take take) {
     }
   }
   return true;
-}
-
-// The operand now holds bytes of its own that are not to be read as a number of a card.
-void TakeResult(Operand& operand, Buffer bytes, Presentation presentation, CharSet set) {
-  operand.Own(std::move(bytes));
-  operand.form = Form::Text;
-  operand.presentation = presentation;
-  operand.charset = set;
-  operand.itemClass = ItemClass::Text;
-  operand.flags.Clear({OperandFlag::Numeric, OperandFlag::Negative});
-  operand.flags.Set(OperandFlag::Value);
-  operand.format = 0;
-  operand.offset = 0;
-  operand.literal = {};
-  operand.diaddr = {};
 }
 
 Encoding EncodingOfText(const IS& is, const Operand& operand) {
@@ -86,7 +72,8 @@ void BCDToText(IS& is, Operand& bcd) {
   if (!ForEachDigit(is.GetDataPtr(bcd), [&](uint8_t digit) { chars.AppendDigit(digit, text); })) {
     return bcd.MakeNone();
   }
-  TakeResult(bcd, std::move(text), Presentation::Plain, encoding.set());
+  TakeConverted(bcd, std::move(text), Presentation::Plain, encoding.set());
+  bcd.flags.Clear(OperandFlag::RightJustified);
 }
 
 void TextToBCD(IS& is, Operand& text) {
@@ -104,8 +91,7 @@ void TextToBCD(IS& is, Operand& text) {
     bcd[--byte] = static_cast<uint8_t>(high << 4 | low);
     if (next < 2) break;
   }
-  TakeResult(text, std::move(bcd), Presentation::BCD, CharSet::NATIVE);
-  text.flags.Set(OperandFlag::RightJustified);
+  TakeConverted(text, std::move(bcd), Presentation::BCD, CharSet::NATIVE);
 }
 
 void BCDToInteger(IS& is, Operand& bcd, uint16_t width, ByteOrder order) {

@@ -3,6 +3,7 @@
 // above 9.
 #include <optional>
 
+#include "textfn/converted_bytes.h"
 #include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
 #include "unicode/conversion.h"
@@ -79,17 +80,9 @@ void Pack(IS& is, Operand& number) {
     const uint8_t high = next > 0 ? digits[--next] : 0;
     packed[byte] = static_cast<uint8_t>(high << 4 | low);
   }
-  number.Own(std::move(packed));
+  TakeConverted(number, std::move(packed), Presentation::Packed, CharSet::NATIVE);
+  // The zero byte behind the digits is no part of them.
   number.length = static_cast<uint32_t>(size);
-  number.presentation = Presentation::Packed;
-  number.charset = CharSet::NATIVE;
-  number.itemClass = ItemClass::Text;
-  number.form = Form::Text;
-  number.flags = {OperandFlag::RightJustified, OperandFlag::OwnsBuffer, OperandFlag::Value};
-  number.format = 0;
-  number.offset = 0;
-  number.literal = {};
-  number.diaddr = {};
 }
 
 }  // namespace nexapi

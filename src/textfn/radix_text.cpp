@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include "textfn/converted_bytes.h"
 #include "textfn/number_operands.h"
 
 namespace nexapi {
@@ -108,16 +109,7 @@ void FromBaseTen(IS& is, Operand& number, uint8_t base) {
   const Encoding encoding = is.EncodingOf(CharSet::NATIVE);
   Buffer text = is.NewBuffer();
   encoding.AppendAscii(digits, text);
-  number.Own(std::move(text));
-  number.form = Form::Text;
-  number.flags = {OperandFlag::RightJustified, OperandFlag::OwnsBuffer, OperandFlag::Value};
-  number.itemClass = ItemClass::Text;
-  number.presentation = Presentation::Plain;
-  number.charset = encoding.set();
-  number.format = 0;
-  number.offset = 0;
-  number.literal = {};
-  number.diaddr = {};
+  TakeConverted(number, std::move(text), Presentation::Plain, encoding.set());
 }
 
 void ToBaseTen(IS& is, Operand& text, uint8_t base) {

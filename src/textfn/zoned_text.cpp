@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "build/number_chars.h"
+#include "textfn/converted_bytes.h"
 #include "textfn/number_operands.h"
 
 namespace nexapi {
@@ -26,16 +27,7 @@ void Zone(IS& is, Operand& number, CharSet set, ZoneSigns signs) {
   } else {
     chars.AppendDigit(digits.back(), text);
   }
-  number.Own(std::move(text));
-  number.form = Form::Text;
-  number.flags = {OperandFlag::RightJustified, OperandFlag::OwnsBuffer, OperandFlag::Value};
-  number.itemClass = ItemClass::Text;
-  number.presentation = Presentation::Plain;
-  number.charset = encoding.set();
-  number.format = 0;
-  number.offset = 0;
-  number.literal = {};
-  number.diaddr = {};
+  TakeConverted(number, std::move(text), Presentation::Plain, encoding.set());
 }
 
 void UnZone(IS& is, Operand& text) {
