@@ -1,6 +1,7 @@
 // The conversions that the operand evaluator carries out on the value of their first argument.
 #include "functions/arguments.h"
 #include "functions/rule_functions.h"
+#include "textfn/letter_case.h"
 #include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
 #include "textfn/plain_number.h"
@@ -79,6 +80,11 @@ Value Symbol(Arguments& args) {
   return code;
 }
 
+template <LetterCase To>
+void InCase(IS& is, Operand& text) {
+  ConvertCase(is, text, To);
+}
+
 // A function of one argument, NONE for NONE, whose routine rewrites it.
 template <void (*Routine)(IS&, Operand&)>
 Value Rewritten(Arguments& args) {
@@ -94,6 +100,10 @@ Value ConvertValue(Arguments& args) {
   switch (args.opcode()) {
     case Opcode::TEXTTONUMBER:
       return TextNumber(args);
+    case Opcode::UPPERCASE:
+      return Rewritten<InCase<LetterCase::Upper>>(args);
+    case Opcode::LOWERCASE:
+      return Rewritten<InCase<LetterCase::Lower>>(args);
     case Opcode::PACK:
       return PackNumber(args);
     case Opcode::UNPACK:

@@ -1,5 +1,5 @@
-// TEXTTONUMBER, and the conversions into and out of packed decimal, zoned text, BCD and other bases, and
-// SYMBOL.
+// TEXTTONUMBER, UPPERCASE, LOWERCASE, and the conversions into and out of packed decimal, zoned text, BCD and
+// other bases, and SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -279,6 +279,36 @@ TEST_F(ConversionRule, UnZoneReadsTheSignOfTheLastCharacter) {
   // Past 255 significant digits the number overflows.
   const Value overflowed = Evaluate(UnZone(Text(std::string(256, '9'))));
   EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
+}
+
+TEST_F(ConversionRule, CaseOfTheLettersOfASet) {
+  EXPECT_RULES({
+      {UpperCase(Text("Hello, World 1!")), "HELLO, WORLD 1!"},
+      {LowerCase(Text("Hello, World 1!")), "hello, world 1!"},
+      {UpperCase(Text("")), kNone},
+      {LowerCase(None()), kNone},
+  });
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  const Value ebcdic = Evaluate(UpperCase(Text("\x81\x40\xC1\xF1", Charset::Ebcdic)), sets);
+  EXPECT_EQ(Shown(ebcdic), "\xC1\x40\xC1\xF1");
+  EXPECT_EQ(ebcdic->charset, CharSet::EBCDIC);
+  EXPECT_EQ(Shown(Evaluate(LowerCase(Text("\xC1\x81\xD9", Charset::Ebcdic)), sets)), "\x81\x81\x99");
+  // Letters that the set has in one case only stay.
+  EXPECT_EQ(Shown(Evaluate(UpperCase(Text("\xE9\xDF\xFF", Charset::Latin1)), sets)), "\xC9\xDF\xFF");
+  EXPECT_EQ(Shown(Evaluate(LowerCase(Text("\xC9"
+                                          "A",
+                                          Charset::Latin1)),
+                           sets)),
+            "\xE9"
+            "a");
+  EXPECT_EQ(Shown(Evaluate(UpperCase(Text("\xC3\xA9lan", Charset::Utf8)), sets)), "\xC3\x89LAN");
+  // Through ICU the text becomes little-endian UTF-16, and may grow.
+  const Value icu = Evaluate(UpperCase(Text("stra\xC3\x9F"
+                                            "e",
+                                            Charset::IcuUtf8)),
+                             sets);
+  EXPECT_EQ(Shown(icu), std::string("S\0T\0R\0A\0S\0S\0E\0", 14));
+  EXPECT_EQ(icu->charset, CharSet::IcuUtf16LE);
 }
 
 TEST_F(ConversionRule, SymbolGivesTheByteOfACode) {
