@@ -6,6 +6,7 @@
 #include "textfn/number_operands.h"
 #include "textfn/plain_number.h"
 #include "textfn/radix_text.h"
+#include "textfn/text_dates.h"
 #include "textfn/zoned_text.h"
 
 namespace nexapi {
@@ -104,6 +105,10 @@ Value ConvertValue(Arguments& args) {
       return Rewritten<InCase<LetterCase::Upper>>(args);
     case Opcode::LOWERCASE:
       return Rewritten<InCase<LetterCase::Lower>>(args);
+    case Opcode::TEXTTODATE:
+      return Rewritten<TextToDate>(args);
+    case Opcode::TEXTTOTIME:
+      return Rewritten<TextToTime>(args);
     case Opcode::PACK:
       return PackNumber(args);
     case Opcode::UNPACK:

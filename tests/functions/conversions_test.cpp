@@ -1,5 +1,5 @@
-// TEXTTONUMBER, UPPERCASE, LOWERCASE, and the conversions into and out of packed decimal, zoned text, BCD and
-// other bases, and SYMBOL.
+// TEXTTONUMBER, TEXTTODATE, TEXTTOTIME, UPPERCASE, LOWERCASE, and the conversions into and out of packed
+// decimal, zoned text, BCD and other bases, and SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -71,6 +71,83 @@ TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("4\0.\0002\0", 6), Charset::Ucs2Le)), sets)), "4.2");
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0014", 2), Charset::Ucs2Be)), sets)), kNone);
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text("-3,25", Charset::IcuUtf8)), sets)), "-3.25");
+}
+
+// Shows the parts of a date record that a text gives, or NONE.
+std::string DateParts(const Value& value) {
+  if (!value || value->isNone()) return kNone;
+  const DT dt = value->date();
+  return std::to_string(dt.year) + "-" + std::to_string(dt.month) + "-" + std::to_string(dt.day);
+}
+std::string TimeParts(const Value& value) {
+  if (!value || value->isNone()) return kNone;
+  const DT dt = value->date();
+  return std::to_string(dt.hour) + ":" + std::to_string(dt.minute) + ":" + std::to_string(dt.second) +
+         (dt.pm ? " pm" : "");
+}
+
+TEST_F(ConversionRule, TextToDateChecksTheCalendar) {
+  const auto ToDate = [](const Expr& text) { return Call(Op::TEXTTODATE, text); };
+  const struct {
+    const char* text;
+    const char* parts;
+  } cases[] = {
+      {"20240131", "2024-1-31"},
+      {"20000229", "2000-2-29"},
+      // Leap years of the Gregorian calendar, centuries too.
+      {"16000229", "1600-2-29"},
+      {"24000229", "2400-2-29"},
+      {"19000229", kNone},
+      {"20230229", kNone},
+      {"20240229", "2024-2-29"},
+      {"20240431", kNone},
+      {"20241131", kNone},
+      {"20241301", kNone},
+      {"20240100", kNone},
+      {"2024013", kNone},
+      {"2024-1-3", kNone},
+      {"", kNone},
+  };
+  for (const auto& c : cases) {
+    const Value date = Evaluate(ToDate(Text(c.text)));
+    EXPECT_EQ(DateParts(date), c.parts) << c.text;
+    if (!date->isNone()) {
+      EXPECT_TRUE(date->isDateTime()) << c.text;
+      EXPECT_EQ(date->length, sizeof(DT));
+      EXPECT_NE(date->format, 0u);
+    }
+  }
+}
+
+TEST_F(ConversionRule, TextToDateOfTwoDigitYearsTakesTheRunsCentury) {
+  const auto ToDate = [](const Expr& text) { return Call(Op::TEXTTODATE, text); };
+  // Without a base century the clock's is taken.
+  const Value current = Evaluate(ToDate(Text("240131")));
+  const DT dt = current->date();
+  EXPECT_EQ(dt.month, 1u);
+  EXPECT_EQ(dt.day, 31u);
+  EXPECT_EQ(dt.yy, 24u);
+  EXPECT_EQ(dt.year % 100, 24u);
+  EXPECT_GE(dt.year, 2000u);
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("230229")))), kNone);
+}
+
+TEST_F(ConversionRule, TextToTimeKeepsTheHourOfTheDay) {
+  const auto ToTime = [](const Expr& text) { return Call(Op::TEXTTOTIME, text); };
+  const struct {
+    const char* text;
+    const char* parts;
+  } cases[] = {
+      {"1200", "12:0:0 pm"}, {"0000", "0:0:0"}, {"1305", "13:5:0 pm"}, {"235959", "23:59:59 pm"},
+      {"0930", "9:30:0"},    {"2400", kNone},   {"1260", kNone},       {"120060", kNone},
+      {"120", kNone},        {"12:00", kNone},  {"", kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeParts(Evaluate(ToTime(Text(c.text)))), c.parts) << c.text;
+  // Times compare as times of the day.
+  EXPECT_RULES({
+      {If(Gt(ToTime(Text("1300")), ToTime(Text("1200"))), Text("later"), Text("not later")), "later"},
+      {If(Lt(ToTime(Text("0959")), ToTime(Text("1000"))), Text("earlier"), Text("not earlier")), "earlier"},
+  });
 }
 
 TEST_F(ConversionRule, PackRoundsToAnIntegerAndSigns) {
