@@ -59,8 +59,6 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
-void MakeDateText(IS& is, Operand&) { NotBuilt(is); }
-
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
 
 void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }

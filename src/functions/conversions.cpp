@@ -4,6 +4,7 @@
 #include "textfn/letter_case.h"
 #include "textfn/number_codes.h"
 #include "textfn/number_operands.h"
+#include "textfn/number_text.h"
 #include "textfn/plain_number.h"
 #include "textfn/radix_text.h"
 #include "textfn/text_dates.h"
@@ -86,6 +87,14 @@ void InCase(IS& is, Operand& text) {
   ConvertCase(is, text, To);
 }
 
+// A date or time as the text of its own format; NONE stays as it is.
+Value DateText(Arguments& args) {
+  Value date = args.Next();
+  if (date.IsNone()) return date;
+  MakeDateText(args.is, *date);
+  return date;
+}
+
 // A function of one argument, NONE for NONE, whose routine rewrites it.
 template <void (*Routine)(IS&, Operand&)>
 Value Rewritten(Arguments& args) {
@@ -109,6 +118,9 @@ Value ConvertValue(Arguments& args) {
       return Rewritten<TextToDate>(args);
     case Opcode::TEXTTOTIME:
       return Rewritten<TextToTime>(args);
+    case Opcode::DATETOTEXT:
+    case Opcode::TIMETOTEXT:
+      return DateText(args);
     case Opcode::PACK:
       return PackNumber(args);
     case Opcode::UNPACK:

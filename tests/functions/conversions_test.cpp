@@ -1,5 +1,5 @@
-// TEXTTONUMBER, TEXTTODATE, TEXTTOTIME, UPPERCASE, LOWERCASE, and the conversions into and out of packed
-// decimal, zoned text, BCD and other bases, and SYMBOL.
+// TEXTTONUMBER, TEXTTODATE, TEXTTOTIME, DATETOTEXT, TIMETOTEXT, UPPERCASE, LOWERCASE, and the conversions
+// into and out of packed decimal, zoned text, BCD and other bases, and SYMBOL.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -147,6 +147,21 @@ TEST_F(ConversionRule, TextToTimeKeepsTheHourOfTheDay) {
   EXPECT_RULES({
       {If(Gt(ToTime(Text("1300")), ToTime(Text("1200"))), Text("later"), Text("not later")), "later"},
       {If(Lt(ToTime(Text("0959")), ToTime(Text("1000"))), Text("earlier"), Text("not earlier")), "earlier"},
+  });
+}
+
+TEST_F(ConversionRule, DatesAndTimesWrittenByTheFormatTheirTextHad) {
+  const auto ToDate = [](const Expr& text) { return Call(Op::TEXTTODATE, text); };
+  const auto ToTime = [](const Expr& text) { return Call(Op::TEXTTOTIME, text); };
+  EXPECT_RULES({
+      {Call(Op::DATETOTEXT, ToDate(Text("20240131"))), "20240131"},
+      {Call(Op::DATETOTEXT, ToDate(Text("991231"))), "991231"},
+      {Call(Op::TIMETOTEXT, ToTime(Text("1305"))), "1305"},
+      {Call(Op::TIMETOTEXT, ToTime(Text("000159"))), "000159"},
+      {Call(Op::TIMETOTEXT, ToTime(Text("235959"))), "235959"},
+      {Call(Op::DATETOTEXT, ToDate(Text("20230229"))), kNone},
+      {Call(Op::DATETOTEXT, None()), kNone},
+      {Text("on ") + Call(Op::DATETOTEXT, ToDate(Text("20240131"))), "on 20240131"},
   });
 }
 
