@@ -26,7 +26,7 @@ namespace {
 
 }  // namespace
 
-Value EvaluateValueFunc(Arguments& args) { NotBuilt(args.is); }
+Value MeasureOrCutText(Arguments& args) { NotBuilt(args.is); }
 Value ConvertValue(Arguments& args) { NotBuilt(args.is); }
 Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }

@@ -1,0 +1,156 @@
+// INT, ROUND, TRUNCATE, MOD, SQRT, SIZE and OFFSET. Expected decimals are Python's decimal with ROUND_HALF_UP
+// and ROUND_DOWN; square roots are Python's math.sqrt. MOD is the remainder of the truncated quotient of
+// the rounded numbers, taken from the dividend itself, with the divisor's sign.
+#include <cstdio>
+#include <string>
+
+#include "mapbuilder/functions.h"
+#include "rule_rig.h"
+
+namespace nexapi {
+namespace {
+
+using namespace mapbuilder;
+
+// A binary integer as "int 12" or "int -12", a double as "float 1.5", anything else as the rig shows it.
+std::string ShownNumber(const Value& value) {
+  if (value && !value->isNone() && !value->isMP()) {
+    if (value->form.Has(Form::Binary)) {
+      return std::string("int ") + (value->isNegative() ? "-" : "") + std::to_string(value->magnitude());
+    }
+    if (value->form.Has(Form::Float)) {
+      char text[64];
+      std::snprintf(text, sizeof text, "float %.17g", value->real());
+      return text;
+    }
+  }
+  return Shown(value);
+}
+
+class ValueFunctions : public RuleRig {
+ protected:
+  void ExpectNumbers(const std::vector<RuleCase>& cases) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+      const Value value = Evaluate(cases[index].rule);
+      EXPECT_EQ(ShownNumber(value), cases[index].value) << "rule " << index;
+      EXPECT_FALSE(is().failed()) << "rule " << index;
+    }
+  }
+  // A zero that is held as such: flagged, and not negative.
+  void ExpectZero(const Expr& rule, const std::string& shown) {
+    const Value zero = Evaluate(rule);
+    ASSERT_TRUE(zero && zero->isMP());
+    EXPECT_EQ(Shown(zero), shown);
+    EXPECT_TRUE(zero->mp.isZero());
+    EXPECT_FALSE(zero->mp.isNegative());
+  }
+};
+
+TEST_F(ValueFunctions, IntegerPart) {
+  ExpectNumbers({
+      {Call(Op::INT, Decimal("-2.7")), "-2"},
+      {Call(Op::INT, Decimal("123.999")), "123"},
+      {Call(Op::INT, Text("12.9")), "12"},
+      // A double goes through the exact decimal, not 32 bits.
+      {Call(Op::INT, Sqrt(Int(2))), "1"},
+      {Call(Op::INT, Sqrt(Decimal("100000000000000000000"))), "10000000000"},
+      {Call(Op::INT, Size(Text("abc"))), "int 3"},
+      {Call(Op::INT, mapbuilder::None()), kNone},
+  });
+  ExpectZero(Call(Op::INT, Decimal("-0.4")), "0");
+}
+
+TEST_F(ValueFunctions, RoundHalfUpAndPad) {
+  ExpectNumbers({
+      {Round(Decimal("2.345"), Int(2)), "2.35"},
+      {Round(Decimal("-1.005"), Int(2)), "-1.01"},
+      {Round(Decimal("9.995"), Int(2)), "10.00"},
+      {Round(Decimal("2.344"), Int(2)), "2.34"},
+      {Round(Int(2), Int(2)), "2.00"},
+      {Round(Decimal("2.5"), Int(0)), "3"},
+      {Round(Sqrt(Int(2)), Int(4)), "1.4142"},
+      {Round(mapbuilder::None(), Int(2)), kNone},
+  });
+  ExpectZero(Round(Decimal("0.004"), Int(2)), ".00");
+}
+
+TEST_F(ValueFunctions, TruncateCutsAndPads) {
+  ExpectNumbers({
+      {Truncate(Decimal("2.349"), Int(2)), "2.34"},
+      {Truncate(Decimal("-2.349"), Int(1)), "-2.3"},
+      {Truncate(Int(2), Int(2)), "2.00"},
+      {Truncate(Decimal("1.5"), Int(3)), "1.500"},
+      // A double is cut as a decimal too.
+      {Truncate(Sqrt(Int(2)), Int(3)), "1.414"},
+      {Truncate(Sqrt(Int(2)), Int(0)), "1"},
+      // NONE is the integer 0.
+      {Truncate(mapbuilder::None(), Int(0)), "0"},
+      {Truncate(mapbuilder::None(), Int(2)), ".00"},
+  });
+  ExpectZero(Truncate(Decimal("0.5"), Int(0)), "0");
+  ExpectZero(Truncate(Decimal("-0.004"), Int(2)), ".00");
+}
+
+// Counts are cut to whole numbers and held at the most that fits; NONE and negative places are none.
+TEST_F(ValueFunctions, PlacesAreWholeAndBounded) {
+  ExpectNumbers({
+      {Round(Decimal("2.345"), Decimal("1.9")), "2.3"},
+      {Truncate(Decimal("2.349"), Decimal("2.999")), "2.34"},
+      {Round(Decimal("2.345"), Sqrt(Int(4))), "2.35"},
+      {Round(Decimal("2.5"), mapbuilder::None()), "3"},
+      {Round(Decimal("2.5"), Int(-1)), "3"},
+      {Truncate(Decimal("2.5"), Int(-3)), "2"},
+  });
+  // Past 32 bits, and past the places that a number can have: as many as 255 digits hold.
+  for (const Expr& places : {Decimal("4294967296"), Decimal("99999999999999999999999"), Int(65537)}) {
+    const Value padded = Evaluate(Round(Decimal("1.5"), places));
+    ASSERT_TRUE(padded && padded->isMP());
+    EXPECT_EQ(padded->mp.length(), MP::kMaxDigits);
+    EXPECT_EQ(padded->mp.scale(), MP::kMaxDigits - 1);
+    EXPECT_EQ(Shown(padded), "1.5" + std::string(253, '0'));
+  }
+}
+
+TEST_F(ValueFunctions, ModTakesTheDivisorsSign) {
+  ExpectNumbers({
+      {Mod(Int(7), Int(3)), "1"},
+      {Mod(Int(7), Int(-3)), "-1"},
+      {Mod(Int(-7), Int(3)), "1"},
+      {Mod(Int(-7), Int(-3)), "-1"},
+      // The dividend rounds for the quotient alone: 7.6 - 3 x trunc(8 / 3).
+      {Mod(Decimal("7.6"), Int(3)), "1.6"},
+      {Mod(Decimal("7.6"), Int(-3)), "-1.6"},
+      // A divisor that rounds to zero leaves the dividend.
+      {Mod(Int(5), Decimal("0.4")), "5"},
+      {Mod(Text("17"), Text("5")), "2"},
+      {Mod(Int(7), Int(0)), kNone},
+      {Mod(Int(7), mapbuilder::None()), kNone},
+      {Mod(mapbuilder::None(), Int(3)), kNone},
+  });
+  ExpectZero(Mod(Int(6), Int(-3)), "0");
+}
+
+TEST_F(ValueFunctions, SquareRoot) {
+  ExpectNumbers({
+      {Sqrt(Int(16)), "float 4"},
+      {Sqrt(Decimal("2.25")), "float 1.5"},
+      {Sqrt(Int(2)), "float 1.4142135623730951"},
+      {Sqrt(Text("81")), "float 9"},
+      {Sqrt(Int(0)), "float 0"},
+      {Sqrt(mapbuilder::None()), kNone},
+      {Sqrt(Int(-4)), kNoOperand},
+      {Sqrt(Decimal("-0.25")), kNoOperand},
+  });
+}
+
+TEST_F(ValueFunctions, SizeInBytes) {
+  ExpectNumbers({
+      {Size(Text("abc")), "int 3"},
+      {Size(Text("abc") + Text("de")), "int 5"},
+      {Size(Text("\xC3\xA9t\xC3\xA9", Charset::Utf8)), "int 5"},
+      {Size(mapbuilder::None()), kNone},
+  });
+}
+
+}  // namespace
+}  // namespace nexapi
