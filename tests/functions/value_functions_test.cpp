@@ -6,6 +6,7 @@
 
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -154,3 +155,35 @@ TEST_F(ValueFunctions, SizeInBytes) {
 
 }  // namespace
 }  // namespace nexapi
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+// Objects of an input card, measured while the output is built; each occurrence gives one word. The binary
+// results are made decimals to be written as text.
+TEST(ValueFunctionsOfObjects, SizeAndOffsetInTheCard) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return Call(Op::OFFSET_OP, v) * Int(1); }, "0,3,7"},
+      {[](const Expr& v) { return Size(v) * Int(1); }, "2,3,1"},
+      {[](const Expr& v) { return Round(Size(v) / Int(2), Int(1)); }, "1.0,1.5,.5"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
+    const RunResult result = RunMap(map, {"ab,cde,f"});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.output(), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
