@@ -26,7 +26,6 @@ namespace {
 
 }  // namespace
 
-Value MeasureOrCutText(Arguments& args) { NotBuilt(args.is); }
 Value ConvertValue(Arguments& args) { NotBuilt(args.is); }
 Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }

@@ -9,8 +9,7 @@ namespace nexapi {
 // Value functions.
 Value Calculate(Arguments& args);  // - + - * / ABS
 Value EvaluateValueFunc(
-    Arguments& args);                     // FIND INT MID RIGHT ROUND SQRT LEFT MOD TRUNCATE SIZE OFFSET CSIZE
-Value MeasureOrCutText(Arguments& args);  // FIND LEFT RIGHT MID CSIZE, by characters
+    Arguments& args);                 // FIND INT MID RIGHT ROUND SQRT LEFT MOD TRUNCATE SIZE OFFSET CSIZE
 Value ConvertValue(Arguments& args);  // TEXT, NUMBERTOTEXT, UPPERCASE, PACK, ZONE and the other conversions
 Value QueryEnvironment(Arguments& args);  // GETFILENAME, CURRENTDATE, DOLLARNAME, LASTERRORCODE and the like
 Value EvaluateSeriesFunc(Arguments& args);  // COUNT MAX MIN SUM SERIESTOTEXT COUNTABS CSERIESTOTEXT

@@ -1,13 +1,17 @@
-// The functions that measure, cut or round a value: INT, ROUND, TRUNCATE, MOD, SQRT, SIZE and OFFSET here,
-// and those that count characters of a text.
+// The functions that measure, cut or round a value. Texts are cut and measured in characters of their set.
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "functions/rule_functions.h"
 #include "numfn/decimal_places.h"
 #include "storage/storage.h"
+#include "textfn/character_cuts.h"
+#include "textfn/comparison.h"
 #include "textfn/number_operands.h"
+#include "textfn/number_text.h"
+#include "unicode/conversion.h"
 
 namespace nexapi {
 namespace {
@@ -19,11 +23,11 @@ struct Count {
   bool negative = false;
 };
 
-Count CountOf(IS& is, Value argument) {
-  if (argument.IsNone()) return {};
-  MakeOperandMP(is, *argument);
-  if (!argument->isMP() || argument->mp.isError()) return {};
-  MP number = argument->mp;
+Count CountOf(IS& is, Operand& argument) {
+  if (TreatLikeNone(argument)) return {};
+  MakeOperandMP(is, argument);
+  if (!argument.isMP() || argument.mp.isError()) return {};
+  MP number = argument.mp;
   number.Truncate(0);
   const ByteView digits = WithoutLeadingZeros(number.integerDigits());
   constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
@@ -31,9 +35,16 @@ Count CountOf(IS& is, Value argument) {
   return {static_cast<uint32_t>(value), number.isNegative() && !number.isZero()};
 }
 
+// A count of characters, which must be 1 or more.
+std::optional<size_t> CharactersOf(IS& is, Value argument) {
+  const Count count = CountOf(is, *argument);
+  if (count.negative || count.value == 0) return std::nullopt;
+  return count.value;
+}
+
 // Places to round or cut to. Negative places are none.
 size_t PlacesOf(IS& is, Value argument) {
-  const Count places = CountOf(is, std::move(argument));
+  const Count places = CountOf(is, *argument);
   return places.negative ? 0 : std::min<size_t>(places.value, kMaxPlaces);
 }
 
@@ -136,6 +147,113 @@ Value SquareRoot(Arguments& args) {
   return number;
 }
 
+// A text argument made ready to be cut: its bytes fetched, and its set.
+struct TextBytes {
+  Encoding encoding;
+  ByteView bytes;
+};
+
+TextBytes FetchText(IS& is, Operand& text) {
+  MakeValueText(is, text);
+  const Encoding encoding = is.EncodingOf(TextSetOf(is, text));
+  return {encoding, is.GetDataPtr(text)};
+}
+
+// The text cut to `part`: in place when the part lies in it, else as the new bytes in `out`.
+Value CutTo(IS& is, Value text, const TextBytes& whole, ByteView part, Buffer out) {
+  if (part.data() == whole.bytes.data() && part.size() == whole.bytes.size()) return text;
+  const uint8_t* const start = whole.bytes.data();
+  if (!part.empty() && part.data() >= start && part.data() + part.size() <= start + whole.bytes.size()) {
+    const auto skipped = static_cast<size_t>(part.data() - start);
+    text->Narrow(skipped, part.size());
+    text->offset += static_cast<uint32_t>(skipped);
+  } else {
+    const CharSet set = TextSetOf(is, *text);
+    text->Own(std::move(out));
+    text->charset = set;
+    text->flags.Set(OperandFlag::Value);
+  }
+  if (!text->isInline()) text->format = 0;
+  text->literal = {};
+  return text;
+}
+
+Value LeftOrRight(Arguments& args) {
+  IS& is = args.is;
+  Value text = args.Next();
+  if (text.IsNone()) {
+    args.Skip();
+    return None(std::move(text));
+  }
+  const std::optional<size_t> count = CharactersOf(is, args.Next());
+  if (!count) return None(std::move(text));
+  const TextBytes whole = FetchText(is, *text);
+  Buffer out = is.NewBuffer();
+  const ByteView part = args.opcode() == Opcode::LEFT_OP
+                            ? FirstCharsOf(whole.encoding, whole.bytes, *count, out)
+                            : LastCharsOf(whole.encoding, whole.bytes, *count, out);
+  return CutTo(is, std::move(text), whole, part, std::move(out));
+}
+
+Value Middle(Arguments& args) {
+  IS& is = args.is;
+  Value text = args.Next();
+  if (text.IsNone()) {
+    args.Skip();
+    args.Skip();
+    return None(std::move(text));
+  }
+  const std::optional<size_t> start = CharactersOf(is, args.Next());
+  const std::optional<size_t> count = CharactersOf(is, args.Next());
+  if (!start || !count) return None(std::move(text));
+  const TextBytes whole = FetchText(is, *text);
+  Buffer out = is.NewBuffer();
+  const ByteView part = MiddleCharsOf(whole.encoding, whole.bytes, *start - 1, *count, out);
+  if (part.empty()) return None(std::move(text));
+  return CutTo(is, std::move(text), whole, part, std::move(out));
+}
+
+// FIND(target, text, start): the character position of the target, as the start argument's operand.
+Value Position(Arguments& args) {
+  IS& is = args.is;
+  Value target = args.Next();
+  Value text = args.Next();
+  Value start = args.Next();
+  const Count from = CountOf(is, *start);
+  size_t position = 0;
+  if (!target.IsNone() && !text.IsNone()) {
+    const TextBytes haystack = FetchText(is, *text);
+    const TextBytes needle = FetchText(is, *target);
+    Buffer converted = is.NewBuffer();
+    std::optional<ByteView> wanted = needle.bytes;
+    if (needle.encoding.set() != haystack.encoding.set()) {
+      const Encoding to = haystack.encoding.OrderedLike(haystack.bytes);
+      if (ConvertFragment(needle.encoding, to, needle.bytes, converted)) {
+        wanted = converted.view();
+      } else {
+        wanted.reset();
+      }
+    }
+    if (wanted && !(wanted->empty() && !needle.bytes.empty())) {
+      position = PositionOf(haystack.encoding, *wanted, haystack.bytes, from.negative ? 1 : from.value);
+    }
+  }
+  return BinaryResult(std::move(start), static_cast<uint32_t>(position));
+}
+
+// The length of a value in characters of its set.
+Value CharacterSizeOf(Arguments& args) {
+  IS& is = args.is;
+  Value value = args.Next();
+  if (value->isNone()) return value;
+  uint32_t size = value->length;
+  if (!value->isMP()) {
+    const Encoding encoding = is.EncodingOf(TextSetOf(is, *value));
+    size = static_cast<uint32_t>(CharacterCount(encoding, is.GetDataPtr(*value)));
+  }
+  return BinaryResult(std::move(value), size);
+}
+
 // The length in bytes of a value, for an object not fetched yet that of its content where that is kept apart.
 Value SizeOf(Arguments& args) {
   Value value = args.Next();
@@ -175,11 +293,14 @@ Value EvaluateValueFunc(Arguments& args) {
     case Opcode::OFFSET_OP:
       return OffsetOf(args);
     case Opcode::FIND:
+      return Position(args);
     case Opcode::LEFT_OP:
     case Opcode::RIGHT_OP:
+      return LeftOrRight(args);
     case Opcode::MID:
+      return Middle(args);
     case Opcode::CSIZE_OP:
-      return MeasureOrCutText(args);
+      return CharacterSizeOf(args);
     default:
       return {};
   }

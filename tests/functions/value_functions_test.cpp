@@ -37,6 +37,12 @@ class ValueFunctions : public RuleRig {
       EXPECT_FALSE(is().failed()) << "rule " << index;
     }
   }
+  void ExpectNumbersIn(const std::vector<RuleCase>& cases) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+      const Value value = Evaluate(cases[index].rule, {mapbuilder::MapFlag::LiteralsCarryCharset});
+      EXPECT_EQ(ShownNumber(value), cases[index].value) << "rule " << index;
+    }
+  }
   // A zero that is held as such: flagged, and not negative.
   void ExpectZero(const Expr& rule, const std::string& shown) {
     const Value zero = Evaluate(rule);
@@ -151,6 +157,82 @@ TEST_F(ValueFunctions, SizeInBytes) {
       {Size(Text("\xC3\xA9t\xC3\xA9", Charset::Utf8)), "int 5"},
       {Size(mapbuilder::None()), kNone},
   });
+}
+
+// The same four characters, "aあいb" (or "abcd" where the set has no kana), in the sets of the run. Bytes
+// are Python's codecs.
+struct SetCase {
+  const char* name;
+  Charset charset;
+  std::string text, left2, right2, middle2, third;
+};
+
+const SetCase kSets[] = {
+    {"ASCII", Charset::Ascii, "abcd", "ab", "cd", "bc", "c"},
+    {"EBCDIC", Charset::Ebcdic, "\x81\x82\x83\x84", "\x81\x82", "\x83\x84", "\x82\x83", "\x83"},
+    {"UTF-8", Charset::Utf8,
+     "a\xE3\x81\x82\xE3\x81\x84"
+     "b",
+     "a\xE3\x81\x82",
+     "\xE3\x81\x84"
+     "b",
+     "\xE3\x81\x82\xE3\x81\x84", "\xE3\x81\x84"},
+    {"UCS-2", Charset::Ucs2Be, std::string("\x00\x61\x30\x42\x30\x44\x00\x62", 8),
+     std::string("\x00\x61\x30\x42", 4), std::string("\x30\x44\x00\x62", 4), "\x30\x42\x30\x44", "\x30\x44"},
+    {"Shift_JIS", Charset::Sjis,
+     "a\x82\xA0\x82\xA2"
+     "b",
+     "a\x82\xA0",
+     "\x82\xA2"
+     "b",
+     "\x82\xA0\x82\xA2", "\x82\xA2"},
+    {"ICU UTF-16LE", Charset::IcuUtf16Le, std::string("\x61\x00\x42\x30\x44\x30\x62\x00", 8),
+     std::string("\x61\x00\x42\x30", 4), std::string("\x44\x30\x62\x00", 4), "\x42\x30\x44\x30", "\x44\x30"},
+};
+
+TEST_F(ValueFunctions, TextsAreCutByCharacters) {
+  for (const SetCase& set : kSets) {
+    SCOPED_TRACE(set.name);
+    const Expr text = Text(set.text, set.charset);
+    const auto count = [](int n) { return Int(n); };
+    EXPECT_RULES(
+        {
+            {Left(text, count(2)), set.left2},
+            {Left(text, count(5)), set.text},
+            {Left(text, Decimal("2.9")), set.left2},
+            {Left(text, Decimal("99999999999999")), set.text},
+            {Right(text, count(2)), set.right2},
+            {Right(text, count(4)), set.text},
+            {Mid(text, count(2), count(2)), set.middle2},
+            {Mid(text, count(3), count(9)), set.right2},
+            {Mid(text, count(1), count(4)), set.text},
+            {Mid(text, count(5), count(1)), kNone},
+            {Left(text, count(0)), kNone},
+            {Right(text, count(-1)), kNone},
+            {Left(text, mapbuilder::None()), kNone},
+            {Mid(text, count(0), count(1)), kNone},
+            {Mid(text, count(1), count(0)), kNone},
+            {Left(mapbuilder::None(), count(1)), kNone},
+            {Mid(mapbuilder::None(), count(1), count(1)), kNone},
+        },
+        {mapbuilder::MapFlag::LiteralsCarryCharset});
+    ExpectNumbersIn({
+        {Find(Text(set.third, set.charset), text, count(1)), "int 3"},
+        {Find(Text(set.third, set.charset), text, count(0)), "int 3"},
+        {Find(Text(set.third, set.charset), text, count(3)), "int 3"},
+        {Find(Text(set.third, set.charset), text, count(4)), "int 0"},
+        {Find(Text(set.left2, set.charset), text, count(1)), "int 1"},
+        {Find(Text(set.right2, set.charset), text, count(1)), "int 3"},
+        {Find(Text(set.text + set.third, set.charset), text, count(1)), "int 0"},
+        // A target in another set is found by its characters.
+        {Find(Text("b", Charset::Ascii), text, count(1)), set.text.size() == 4 ? "int 2" : "int 4"},
+        {Find(mapbuilder::None(), text, count(1)), "int 0"},
+        {Find(Text(set.third, set.charset), mapbuilder::None(), count(1)), "int 0"},
+        {Call(Op::CSIZE_OP, text), "int 4"},
+        {Size(text), "int " + std::to_string(set.text.size())},
+        {Call(Op::CSIZE_OP, mapbuilder::None()), kNone},
+    });
+  }
 }
 
 }  // namespace
