@@ -267,5 +267,34 @@ TEST(ValueFunctionsOfObjects, SizeAndOffsetInTheCard) {
   }
 }
 
+// Items of a Shift_JIS card, cut and searched in its characters while a Shift_JIS output is built.
+TEST(ValueFunctionsOfObjects, ItemsAreCutInTheirOwnSet) {
+  const std::string text =
+      "a\x82\xA0\x82\xA2"
+      "b";                                // "aあいb"
+  const std::string other = "\x82\xA2x";  // "いx"
+  const struct {
+    Expr (*rule)(const Expr& value);
+    std::string output;
+  } cases[] = {
+      {[](const Expr& v) { return Left(v, Int(2)); }, "a\x82\xA0,\x82\xA2x"},
+      {[](const Expr& v) { return Right(v, Int(1)); }, "b,x"},
+      {[](const Expr& v) { return Mid(v, Int(2), Int(2)); }, "\x82\xA0\x82\xA2,x"},
+      {[](const Expr& v) { return Find(Text("\x82\xA2", Charset::Sjis), v, Int(1)) * Int(1); }, "3,1"},
+      {[](const Expr& v) { return Call(Op::CSIZE_OP, v) * Int(1); }, "4,2"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+    const Item value = map.TextItem("Value").In(Charset::Sjis);
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Item word = map.TextItem("Word").In(Charset::Sjis);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
+    const RunResult result = RunMap(map, {text + "," + other});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.output(), c.output);
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
