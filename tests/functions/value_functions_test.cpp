@@ -77,6 +77,8 @@ TEST_F(ValueFunctions, RoundHalfUpAndPad) {
       {Round(Decimal("2.5"), Int(0)), "3"},
       {Round(Sqrt(Int(2)), Int(4)), "1.4142"},
       {Round(mapbuilder::None(), Int(2)), kNone},
+      // A text that is not known to hold a number stays as it is.
+      {Round(Text("2.345"), Int(2)), "2.345"},
   });
   ExpectZero(Round(Decimal("0.004"), Int(2)), ".00");
 }
@@ -294,6 +296,25 @@ TEST(ValueFunctionsOfObjects, ItemsAreCutInTheirOwnSet) {
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.output(), c.output);
   }
+}
+
+// Number items of a card are numbers to the rounding functions.
+TEST(ValueFunctionsOfObjects, NumberItemsAreRounded) {
+  Map map;
+  const Item value = map.NumberItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {value}));
+  const Item rounded = map.TextItem("Rounded");
+  const Item cut = map.TextItem("Cut");
+  const Item whole = map.TextItem("Whole");
+  const Item remainder = map.TextItem("Remainder");
+  map.Output("Out", map.Delimited("Words", ",", {rounded, cut, whole, remainder}),
+             {{rounded, Round(in[value], Int(2))},
+              {cut, Truncate(in[value], Int(1))},
+              {whole, Call(Op::INT, in[value])},
+              {remainder, Mod(in[value], Int(-2))}});
+  const RunResult result = RunMap(map, {"-2.345"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "-2.35,-2.3,-2,-.345");
 }
 
 }  // namespace
