@@ -6,7 +6,7 @@
 
 #include "functions/rule_functions.h"
 #include "numfn/decimal_places.h"
-#include "storage/storage.h"
+#include "storage/navigation.h"
 #include "textfn/character_cuts.h"
 #include "textfn/comparison.h"
 #include "textfn/number_operands.h"
@@ -260,8 +260,9 @@ Value SizeOf(Arguments& args) {
   if (value->isNone()) return value;
   uint32_t size = value->length;
   if (!value->ownsBuffer() && !value->isMP() && !value->hasData() && value->wf && value->diaddr) {
-    if (const std::optional<CardBytes> content = Storage::ActualContentOf(*value->wf, value->diaddr)) {
-      size = static_cast<uint32_t>(content->bytes.size());
+    if (const ItemRef item = GethpDI(*value->wf, value->diaddr); item && item->hasActualContent()) {
+      const std::optional<CardBytes> content = value->wf->actualContent.Find(value->diaddr);
+      size = content ? static_cast<uint32_t>(content->bytes.size()) : 0;
     }
   }
   return BinaryResult(std::move(value), size);

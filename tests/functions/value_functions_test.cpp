@@ -188,6 +188,13 @@ const SetCase kSets[] = {
      "\x82\xA2"
      "b",
      "\x82\xA0\x82\xA2", "\x82\xA2"},
+    {"ICU UTF-8", Charset::IcuUtf8,
+     "a\xE3\x81\x82\xE3\x81\x84"
+     "b",
+     "a\xE3\x81\x82",
+     "\xE3\x81\x84"
+     "b",
+     "\xE3\x81\x82\xE3\x81\x84", "\xE3\x81\x84"},
     {"ICU UTF-16LE", Charset::IcuUtf16Le, std::string("\x61\x00\x42\x30\x44\x30\x62\x00", 8),
      std::string("\x61\x00\x42\x30", 4), std::string("\x44\x30\x62\x00", 4), "\x42\x30\x44\x30", "\x44\x30"},
 };
@@ -209,6 +216,7 @@ TEST_F(ValueFunctions, TextsAreCutByCharacters) {
             {Mid(text, count(3), count(9)), set.right2},
             {Mid(text, count(1), count(4)), set.text},
             {Mid(text, count(5), count(1)), kNone},
+            {Mid(text, Decimal("99999999999"), count(1)), kNone},
             {Left(text, count(0)), kNone},
             {Right(text, count(-1)), kNone},
             {Left(text, mapbuilder::None()), kNone},
@@ -223,6 +231,7 @@ TEST_F(ValueFunctions, TextsAreCutByCharacters) {
         {Find(Text(set.third, set.charset), text, count(0)), "int 3"},
         {Find(Text(set.third, set.charset), text, count(3)), "int 3"},
         {Find(Text(set.third, set.charset), text, count(4)), "int 0"},
+        {Find(Text(set.third, set.charset), text, Decimal("99999999999")), "int 0"},
         {Find(Text(set.left2, set.charset), text, count(1)), "int 1"},
         {Find(Text(set.right2, set.charset), text, count(1)), "int 3"},
         {Find(Text(set.text + set.third, set.charset), text, count(1)), "int 0"},
@@ -253,17 +262,19 @@ TEST(ValueFunctionsOfObjects, SizeAndOffsetInTheCard) {
     Expr (*rule)(const Expr& value);
     const char* output;
   } cases[] = {
-      {[](const Expr& v) { return Call(Op::OFFSET_OP, v) * Int(1); }, "0,3,7"},
+      {[](const Expr& v) { return Call(Op::OFFSET_OP, v) * Int(1); }, "0,3,8"},
+      // The released comma is content, and the release character is not.
       {[](const Expr& v) { return Size(v) * Int(1); }, "2,3,1"},
+      {[](const Expr& v) { return Call(Op::CSIZE_OP, v) * Int(1); }, "2,3,1"},
       {[](const Expr& v) { return Round(Size(v) / Int(2), Int(1)); }, "1.0,1.5,.5"},
   };
   for (const auto& c : cases) {
     Map map;
     const Item value = map.TextItem("Value");
-    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}).Release("?"));
     const Item word = map.TextItem("Word");
     map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
-    const RunResult result = RunMap(map, {"ab,cde,f"});
+    const RunResult result = RunMap(map, {"ab,c?,d,f"});
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.output(), c.output);
   }
