@@ -61,6 +61,7 @@ class Trim {
         declared_(DeclaredSet(is, text)),
         chars_(TablesOf(is, set)),
         icu_(WeShouldUseICU(set) || WeShouldUseICU(padSet)),
+        padUsable_(is.EncodingOf(padSet).usable()),
         encoding_(icu_ ? ServingIcu(is.EncodingOf(set)) : is.EncodingOf(set)) {
     // Behind a byte-order mark the text is read in the order that the mark names.
     const Encoding ordered = encoding_.OrderedLike(bytes);
@@ -73,8 +74,8 @@ class Trim {
   }
 
   bool byIcu() const { return icu_; }
-  // False when ICU has no converter for the text's set.
-  bool usable() const { return !icu_ || encoding_.icuSet(); }
+  // False when ICU has no converter for the text's set or the pad's.
+  bool usable() const { return !icu_ || (encoding_.icuSet() && padUsable_); }
   const CSDESC& chars() const { return chars_; }
   CharSet routineSet() const { return chars_.id; }
   const Encoding& encoding() const { return encoding_; }
@@ -138,6 +139,7 @@ class Trim {
   CharSet declared_;
   const CSDESC& chars_;
   bool icu_;
+  bool padUsable_;
   Encoding encoding_;
   std::optional<Encoding> matching_;  // the body's order, when a mark names it
   MatchState state_;

@@ -3,6 +3,7 @@
 #include "mapbuilder/functions.h"
 #include "mapbuilder/text.h"
 #include "rule_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -189,6 +190,31 @@ TEST_F(LeaveRule, WideCharacters) {
 TEST_F(LeaveRule, MapsSetForTextsWithoutOne) {
   EXPECT_RULES({{Num(Text(Encoded("\uff11a\uff12", "SHIFT_JIS"))), Encoded("\uff11\uff12", "SHIFT_JIS")}},
                {mapbuilder::MapFlag::DoubleByte});
+}
+
+// Texts and pads taken from an input card: the text's bytes stay valid while the pad is fetched after them.
+TEST(TextFunctionsOnCards, TrimAndLeaveItems) {
+  const struct {
+    Expr (*rule)(const Expr& text, const Expr& pad);
+    const char* output;
+  } cases[] = {
+      {[](const Expr& t, const Expr& p) { return TrimLeft(t, p); }, "ab1x"},
+      {[](const Expr& t, const Expr& p) { return TrimRight(t, p); }, "xxab1"},
+      {[](const Expr& t, const Expr& p) { return TrimLeft(TrimRight(t, p), p) + Text("."); }, "ab1."},
+      {[](const Expr& t, const Expr&) { return Call(Op::LEAVEALPHA, t); }, "xxabx"},
+      {[](const Expr& t, const Expr&) { return Call(Op::LEAVENUM, t); }, "1"},
+  };
+  for (const auto& c : cases) {
+    mapbuilder::Map map;
+    const Item text = map.TextItem("Text");
+    const Item pad = map.TextItem("Pad");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, pad}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {word}), {{word, c.rule(in[text], in[pad])}});
+    const test::RunResult result = test::RunMap(map, {"xxab1x,x"});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.output(), c.output);
+  }
 }
 
 }  // namespace
