@@ -11,7 +11,7 @@ CharSet DeclaredSet(const IS& is, const Operand& operand) {
   if (operand.isInline()) return is.map().mapCharset;
   if (operand.holdsValue() || !operand.diaddr || !operand.wf) return operand.charset;
   const ItemRef item = GethpDI(*operand.wf, operand.diaddr);
-  return item ? is.map().FindCharSet(item->wType) : operand.charset;
+  return item ? is.map().FindCharSet(item->wType) : CharSet::NATIVE;
 }
 
 CharSet WorkingSet(const IS& is, const Operand& operand, NativeId native) {

@@ -17,7 +17,7 @@ enum class NativeId : uint8_t {
 };
 
 // The set id of an operand as it stands: that of its item for an object of a card, the map's for an inline
-// text, else its own. 0 is not resolved.
+// text, else its own. 0, which stands for the map's set, is not resolved.
 CharSet DeclaredSet(const IS& is, const Operand& operand);
 // The id a function works with.
 CharSet WorkingSet(const IS& is, const Operand& operand, NativeId native);
