@@ -8,9 +8,9 @@
 #include "numfn/decimal_places.h"
 #include "storage/navigation.h"
 #include "textfn/character_cuts.h"
-#include "textfn/comparison.h"
 #include "textfn/number_operands.h"
 #include "textfn/number_text.h"
+#include "textfn/text_arguments.h"
 #include "unicode/conversion.h"
 
 namespace nexapi {
@@ -153,9 +153,11 @@ struct TextBytes {
   ByteView bytes;
 };
 
+CharSet SetOfText(const IS& is, const Operand& text) { return WorkingSet(is, text, NativeId::MapsSet); }
+
 TextBytes FetchText(IS& is, Operand& text) {
   MakeValueText(is, text);
-  const Encoding encoding = is.EncodingOf(TextSetOf(is, text));
+  const Encoding encoding = is.EncodingOf(SetOfText(is, text));
   return {encoding, is.GetDataPtr(text)};
 }
 
@@ -168,7 +170,7 @@ Value CutTo(IS& is, Value text, const TextBytes& whole, ByteView part, Buffer ou
     text->Narrow(skipped, part.size());
     text->offset += static_cast<uint32_t>(skipped);
   } else {
-    const CharSet set = TextSetOf(is, *text);
+    const CharSet set = SetOfText(is, *text);
     text->Own(std::move(out));
     text->charset = set;
     text->flags.Set(OperandFlag::Value);
@@ -180,11 +182,9 @@ Value CutTo(IS& is, Value text, const TextBytes& whole, ByteView part, Buffer ou
 
 Value LeftOrRight(Arguments& args) {
   IS& is = args.is;
-  Value text = args.Next();
-  if (text.IsNone()) {
-    args.Skip();
-    return None(std::move(text));
-  }
+  // The text is held in place while the count is evaluated.
+  Value text = ReadText(args);
+  if (text.IsNone()) return None(std::move(text));
   const std::optional<size_t> count = CharactersOf(is, args.Next());
   if (!count) return None(std::move(text));
   const TextBytes whole = FetchText(is, *text);
@@ -197,12 +197,8 @@ Value LeftOrRight(Arguments& args) {
 
 Value Middle(Arguments& args) {
   IS& is = args.is;
-  Value text = args.Next();
-  if (text.IsNone()) {
-    args.Skip();
-    args.Skip();
-    return None(std::move(text));
-  }
+  Value text = ReadText(args);
+  if (text.IsNone()) return None(std::move(text));
   const std::optional<size_t> start = CharactersOf(is, args.Next());
   const std::optional<size_t> count = CharactersOf(is, args.Next());
   if (!start || !count) return None(std::move(text));
@@ -216,14 +212,19 @@ Value Middle(Arguments& args) {
 // FIND(target, text, start): the character position of the target, as the start argument's operand.
 Value Position(Arguments& args) {
   IS& is = args.is;
+  // Each text is held in place while the next argument is evaluated.
   Value target = args.Next();
+  std::optional<TextBytes> wantedText;
+  if (!target.IsNone()) wantedText = FetchText(is, *target);
   Value text = args.Next();
+  std::optional<TextBytes> searched;
+  if (!text.IsNone()) searched = FetchText(is, *text);
   Value start = args.Next();
   const Count from = CountOf(is, *start);
   size_t position = 0;
-  if (!target.IsNone() && !text.IsNone()) {
-    const TextBytes haystack = FetchText(is, *text);
-    const TextBytes needle = FetchText(is, *target);
+  if (wantedText && searched) {
+    const TextBytes& haystack = *searched;
+    const TextBytes& needle = *wantedText;
     Buffer converted = is.NewBuffer();
     std::optional<ByteView> wanted = needle.bytes;
     if (needle.encoding.set() != haystack.encoding.set()) {
@@ -248,7 +249,7 @@ Value CharacterSizeOf(Arguments& args) {
   if (value->isNone()) return value;
   uint32_t size = value->length;
   if (!value->isMP()) {
-    const Encoding encoding = is.EncodingOf(TextSetOf(is, *value));
+    const Encoding encoding = is.EncodingOf(SetOfText(is, *value));
     size = static_cast<uint32_t>(CharacterCount(encoding, is.GetDataPtr(*value)));
   }
   return BinaryResult(std::move(value), size);

@@ -73,6 +73,16 @@ Order CompareBinary(const Operand& first, const Operand& second, double toleranc
   return a.negative ? Reversed(magnitudes) : magnitudes;
 }
 
+// The set of a text, as the data of its item has it unless the operand holds a value of its own.
+CharSet TextSetOf(IS& is, const Operand& operand) {
+  if (operand.isInline()) return is.map().mapCharset;
+  CharSet set = operand.charset;
+  if (!operand.holdsValue() && operand.wf && operand.diaddr) {
+    if (const ItemRef item = GethpDI(*operand.wf, operand.diaddr)) set = is.map().FindCharSet(item->wType);
+  }
+  return is.map().Resolve(set);
+}
+
 // Which parts of two dates count.
 struct DateParts {
   bool date = false;
@@ -233,15 +243,6 @@ class Comparison {
 };
 
 }  // namespace
-
-CharSet TextSetOf(IS& is, const Operand& operand) {
-  if (operand.isInline()) return is.map().mapCharset;
-  CharSet set = operand.charset;
-  if (!operand.holdsValue() && operand.wf && operand.diaddr) {
-    if (const ItemRef item = GethpDI(*operand.wf, operand.diaddr)) set = is.map().FindCharSet(item->wType);
-  }
-  return is.map().Resolve(set);
-}
 
 Order DoCompare(IS& is, Operand& first, Operand& second) {
   const Order order = Comparison(is, first, second).Run();

@@ -9,9 +9,6 @@ namespace nexapi {
 
 enum class Order : int8_t { Less = -1, Equal = 0, Greater = 1 };
 
-// The set of a text, as the data of its item has it unless the operand holds a value of its own.
-CharSet TextSetOf(IS& is, const Operand& operand);
-
 // The order of the first value against the second.
 Order DoCompare(IS& is, Operand& first, Operand& second);
 
