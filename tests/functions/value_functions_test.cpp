@@ -152,6 +152,20 @@ TEST_F(ValueFunctions, SquareRoot) {
   });
 }
 
+// Arguments of the wrong kind are taken for what they can be, and never fail the run.
+TEST_F(ValueFunctions, ArgumentsOfTheWrongKind) {
+  ExpectNumbers({
+      {Left(Text("abc"), Text("x")), kNone},
+      {Left(Decimal("12.5"), Int(2)), "12"},
+      {Mid(Text("abc"), Text("2"), Text("1")), "b"},
+      {Round(Decimal("2.345"), Text("x")), "2"},
+      {Mod(Text("abc"), Int(2)), "0"},
+      {Mod(Int(7), Text("abc")), kNone},
+      {Call(Op::INT, Text("abc")), "0"},
+      {Find(Text("b"), Text("abc"), Text("x")), "int 2"},
+  });
+}
+
 TEST_F(ValueFunctions, SizeInBytes) {
   ExpectNumbers({
       {Size(Text("abc")), "int 3"},
