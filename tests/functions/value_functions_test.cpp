@@ -269,17 +269,17 @@ namespace {
 using namespace mapbuilder;
 using mapbuilder::Card;
 
-// Objects of an input card, measured while the output is built; each occurrence gives one word. The binary
-// results are made decimals to be written as text.
+// Objects of an input card, measured while the output is built; each occurrence gives one word, the binary
+// results written as their digits.
 TEST(ValueFunctionsOfObjects, SizeAndOffsetInTheCard) {
   const struct {
     Expr (*rule)(const Expr& value);
     const char* output;
   } cases[] = {
-      {[](const Expr& v) { return Call(Op::OFFSET_OP, v) * Int(1); }, "0,3,8"},
+      {[](const Expr& v) { return Call(Op::OFFSET_OP, v); }, "0,3,8"},
       // The released comma is content, and the release character is not.
-      {[](const Expr& v) { return Size(v) * Int(1); }, "2,3,1"},
-      {[](const Expr& v) { return Call(Op::CSIZE_OP, v) * Int(1); }, "2,3,1"},
+      {[](const Expr& v) { return Size(v); }, "2,3,1"},
+      {[](const Expr& v) { return Call(Op::CSIZE_OP, v); }, "2,3,1"},
       {[](const Expr& v) { return Round(Size(v) / Int(2), Int(1)); }, "1.0,1.5,.5"},
   };
   for (const auto& c : cases) {
