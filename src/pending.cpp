@@ -16,6 +16,7 @@
 #include "mapping/syntax_instructions.h"
 #include "mapping/syntax_writers.h"
 #include "textfn/number_text.h"
+#include "textfn/text_functions.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 }  // namespace
 
-Value EvaluateValueFunc(Arguments& args) { NotBuilt(args.is); }
 Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
 Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
@@ -39,8 +39,28 @@ Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
 Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
 Value SmallFunction(Arguments& args) { NotBuilt(args.is); }
-Value TextFunction(Arguments& args) { NotBuilt(args.is); }
 Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
+Value Squeeze(Arguments& args) { NotBuilt(args.is); }
+Value Substitute(Arguments& args) { NotBuilt(args.is); }
+Value CountString(Arguments& args) { NotBuilt(args.is); }
+Value WordOp(Arguments& args) { NotBuilt(args.is); }
+Value GetPartitionName(Arguments& args) { NotBuilt(args.is); }
+Value Package(Arguments& args) { NotBuilt(args.is); }
+Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
+Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
+Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
+Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
+Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
+Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
+Value FromDateTime(Arguments& args) { NotBuilt(args.is); }
+Value FromNumber(Arguments& args) { NotBuilt(args.is); }
+Value ToDateTime(Arguments& args) { NotBuilt(args.is); }
+Value ToNumber(Arguments& args) { NotBuilt(args.is); }
+Value Reformat(Arguments& args) { NotBuilt(args.is); }
+Value Base64ToText(Arguments& args) { NotBuilt(args.is); }
+Value TextToBase64(Arguments& args) { NotBuilt(args.is); }
+Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
+Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
 bool IsUpLowMix(Arguments& args) { NotBuilt(args.is); }

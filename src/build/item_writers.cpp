@@ -84,12 +84,15 @@ void WriteAt(MutableBytes place, ByteView bytes) {
   CopyBytes(place.data(), bytes.first(std::min(bytes.size(), place.size())));
 }
 
-// Whether the operand is a number or a date whose bytes are not text: an MP number, a float, a date record.
-// Packed and binary bytes on their way into a text item are written as they are.
+// Whether the operand is a number or a date whose bytes are not text: an MP number, a float, a binary
+// integer, a date record. Packed and BCD digits, and bytes that are no number, go into a text item as they
+// are.
 bool StandsForText(const Operand& operand) {
   if (operand.isMP()) return true;
-  if (operand.isNumeric() && operand.form.Has(Form::Float)) return true;
-  return operand.isDateTime() && !operand.isText() && operand.form.Has(Form::Binary);
+  if (operand.isDateTime()) return !operand.isText() && operand.form.Has(Form::Binary);
+  if (!operand.isNumeric()) return false;
+  return operand.form.Has(Form::Float) ||
+         (operand.form.Has(Form::Binary) && operand.presentation == Presentation::Plain);
 }
 
 class TextItemWriter {

@@ -11,7 +11,7 @@ Value Calculate(Arguments& args);  // - + - * / ABS
 Value EvaluateValueFunc(
     Arguments& args);                 // FIND INT MID RIGHT ROUND SQRT LEFT MOD TRUNCATE SIZE OFFSET CSIZE
 Value ConvertValue(Arguments& args);  // TEXT, NUMBERTOTEXT, UPPERCASE, PACK, ZONE and the other conversions
-Value ConvertOther(Arguments& args);  // TEXT, NUMBERTOTEXT, ZONE and the rest that ConvertValue hands on
+Value ConvertOther(Arguments& args);  // TEXT, CTEXT and NUMBERTOTEXT, which ConvertValue hands on
 Value QueryEnvironment(Arguments& args);  // GETFILENAME, CURRENTDATE, DOLLARNAME, LASTERRORCODE and the like
 Value EvaluateSeriesFunc(Arguments& args);  // COUNT MAX MIN SUM SERIESTOTEXT COUNTABS CSERIESTOTEXT
 Value SPF1(Arguments& args);                // EXTRACT LOOKUP UNIQUE REJECT SORTUP SORTDOWN

@@ -1,20 +1,15 @@
 #include "textfn/concatenation.h"
 
 #include "charset/convert.h"
-#include "storage/navigation.h"
 #include "textfn/number_text.h"
+#include "textfn/text_arguments.h"
 #include "unicode/conversion.h"
 
 namespace nexapi {
 namespace {
 
 // The set of a text: its own when it holds a value or stands for no object, else that of its item's type.
-CharSet SetOf(const IS& is, const Operand& operand) {
-  if (operand.isInline()) return is.map().mapCharset;
-  if (operand.holdsValue() || !operand.diaddr || !operand.wf) return is.map().Resolve(operand.charset);
-  const ItemRef item = GethpDI(*operand.wf, operand.diaddr);
-  return item ? is.map().Resolve(is.map().FindCharSet(item->wType)) : is.map().mapCharset;
-}
+CharSet SetOf(const IS& is, const Operand& operand) { return is.map().Resolve(DeclaredSet(is, operand)); }
 
 // Moves `from` into `to`, leaving `from` an empty NONE that frees nothing.
 void TakeOver(IS& is, Operand& to, Operand& from) {

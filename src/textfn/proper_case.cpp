@@ -9,7 +9,7 @@
 #include "charset/descriptor.h"
 #include "charset/multibyte_text.h"
 #include "functions/rule_functions.h"
-#include "textfn/number_text.h"
+#include "textfn/text_arguments.h"
 
 namespace nexapi {
 namespace {
@@ -63,12 +63,8 @@ void ProperCaseByTable(const CSDESC& chars, MutableBytes text) {
 
 Value ProperCase(Arguments& args) {
   IS& is = args.is;
-  Value text = args.Next();
-  if (text.IsNone()) {
-    if (text->length == 0) text->MakeNone();
-    return text;
-  }
-  MakeValueText(is, *text);
+  Value text = ReadText(args);
+  if (text.IsNone()) return Unchanged(std::move(text));
   CharSet set = text->isInline() ? CharSet::NATIVE : text->charset;
   if (set > CharSet::MIXED) set = is.map().mapCharset;
   const ByteView bytes = is.GetDataPtr(*text);

@@ -52,14 +52,16 @@ TEST(OutputRuleValues, NumbersBecomeTextItemsAsTheirText) {
   const Item product = map.TextItem("Product");
   const Item negative = map.TextItem("Negative");
   const Item copied = map.TextItem("Copied");
-  map.Output("Out", map.Delimited("Words", ",", {literal, product, negative, copied}),
+  const Item size = map.TextItem("Size");
+  map.Output("Out", map.Delimited("Words", ",", {literal, product, negative, copied, size}),
              {{literal, Decimal("1.25")},
               {product, in[value] * Int(6)},
               {negative, Decimal("0.5") - in[value]},
-              {copied, in[value]}});
+              {copied, in[value]},
+              {size, Call(Op::SIZE_OP, in[value])}});
   const RunResult result = RunMap(map, {"12"});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "1.25,72,-11.5,12");
+  EXPECT_EQ(result.output(), "1.25,72,-11.5,12,2");
 }
 
 }  // namespace
