@@ -43,7 +43,6 @@ Value TextFunction(Arguments& args) { NotBuilt(args.is); }
 Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool IsUpLowMix(Arguments& args) { NotBuilt(args.is); }
 bool TestMember(Arguments& args) { NotBuilt(args.is); }
 bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
