@@ -28,7 +28,6 @@ namespace {
 
 Value EvaluateValueFunc(Arguments& args) { NotBuilt(args.is); }
 Value ConvertValue(Arguments& args) { NotBuilt(args.is); }
-Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
