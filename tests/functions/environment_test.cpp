@@ -6,6 +6,7 @@
 
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
+#include "support/run_map.h"
 #include "value/date_format.h"
 #include "value/date_format_compiler.h"
 
@@ -127,3 +128,35 @@ TEST_F(EnvironmentRule, FileNamesWhileValidating) {
 
 }  // namespace
 }  // namespace nexapi
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+// While output cards are built, a path names the card whose file is asked about, and DOLLARNAME counts the
+// values that the rule has given.
+TEST(EnvironmentOutput, FileNamesAndValueNumbers) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, Call(Op::GETFILENAME, in[value]) + Text("|") + Call(Op::GETDIRECTORY, in[value]) +
+                         Text("|") + Call(Op::DOLLARNAME)}});
+  RunResult result = RunMap(map, {"a,b"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // Without a slash in the name, there is no directory.
+  EXPECT_EQ(result.output(), "In||1,In||2");
+
+  RunOptions options;
+  options.overrides = [](std::vector<CardInfo>& cards) { std::strcpy(cards[0].szCommand, "data/orders/In"); };
+  result = RunMap(map, {"a,b,c"}, options);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(),
+            "data/orders/In|data/orders/|1,data/orders/In|data/orders/|2,data/orders/In|data/orders/|3");
+}
+
+}  // namespace
+}  // namespace nexapi::test
