@@ -45,7 +45,6 @@ bool IsNumber(Arguments& args) { NotBuilt(args.is); }
 bool TestMember(Arguments& args) { NotBuilt(args.is); }
 bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
-void OnError(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
