@@ -28,7 +28,6 @@ namespace {
 }  // namespace
 
 Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
-Value QueryEnvironment(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
@@ -63,11 +62,9 @@ Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
 Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool IsUpLowMix(Arguments& args) { NotBuilt(args.is); }
 bool TestMember(Arguments& args) { NotBuilt(args.is); }
 bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
-void OnError(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }

@@ -34,6 +34,8 @@ bool IsUpLowMix(Arguments& args);  // ISALPHA ISLOWER ISUPPER
 bool TestMember(Arguments& args);
 bool IsPresent(Arguments& args);  // PRESENT; ABSENT is its negation
 bool TestBit(Arguments& args);    // TESTON TESTOFF
+// Whether the next argument, as text, begins with TRUE in any case.
+bool GetTrueFalse(Arguments& args);
 // Reads the message of ONERROR, the condition having been false.
 void OnError(Arguments& args);
 

@@ -40,6 +40,8 @@ struct ValueState {
   DT dt;               // the date that was read last
   MatchState match;    // what the matchers keep between two comparisons
   TimeStamp tbNow;
+  PoolId wCurDateES = 0;  // the edit strings of CURRENTDATE and CURRENTTIME, once interned
+  PoolId wCurTimeES = 0;
 };
 
 // HANDLEIN's file of the run.

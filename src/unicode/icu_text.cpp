@@ -7,8 +7,6 @@
 #include "unicode/icu_output.h"
 
 namespace nexapi {
-namespace {
-
 bool IsOfClass(char32_t codePoint, CharClass charClass) {
   if (codePoint == kNoCodePoint) return false;
   const auto character = static_cast<UChar32>(codePoint);
@@ -28,6 +26,8 @@ bool IsOfClass(char32_t codePoint, CharClass charClass) {
   }
   return false;
 }
+
+namespace {
 
 bool IsCombiningMark(char32_t codePoint) { return u_getCombiningClass(static_cast<UChar32>(codePoint)) > 0; }
 

@@ -13,6 +13,9 @@ namespace nexapi {
 // By the properties of Unicode.
 enum class CharClass : uint8_t { Letter, Digit, LetterOrDigit, Printable, LowerCase, UpperCase };
 
+// False for a character without a code point.
+bool IsOfClass(char32_t codePoint, CharClass charClass);
+
 // LEAVEALPHA and its kin: the characters of a class that come before the first NUL. A combining mark stays
 // with the character that it follows, unless only digits are kept.
 void ICULeaveSomething(Encoding encoding, ByteView text, CharClass kept, Buffer& out);
