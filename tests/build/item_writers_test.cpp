@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "build/read_back.h"
 #include "mapbuilder/mapbuilder.h"
 #include "support/run_map.h"
 
@@ -511,18 +512,7 @@ TEST(NumberItems, ReadBackAsTheValueTheyWereWrittenFrom) {
   const RunResult bytes = RunMap(writer, {"-1234.5"});
   ASSERT_EQ(bytes.code, NEX_OK);
 
-  Map reader;
-  const std::vector<Type> read = fields(reader);
-  const Card back = reader.Input("In", reader.Fixed("Rec", {read.begin(), read.end()}));
-  std::vector<Component> texts;
-  std::vector<Rule> copies;
-  for (size_t i = 0; i < read.size(); ++i) {
-    const Type text = reader.NumberItem("AsText" + std::to_string(i));
-    texts.push_back(text);
-    copies.push_back({text, back[read[i]]});
-  }
-  reader.Output("Out", reader.Delimited("Row", ",", texts), Content(copies));
-  const RunResult values = RunMap(reader, {bytes.output()});
+  const RunResult values = ReadBackAsNumberTexts(fields, bytes.output());
   EXPECT_EQ(values.code, NEX_OK);
   // BCD holds the magnitude; the integer is Decimal('-1234.5').quantize(Decimal(1), ROUND_HALF_UP)
   EXPECT_EQ(values.output(), "-1234.5,1234.5,-1234.5,-1235,-1234.5,-1234.5");

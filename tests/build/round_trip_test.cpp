@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "build/read_back.h"
 #include "mapbuilder/functions.h"
 #include "mapbuilder/mapbuilder.h"
 #include "support/run_map.h"
@@ -189,18 +190,7 @@ TEST(RoundTrip, EveryPresentationReadsBackAsTheValueWritten) {
     const RunResult bytes = RunMap(writer, {row.value});
     ASSERT_EQ(bytes.code, NEX_OK);
 
-    Map reader;
-    const std::vector<Type> read = Presentations(reader);
-    const Card back = reader.Input("In", reader.Fixed("Rec", {read.begin(), read.end()}));
-    std::vector<Component> texts;
-    std::vector<Rule> copies;
-    for (size_t i = 0; i < read.size(); ++i) {
-      const Type text = reader.NumberItem("AsText" + std::to_string(i));
-      texts.push_back(text);
-      copies.push_back({text, back[read[i]]});
-    }
-    reader.Output("Out", reader.Delimited("Row", ",", texts), Content(copies));
-    const RunResult values = RunMap(reader, {bytes.output()});
+    const RunResult values = ReadBackAsNumberTexts(Presentations, bytes.output());
     EXPECT_EQ(values.code, NEX_OK);
     EXPECT_EQ(values.output(), Expected(row));
   }
