@@ -37,7 +37,13 @@ Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
 Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
-Value SmallFunction(Arguments& args) { NotBuilt(args.is); }
+Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
+Value SetBit(Arguments& args) { NotBuilt(args.is); }
+Value Choose(Arguments& args) { NotBuilt(args.is); }
+Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
+Value Clone(Arguments& args) { NotBuilt(args.is); }
+Value EchoIn(Arguments& args) { NotBuilt(args.is); }
+Value HandleIn(Arguments& args) { NotBuilt(args.is); }
 Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
 Value Squeeze(Arguments& args) { NotBuilt(args.is); }
 Value Substitute(Arguments& args) { NotBuilt(args.is); }

@@ -24,6 +24,13 @@ Value Search(Arguments& args);         // SEARCHUP SEARCHDOWN
 Value GetIndex(Arguments& args);       // INDEX INDEXABS
 Value AddToDateTime(Arguments& args);  // ADDDAYS ADDHOURS ADDMINUTES
 Value SmallFunction(Arguments& args);  // REVERSEBYTE SETOFF SETON CHOOSE GETANDSET CLONE ECHOIN HANDLEIN
+Value ReverseByte(Arguments& args);
+Value SetBit(Arguments& args);  // SETON SETOFF
+Value Choose(Arguments& args);
+Value GetAndSet(Arguments& args);
+Value Clone(Arguments& args);
+Value EchoIn(Arguments& args);
+Value HandleIn(Arguments& args);
 Value ProperCase(Arguments& args);
 Value TextFunction(Arguments& args);  // SQUEEZE TRIMLEFT FILLLEFT WORD REFORMAT BASE64TOTEXT and the like
 Value BidiFunction(Arguments& args);  // SETLOGICALORDER ... SETTEXTSHAPINGOFF, NORMWS
@@ -34,6 +41,9 @@ bool IsUpLowMix(Arguments& args);  // ISALPHA ISLOWER ISUPPER
 bool TestMember(Arguments& args);
 bool IsPresent(Arguments& args);  // PRESENT; ABSENT is its negation
 bool TestBit(Arguments& args);    // TESTON TESTOFF
+// The set that the next argument names: a built-in name in any letter case, an ICU converter or alias, and
+// otherwise the map's set.
+CharSet GetCharSet(Arguments& args);
 // Whether the next argument, as text, begins with TRUE in any case.
 bool GetTrueFalse(Arguments& args);
 // Reads the message of ONERROR, the condition having been false.
