@@ -461,6 +461,10 @@ uint16_t MakeNumberMP(IS& is, Operand& operand) {
   return ReadCharacterNumber(is, operand);
 }
 
+uint16_t ReadNumberText(IS& is, Operand& operand, Encoding encoding, NEStr format) {
+  return CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), format).Read();
+}
+
 void MakeNumberBinary(IS& is, Encoding encoding, NEStr format, Operand& operand) {
   if (operand.isNone()) return;
   if (operand.isText() && !operand.isMP()) {

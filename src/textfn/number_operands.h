@@ -19,6 +19,8 @@ uint16_t MakeOperandMP(IS& is, Operand& operand);
 // Makes the operand, a number written as text, an MP by its format. Returns the scale of the result: 0 after
 // the default or zero text, and when no converter for its set can be had.
 uint16_t MakeNumberMP(IS& is, Operand& operand);
+// Makes a text operand an MP by the format given, its texts in `encoding`, which is the text's set.
+uint16_t ReadNumberText(IS& is, Operand& operand, Encoding encoding, NEStr format);
 
 enum class BinaryWanted : bool { Integer, Double };
 // Makes the operand a binary integer or a double. Returns the places of that form: 0 for an integer, 18 for a

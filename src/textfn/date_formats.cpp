@@ -1,0 +1,181 @@
+// Dates and times written and read by a date format that a rule gives as text.
+#include <optional>
+
+#include "build/date_value.h"
+#include "functions/arguments.h"
+#include "textfn/format_arguments.h"
+#include "textfn/text_arguments.h"
+#include "textfn/text_functions.h"
+#include "validate/date_item.h"
+#include "value/date_format.h"
+#include "value/date_format_compiler.h"
+#include "value/format_conversion.h"
+
+namespace nexapi {
+namespace {
+
+// A date format compiled from a rule's argument, with its texts in the set of the value it applies to.
+class CompiledDateFormat {
+ public:
+  explicit CompiledDateFormat(IS& is) : is_(is), compiled_(is.NewBuffer()), converted_(is.NewBuffer()) {}
+
+  // False when the argument is no text.
+  bool Compile(Operand& format, Encoding valueSet) {
+    if (!IsFormatText(format)) return false;
+    Buffer scratch = is_.NewBuffer();
+    text_ = is_.NewBuffer(FormatInMapSet(is_, format, scratch));
+    if (!ExtToDTString(text_.view(), compiled_)) return true;
+    const Encoding mapSet = is_.EncodingOf(CharSet::NATIVE);
+    editString_ = compiled_.view();
+    if (valueSet.set() != mapSet.set()) {
+      // Where no routine converts, the texts stay as they are.
+      const std::optional<DTEStr> inSet = FixDTEStrCS(DTEStr(editString_), valueSet, mapSet, converted_);
+      if (inSet) editString_ = inSet->bytes();
+    }
+    return true;
+  }
+
+  bool compiled() const { return !editString_.empty(); }
+  // With its final zero byte.
+  ByteView editString() const { return editString_; }
+  // The text that was compiled, in the map's set.
+  ByteView text() const { return text_.view(); }
+
+  // The first element of the format, to be changed.
+  void SetFirstCode(DateCode code) {
+    if (editString_.data() == compiled_.view().data()) {
+      compiled_.data()[0] = static_cast<uint8_t>(code);
+    } else {
+      converted_.data()[0] = static_cast<uint8_t>(code);
+    }
+  }
+
+ private:
+  IS& is_;
+  Buffer text_;
+  Buffer compiled_;
+  Buffer converted_;
+  ByteView editString_;
+};
+
+// The edit strings of two formats that mean minutes and seconds, which the compiler refuses when literal text
+// follows them.
+constexpr uint8_t kMinutesSeconds[] = {static_cast<uint8_t>(DateCode::Minute),
+                                       static_cast<uint8_t>(DateCode::Second), 0};
+constexpr uint8_t kSecondsAlone[] = {static_cast<uint8_t>(DateCode::Second), 0};
+
+bool StartsWith(IS& is, ByteView text, std::string_view ascii) {
+  Buffer prefix = is.NewBuffer();
+  is.EncodingOf(CharSet::NATIVE).AppendAscii(ascii, prefix);
+  return text.size() >= prefix.size() && std::equal(prefix.view().begin(), prefix.view().end(), text.begin());
+}
+
+bool IsDateRecord(const Operand& value) {
+  return !value.isText() && value.presentation == Presentation::Plain && value.length == sizeof(DT);
+}
+
+// A date/time item's text becomes the record that its own format reads from it, whether it matched or not.
+void ReadDateText(IS& is, Operand& value) {
+  ValidateDateTime(is, value.format, value.isInline() ? CharSet::NATIVE : value.charset, is.GetDataPtr(value),
+                   nullptr, value.language);
+  value.SetDate(is.values.dt, is.pool);
+}
+
+}  // namespace
+
+Value FromDateTime(Arguments& args) {
+  IS& is = args.is;
+  Value value = args.Next();
+  if (!value->isDateTime()) {
+    value->MakeNone();
+  } else if (value->isText()) {
+    ReadDateText(is, *value);
+  }
+  if (TreatLikeNone(*value)) {
+    args.Skip();
+    return value;
+  }
+
+  CompiledDateFormat format(is);
+  {
+    Value argument = args.Next();
+    const Encoding valueSet = is.EncodingOf(value->charset).WithoutMark();
+    if (format.Compile(*argument, valueSet)) {
+      if (format.compiled()) {
+        // A format that starts with MM for a time without date writes the minutes.
+        const DT dt = value->date();
+        if (IsDateRecord(*value) && format.editString()[0] == static_cast<uint8_t>(DateCode::Month) &&
+            !dt.dateFlags.Has(DatePart::Month) && dt.timeFlags.Has(TimePart::Minute)) {
+          format.SetFirstCode(DateCode::Minute);
+        }
+        value->format = InternEditString(is, format.editString());
+      } else if (StartsWith(is, format.text(), "{MMSS}")) {
+        value->format = InternEditString(is, kMinutesSeconds);
+      } else if (StartsWith(is, format.text(), "{SS}")) {
+        value->format = InternEditString(is, kSecondsAlone);
+      } else {
+        value->format = 0;
+      }
+    }
+  }
+  // The value is written by its own edit string or by none.
+  if (value->format == 0) is.values.currentES = {};
+
+  TypeRec type;
+  type.charset = is.map().mapCharset;
+  Buffer text = is.NewBuffer();
+  if (!BuildADTObject(is, type, *value, DateTarget::Operand, text).read) return None(std::move(value));
+  PutDateText(*value, std::move(text));
+  if (value->isNone()) return value;
+  value->form = Form::Text;
+  value->itemClass.Clear(ItemClass::DateTime);
+  value->itemClass.Set(ItemClass::Text);
+  value->flags.Clear({OperandFlag::FromCard, OperandFlag::Numeric, OperandFlag::Negative});
+  value->flags.Set(OperandFlag::Value);
+  value->presentation = Presentation::Plain;
+  value->literal = {};
+  value->diaddr = {};
+  value->offset = 0;
+  return value;
+}
+
+Value ToDateTime(Arguments& args) {
+  IS& is = args.is;
+  Value text = args.Next();
+  if (TreatLikeNone(*text)) {
+    args.Skip();
+    return text;
+  }
+  if (!text->holdsValue() || text->form.Has(Form::Built)) {
+    args.Skip();
+    text->MakeNone();
+    return text;
+  }
+  // The text is held in place while the format is evaluated.
+  const CharSet set = text->isInline() ? CharSet::NATIVE : text->charset;
+  is.GetDataPtr(*text);
+
+  CompiledDateFormat format(is);
+  {
+    Value argument = args.Next();
+    format.Compile(*argument, is.EncodingOf(set).OrderedLike(text->bytes()));
+  }
+  text->format = InternEditString(is, format.compiled() ? format.editString() : CurrentDTES.bytes());
+  is.values.currentES = is.editStrings.Entry(text->format);
+
+  const ByteView data = is.GetDataPtr(*text);
+  const uint32_t matched = ValidateDateTime(is, 0, set, data, nullptr, text->language);
+  // Only CurrentDTES outlives the call as the current edit string.
+  if (format.compiled()) is.values.currentES = {};
+  if (matched != data.size()) return None(std::move(text));
+  text->SetDate(is.values.dt, is.pool);
+  text->flags = {OperandFlag::Value, OperandFlag::OwnsBuffer};
+  text->itemClass = ItemClass::DateTime;
+  text->presentation = Presentation::Plain;
+  text->literal = {};
+  text->diaddr = {};
+  text->offset = 0;
+  return text;
+}
+
+}  // namespace nexapi

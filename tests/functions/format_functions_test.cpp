@@ -1,0 +1,141 @@
+// FROMNUMBER, TONUMBER, FROMDATETIME and TODATETIME: numbers and dates written and read by formats that the
+// rule gives as text, in the map's set or another.
+#include "mapbuilder/functions.h"
+#include "mapbuilder/text.h"
+#include "rule_rig.h"
+#include "support/run_map.h"
+
+namespace nexapi {
+namespace {
+
+using namespace mapbuilder;
+
+const std::vector<mapbuilder::MapFlag> kOwnSets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+
+Expr TextToTime(const Expr& text) { return Call(Op::TEXTTOTIME, text); }
+Expr TextToDate(const Expr& text) { return Call(Op::TEXTTODATE, text); }
+
+// A date record shown by the parts that it holds.
+std::string DateShown(const Value& value) {
+  if (!value || value->isNone() || value->isText() || value->length != sizeof(DT)) return Shown(value);
+  const DT dt = value->date();
+  std::string shown;
+  if (dt.hasDate()) {
+    shown += std::to_string(dt.century * 100 + dt.yy) + "-" + std::to_string(dt.month) + "-" +
+             std::to_string(dt.day);
+  }
+  if (dt.hasTime()) {
+    if (!shown.empty()) shown += " ";
+    shown += std::to_string(dt.hour) + ":" + std::to_string(dt.minute) + ":" + std::to_string(dt.second);
+  }
+  return shown.empty() ? "no parts" : shown;
+}
+
+class FormatRule : public RuleRig {
+ protected:
+  void ExpectDates(const std::vector<RuleCase>& cases, std::vector<mapbuilder::MapFlag> flags = {}) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+      EXPECT_EQ(DateShown(Evaluate(cases[index].rule, flags)), cases[index].value) << "rule " << index;
+    }
+  }
+};
+
+TEST_F(FormatRule, FromNumberWritesByTheFormat) {
+  EXPECT_RULES({
+      {FromNumber(Decimal("1234.5"), Text("#','###'.'2##2")), "1,234.50"},
+      {FromNumber(Int(-7), Text("L-'('#','###T-')'")), "(7)"},
+      {FromNumber(Int(7), Text("L-'('#','###T-')'")), "7"},
+      // No format, or one that does not compile: the sign and the places stay.
+      {FromNumber(Decimal("-12.5"), None()), "-12.5"},
+      {FromNumber(Decimal("-12.5"), Text("{}")), "-12.5"},
+      {FromNumber(Decimal("-12.5"), Int(3)), "-12.5"},
+      // Too many digits for the format.
+      {FromNumber(Int(1234), Text("#''###3##")), kNone},
+      {FromNumber(Text("12"), Text("#','###")), kNone},
+      {FromNumber(None(), Text("#','###")), kNone},
+  });
+}
+
+TEST_F(FormatRule, ToNumberReadsByTheFormatOrTheSetsDefault) {
+  EXPECT_RULES({
+      {ToNumber(Text("+12.5"), None()), "12.5"},
+      {ToNumber(Text("-3"), None()), "-3"},
+      {ToNumber(Text("1,234.50"), Text("#','###'.'2##2")), "1234.5"},
+      {ToNumber(Text("1,234.5"), Text("#','###'.'2##2")), kNone},
+      {ToNumber(Text("123"), Text("#''###3##")), "123"},
+      {ToNumber(Text("1234"), Text("#''###3##")), kNone},
+      // A format that does not compile counts as none.
+      {ToNumber(Text("-3"), Text("{}")), "-3"},
+      {ToNumber(Text("12x"), None()), kNone},
+      {ToNumber(Int(5), Text("#','###")), "5"},
+      {ToNumber(None(), Text("#','###")), kNone},
+  });
+}
+
+TEST_F(FormatRule, NumbersInOtherSets) {
+  EXPECT_RULES(
+      {
+          {ToNumber(Text(Ebcdic("+12.5"), Charset::Ebcdic), None()), "12.5"},
+          {ToNumber(Text(Utf16Be("-3.25"), Charset::Ucs2Be), None()), "-3.25"},
+          {ToNumber(Text(Utf16Le("-3.25"), Charset::Ucs2Le), None()), "-3.25"},
+          {ToNumber(Text("1,234", Charset::IcuUtf8), Text("#','###")), "1234"},
+          {ToNumber(Text(Utf16Be("1,234"), Charset::IcuUtf16Be), Text("#','###")), "1234"},
+          {ToNumber(Text(Ebcdic("1,234"), Charset::Ebcdic), Text("#','###")), "1234"},
+          {ToNumber(Text(Utf16Be("1,234"), Charset::Ucs2Be), Text(Ebcdic("#','###"), Charset::Ebcdic)),
+           "1234"},
+          {ToNumber(Text("-7", Charset::IcuUtf16Le), None()), kNone},
+          {ToNumber(Text(Utf16Le("-7"), Charset::IcuUtf16Le), None()), "-7"},
+      },
+      kOwnSets);
+}
+
+TEST_F(FormatRule, ToDateTimeReadsTheWholeText) {
+  ExpectDates({
+      {ToDateTime(Text("20020314150926"), None()), "2002-3-14 15:9:26"},
+      {ToDateTime(Text("20020314150926x"), None()), kNone},
+      {ToDateTime(Text("2002031415092"), None()), "2002-3-14 15:9:2"},
+      {ToDateTime(Text("20020314150926"), Text("{MM")), "2002-3-14 15:9:26"},
+      {ToDateTime(Text("03/14/02"), Text("{MM/DD/YY}")), "2002-3-14"},
+      {ToDateTime(Text("3/14/02"), Text("{MM/DD/YY}")), kNone},
+      {ToDateTime(Text("03/14/02 "), Text("{MM/DD/YY}")), kNone},
+      {ToDateTime(None(), Text("{MM/DD/YY}")), kNone},
+  });
+}
+
+TEST_F(FormatRule, FromDateTimeWritesByTheFormatOrTheValuesOwn) {
+  const Expr read = ToDateTime(Text("03/14/02"), Text("{MM/DD/YY}"));
+  const Expr time = TextToTime(Text("150926"));
+  EXPECT_RULES({
+      {FromDateTime(read, Text("{CCYY-MM-DD}")), "2002-03-14"},
+      {FromDateTime(read, None()), "03/14/02"},
+      {FromDateTime(TextToDate(Text("20020314")), Text("{MM}")), "03"},
+      // A time alone: a leading month becomes the minutes, and the missing parts are marks.
+      {FromDateTime(time, Text("{MM}")), "09"},
+      {FromDateTime(time, Text("{MMDD}")), "09##"},
+      {FromDateTime(time, Text("{CCYY-MM-DD}")), "####-##-##"},
+      {FromDateTime(time, Text("{MMSS}x")), "0926"},
+      {FromDateTime(time, Text("{SS}.")), "26"},
+      {FromDateTime(Text("20020314"), Text("{CCYY}")), kNone},
+      {FromDateTime(None(), Text("{CCYY}")), kNone},
+  });
+}
+
+TEST_F(FormatRule, DateFormatsInOtherSets) {
+  const Expr read = ToDateTime(Text(Ebcdic("03/14/02"), Charset::Ebcdic), Text("{MM/DD/YY}"));
+  EXPECT_RULES(
+      {
+          {FromDateTime(ToDateTime(Text("03/14/02", Charset::Ascii), None()), None()), kNone},
+          {FromDateTime(TextToDate(Text("20020314")), Text(Ebcdic("{CCYY-MM-DD}"), Charset::Ebcdic)),
+           "2002-03-14"},
+          {FromDateTime(read, Text("{CCYY-MM-DD}")), Ebcdic("2002-03-14")},
+          {FromDateTime(ToDateTime(Text(Utf16Be("03/14/02"), Charset::Ucs2Be), Text("{MM/DD/YY}")),
+                        Text("{CCYY.MM.DD}")),
+           Utf16Be("2002.03.14")},
+          {FromDateTime(ToDateTime(Text("03/14/02", Charset::IcuUtf8), Text("{MM/DD/YY}")), Text("{DD-MM}")),
+           "14-03"},
+      },
+      kOwnSets);
+}
+
+}  // namespace
+}  // namespace nexapi
