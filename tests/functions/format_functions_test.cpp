@@ -139,3 +139,45 @@ TEST_F(FormatRule, DateFormatsInOtherSets) {
 
 }  // namespace
 }  // namespace nexapi
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+// The functions over the items of an input card, whose values are written into the words of the output.
+TEST(FormatOutput, ItemsOfACardWrittenAndReadByFormats) {
+  Map map;
+  const Item day = map.DateItem("Day", {date::MM, "/", date::DD, "/", date::YY});
+  const Item amount = map.NumberItem("Amount");
+  const Item note = map.TextItem("Note");
+  const Item empty = map.TextItem("Empty");
+  const Card in = map.Input("In", map.Delimited("Row", "|", {day, amount, note, Optional(empty)}));
+  const std::vector<Expr> rules = {
+      FromDateTime(in[day], Text("{CCYY-MM-DD}")),
+      FromDateTime(in[day], None()),
+      FromNumber(in[amount], None()),
+      FromNumber(in[amount], Text("L-'('#','###'.'2##2T-')'")),
+      ToNumber(in[note], Text("#','###")) + Int(1),
+      // A text is no date, and a number read from a text is written by no format of its own.
+      FromDateTime(in[note], None()),
+      FromNumber(ToNumber(in[note], Text("#','###")), None()),
+      FromDateTime(ToDateTime(in[empty], None()), Text("{CCYY}")),
+  };
+  std::vector<Item> words;
+  std::vector<Rule> outputs;
+  for (size_t index = 0; index < rules.size(); ++index) {
+    words.push_back(map.TextItem("W" + std::to_string(index)));
+    outputs.push_back({words.back(), rules[index]});
+  }
+  std::vector<Component> components;
+  for (const Item& word : words) components.push_back(Optional(word));
+  map.Output("Out", map.Delimited("Words", ",", components), outputs);
+  const RunResult result = RunMap(map, {"03/14/02|-1234.5|1,234|"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "2002-03-14,03/14/02,-1234.5,(1,234.50),1235,,1234");
+}
+
+}  // namespace
+}  // namespace nexapi::test
