@@ -1,4 +1,5 @@
 // Dates and times written and read by a date format that a rule gives as text.
+#include <algorithm>
 #include <optional>
 
 #include "build/date_value.h"
@@ -81,6 +82,24 @@ void ReadDateText(IS& is, Operand& value) {
   value.SetDate(is.values.dt, is.pool);
 }
 
+// A text of a set that leaves its byte order to a mark is read after the mark, in the order that it names.
+struct UnmarkedText {
+  CharSet set;
+  ByteView bytes;
+};
+UnmarkedText WithoutOrderMark(IS& is, CharSet set, ByteView text) {
+  const CharSet ordered = is.EncodingOf(set).OrderedLike(text).set();
+  if (ordered == is.map().Resolve(set)) return {set, text};
+  const size_t width = set == CharSet::IcuUtf16 ? 2 : 4;
+  static constexpr uint8_t kMarks[][4] = {{0xFF, 0xFE, 0, 0}, {0xFE, 0xFF, 0, 0}, {0, 0, 0xFE, 0xFF}};
+  for (const auto& mark : kMarks) {
+    const ByteView markBytes(mark, width);
+    if (text.size() >= width && std::equal(markBytes.begin(), markBytes.end(), text.begin()))
+      return {ordered, text.subspan(width)};
+  }
+  return {ordered, text};
+}
+
 }  // namespace
 
 Value FromDateTime(Arguments& args) {
@@ -130,7 +149,7 @@ Value FromDateTime(Arguments& args) {
   value->form = Form::Text;
   value->itemClass.Clear(ItemClass::DateTime);
   value->itemClass.Set(ItemClass::Text);
-  value->flags.Clear({OperandFlag::FromCard, OperandFlag::Numeric, OperandFlag::Negative});
+  value->flags.Clear({OperandFlag::FromCard, OperandFlag::MP, OperandFlag::Negative});
   value->flags.Set(OperandFlag::Value);
   value->presentation = Presentation::Plain;
   value->literal = {};
@@ -163,11 +182,11 @@ Value ToDateTime(Arguments& args) {
   text->format = InternEditString(is, format.compiled() ? format.editString() : CurrentDTES.bytes());
   is.values.currentES = is.editStrings.Entry(text->format);
 
-  const ByteView data = is.GetDataPtr(*text);
-  const uint32_t matched = ValidateDateTime(is, 0, set, data, nullptr, text->language);
+  const UnmarkedText data = WithoutOrderMark(is, set, is.GetDataPtr(*text));
+  const uint32_t matched = ValidateDateTime(is, 0, data.set, data.bytes, nullptr, text->language);
   // Only CurrentDTES outlives the call as the current edit string.
   if (format.compiled()) is.values.currentES = {};
-  if (matched != data.size()) return None(std::move(text));
+  if (matched != data.bytes.size()) return None(std::move(text));
   text->SetDate(is.values.dt, is.pool);
   text->flags = {OperandFlag::Value, OperandFlag::OwnsBuffer};
   text->itemClass = ItemClass::DateTime;

@@ -90,16 +90,23 @@ TEST_F(FormatRule, NumbersInOtherSets) {
 }
 
 TEST_F(FormatRule, ToDateTimeReadsTheWholeText) {
-  ExpectDates({
-      {ToDateTime(Text("20020314150926"), None()), "2002-3-14 15:9:26"},
-      {ToDateTime(Text("20020314150926x"), None()), kNone},
-      {ToDateTime(Text("2002031415092"), None()), "2002-3-14 15:9:2"},
-      {ToDateTime(Text("20020314150926"), Text("{MM")), "2002-3-14 15:9:26"},
-      {ToDateTime(Text("03/14/02"), Text("{MM/DD/YY}")), "2002-3-14"},
-      {ToDateTime(Text("3/14/02"), Text("{MM/DD/YY}")), kNone},
-      {ToDateTime(Text("03/14/02 "), Text("{MM/DD/YY}")), kNone},
-      {ToDateTime(None(), Text("{MM/DD/YY}")), kNone},
-  });
+  ExpectDates(
+      {
+          {ToDateTime(Text("20020314150926"), None()), "2002-3-14 15:9:26"},
+          {ToDateTime(Text("20020314150926x"), None()), kNone},
+          {ToDateTime(Text("2002031415092"), None()), "2002-3-14 15:9:2"},
+          {ToDateTime(Text("20020314150926"), Text("{MM")), "2002-3-14 15:9:26"},
+          {ToDateTime(Text("03/14/02"), Text("{MM/DD/YY}")), "2002-3-14"},
+          {ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}")),
+           "2002-3-14"},
+          {ToDateTime(Text(Utf16Be("20020314150926"), Charset::IcuUtf16), None()), "2002-3-14 15:9:26"},
+          {ToDateTime(Text(Ebcdic("20020314150926"), Charset::Ebcdic), Text(Ebcdic("{MM"), Charset::Ebcdic)),
+           "2002-3-14 15:9:26"},
+          {ToDateTime(Text("3/14/02"), Text("{MM/DD/YY}")), kNone},
+          {ToDateTime(Text("03/14/02 "), Text("{MM/DD/YY}")), kNone},
+          {ToDateTime(None(), Text("{MM/DD/YY}")), kNone},
+      },
+      kOwnSets);
 }
 
 TEST_F(FormatRule, FromDateTimeWritesByTheFormatOrTheValuesOwn) {
@@ -133,6 +140,10 @@ TEST_F(FormatRule, DateFormatsInOtherSets) {
            Utf16Be("2002.03.14")},
           {FromDateTime(ToDateTime(Text("03/14/02", Charset::IcuUtf8), Text("{MM/DD/YY}")), Text("{DD-MM}")),
            "14-03"},
+          {FromDateTime(
+               ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}")),
+               Text("{DD-MM}")),
+           Utf16Be("14-03")},
       },
       kOwnSets);
 }
@@ -153,7 +164,8 @@ TEST(FormatOutput, ItemsOfACardWrittenAndReadByFormats) {
   const Item amount = map.NumberItem("Amount");
   const Item note = map.TextItem("Note");
   const Item empty = map.TextItem("Empty");
-  const Card in = map.Input("In", map.Delimited("Row", "|", {day, amount, note, Optional(empty)}));
+  const Group row = map.Delimited("Row", "|", {day, amount, note, Optional(empty)});
+  const Card in = map.Input("In", row);
   const std::vector<Expr> rules = {
       FromDateTime(in[day], Text("{CCYY-MM-DD}")),
       FromDateTime(in[day], None()),
@@ -163,6 +175,8 @@ TEST(FormatOutput, ItemsOfACardWrittenAndReadByFormats) {
       // A text is no date, and a number read from a text is written by no format of its own.
       FromDateTime(in[note], None()),
       FromNumber(ToNumber(in[note], Text("#','###")), None()),
+      // A group has no text to read.
+      FromDateTime(ToDateTime(in[row], None()), Text("{CCYY}")),
       FromDateTime(ToDateTime(in[empty], None()), Text("{CCYY}")),
   };
   std::vector<Item> words;
