@@ -83,10 +83,30 @@ TEST_F(FormatRule, NumbersInOtherSets) {
           {ToNumber(Text(Ebcdic("1,234"), Charset::Ebcdic), Text("#','###")), "1234"},
           {ToNumber(Text(Utf16Be("1,234"), Charset::Ucs2Be), Text(Ebcdic("#','###"), Charset::Ebcdic)),
            "1234"},
+          {ToNumber(Text("-3.25", Charset::Sjis), None()), "-3.25"},
+          {ToNumber(Text("-3.25", Charset::Euc), None()), "-3.25"},
+          {ToNumber(Text("-3.25", Charset::Utf8), None()), "-3.25"},
+          {ToNumber(Text("-3.25", Charset::Latin1), None()), "-3.25"},
+          {ToNumber(Text(Ebcdic("-3.25"), Charset::Qel), None()), "-3.25"},
           {ToNumber(Text("-7", Charset::IcuUtf16Le), None()), kNone},
           {ToNumber(Text(Utf16Le("-7"), Charset::IcuUtf16Le), None()), "-7"},
       },
       kOwnSets);
+}
+
+// Formats whose compiled form is larger than a small fixed buffer would hold.
+TEST_F(FormatRule, LongFormatsCompile) {
+  const std::string left(120, '<'), right(120, '>'), plus(120, 'p');
+  const std::string format = "L-'" + left + "'+'" + plus + "'#','###'.'2##2T-'" + right + "'";
+  const std::string dashes(100, '-');
+  EXPECT_RULES({
+      {FromNumber(Int(-1), Text(format)), left + "1.00" + right},
+      {FromNumber(Int(1), Text(format)), plus + "1.00"},
+      {ToNumber(Text(left + "2.50" + right), Text(format)), "-2.5"},
+      {FromDateTime(TextToDate(Text("20020314")),
+                    Text("{CCYY" + dashes + "MM" + dashes + "DD" + dashes + "YY}")),
+       "2002" + dashes + "03" + dashes + "14" + dashes + "02"},
+  });
 }
 
 TEST_F(FormatRule, ToDateTimeReadsTheWholeText) {
