@@ -55,17 +55,11 @@ Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
 Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
 Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
 Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
-Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
-Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
 Value FromDateTime(Arguments& args) { NotBuilt(args.is); }
 Value FromNumber(Arguments& args) { NotBuilt(args.is); }
 Value ToDateTime(Arguments& args) { NotBuilt(args.is); }
 Value ToNumber(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
-Value Base64ToText(Arguments& args) { NotBuilt(args.is); }
-Value TextToBase64(Arguments& args) { NotBuilt(args.is); }
-Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
-Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
 bool TestMember(Arguments& args) { NotBuilt(args.is); }
