@@ -43,7 +43,6 @@ Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value Clone(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
-Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
 Value Squeeze(Arguments& args) { NotBuilt(args.is); }
 Value Substitute(Arguments& args) { NotBuilt(args.is); }
 Value CountString(Arguments& args) { NotBuilt(args.is); }

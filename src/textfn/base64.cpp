@@ -33,7 +33,8 @@ class Group {
   // The bytes of a complete group, or of the places that a last group holds.
   void AppendTo(Buffer& out) {
     for (size_t place = count_; place < 4; ++place) codes_[place] = 0;
-    const unsigned w = ValueOf(codes_[0]), x = ValueOf(codes_[1]), y = ValueOf(codes_[2]), z = ValueOf(codes_[3]);
+    const unsigned w = ValueOf(codes_[0]), x = ValueOf(codes_[1]), y = ValueOf(codes_[2]),
+                   z = ValueOf(codes_[3]);
     out.Append(static_cast<uint8_t>(w << 2 | x >> 4));
     if (count_ >= 3 && codes_[2] != kPad) out.Append(static_cast<uint8_t>((x << 4 | y >> 2) & 0xFF));
     if (count_ == 4 && codes_[3] != kPad) out.Append(static_cast<uint8_t>((y << 6 | z) & 0xFF));

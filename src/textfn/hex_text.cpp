@@ -16,8 +16,10 @@ bool ReadByTables(Encoding encoding) {
 
 std::optional<uint8_t> TableValue(const CSCLASS& chars, uint8_t byte) {
   if (byte >= chars.digits[0] && byte <= chars.digits[9]) return static_cast<uint8_t>(byte - chars.digits[0]);
-  if (byte >= chars.upper[0] && byte <= chars.upper[5]) return static_cast<uint8_t>(10 + byte - chars.upper[0]);
-  if (byte >= chars.lower[0] && byte <= chars.lower[5]) return static_cast<uint8_t>(10 + byte - chars.lower[0]);
+  if (byte >= chars.upper[0] && byte <= chars.upper[5])
+    return static_cast<uint8_t>(10 + byte - chars.upper[0]);
+  if (byte >= chars.lower[0] && byte <= chars.lower[5])
+    return static_cast<uint8_t>(10 + byte - chars.lower[0]);
   return std::nullopt;
 }
 

@@ -40,7 +40,8 @@ Value HexTextToStream(Arguments& args) {
     if (!encoding.usable()) return text;
   }
   Buffer bytes = is.NewBuffer();
-  if (!AppendHexDecoded(encoding, TablesOf(is, set), is.GetDataPtr(*text), bytes)) return None(std::move(text));
+  if (!AppendHexDecoded(encoding, TablesOf(is, set), is.GetDataPtr(*text), bytes))
+    return None(std::move(text));
   text = WithText(std::move(text), std::move(bytes));
   text->form = Form::Binary;
   return text;

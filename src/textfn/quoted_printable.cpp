@@ -159,13 +159,15 @@ Unquoted AppendUnquoted(ByteView text, Buffer& out) {
       if (PairsWith(text, position + 1, next)) ++position;
     } else if (IsBlank(next)) {
       while (position < text.size() && IsBlank(text[position])) ++position;
-      if (position == text.size() || !IsLineBreak(text[position]) || !PairsWith(text, position + 1, text[position])) {
+      if (position == text.size() || !IsLineBreak(text[position]) ||
+          !PairsWith(text, position + 1, text[position])) {
         return Unquoted::Empty;
       }
       ++position;
     } else {
       const std::optional<uint8_t> high = HexValue(next);
-      const std::optional<uint8_t> low = position + 1 < text.size() ? HexValue(text[position + 1]) : std::nullopt;
+      const std::optional<uint8_t> low =
+          position + 1 < text.size() ? HexValue(text[position + 1]) : std::nullopt;
       if (!high || !low) return Unquoted::None;
       out.Append(static_cast<uint8_t>(*high << 4 | *low));
       ++position;

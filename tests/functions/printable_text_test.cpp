@@ -49,7 +49,10 @@ TEST_F(PrintableText, HexDigitsSpellBytesInEverySet) {
           {HexToStream(Text("4a 42", Charset::Sjis)), "JB"},
           {HexToStream(Text("4a 42", Charset::Utf8)), "JB"},
           {HexToStream(Text(Utf16Le("4a 42"), Charset::IcuUtf16Le)), "JB"},
-          {HexToStream(Text("4a\xE3\x80\x80" "42", Charset::IcuUtf8)), "JB"},
+          {HexToStream(Text("4a\xE3\x80\x80"
+                            "42",
+                            Charset::IcuUtf8)),
+           "JB"},
           {HexToStream(Text(Utf16Le("4g"), Charset::IcuUtf16Le)), kNone},
           {StreamToHex(Text(Hex("01 FF"), Charset::Ebcdic)), Ebcdic("01FF")},
           {StreamToHex(Text(Utf16Be("J"), Charset::Ucs2Be)), Utf16Be("004A")},
@@ -68,15 +71,15 @@ TEST_F(PrintableText, HexResultsTakeTheSetOfTheirDigits) {
 }
 
 TEST_F(PrintableText, Base64LinesAndPadding) {
-  const std::string line =
-      "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4";
+  const std::string line = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4";
   EXPECT_RULES({
       {ToBase64(Text("Man")), "TWFu\r\n"},
       {ToBase64(Text("Ma")), "TWE=\r\n"},
       {ToBase64(Text(Hex("FF"))), "/w==\r\n"},
       {ToBase64(Text(Bytes(57))), line + "\r\n"},
       {ToBase64(Text(Bytes(58))), line + "\r\nOQ==\r\n"},
-      {ToBase64(Text(Bytes(114))), line + "\r\n" + "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3Bx\r\n"},
+      {ToBase64(Text(Bytes(114))),
+       line + "\r\n" + "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3Bx\r\n"},
       {ToBase64(Text("")), kNone},
       {ToBase64(None()), kNone},
   });
@@ -114,12 +117,14 @@ TEST_F(PrintableText, QuotedPrintableEscapesAndLineBreaks) {
       {ToQuoted(Text("tab\t\r\nnext")), "tab=09\r\nnext=\r\n"},
       {ToQuoted(Text("one\ntwo\n\rthree\rfour")), "one\r\ntwo\r\nthree\r\nfour=\r\n"},
       {ToQuoted(Text("a  b")), "a  b=\r\n"},
-      {ToQuoted(Text(std::string(100, 'x'))), std::string(70, 'x') + "=\r\n" + std::string(30, 'x') + "=\r\n"},
+      {ToQuoted(Text(std::string(100, 'x'))),
+       std::string(70, 'x') + "=\r\n" + std::string(30, 'x') + "=\r\n"},
       {ToQuoted(Text(std::string(65, 'a') + " " + std::string(10, 'b'))),
        std::string(65, 'a') + " =\r\n" + std::string(10, 'b') + "=\r\n"},
       {ToQuoted(Text(std::string(60, 'a') + " cc=====")),
        std::string(60, 'a') + " =\r\ncc=3D=3D=3D=3D=3D=\r\n"},
-      {ToQuoted(Text(std::string(24, '='))), [] {
+      {ToQuoted(Text(std::string(24, '='))),
+       [] {
          std::string first;
          for (int i = 0; i < 23; ++i) first += "=3D";
          return first + "=\r\n=3D=\r\n";
@@ -129,8 +134,10 @@ TEST_F(PrintableText, QuotedPrintableEscapesAndLineBreaks) {
 }
 
 TEST_F(PrintableText, QuotedPrintableDecodes) {
-  const std::string text = "caf\xE9 =x\tand a much longer line that goes on past seventy columns, with words\r\n"
-                           "and then ends with a blank \r\n" + std::string(90, 'q') + "\r\n";
+  const std::string text =
+      "caf\xE9 =x\tand a much longer line that goes on past seventy columns, with words\r\n"
+      "and then ends with a blank \r\n" +
+      std::string(90, 'q') + "\r\n";
   EXPECT_RULES({
       {FromQuoted(Text("caf=E9 =3Dx=\r\nyz")), "caf\xE9 =xyz"},
       {FromQuoted(Text("x=\r\ny")), "xy"},
