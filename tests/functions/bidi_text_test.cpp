@@ -3,6 +3,7 @@
 // Hebrew letters is shown reversed.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -65,6 +66,30 @@ TEST_F(BidiText, NormWsDropsTheWhiteSpaceBetweenTags) {
   });
   EXPECT_RULES({{NormWs(Text(Ebcdic("<a> <b/> </a>"), Charset::Ebcdic)), Utf16Le("<a><b/> </a>")}}, kSets);
   EXPECT_EQ(Evaluate(NormWs(Text("<a> </a>")))->charset, CharSet::IcuUtf16LE);
+}
+
+// Shaping applies to text whose type lets it be shaped. Left to right, letters take their presentation forms
+// and European digits become Arabic-Indic ones; the digit after the letter stands left of it when shown.
+TEST(BidiShaping, ShapeableTextOfACardIsShaped) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    uint8_t shape;
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return Call(Op::SETTEXTSHAPING, v); }, 0x01, "\u0661\uFE8F"},
+      {[](const Expr& v) { return Call(Op::SETTEXTSHAPING, v); }, 0x00, "1\u0628"},
+      {[](const Expr& v) { return Call(Op::SETTEXTSHAPINGOFF, v); }, 0x01, "1\u0628"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value").In(Charset::IcuUtf8).Bidi(c.shape, 0x05);
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {value}));
+    const Item word = map.TextItem("Word").In(Charset::IcuUtf8);
+    map.Output("Out", map.Delimited("Words", ",", {word}), {{word, c.rule(in[value])}});
+    const test::RunResult result = test::RunMap(map, {"\u06281"});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.output(), c.output);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // texts come from Python's binascii, base64 and quopri, but for the engine's own line breaking.
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
+#include "support/run_map.h"
 
 namespace nexapi {
 namespace {
@@ -164,6 +165,31 @@ TEST_F(PrintableText, QuotedPrintableDecodes) {
           {FromQuoted(Text(Utf16Be("a=3Db"), Charset::IcuUtf16Be)), "a=b"},
       },
       kSets);
+}
+
+// Values of a card go through each function and back, and the run gives back every lock and slot.
+TEST(PrintableTextOfCards, ValuesOfACardGoThereAndBack) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return StreamToHex(v); }, "6F6E65,74776F"},
+      {[](const Expr& v) { return HexToStream(StreamToHex(v)); }, "one,two"},
+      {[](const Expr& v) { return FromBase64(ToBase64(v)); }, "one,two"},
+      {[](const Expr& v) { return FromQuoted(ToQuoted(v + Text("="))); }, "one=,two="},
+      {[](const Expr& v) { return ToQuoted(v + Text("=")); }, "one=3D=\r\n,two=3D=\r\n"},
+      {[](const Expr& v) { return HexToStream(v); }, ""},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
+    const test::RunResult result = test::RunMap(map, {"one,two"});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.output(), c.output);
+  }
 }
 
 }  // namespace

@@ -80,5 +80,19 @@ TEST(ValueTextOfItems, NumberToTextTakesTheItemsOwnText) {
   EXPECT_EQ(result.output(), "0012.50,12.5,12.5");
 }
 
+// A number whose content leaves out its pads is read again from its card, pads and all.
+TEST(ValueTextOfItems, NumberToTextOfContentWithoutPadsKeepsThePads) {
+  Map map;
+  const Item value = map.NumberItem("Value").PadLeft(6).ContentWithoutPads();
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {value}));
+  const Item asText = map.TextItem("AsText");
+  const Item sized = map.TextItem("Sized");
+  map.Output("Out", map.Delimited("Words", ",", {asText, sized}),
+             {{asText, NumberToText(in[value])}, {sized, Size(NumberToText(in[value]))}});
+  const test::RunResult result = test::RunMap(map, {"    12"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "    12,6");
+}
+
 }  // namespace
 }  // namespace nexapi
