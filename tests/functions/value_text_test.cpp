@@ -80,6 +80,21 @@ TEST(ValueTextOfItems, NumberToTextTakesTheItemsOwnText) {
   EXPECT_EQ(result.output(), "0012.50,12.5,12.5");
 }
 
+// A group of a card is the text of its bytes, syntax included, in the set of its items.
+TEST(ValueTextOfItems, TextOfAGroupIsItsBytes) {
+  Map map;
+  const Item part = map.TextItem("Part");
+  const auto pair = map.Delimited("Pair", ":", {part, part});
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {pair, part}));
+  const Item whole = map.TextItem("Whole");
+  const Item upper = map.TextItem("Upper");
+  map.Output("Out", map.Delimited("Words", ",", {whole, upper}),
+             {{whole, AsText(in[pair]) + Text("!")}, {upper, UpperCase(AsText(in[pair]))}});
+  const test::RunResult result = test::RunMap(map, {"ab:cd,x"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "ab:cd!,AB:CD");
+}
+
 // A number whose content leaves out its pads is read again from its card, pads and all.
 TEST(ValueTextOfItems, NumberToTextOfContentWithoutPadsKeepsThePads) {
   Map map;
