@@ -27,7 +27,6 @@ namespace {
 
 }  // namespace
 
-Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
@@ -44,7 +43,6 @@ Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value Clone(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
-Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
 Value Squeeze(Arguments& args) { NotBuilt(args.is); }
 Value Substitute(Arguments& args) { NotBuilt(args.is); }
 Value CountString(Arguments& args) { NotBuilt(args.is); }
@@ -55,13 +53,7 @@ Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
 Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
 Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
 Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
-Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
-Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
-Value Base64ToText(Arguments& args) { NotBuilt(args.is); }
-Value TextToBase64(Arguments& args) { NotBuilt(args.is); }
-Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
-Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
 bool TestMember(Arguments& args) { NotBuilt(args.is); }
