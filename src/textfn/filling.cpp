@@ -23,12 +23,12 @@ enum class Side : bool { Left, Right };
 // count too large for 32 bits is the largest that is.
 uint32_t FillCount(IS& is, Operand& count) {
   if (TreatLikeNone(count)) return 0;
-  MakeOperandBinary(is, count, BinaryWanted::Integer);
+  MakeOperandBinary(is, count, BinaryWanted::Double);
   if (count.form.Has(Form::Binary)) return count.magnitude();
   if (!count.form.Has(Form::Float)) return 0;
   const double magnitude = std::fabs(std::trunc(count.real()));
-  if (!(magnitude < 4294967296.0)) return magnitude > 0 ? UINT32_MAX : 0;
-  return static_cast<uint32_t>(magnitude);
+  if (std::isnan(magnitude)) return 0;
+  return magnitude >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(magnitude);
 }
 
 // The bytes of `copies` fills and the text, refused when no buffer can hold them.

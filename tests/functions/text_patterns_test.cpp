@@ -158,6 +158,7 @@ TEST_F(FillRule, CountsAndFills) {
       {FillLeft(Text("ab"), Text("0"), Int(-5)), "000ab"},
       {FillLeft(Text("ab"), Text("0"), Decimal("4.9")), "00ab"},
       {FillLeft(Text("ab"), Text("0"), Decimal("-4.9")), "00ab"},
+      {FillLeft(Text("ab"), Text("0"), Decimal("0.9")), "ab"},
       {FillLeft(Text("ab"), Text("0"), Int(0)), "ab"},
       {FillLeft(Text("ab"), Text("0"), mapbuilder::None()), "ab"},
       {FillLeft(Text("ab"), mapbuilder::None(), Int(5)), "ab"},
@@ -227,7 +228,8 @@ TEST(PatternFunctionsOnCards, ItemsAndRunCodes) {
       {[](const Expr& t, const Expr& p) { return Substitute(t, p, mapbuilder::None()) + Text("."); }, "ab.",
        NEX_OK},
       {[](const Expr& t, const Expr& p) { return FillLeft(t, p, Int(8)); }, "--a--b--", NEX_OK},
-      {[](const Expr& t, const Expr& p) { return FillLeft(t, p, Int(2000000000)); }, "", NEX_OUT_OF_MEMORY},
+      {[](const Expr& t, const Expr&) { return FillLeft(t, Text("--"), Decimal("5000000000")); }, "",
+       NEX_OUT_OF_MEMORY},
   };
   for (const auto& c : cases) {
     Map map;
