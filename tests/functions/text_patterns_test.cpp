@@ -67,27 +67,27 @@ TEST_F(PatternRule, SubstituteGrowsWithoutLimit) {
 
 TEST_F(PatternRule, SameCharactersInEverySet) {
   struct Case {
-    enum { Squeeze, Substitute, Count } function;
+    enum { Squeezing, Substituting, Counting } function;
     std::string text, pattern, replacement, result;
   };
   const Case cases[] = {
-      {Case::Squeeze, "a  b   c", " ", "", "a b c"},
-      {Case::Squeeze, "xyxyzxy", "xy", "", "xyzxy"},
-      {Case::Substitute, "abcabc", "b", "xyz", "axyzcaxyzc"},
-      {Case::Substitute, "a-b-", "-", "", "ab"},
-      {Case::Count, "aaa", "aa", "", "2"},
-      {Case::Count, "abab", "b", "", "2"},
+      {Case::Squeezing, "a  b   c", " ", "", "a b c"},
+      {Case::Squeezing, "xyxyzxy", "xy", "", "xyzxy"},
+      {Case::Substituting, "abcabc", "b", "xyz", "axyzcaxyzc"},
+      {Case::Substituting, "a-b-", "-", "", "ab"},
+      {Case::Counting, "aaa", "aa", "", "2"},
+      {Case::Counting, "abab", "b", "", "2"},
   };
   for (const SetCase& set : kSets) {
     for (const Case& c : cases) {
       const Expr text = Text(Encoded(c.text, set.iconvName), set.set);
       const Expr pattern = Text(Encoded(c.pattern, set.iconvName), set.set);
       const Expr replacement = Text(Encoded(c.replacement, set.iconvName), set.set);
-      const Expr rule = c.function == Case::Squeeze      ? Squeeze(text, pattern)
-                        : c.function == Case::Substitute ? Substitute(text, pattern, replacement)
-                                                         : CountString(text, pattern);
+      const Expr rule = c.function == Case::Squeezing      ? Squeeze(text, pattern)
+                        : c.function == Case::Substituting ? Substitute(text, pattern, replacement)
+                                                           : CountString(text, pattern);
       const std::string expected =
-          c.function == Case::Count ? Count(std::stoul(c.result)) : Encoded(c.result, set.iconvName);
+          c.function == Case::Counting ? Count(std::stoul(c.result)) : Encoded(c.result, set.iconvName);
       EXPECT_EQ(Shown(Evaluate(rule, kOwnSets)), expected)
           << set.iconvName << ' ' << c.function << " \"" << c.text << "\" by \"" << c.pattern << '"';
     }
