@@ -43,13 +43,9 @@ Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value Clone(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
-Value Squeeze(Arguments& args) { NotBuilt(args.is); }
-Value Substitute(Arguments& args) { NotBuilt(args.is); }
-Value CountString(Arguments& args) { NotBuilt(args.is); }
 Value WordOp(Arguments& args) { NotBuilt(args.is); }
 Value GetPartitionName(Arguments& args) { NotBuilt(args.is); }
 Value Package(Arguments& args) { NotBuilt(args.is); }
-Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
 Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
 Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
 Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
