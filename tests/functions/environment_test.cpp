@@ -158,5 +158,29 @@ TEST(EnvironmentOutput, FileNamesAndValueNumbers) {
             "data/orders/In|data/orders/|1,data/orders/In|data/orders/|2,data/orders/In|data/orders/|3");
 }
 
+// While a card is validated, a constant argument names its file, and GETDIRECTORY of any other argument names
+// its directory: each rule holds for both values.
+TEST(EnvironmentOutput, FileNamesOfTheCardBeingValidated) {
+  const Expr rules[] = {
+      Eq(Call(Op::GETFILENAME, Int(0)), Text("data/orders/In")),
+      Eq(Call(Op::GETRESOURCENAME, Decimal("1.5")), Text("data/orders/In")),
+      Eq(Call(Op::GETDIRECTORY, Text("x")), Text("data/orders/")),
+  };
+  for (const Expr& rule : rules) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Where(rule)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, in[value]}});
+    RunOptions options;
+    options.overrides = [](std::vector<CardInfo>& cards) {
+      std::strcpy(cards[0].szCommand, "data/orders/In");
+    };
+    const RunResult result = RunMap(map, {"a,b"}, options);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "a,b");
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
