@@ -106,6 +106,15 @@ TEST_F(EnvironmentRule, CurrentDateTimeTakesAFormat) {
   Buffer expected;
   ASSERT_TRUE(ExtToDTString(AsBytes(std::string_view("{CCYY-MM-DD}")), expected));
   EXPECT_EQ(Bytes(is().editStrings.Entry(custom->format)), Bytes(expected.view()));
+  // A format in another set than the map's is read in its own.
+  for (const Expr& format :
+       {Text(Ebcdic("{CCYY-MM-DD}"), Charset::Ebcdic), Text(Utf16Be("{CCYY-MM-DD}"), Charset::Ucs2Be),
+        Text(Utf16Le("{CCYY-MM-DD}"), Charset::IcuUtf16Le)}) {
+    const Value date =
+        Evaluate(Call(Op::CURRENTDATETIME, format), {mapbuilder::MapFlag::LiteralsCarryCharset});
+    ASSERT_NE(date->format, 0);
+    EXPECT_EQ(Bytes(is().editStrings.Entry(date->format)), Bytes(expected.view()));
+  }
   // A text that is no format leaves the date without one.
   EXPECT_EQ(Evaluate(Call(Op::CURRENTDATETIME, Text("{QQQ")))->format, 0);
 }
