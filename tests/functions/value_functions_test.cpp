@@ -110,8 +110,18 @@ TEST_F(ValueFunctions, PlacesAreWholeAndBounded) {
       {Round(Decimal("2.5"), Int(-1)), "3"},
       {Truncate(Decimal("2.5"), Int(-3)), "2"},
   });
+  // A count too large for any number is the largest count; a quotient by zero is none.
+  const Expr tooLarge = Decimal(std::string(200, '9')) * Decimal(std::string(200, '9'));
+  ExpectNumbers({
+      {Left(Text("abc"), tooLarge), "abc"},
+      {Mid(Text("abc"), Int(2), tooLarge), "bc"},
+      {Mid(Text("abc"), tooLarge, Int(1)), kNone},
+      {Left(Text("abc"), Int(1) / Int(0)), kNone},
+      {Round(Decimal("2.5"), Int(1) / Int(0)), "3"},
+  });
   // Past 32 bits, and past the places that a number can have: as many as 255 digits hold.
-  for (const Expr& places : {Decimal("4294967296"), Decimal("99999999999999999999999"), Int(65537)}) {
+  for (const Expr& places :
+       {Decimal("4294967296"), Decimal("99999999999999999999999"), Int(65537), tooLarge}) {
     const Value padded = Evaluate(Round(Decimal("1.5"), places));
     ASSERT_TRUE(padded && padded->isMP());
     EXPECT_EQ(padded->mp.length(), MP::kMaxDigits);
