@@ -1,4 +1,5 @@
 // What the engine calls but does not have yet. Each of these ends the run with an error.
+#include "aggregate/member.h"
 #include "build/emitter.h"
 #include "build/item_syntax.h"
 #include "build/item_writers.h"
@@ -28,7 +29,6 @@ namespace {
 }  // namespace
 
 Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
-Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
@@ -68,7 +68,7 @@ Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
 Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool TestMember(Arguments& args) { NotBuilt(args.is); }
+bool IsMemberOfExtract(IS& is, Operand&, RuleNode) { NotBuilt(is); }
 bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 
