@@ -66,6 +66,9 @@ TEST(AggregatesInOutputRules, ReduceTheOccurrencesOfTheirScope) {
       {[](const Ledger& l) { return Sum(If(Eq(l.names(), Text("z")), l.amounts())); }, "0"},
       {[](const Ledger& l) { return Max(If(Eq(l.names(), Text("z")), l.amounts())); }, ""},
       {[](const Ledger& l) { return SeriesToText(If(Eq(l.names(), Text("z")), l.names())); }, ""},
+      // MEMBER goes on past the row without an amount.
+      {[](const Ledger& l) { return If(Member(Int(2), l.amounts()), Text("y"), Text("n")); }, "y"},
+      {[](const Ledger& l) { return If(Member(Int(3), l.amounts()), Text("y"), Text("n")); }, "n"},
       // Nested: the rows whose name is one of a list.
       {[](const Ledger& l) {
          return Count(If(Member(l.names(), List({Text("a"), Text("d")})), l.names()));
@@ -78,6 +81,25 @@ TEST(AggregatesInOutputRules, ReduceTheOccurrencesOfTheirScope) {
     const RunResult result = RunMap(l.map, {kLedger});
     EXPECT_EQ(result.code, NEX_INPUT_INVALID) << index;
     EXPECT_EQ(result.output(), cases[index].output) << index;
+  }
+}
+
+// The texts are joined in the set of the first: the others are converted into it, however long they get.
+TEST(AggregatesInOutputRules, JoinsTextsInTheSetOfTheFirst) {
+  const std::string longName(300, 'n');
+  for (const bool wideFirst : {false, true}) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item wide = map.TextItem("Wide").In(Charset::Ebcdic);
+    const Item word = map.TextItem("Word");
+    const Group row = map.Delimited("Row", ";", {name, wide}).Terminator("\n");
+    const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+    const Expr first = wideFirst ? Expr(in[row][wide]) : Expr(in[row][name]);
+    const Expr member = If(Eq(in[row][name], Text("a")), first, in[row][name]);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, SeriesToText(member)}});
+    const RunResult result = RunMap(map, {"a;\xC1\xC2\n" + longName + ";\xC3\nb;\xC4\n"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), (wideFirst ? "AB" : "a") + longName + "b") << wideFirst;
   }
 }
 
