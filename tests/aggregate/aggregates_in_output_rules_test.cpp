@@ -103,6 +103,18 @@ TEST(AggregatesInOutputRules, JoinsTextsInTheSetOfTheFirst) {
   }
 }
 
+// In a set that shifts between single and double bytes, two double-byte runs that meet become one.
+TEST(AggregatesInOutputRules, JoinsDoubleByteRunsIntoOne) {
+  Map map;
+  const Item word = map.TextItem("Word").In(Charset::Qel);
+  const Card in = map.Input("In", map.Delimited("Words", ":", {Many(word)}));
+  const Item joined = map.TextItem("Joined").In(Charset::Qel);
+  map.Output("Out", map.Delimited("Out", ",", {joined}), {{joined, SeriesToText(in[word])}});
+  const RunResult result = RunMap(map, {"\x0E\x42\xC1\x0F:\x0E\x42\xC2\x0F:\xC3"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "\x0E\x42\xC1\x42\xC2\x0F\xC3");
+}
+
 // Many rows on small work-file pages: each aggregate meets every row once.
 TEST(AggregatesInOutputRules, SeriesOverManyPages) {
   std::string data;
