@@ -37,13 +37,13 @@ bool MemberOfParameters(Arguments& args, Operand& value) {
   }
 }
 
-// The occurrences of the path in the card being validated. The value is read as the path's type would read
-// it, unless it is a number or inline bytes already.
+// The occurrences of the path in the card being validated. A text value is read as the path's type would read
+// it; a number, a date or inline bytes stay as they are.
 bool MemberOfOccurrences(Arguments& args, Operand& value) {
   IS& is = args.is;
   SERIES series = SetUpSeries(is, NodeBytes(args.Skip()));
   if (!series.ds || series.type() == 0) return false;
-  if (!value.isMP() && !value.isInline()) SetItemInfo(is, &is.type(series.type()), value);
+  if (value.isText() && !value.isMP() && !value.isInline()) SetItemInfo(is, &is.type(series.type()), value);
   ProgressSteps progress(is);
   while (const DIADDR address = GetNextInSeries(is, series)) {
     if (!progress.Step()) return false;

@@ -92,8 +92,11 @@ class Reduction {
         return;
       case Aggregate::Sum:
         if (TreatLikeNone(*first) || first->form.Has(Form::Built)) first = Zero(is_);
+        ToNumber(*first);
+        // A first member that is no number adds nothing.
+        if (!first->isMP()) first = Zero(is_);
+        ToNumber(*first);
         result_ = std::move(first);
-        ToNumber(*result_);
         return;
       case Aggregate::Max:
       case Aggregate::Min:

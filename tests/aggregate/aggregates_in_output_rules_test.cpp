@@ -61,6 +61,9 @@ TEST(AggregatesInOutputRules, ReduceTheOccurrencesOfTheirScope) {
       // Any expression over the scope's parameters; the rows it gives NONE for are passed over.
       {[](const Ledger& l) { return Sum(If(Gt(l.amounts(), Int(0)), l.amounts())); }, "3.5"},
       {[](const Ledger& l) { return SeriesToText(If(Gt(l.amounts(), Int(0)), l.names())); }, "ac"},
+      // A text that is no number adds nothing, first or later.
+      {[](const Ledger& l) { return Sum(If(Eq(l.names(), Text("a")), Text("x"), l.amounts())); }, ".75"},
+      {[](const Ledger& l) { return Sum(If(Eq(l.names(), Text("c")), Text("x"), l.amounts())); }, ".25"},
       {[](const Ledger& l) { return Count(If(Lt(l.days(), l.days()), l.names())); }, "0"},
       // Nothing to reduce: the counts and the sum are 0, the others NONE, and NONE writes nothing.
       {[](const Ledger& l) { return Sum(If(Eq(l.names(), Text("z")), l.amounts())); }, "0"},
