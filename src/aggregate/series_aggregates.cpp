@@ -81,6 +81,8 @@ class Reduction {
   bool counts() const { return aggregate_ == Aggregate::Count || aggregate_ == Aggregate::CountAbs; }
   bool isText() const { return aggregate_ == Aggregate::Text || aggregate_ == Aggregate::NamedText; }
   bool started() const { return started_; }
+  // Whether a text has been begun.
+  bool joined() const { return join_.has_value(); }
 
   // The first member of a walk over rule parameters, whatever it is.
   void BeginWith(Value first) {
@@ -365,10 +367,25 @@ class CursorWalk {
       is_.rules.lpRule = after;
     }
     if (is_.failed()) return {};
-    return reduction_.Finish(NamedSet());
+    const std::optional<CharSet> named = NamedSet();
+    if (range_ && !reduction_.joined()) {
+      // One range of the card, never copied.
+      Value text = RangeData();
+      if (named) text->charset = *named;
+      return text;
+    }
+    FlushRange();
+    return reduction_.Finish(named);
   }
 
  private:
+  struct Range {
+    DS* ds;
+    uint32_t offset;
+    uint64_t end;
+    CharSet set;
+  };
+
   // False when the walk must end.
   bool Take(DS& ds, DIADDR address) {
     if (!progress_.Step()) return false;
@@ -379,7 +396,7 @@ class CursorWalk {
     if (!valid || reduction_.counts()) return true;
     const TypeId type = item->wType;
     if (reduction_.isText()) {
-      reduction_.FoldOccurrence(RawData(ds, address, *item), SetOfType(type));
+      TakeText(ds, address, *item);
       return true;
     }
     Value member = OperandOfItem(is_, ds, address);
@@ -389,6 +406,52 @@ class CursorWalk {
     if (reading_ == Reading::AsTyped && member->isNumeric()) MakeOperandMP(is_, *member);
     reduction_.FoldOccurrence(std::move(member), SetOfType(type));
     return true;
+  }
+
+  // Occurrences that follow one another directly in the card are taken as one range of its data, until the
+  // first that does not: the range is then copied and joined with the rest.
+  void TakeText(DS& ds, DIADDR address, const DI& item) {
+    if (item.dwLength == 0) return;
+    const CharSet set = MemberSet(item.wType);
+    const bool plain = !item.hasActualContent();
+    if (!reduction_.joined() && plain) {
+      if (!range_) {
+        range_ = Range{&ds, item.dwOffset, item.end(), set};
+        return;
+      }
+      if (range_->ds == &ds && range_->set == set && range_->end == item.dwOffset) {
+        range_->end = item.end();
+        return;
+      }
+    }
+    FlushRange();
+    reduction_.FoldOccurrence(RawData(ds, address, item), set);
+  }
+
+  void FlushRange() {
+    if (!range_) return;
+    reduction_.FoldOccurrence(RangeData(), range_->set);
+    range_.reset();
+  }
+
+  // The range as a text, its bytes read on use.
+  Value RangeData() const {
+    Value data = is_.GetOperand();
+    data->wf = range_->ds;
+    data->offset = range_->offset;
+    data->length = static_cast<uint32_t>(range_->end - range_->offset);
+    data->form = Form::Text;
+    data->flags = {OperandFlag::FromCard, OperandFlag::Value};
+    data->itemClass = ItemClass::Text;
+    data->charset = range_->set;
+    return data;
+  }
+
+  // The text of an item is in its type's set. The data of a group is in the map's for CSERIESTOTEXT; for
+  // SERIESTOTEXT it takes the group's set.
+  CharSet MemberSet(TypeId type) const {
+    if (!is_.type(type).isItem() && args_.opcode() == Opcode::CSERIESTOTEXT) return is_.map().mapCharset;
+    return SetOfType(type);
   }
 
   // An occurrence's data as they stand, its actual content where it has one.
@@ -402,7 +465,7 @@ class CursorWalk {
     data->flags = OperandFlag::FromCard;
     is_.GetDataPtr(*data);
     data->flags.Set(OperandFlag::Value);
-    data->charset = is_.type(item.wType).isItem() ? SetOfType(item.wType) : is_.map().mapCharset;
+    data->charset = MemberSet(item.wType);
     return data;
   }
 
@@ -418,6 +481,7 @@ class CursorWalk {
   Reduction reduction_;
   Reading reading_ = Reading::AsTyped;
   ProgressSteps progress_{is_};
+  std::optional<Range> range_;
 };
 
 }  // namespace

@@ -113,6 +113,32 @@ TEST(AggregatesInComponentRules, EmptyAndAllInvalidSeries) {
   }
 }
 
+// Items that follow one another in the card are joined as one range of it; those after a gap are copied.
+TEST(AggregatesInComponentRules, JoinsAdjacentAndSeparateItems) {
+  const struct {
+    const char* data;
+    const char* joined;
+    bool holds;
+  } cases[] = {
+      {"k,aabbcc,m", "aabbcc", true},  {"k,aabb:cc,m", "aabbcc", true}, {"k,aa:bb:cc,m", "aabbcc", true},
+      {"k,aa:bbcc,m", "aabbcc", true}, {"k,aabb:cc,m", "aabb", false},  {"k,aa:bbcc,m", "aacc", false},
+  };
+  for (const Op op : {Op::SERIESTOTEXT, Op::CSERIESTOTEXT}) {
+    for (const auto& c : cases) {
+      Map map;
+      const Item code = map.TextItem("Code");
+      const Item two = map.TextItem("Two").Size(2);
+      const Group pairs = map.Sequence("Pairs", {Many(two)});
+      const Group groups = map.Delimited("Groups", ":", {Many(pairs)});
+      const Item mark = map.TextItem("Mark");
+      const Expr joined = op == Op::SERIESTOTEXT ? Call(op, Ref(groups)[pairs][two])
+                                                 : Call(op, Ref(groups)[pairs][two], Text("US-ASCII"));
+      map.Input("In", map.Delimited("Row", ",", {code, groups, One(mark).Where(Eq(joined, Text(c.joined)))}));
+      EXPECT_EQ(RuleHolds(ValidateCard(map, c.data)), c.holds) << c.data << " " << c.joined;
+    }
+  }
+}
+
 // Many values on small work-file pages.
 TEST(AggregatesInComponentRules, SeriesOverManyPages) {
   std::string values;
