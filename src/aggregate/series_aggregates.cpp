@@ -268,7 +268,10 @@ class ParameterWalk {
     Value first = args_.NextOrNothing();
     if (is_.failed()) return {};
     SeriesResult* result = fromResult_ ? OwnResult() : nullptr;
-    if (!first || (fromResult_ && (!result || first->isNone()))) return reduction_.Empty(NamedSet());
+    if (!first || (fromResult_ && (!result || first->isNone()))) {
+      DropResult();
+      return reduction_.Empty(NamedSet());
+    }
     if (result && reduction_.counts()) return CountOf(*result);
     reduction_.BeginWith(std::move(first));
     ProgressSteps progress(is_);
@@ -277,6 +280,7 @@ class ParameterWalk {
       reduction_.Fold(std::move(member));
     }
     if (is_.failed()) return {};
+    DropResult();
     return reduction_.Finish(NamedSet());
   }
 
@@ -291,9 +295,13 @@ class ParameterWalk {
   Value CountOf(SeriesResult& result) {
     Value count = is_.GetOperand();
     count->SetInteger(result.count);
-    result.nextIndex = result.count;
-    is_.rules.lpSeriesResults.pop_back();
+    DropResult();
     return count;
+  }
+
+  // The series result lives for this evaluation only: the next one makes it anew.
+  void DropResult() {
+    if (fromResult_ && OwnResult()) is_.rules.lpSeriesResults.pop_back();
   }
 
   Value NextMember() {
