@@ -29,7 +29,6 @@ namespace {
 
 Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
-Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
