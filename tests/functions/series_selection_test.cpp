@@ -1,6 +1,9 @@
 // EXTRACT, LOOKUP, UNIQUE, REJECT, SORTUP and SORTDOWN in the rules of output objects, run through the C
 // interface: each rule gives the words of a row, one for each object that the function hands out.
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,107 @@ TEST(SeriesSelection, OverNumbersAndInvalidMembers) {
           {[](const Expr& v) { return Unique(v); }, "3,x,3,y", "3", NEX_INPUT_INVALID},
           {[](const Expr& v) { return Extract(v, Gt(v, Int(0))); }, "3,x,1", "3,1", NEX_INPUT_INVALID},
       });
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+TEST(SeriesSelection, OverDatesAndInvalidMembers) {
+  ExpectRows(
+      [](Map& map) {
+        return map.DateItem("Day", {date::DD, ".", date::MM, ".", date::CCYY});
+      },
+      {
+          // Dates sort by the days they name, not by their texts.
+          {[](const Expr& v) { return SortUp(v); }, "02.01.2020,31.12.2019,15.06.2019",
+           "15.06.2019,31.12.2019,02.01.2020"},
+          {[](const Expr& v) { return SortDown(v); }, "15.06.2019,02.01.2020,31.12.2019",
+           "02.01.2020,31.12.2019,15.06.2019"},
+          {[](const Expr& v) { return Unique(v); }, "02.01.2020,31.12.2019,02.01.2020",
+           "02.01.2020,31.12.2019"},
+          {[](const Expr& v) { return Reject(v); }, "02.01.2020,31.13.2019,x", "31.13.2019,x",
+           NEX_INPUT_INVALID},
+      });
+}
+
+// Conditions that read another component of the same group, at each occurrence of the group.
+TEST(SeriesSelection, ConditionsOnOtherComponents) {
+  const struct {
+    Expr (*rule)(const Path& pair, const Item& key, const Item& tag);
+    const char* output;
+  } cases[] = {
+      {[](const Path& p, const Item& k, const Item& t) { return Extract(p[t], Gt(p[k], Text("b"))); }, "1,2"},
+      {[](const Path& p, const Item& k, const Item& t) { return Lookup(p[k], Eq(p[t], Text("3"))); }, "a"},
+      {[](const Path& p, const Item& k, const Item&) { return Extract(SortUp(p[k]), Ne(p[k], Text("c"))); },
+       "a,b,d"},
+      {[](const Path& p, const Item& k, const Item& t) {
+         return SortDown(Extract(p[k], Ne(p[t], Text("2"))));
+       },
+       "c,b,a"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item key = map.TextItem("Key");
+    const Item tag = map.TextItem("Tag");
+    const Group pair = map.Delimited("Pair", ":", {key, tag});
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(pair)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[pair], key, tag)}});
+    const RunResult result = RunMap(map, {"c:1,d:2,a:3,b:4"});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.output(), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// Members on many pages of the work file, in an order that a pseudo-random walk gives.
+TEST(SeriesSelection, OverManyPages) {
+  std::vector<std::string> values;
+  uint32_t seed = 7;
+  for (int i = 0; i < 600; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    values.push_back("v" + std::to_string(seed >> 16 & 0x1FF));
+  }
+  const auto joined = [](const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : ",") + word;
+    return text;
+  };
+  std::vector<std::string> ascending = values;
+  std::sort(ascending.begin(), ascending.end());
+  std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+  std::vector<std::string> unique;
+  for (const std::string& value : values) {
+    if (std::find(unique.begin(), unique.end(), value) == unique.end()) unique.push_back(value);
+  }
+  std::vector<std::string> above;
+  std::copy_if(values.begin(), values.end(), std::back_inserter(above),
+               [](const std::string& value) { return value > "v3"; });
+  std::vector<std::string> uniqueAbove;
+  std::copy_if(unique.begin(), unique.end(), std::back_inserter(uniqueAbove),
+               [](const std::string& value) { return value > "v3"; });
+  const std::string input = joined(values);
+  const std::string up = joined(ascending), down = joined(descending), once = joined(unique),
+                    filtered = joined(above), onceFiltered = joined(uniqueAbove);
+  ExpectRows(
+      TextValue,
+      {
+          {[](const Expr& v) { return SortUp(v); }, input.c_str(), up.c_str()},
+          {[](const Expr& v) { return SortDown(v); }, input.c_str(), down.c_str()},
+          {[](const Expr& v) { return Unique(v); }, input.c_str(), once.c_str()},
+          {[](const Expr& v) { return Extract(v, Gt(v, Text("v3"))); }, input.c_str(), filtered.c_str()},
+          {[](const Expr& v) { return Extract(Unique(v), Gt(v, Text("v3"))); }, input.c_str(),
+           onceFiltered.c_str()},
+      },
+      {.pageSize = 256});
 }
 
 }  // namespace
