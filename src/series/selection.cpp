@@ -5,6 +5,7 @@
 
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
+#include "series/held_values.h"
 #include "series/probe_index.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
@@ -245,10 +246,9 @@ class Selector {
           going = false;
           return Probe::Stop;
         }
-        Value kept = ValueOf(is_, selection_, candidates_[entry]);
-        if (!kept) return Probe::Down;
+        held_.Restore(is_, entry, *kept_);
         if (unique_) {
-          switch (DoCompare(is_, value, *kept)) {
+          switch (DoCompare(is_, value, *kept_)) {
             case Order::Greater:
               return Probe::Up;
             case Order::Equal:
@@ -257,7 +257,7 @@ class Selector {
               return Probe::Down;
           }
         }
-        switch (DoCompare(is_, *kept, value)) {
+        switch (DoCompare(is_, *kept_, value)) {
           case Order::Equal:
             metEqual = true;
             return Probe::Up;
@@ -268,6 +268,7 @@ class Selector {
         }
       };
       candidates_.push_back(object);
+      held_.Hold(is_, value);
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
       if (unique_ && inserted) selection_.objects.push_back(object);
@@ -289,6 +290,8 @@ class Selector {
     const bool unique_;
     const bool up_;
     std::vector<DIADDR> candidates_;
+    HeldValues held_;                // the value of each candidate
+    Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
     ProbeIndex index_;
   };
 
