@@ -33,7 +33,6 @@ Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
 Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
 Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
