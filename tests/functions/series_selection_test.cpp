@@ -197,3 +197,33 @@ TEST(SeriesSelection, OverManyPages) {
 
 }  // namespace
 }  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// In a component rule, the selection runs over the occurrences recorded so far in the card.
+TEST(SeriesSelection, InComponentRules) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    const char* mark;
+    bool holds;
+  } cases[] = {
+      {[](const Expr& v) { return Lookup(v, Gt(v, Text("b"))); }, "c", true},
+      {[](const Expr& v) { return Lookup(v, Gt(v, Text("b"))); }, "d", false},
+      {[](const Expr& v) { return Lookup(SortUp(v), Gt(v, Text("a"))); }, "b", true},
+      {[](const Expr& v) { return Lookup(SortDown(v), Gt(v, Text("a"))); }, "d", true},
+      {[](const Expr& v) { return Lookup(Unique(v), Gt(v, Text("z"))); }, "a", false},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Item mark = map.TextItem("Mark");
+    const Group values = map.Delimited("Values", ",", {Many(value)});
+    map.Input("In", map.Delimited("Row", ";", {values, One(mark).Where(BindAbs(Eq(Ref(mark), c.rule(Ref(values)[value]))))}));
+    const RunResult result = RunMap(map, {std::string("a,c,d,b;") + c.mark});
+    EXPECT_EQ(result.code == NEX_OK, c.holds) << c.mark << " " << result.code;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
