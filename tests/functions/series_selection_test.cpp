@@ -219,9 +219,48 @@ TEST(SeriesSelection, InComponentRules) {
     const Item value = map.TextItem("Value");
     const Item mark = map.TextItem("Mark");
     const Group values = map.Delimited("Values", ",", {Many(value)});
-    map.Input("In", map.Delimited("Row", ";", {values, One(mark).Where(BindAbs(Eq(Ref(mark), c.rule(Ref(values)[value]))))}));
+    map.Input("In",
+              map.Delimited("Row", ";",
+                            {values, One(mark).Where(BindAbs(Eq(Ref(mark), c.rule(Ref(values)[value]))))}));
     const RunResult result = RunMap(map, {std::string("a,c,d,b;") + c.mark});
     EXPECT_EQ(result.code == NEX_OK, c.holds) << c.mark << " " << result.code;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// Binary members are handed out as the numbers they hold: integers with their signs, packed numbers with the
+// places of their type. A text item takes a number without its trailing zeros.
+TEST(SeriesSelection, OverBinaryNumbers) {
+  const struct {
+    Item (*item)(Map& map);
+    Expr (*rule)(const Expr& value);
+    std::string input;
+    const char* output;
+  } cases[] = {
+      {[](Map& m) { return m.IntegerItem("Count", 1); }, [](const Expr& v) { return SortUp(v); },
+       std::string("\x05\xFF\x02\x80", 4), "-128,-1,2,5"},
+      {[](Map& m) { return m.IntegerItem("Count", 2); },
+       [](const Expr& v) { return Extract(v, Lt(v, Int(0))); }, std::string("\x00\x05\xFF\xFE\x01\x00", 6),
+       "-2"},
+      {[](Map& m) { return m.PackedItem("Price", 4, 2); }, [](const Expr& v) { return SortDown(v); },
+       std::string("\x00\x00\x12\x3C\x00\x00\x05\x0D\x00\x01\x00\x0C", 12), "10,1.23,-.5"},
+      {[](Map& m) { return m.PackedItem("Price", 4, 2); }, [](const Expr& v) { return Unique(v); },
+       std::string("\x00\x00\x12\x3C\x00\x00\x12\x3C\x00\x00\x05\x0D", 12), "1.23,-.5"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = c.item(map);
+    const Card in = map.Input("In", map.Fixed("Row", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
+    const RunResult result = RunMap(map, {c.input});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output);
   }
 }
 
