@@ -29,12 +29,10 @@ namespace {
 }  // namespace
 
 Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
-Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
 Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
 Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
