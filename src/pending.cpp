@@ -1,5 +1,4 @@
 // What the engine calls but does not have yet. Each of these ends the run with an error.
-#include "aggregate/member.h"
 #include "build/emitter.h"
 #include "build/item_syntax.h"
 #include "build/item_writers.h"
@@ -66,7 +65,6 @@ Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
 Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool IsMemberOfExtract(IS& is, Operand&, RuleNode) { NotBuilt(is); }
 bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 

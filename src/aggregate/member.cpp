@@ -1,13 +1,14 @@
 // MEMBER (value, series): true when the value equals an occurrence of a path of types, an entry of a list
 // written in the rule, or a member of an EXTRACT. A value that counts as NONE is no member of anything, and
 // an empty member matches nothing but does not end the search.
-#include "aggregate/member.h"
+#include <utility>
 
 #include "aggregate/progress.h"
 #include "base/endian.h"
 #include "functions/literal_values.h"
 #include "functions/rule_functions.h"
 #include "mapfile/map_file.h"
+#include "series/selection.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 #include "validate/card_reader.h"
@@ -103,6 +104,21 @@ class ListSearch {
   CharSet set_;  // of the latest text entry that named one
 };
 
+// The objects that EXTRACT keeps, made for this test alone.
+bool MemberOfExtract(IS& is, Operand& value, RuleNode extract) {
+  const RuleNode after = std::exchange(is.rules.lpRule, extract.Inside());
+  const std::optional<Selection> selection = Select(is, extract);
+  is.rules.lpRule = after;
+  if (!selection || is.failed()) return false;
+  ProgressSteps progress(is);
+  for (const DIADDR object : selection->objects) {
+    if (!progress.Step()) return false;
+    const Value member = ValueOf(is, *selection, object);
+    if (member && !TreatLikeNone(*member) && DoCompare(is, value, *member) == Order::Equal) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TestMember(Arguments& args) {
@@ -125,7 +141,7 @@ bool TestMember(Arguments& args) {
       return ListSearch(is, series.payload()).Find(*value);
     case Opcode::EXTRACT:
       args.Skip();
-      return IsMemberOfExtract(is, *value, series);
+      return MemberOfExtract(is, *value, series);
     default:
       return false;
   }

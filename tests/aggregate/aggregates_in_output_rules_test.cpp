@@ -87,6 +87,41 @@ TEST(AggregatesInOutputRules, ReduceTheOccurrencesOfTheirScope) {
   }
 }
 
+// Over a series function the aggregate takes the members that the function hands out, and counts them
+// without taking them.
+TEST(AggregatesInOutputRules, OverSeriesFunctions) {
+  const struct {
+    Expr (*rule)(const Ledger&);
+    const char* output;
+  } cases[] = {
+      {[](const Ledger& l) { return Count(Extract(l.names(), Gt(l.amounts(), Int(0)))); }, "2"},
+      {[](const Ledger& l) { return CountAbs(Extract(l.names(), Gt(l.days(), l.days()))); }, "0"},
+      {[](const Ledger& l) { return Sum(Extract(l.amounts(), Lt(l.names(), Text("d")))); }, "3.5"},
+      {[](const Ledger& l) { return Sum(Extract(l.amounts(), Eq(l.names(), Text("z")))); }, "0"},
+      {[](const Ledger& l) { return Max(SortDown(l.amounts())); }, "2"},
+      {[](const Ledger& l) { return Min(Extract(l.days(), Ne(l.names(), Text("b")))); }, "2024-01-15"},
+      {[](const Ledger& l) { return SeriesToText(SortUp(l.names())); }, "abcd"},
+      {[](const Ledger& l) { return SeriesToText(SortDown(l.names())) + Text("!"); }, "dcba!"},
+      {[](const Ledger& l) { return Count(Unique(l.days())); }, "4"},
+      {[](const Ledger& l) { return Text("<") + Count(Unique(l.days())); }, "<4"},
+      {[](const Ledger& l) {
+         return If(Member(Text("c"), Extract(l.names(), Gt(l.amounts(), Int(1)))), Text("y"), Text("n"));
+       },
+       "y"},
+      {[](const Ledger& l) {
+         return If(Member(Text("a"), Extract(l.names(), Gt(l.amounts(), Int(2)))), Text("y"), Text("n"));
+       },
+       "n"},
+  };
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    Ledger l;
+    l.map.Output("Out", l.words, {{l.word, cases[index].rule(l)}});
+    const RunResult result = RunMap(l.map, {kLedger});
+    EXPECT_EQ(result.code, NEX_INPUT_INVALID) << index;
+    EXPECT_EQ(result.output(), cases[index].output) << index;
+  }
+}
+
 // The texts are joined in the set of the first: the others are converted into it, however long they get.
 TEST(AggregatesInOutputRules, JoinsTextsInTheSetOfTheFirst) {
   const std::string longName(300, 'n');
@@ -155,28 +190,33 @@ TEST(AggregatesInOutputRules, SeriesOverManyPages) {
 // the one being written. The totals are those Python's decimal gives for the same lines. The lines belong to
 // the scope of SUM alone: a path used in two series functions would belong to the rule.
 TEST(AggregatesInOutputRules, TotalsTheOrderLinesOfEachCustomer) {
-  Map map;
-  const Item id = map.TextItem("Id");
-  const Item customerName = map.TextItem("CustomerName");
-  const Group customer = map.Delimited("Customer", ";", {id, customerName}).Terminator("\n");
-  const Card customers = map.Input("Customers", map.Sequence("CustomerFile", {Many(customer)}));
-  const Item buyer = map.TextItem("Buyer");
-  const Item quantity = map.NumberItem("Quantity");
-  const Item price = map.NumberItem("Price");
-  const Group line = map.Delimited("Line", ";", {buyer, quantity, price}).Terminator("\n");
-  const Card lines = map.Input("Lines", map.Sequence("LineFile", {Many(line)}));
-  const Item total = map.TextItem("Total");
-  const Group report = map.Delimited("Report", "\n", {Many(total)});
-  const Expr mine = Eq(lines[line][buyer], customers[customer][id]);
-  const Expr amount = lines[line][quantity] * lines[line][price];
-  map.Output("Out", report,
-             {{total, customers[customer][customerName] + Text("=") + Call(Op::SUM, If(mine, amount))}});
-  const RunResult result = RunMap(
-      map, {"C1;Ames\nC2;Bose\nC3;Cruz\n", "C2;3;19.99\nC1;1;250.00\nC2;12;0.35\nC1;2;0.05\nC2;1;-5.00\n"});
-  EXPECT_EQ(result.code, NEX_OK);
-  // Decimal("250.00") + 2 * Decimal("0.05") is 250.10; 3 * Decimal("19.99") + 12 * Decimal("0.35") -
-  // Decimal("5.00") is 59.17.
-  EXPECT_EQ(result.output(), "Ames=250.1\nBose=59.17\nCruz=0");
+  // The amounts of the customer's lines by a condition on each, or the prices of the lines that EXTRACT
+  // keeps.
+  for (const bool extract : {false, true}) {
+    Map map;
+    const Item id = map.TextItem("Id");
+    const Item customerName = map.TextItem("CustomerName");
+    const Group customer = map.Delimited("Customer", ";", {id, customerName}).Terminator("\n");
+    const Card customers = map.Input("Customers", map.Sequence("CustomerFile", {Many(customer)}));
+    const Item buyer = map.TextItem("Buyer");
+    const Item quantity = map.NumberItem("Quantity");
+    const Item price = map.NumberItem("Price");
+    const Group line = map.Delimited("Line", ";", {buyer, quantity, price}).Terminator("\n");
+    const Card lines = map.Input("Lines", map.Sequence("LineFile", {Many(line)}));
+    const Item total = map.TextItem("Total");
+    const Group report = map.Delimited("Report", "\n", {Many(total)});
+    const Expr mine = Eq(lines[line][buyer], customers[customer][id]);
+    const Expr amount = lines[line][quantity] * lines[line][price];
+    const Expr sum = extract ? Sum(Extract(lines[line][price], mine)) : Sum(If(mine, amount));
+    map.Output("Out", report, {{total, customers[customer][customerName] + Text("=") + sum}});
+    const RunResult result = RunMap(
+        map, {"C1;Ames\nC2;Bose\nC3;Cruz\n", "C2;3;19.99\nC1;1;250.00\nC2;12;0.35\nC1;2;0.05\nC2;1;-5.00\n"});
+    EXPECT_EQ(result.code, NEX_OK) << extract;
+    // Decimal("250.00") + 2 * Decimal("0.05") is 250.10; 3 * Decimal("19.99") + 12 * Decimal("0.35") -
+    // Decimal("5.00") is 59.17. The prices: 250.00 + 0.05 is 250.05; 19.99 + 0.35 - 5.00 is 15.34.
+    EXPECT_EQ(result.output(),
+              extract ? "Ames=250.05\nBose=15.34\nCruz=0" : "Ames=250.1\nBose=59.17\nCruz=0");
+  }
 }
 
 }  // namespace
