@@ -368,11 +368,6 @@ class CursorWalk {
           if (!Take(*is_.lpCurDS, address)) break;
         }
       }
-    } else if (argument.opcode() == Opcode::UNIQUE) {
-      // UNIQUE is counted by the list that it builds.
-      const RuleNode after = std::exchange(is_.rules.lpRule, argument);
-      const Value unique = FindOperand(is_);
-      is_.rules.lpRule = after;
     }
     if (is_.failed()) return {};
     const std::optional<CharSet> named = NamedSet();
@@ -496,7 +491,9 @@ class CursorWalk {
 
 Value EvaluateSeriesFunc(Arguments& args) {
   const Aggregate aggregate = AggregateOf(args.opcode());
-  if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound))
+  // A series function hands out its members in any rule.
+  if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound) ||
+      IsSeriesResult(args.Peek().opcode()))
     return ParameterWalk(args, aggregate).Run();
   return CursorWalk(args, aggregate).Run();
 }

@@ -139,6 +139,32 @@ TEST(AggregatesInComponentRules, JoinsAdjacentAndSeparateItems) {
   }
 }
 
+// A component rule bound to its rule parameters ranges over them as an output rule does, and takes the
+// members of series functions.
+TEST(AggregatesInComponentRules, BoundToRuleParameters) {
+  const struct {
+    Expr (*aggregate)(const Path& values);
+    Expr expected;
+    bool holds;
+  } cases[] = {
+      {[](const Path& v) { return Count(v); }, Int(4), true},
+      {[](const Path& v) { return Sum(v); }, Decimal("8.5"), true},
+      {[](const Path& v) { return Count(Call(Op::UNIQUE, v)); }, Int(3), true},
+      {[](const Path& v) { return Count(Call(Op::UNIQUE, v)); }, Int(4), false},
+      {[](const Path& v) { return Sum(Call(Op::EXTRACT, v, Gt(v, Int(2)))); }, Int(5), true},
+      {[](const Path& v) { return Call(Op::MAX_OP, Call(Op::SORTUP, v)); }, Int(5), true},
+  };
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Item mark = map.TextItem("Mark");
+    const Group values = map.Delimited("Values", ":", {Many(value)});
+    const Expr rule = BindAbs(Eq(cases[index].aggregate(Ref(values)[value]), cases[index].expected));
+    map.Input("In", map.Delimited("Row", ",", {values, One(mark).Where(rule)}));
+    EXPECT_EQ(RuleHolds(ValidateCard(map, "1.5:5:1.5:0.5,m")), cases[index].holds) << index;
+  }
+}
+
 // Many values on small work-file pages.
 TEST(AggregatesInComponentRules, SeriesOverManyPages) {
   std::string values;
