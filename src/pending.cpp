@@ -27,13 +27,10 @@ namespace {
 
 }  // namespace
 
-Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
-Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
 Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
 Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
@@ -52,7 +49,6 @@ Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool TestMember(Arguments& args) { NotBuilt(args.is); }
 bool IsPresent(Arguments& args) { NotBuilt(args.is); }
 bool TestBit(Arguments& args) { NotBuilt(args.is); }
 

@@ -80,6 +80,10 @@ struct SeriesResult {
   uint32_t mark = 0;       // the next index when the block last began to move
   uint32_t count = 0;
   std::vector<Value> members;
+  // Of the selection functions, which hand out objects of a card, putting a parameter on each.
+  uint16_t card = 0;
+  uint16_t rp = 0;
+  std::vector<DIADDR> objects;
   Value clone;  // CLONE's copy, which it holds in place of members
 };
 
