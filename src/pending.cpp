@@ -52,9 +52,6 @@ Value WordOp(Arguments& args) { NotBuilt(args.is); }
 Value GetPartitionName(Arguments& args) { NotBuilt(args.is); }
 Value Package(Arguments& args) { NotBuilt(args.is); }
 Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
-Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
-Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
-Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
 Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
 Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
 Value FromDateTime(Arguments& args) { NotBuilt(args.is); }
