@@ -48,7 +48,6 @@ Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
 Value Squeeze(Arguments& args) { NotBuilt(args.is); }
 Value Substitute(Arguments& args) { NotBuilt(args.is); }
 Value CountString(Arguments& args) { NotBuilt(args.is); }
-Value GetPartitionName(Arguments& args) { NotBuilt(args.is); }
 Value Package(Arguments& args) { NotBuilt(args.is); }
 Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
 Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
