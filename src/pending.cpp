@@ -16,6 +16,7 @@
 #include "mapping/syntax_instructions.h"
 #include "mapping/syntax_writers.h"
 #include "textfn/number_text.h"
+#include "textfn/packaging.h"
 #include "textfn/text_functions.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
@@ -48,7 +49,6 @@ Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
 Value Squeeze(Arguments& args) { NotBuilt(args.is); }
 Value Substitute(Arguments& args) { NotBuilt(args.is); }
 Value CountString(Arguments& args) { NotBuilt(args.is); }
-Value Package(Arguments& args) { NotBuilt(args.is); }
 Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
 Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
 Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
@@ -72,6 +72,7 @@ void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
+MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
