@@ -102,9 +102,11 @@ Value DateToNumber(Arguments& args) {
   } else {
     dt = date->date();
   }
-  const bool known = dt.month >= 1 && dt.month <= 12 && dt.day <= DaysInMonth(dt.month, IsLeapYear(dt.year));
+  // A record without a month in range, which no date has, is no date either.
+  const bool known = dt.year < kFirstYear || (dt.month >= 1 && dt.month <= 12);
   if (!known) return None(std::move(date));
   date->SetInteger(DayNumberOf(dt.year, dt.month, dt.day));
+  date->flags = {OperandFlag::Inline, OperandFlag::Numeric, OperandFlag::Value};
   date->format = 0;
   const bool number = date->itemClass.Has(ItemClass::Number);
   date->itemClass = number ? Flags<ItemClass>{ItemClass::Number} : Flags<ItemClass>{};

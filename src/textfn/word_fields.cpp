@@ -187,7 +187,7 @@ class WordCut {
 Value WordOp(Arguments& args) {
   IS& is = args.is;
   Value text = ReadText(args);
-  if (text.IsNone()) return None(std::move(text));
+  if (text.IsNone()) return Unchanged(std::move(text));
   const ByteView bytes = is.GetDataPtr(*text);
   const CharSet set = WorkingSet(is, *text, NativeId::Kept);
 

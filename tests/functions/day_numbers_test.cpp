@@ -55,6 +55,8 @@ TEST_F(DayNumberRule, NoneAndTheEdges) {
       {NumberToDate(Int(2147483647)), kNone},
       {Digits(DateToNumber(TextToDate(Text("18641231")))), "0"},
       {DateToNumber(Text("18650101")), kNone},
+      // A time has no year, and so lies before 1865.
+      {Digits(DateToNumber(Call(Op::TEXTTOTIME, Text("1230")))), "0"},
       {DateToNumber(Int(5)), kNone},
       {DateToNumber(mapbuilder::None()), kNone},
   });

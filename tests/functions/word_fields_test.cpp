@@ -150,6 +150,22 @@ TEST_F(WordRule, SeparatorsOnlyAtCharacters) {
   }
 }
 
+// UTF-16 whose byte order a mark names: the separator follows that order, and a field from inside the text
+// gets a mark of its own.
+TEST_F(WordRule, MarkedUtf16) {
+  const std::string text = Hex("FF FE 61 00 2C 00 62 00");
+  const struct {
+    int n;
+    std::string field;
+  } cases[] = {{1, Hex("FF FE 61 00")}, {2, Hex("FF FE 62 00")}, {-1, Hex("FF FE 62 00")}, {3, kNone}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        Shown(Evaluate(Word(Text(text, Charset::IcuUtf16), Text(",", Charset::Ascii), Int(c.n)), kOwnSets)),
+        c.field)
+        << c.n;
+  }
+}
+
 // A QEL field cut out of a double-byte run gets the shifts that it needs to stand alone.
 TEST_F(WordRule, QelFieldsStandAlone) {
   // SO, three double-byte letters divided by the double-byte comma 42 6B, SI.
