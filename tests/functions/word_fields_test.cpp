@@ -91,6 +91,22 @@ TEST_F(WordRule, FieldKeepsItsOffset) {
   }
 }
 
+// Fields of the objects of an input card, in an output card; an object's field keeps its place in the card.
+TEST(WordOnCards, FieldsOfObjects) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {Many(value)}));
+  const Item word = map.TextItem("Word");
+  const Item place = map.NumberItem("Place");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Word(in[value], Text(":"), Int(-1))}});
+  map.Output("Places", map.Delimited("Offsets", ",", {Many(place)}),
+             {{place, Call(Op::OFFSET_OP, Word(in[value], Text(":"), Int(2)))}});
+  const test::RunResult result = test::RunMap(map, {"a:b;cc:dd:e;f"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), "b,e,f");
+  EXPECT_EQ(result.output(1), "2,7");
+}
+
 // A set as a rule names it and as iconv writes it.
 struct SetCase {
   Charset set;
