@@ -55,6 +55,11 @@ TEST(Package, ObjectsWithTheirOwnSyntax) {
        "#  a;#b;", "#a;,#b;"},
       // A number comes out as its type writes it.
       {"number", [](Map& m) { return m.NumberItem("E").Terminator(";"); }, "-012.50;7;", "-12.5;,7;"},
+      {"date",
+       [](Map& m) {
+         return m.DateItem("E", {date::CCYY, "-", date::MM, "-", date::DD}).Initiator("@").Terminator(";");
+       },
+       "@2024-02-29;@1900-03-01;", "@2024-02-29;,@1900-03-01;"},
   };
   for (const PackageCase& c : cases) {
     Map map;
