@@ -27,6 +27,16 @@ bool HasSerializerMarkup(uint16_t docType) {
   return docType == 3 || docType == 4 || docType == 14 || docType == 259 || docType == 260;
 }
 
+// Whether QEL bytes, read from single bytes on, end inside a double-byte run.
+bool EndsInDoubleBytes(ByteView bytes) {
+  bool doubleByte = false;
+  for (const uint8_t byte : bytes) {
+    if (byte == kShiftOut) doubleByte = true;
+    if (byte == kShiftIn) doubleByte = false;
+  }
+  return doubleByte;
+}
+
 // The type whose syntax surrounds the object: that of the partition as which it was recognised, which is
 // recorded just before it.
 TypeId SyntaxTypeOf(const IS& is, ItemRef item) {
@@ -189,6 +199,10 @@ class Packaging {
     text.Reserve(initiator.size() + data.size() + terminator.size());
     text.Append(initiator);
     text.Append(data);
+    // A card may end a double-byte run with the shift in that its terminator was matched with.
+    if (syntaxSet_ == CharSet::QEL && EndsInDoubleBytes(text.view()) &&
+        (terminator.empty() || terminator.front() != kShiftIn))
+      text.Append(kShiftIn);
     text.Append(terminator);
     object_.offset -= std::min<uint32_t>(object_.offset, static_cast<uint32_t>(initiator.size()));
     object_.Own(std::move(text));

@@ -22,7 +22,6 @@ Expr CPackage(const Expr& object, const Expr& set) { return Call(Op::CPACKAGE, o
 test::RunResult Words(
     Map& map, const Card& in, Type entry, const std::string& data,
     const std::function<Expr(Expr)>& rule = [](Expr object) { return Package(object); }) {
-  (void)in;
   const Item word = map.TextItem("Word");
   map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule(in[entry])}});
   return test::RunMap(map, {data});
@@ -81,6 +80,22 @@ TEST(Package, PartitionsLendTheirSyntax) {
   const test::RunResult result = Words(map, in, note, "#pa;#ub;#pc;");
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "#pa;,#ub;,#pc;");
+}
+
+// In QEL a shift back to single bytes at the end of the initiator and the shift out at the start of the data
+// cancel out when the two are joined, and the run ends before the terminator: C1 0E 42 81 42 82 0F 5E, not
+// C1 0E 42 81 0F 0E 42 82 0F 5E.
+TEST(Package, QelJoinsShiftsAcrossTheInitiator) {
+  Map map;
+  const Item entry = map.TextItem("E")
+                         .In(Charset::Qel)
+                         .Initiator(Literal(Hex("C1 0E 42 81 0F")) + OptionalWhiteSpace())
+                         .Terminator(Hex("5E"));
+  const Card in = map.Input("In", map.Sequence("File", {Many(entry)}));
+  const test::RunResult result = Words(map, in, entry, Hex("C1 0E 42 81 0F 0E 42 82 0F 5E"),
+                                       [](Expr object) { return Size(Package(object)); });
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "8");
 }
 
 // CPACKAGE names the set of the bytes, and converts nothing.
