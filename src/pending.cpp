@@ -16,6 +16,7 @@
 #include "mapping/syntax_instructions.h"
 #include "mapping/syntax_writers.h"
 #include "textfn/number_text.h"
+#include "textfn/packaging.h"
 #include "textfn/text_functions.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
@@ -40,12 +41,6 @@ Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value Clone(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
-Value WordOp(Arguments& args) { NotBuilt(args.is); }
-Value GetPartitionName(Arguments& args) { NotBuilt(args.is); }
-Value Package(Arguments& args) { NotBuilt(args.is); }
-Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
-Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
-Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
 
 bool IsNumber(Arguments& args) { NotBuilt(args.is); }
@@ -57,6 +52,7 @@ void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
+MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 

@@ -36,6 +36,10 @@ Value ProperCase(Arguments& args);
 Value TextFunction(Arguments& args);  // SQUEEZE TRIMLEFT FILLLEFT WORD REFORMAT BASE64TOTEXT and the like
 Value BidiFunction(Arguments& args);  // SETLOGICALORDER ... SETTEXTSHAPINGOFF, NORMWS
 
+// The type that the path of a TYPE_NAME designates: the last type, before any marker. A path of one word
+// names a card while output is built or a rule is bound, and then gives the card's root type.
+TypeId TypeOfPath(IS& is, ByteView path);
+
 // Conditions.
 bool IsNumber(Arguments& args);
 bool IsUpLowMix(Arguments& args);  // ISALPHA ISLOWER ISUPPER
