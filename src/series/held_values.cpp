@@ -20,7 +20,7 @@ uint32_t HeldValues::Hold(IS& is, Operand& value) {
   return static_cast<uint32_t>(held_.size() - 1);
 }
 
-void HeldValues::Restore(IS& is, uint32_t number, Operand& into) const {
+void HeldValues::Restore(uint32_t number, Operand& into) const {
   const Held& held = held_[number];
   const ByteView bytes(bytes_.data() + held.start, held.size);
   into.Clear();
@@ -35,7 +35,7 @@ void HeldValues::Restore(IS& is, uint32_t number, Operand& into) const {
       into.SetInline(bytes);
       break;
     case Holding::Bytes:
-      into.Own(Buffer(is.pool, bytes));
+      into.Borrow(bytes);
       break;
   }
   // The attributes as they were, but for how the bytes are held now.

@@ -14,8 +14,9 @@ class HeldValues {
  public:
   // Keeps a copy of the value, and returns its number, counted from 0 in the order of holding.
   uint32_t Hold(IS& is, Operand& value);
-  // Makes `into`, which it clears first, equal to the held value.
-  void Restore(IS& is, uint32_t number, Operand& into) const;
+  // Makes `into`, which it clears first, equal to the held value. It borrows the held bytes: clear it
+  // before the next Hold.
+  void Restore(uint32_t number, Operand& into) const;
 
  private:
   enum class Holding : uint8_t { Bytes, Inline, Number };

@@ -246,7 +246,7 @@ class Selector {
           going = false;
           return Probe::Stop;
         }
-        held_.Restore(is_, entry, *kept_);
+        held_.Restore(entry, *kept_);
         if (unique_) {
           switch (DoCompare(is_, value, *kept_)) {
             case Order::Greater:

@@ -110,7 +110,7 @@ class SeriesSearch {
     size_t index = step - 1;
     Value key = is_.GetOperand();
     for (;;) {
-      keys_.Restore(is_, members[index].key, *key);
+      keys_.Restore(members[index].key, *key);
       StandOn(r, members[index].object);
       Value value = Evaluate(value_);
       if (!value) value = is_.NewNone();

@@ -266,3 +266,36 @@ TEST(SeriesSelection, OverBinaryNumbers) {
 
 }  // namespace
 }  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// A condition over a second series selects an object once, where the walk over both first met it: the
+// parameters of the first card step fastest.
+TEST(SeriesSelection, ConditionOverASecondSeries) {
+  const struct {
+    const char* values;
+    const char* wanted;
+    const char* output;
+  } cases[] = {
+      {"a,b,c", "c,a,c", "c,a"},
+      {"a,b,c,b", "b,z", "b,b"},
+      {"a,b", "z", ""},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Item want = map.TextItem("Want");
+    const Card wanted = map.Input("Wanted", map.Delimited("Wants", ",", {Many(want)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, Extract(in[value], Eq(in[value], wanted[want]))}});
+    const RunResult result = RunMap(map, {c.values, c.wanted});
+    EXPECT_EQ(result.code, NEX_OK) << c.output;
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output) << c.values << " / " << c.wanted;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
