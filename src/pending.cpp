@@ -36,7 +36,6 @@ Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
-Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
 Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
 Value SetBit(Arguments& args) { NotBuilt(args.is); }
 Value Choose(Arguments& args) { NotBuilt(args.is); }
