@@ -36,8 +36,6 @@ Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
-Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
-Value SetBit(Arguments& args) { NotBuilt(args.is); }
 Value Choose(Arguments& args) { NotBuilt(args.is); }
 Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value Clone(Arguments& args) { NotBuilt(args.is); }
@@ -66,10 +64,7 @@ Value TextToBase64(Arguments& args) { NotBuilt(args.is); }
 Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
 Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
 
-bool IsNumber(Arguments& args) { NotBuilt(args.is); }
 bool TestMember(Arguments& args) { NotBuilt(args.is); }
-bool IsPresent(Arguments& args) { NotBuilt(args.is); }
-bool TestBit(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
