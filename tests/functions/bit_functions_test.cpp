@@ -12,7 +12,7 @@ namespace {
 
 using namespace mapbuilder;
 
-std::string Hex(const std::string& bytes) {
+std::string ShownHex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
   for (const unsigned char byte : bytes) {
@@ -74,7 +74,7 @@ TEST(BitFunctions, SetAndClearBitsCountedFromTheLastByte) {
   for (const auto& c : cases) {
     const RunResult result = RunRule(c.rule);
     EXPECT_EQ(result.code, NEX_OK) << c.bytes;
-    EXPECT_EQ(Hex(result.output()), c.bytes);
+    EXPECT_EQ(ShownHex(result.output()), c.bytes);
   }
 }
 
@@ -92,7 +92,7 @@ TEST(BitFunctions, NumbersAreTheirStoredIntegers) {
   for (const auto& c : cases) {
     const RunResult result = RunRule(c.rule, true);
     EXPECT_EQ(result.code, NEX_OK) << c.bytes;
-    EXPECT_EQ(Hex(result.output()), c.bytes);
+    EXPECT_EQ(ShownHex(result.output()), c.bytes);
   }
 }
 
@@ -136,18 +136,18 @@ TEST(BitFunctions, ReverseBytes) {
       {[](const Fields& f) { return Call(Op::REVERSEBYTE, f.text); }, "43 42 41"},
       {[](const Fields& f) { return Call(Op::REVERSEBYTE, f.two); }, "02 01"},
       {[](const Fields& f) { return Call(Op::REVERSEBYTE, f.two) + f.two; }, "02 01 01 02"},
-      {[](const Fields&) { return Call(Op::REVERSEBYTE, Text("ABCDEFGHIJKL")); }, Hex("LKJIHGFEDCBA")},
+      {[](const Fields&) { return Call(Op::REVERSEBYTE, Text("ABCDEFGHIJKL")); }, ShownHex("LKJIHGFEDCBA")},
       {[](const Fields&) { return Call(Op::REVERSEBYTE, Int(120)); }, "30 32 31"},
       {[](const Fields&) { return Call(Op::REVERSEBYTE, Text("")); }, ""},
   };
   for (const auto& c : cases) {
     const RunResult result = RunRule(c.rule);
     EXPECT_EQ(result.code, NEX_OK) << c.bytes;
-    EXPECT_EQ(Hex(result.output()), c.bytes);
+    EXPECT_EQ(ShownHex(result.output()), c.bytes);
   }
   const RunResult word = RunRule([](const Fields& f) { return Call(Op::REVERSEBYTE, f.word); }, true,
                              std::string("\x40\x01\x02\x01\x02\x03\x04" "ABC", 10));
-  EXPECT_EQ(Hex(word.output()), "04 03 02 01");
+  EXPECT_EQ(ShownHex(word.output()), "04 03 02 01");
 }
 
 }  // namespace
