@@ -77,7 +77,8 @@ Value Fail(Arguments& args) {
   return None(std::move(text));
 }
 
-// The type that the path of a TYPE_NAME designates, for DEFAULT: the last type, before any marker.
+}  // namespace
+
 TypeId TypeOfPath(IS& is, ByteView path) {
   const size_t words = path.size() / 2;
   const auto word = [&](size_t index) { return LoadBE16(&path[2 * index]); };
@@ -97,6 +98,8 @@ TypeId TypeOfPath(IS& is, ByteView path) {
   }
   return word(last);
 }
+
+namespace {
 
 // DEFAULT (type name): the default value of the type, without evaluating the argument. No operand at all
 // when there is none.

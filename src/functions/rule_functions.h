@@ -61,6 +61,8 @@ bool UpdateSeriesRPs(IS& is, SeriesRPs& list);
 // rule parameters range over; true when it holds for all.
 bool EvaluateOverRuleParms(IS& is, RuleNode bindabs);
 
+// The type that the path of a TYPE_NAME designates: the last type, before any marker.
+TypeId TypeOfPath(IS& is, ByteView path);
 // The value of the object that a path names, while output cards are built or a component rule ranges over
 // rule parameters. No operand when there is none.
 Value SetUpOperand(IS& is, ByteView path);

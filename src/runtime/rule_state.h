@@ -83,6 +83,16 @@ struct SeriesResult {
   Value clone;  // CLONE's copy, which it holds in place of members
 };
 
+// Sampled positions among the occurrences that a path counts, which spare INDEX a count from the first
+// occurrence each time it is evaluated again further on. Mark k is the ((k + 1) * stride)-th occurrence.
+struct OccurrenceMarks {
+  bool absolute = false;  // invalid occurrences count too
+  std::vector<uint8_t> path;
+  DIADDR first;  // where the count began
+  uint32_t stride = 1;
+  std::vector<DIADDR> marks;
+};
+
 // Where a series function steps: the first parameter of its scope in each card.
 struct SeriesPair {
   uint16_t card = 0;
@@ -105,6 +115,7 @@ struct RuleState {
     openBase = 0;
     currentScope = 0;
     lpSeriesResults.clear();
+    lpIndexRecords.clear();
     lpOutCounts.assign(map.maps.size(), 0);
   }
   void BeginOutputCard() {}
@@ -127,6 +138,7 @@ struct RuleState {
   size_t openBase = 0;
   uint32_t currentScope = 0;
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
+  std::vector<OccurrenceMarks> lpIndexRecords;
   std::vector<uint32_t> lpOutCounts;          // by map: the values given since the rule was set up
 };
 
