@@ -35,7 +35,6 @@ Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value Search(Arguments& args) { NotBuilt(args.is); }
-Value Choose(Arguments& args) { NotBuilt(args.is); }
 Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }

@@ -41,7 +41,8 @@ void ToStoredInteger(IS& is, Operand& value) {
 std::optional<uint16_t> BitNumberOf(IS& is, Value number) {
   if (number.IsNone()) return std::nullopt;
   MakeOperandBinary(is, *number, BinaryWanted::Integer);
-  if (number->isNone() || number->form != Flags<Form>(Form::Binary) || number->isNegative()) return std::nullopt;
+  if (number->isNone() || number->form != Flags<Form>(Form::Binary) || number->isNegative())
+    return std::nullopt;
   return static_cast<uint16_t>(number->magnitude() & 0xFFFF);
 }
 

@@ -128,7 +128,8 @@ Value PositionInOutput(IS& is, DS& ds, uint16_t card, ByteView path) {
   const Operand* object = is.lpCards[card].wOperand.get();
   const uint32_t start = object ? object->offset : 0;
   uint32_t count = 0;
-  for (ItemRef item = GethpDI(ds, last); item && item->dwOffset >= start; item = GetPreviousDI(std::move(item), start)) {
+  for (ItemRef item = GethpDI(ds, last); item && item->dwOffset >= start;
+       item = GetPreviousDI(std::move(item), start)) {
     ++count;
   }
   return Position(is, std::max(count, 1u));

@@ -139,7 +139,7 @@ struct RuleState {
   uint32_t currentScope = 0;
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
   std::vector<OccurrenceMarks> lpIndexRecords;
-  std::vector<uint32_t> lpOutCounts;          // by map: the values given since the rule was set up
+  std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
 };
 
 }  // namespace nexapi

@@ -8,7 +8,9 @@ constexpr int64_t kHoursPerDay = 24;
 constexpr int64_t kMinutesPerDay = kMinutesPerHour * kHoursPerDay;
 constexpr int64_t kLastYear = 9999;
 
-constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+constexpr int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
 
 // Days from 1 January of the year 0 of the Gregorian calendar, carried backwards, which was a leap year, to
 // 1 January of `year`.

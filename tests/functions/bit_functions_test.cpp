@@ -28,11 +28,13 @@ std::string ShownHex(const std::string& bytes) {
 struct Fields {
   Expr one, two, word, text;
 };
-constexpr char kRow[] = "\x40\x01\x02\xFF\xFF\xFF\xFF" "ABC";
+constexpr char kRow[] =
+    "\x40\x01\x02\xFF\xFF\xFF\xFF"
+    "ABC";
 
 // The rule's value, written as the bytes of `result`.
 RunResult RunRule(const std::function<Expr(const Fields&)>& rule, bool asInteger = false,
-              const std::string& row = std::string(kRow, sizeof kRow - 1)) {
+                  const std::string& row = std::string(kRow, sizeof kRow - 1)) {
   Map map;
   const Item one = map.BytesItem("One", 1), two = map.BytesItem("Two", 2);
   const Item word = map.IntegerItem("Word", 4, ByteOrder::Little);
@@ -103,20 +105,13 @@ TEST(BitFunctions, TestBits) {
     int bit;
     std::string setAndClear;  // what the two say
   } cases[] = {
-      {[](const Fields& f) { return f.one; }, 2, "10"},
-      {[](const Fields& f) { return f.one; }, 3, "01"},
-      {[](const Fields& f) { return f.one; }, 0, "00"},
-      {[](const Fields& f) { return f.one; }, 9, "00"},
-      {[](const Fields& f) { return f.two; }, 2, "01"},
-      {[](const Fields& f) { return f.two; }, 15, "01"},
-      {[](const Fields& f) { return f.two; }, 16, "10"},
-      {[](const Fields& f) { return f.word; }, 32, "10"},
-      {[](const Fields& f) { return f.word; }, 1, "10"},
-      {[](const Fields&) { return Int(-1); }, 32, "10"},
-      {[](const Fields& f) { return f.text; }, 2, "10"},
-      {[](const Fields& f) { return f.text; }, 3, "01"},
-      {[](const Fields&) { return Text(""); }, 1, "00"},
-      {[](const Fields&) { return None(); }, 1, "00"},
+      {[](const Fields& f) { return f.one; }, 2, "10"},  {[](const Fields& f) { return f.one; }, 3, "01"},
+      {[](const Fields& f) { return f.one; }, 0, "00"},  {[](const Fields& f) { return f.one; }, 9, "00"},
+      {[](const Fields& f) { return f.two; }, 2, "01"},  {[](const Fields& f) { return f.two; }, 15, "01"},
+      {[](const Fields& f) { return f.two; }, 16, "10"}, {[](const Fields& f) { return f.word; }, 32, "10"},
+      {[](const Fields& f) { return f.word; }, 1, "10"}, {[](const Fields&) { return Int(-1); }, 32, "10"},
+      {[](const Fields& f) { return f.text; }, 2, "10"}, {[](const Fields& f) { return f.text; }, 3, "01"},
+      {[](const Fields&) { return Text(""); }, 1, "00"}, {[](const Fields&) { return None(); }, 1, "00"},
   };
   for (const auto& c : cases) {
     const RunResult result = RunRule([&](const Fields& f) {
@@ -146,7 +141,9 @@ TEST(BitFunctions, ReverseBytes) {
     EXPECT_EQ(ShownHex(result.output()), c.bytes);
   }
   const RunResult word = RunRule([](const Fields& f) { return Call(Op::REVERSEBYTE, f.word); }, true,
-                             std::string("\x40\x01\x02\x01\x02\x03\x04" "ABC", 10));
+                                 std::string("\x40\x01\x02\x01\x02\x03\x04"
+                                             "ABC",
+                                             10));
   EXPECT_EQ(ShownHex(word.output()), "04 03 02 01");
 }
 

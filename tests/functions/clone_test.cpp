@@ -29,7 +29,8 @@ TEST(CloneValues, CopiesOneValueNTimes) {
       // of copies go round like an odometer.
       {[](const Expr& v) { return Clone(v, Int(2)); }, "1,1,2,2,4,4"},
       {[](const Expr& v) { return Clone(Text("<") + v + Text(">"), v); }, "<1>,<2>,<2>,<4>,<4>,<4>,<4>"},
-      {[](const Expr& v) { return Clone(v, Int(2)) + Clone(Text("x"), Int(2)); }, "1x,1x,1x,1x,2x,2x,2x,2x,4x,4x,4x,4x"},
+      {[](const Expr& v) { return Clone(v, Int(2)) + Clone(Text("x"), Int(2)); },
+       "1x,1x,1x,1x,2x,2x,2x,2x,4x,4x,4x,4x"},
   };
   for (const auto& c : cases) {
     Map map;

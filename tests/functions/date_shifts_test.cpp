@@ -17,7 +17,8 @@ using Format = std::vector<date::Element>;
 const Format kDay = {date::CCYY, "-", date::MM, "-", date::DD};
 const Format kStamp = {date::CCYY, "-", date::MM, "-", date::DD, " ", date::HH24, ":", date::MI};
 const Format kClock = {date::HH24, ":", date::MI};
-const Format kHalfDays = {date::CCYY, "-", date::MM, "-", date::DD, " ", date::HH12, ":", date::MI, " ", date::AMPM};
+const Format kHalfDays = {date::CCYY, "-", date::MM, "-", date::DD,  " ",
+                          date::HH12, ":", date::MI, " ", date::AMPM};
 
 struct Shift {
   Op op;
@@ -34,7 +35,8 @@ RunResult RunShift(const Shift& shift) {
   const Item count = map.NumberItem("Count");
   const Card in = map.Input("In", map.Delimited("Row", ",", {when, Optional(count)}));
   const Item moved = map.DateItem("Moved", shift.written ? *shift.written : shift.in);
-  map.Output("Out", map.Delimited("Result", ",", {Optional(moved)}), {{moved, Call(shift.op, in[when], in[count])}});
+  map.Output("Out", map.Delimited("Result", ",", {Optional(moved)}),
+             {{moved, Call(shift.op, in[when], in[count])}});
   return RunMap(map, {shift.row});
 }
 

@@ -68,7 +68,8 @@ TEST(OccurrenceIndex, CountsWithinTheContainer) {
   const Type line = map.Delimited("Line", ",", {Many(value)});
   const Card in = map.Input("In", map.Delimited("Lines", "\n", {Many(line)}));
   const Item word = map.TextItem("Word");
-  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, in[line][value] + Index(in[line][value])}});
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, in[line][value] + Index(in[line][value])}});
   const RunResult result = RunMap(map, {"a,b,c\nd,e\nf"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "a1,b2,c3,d1,e2,f1");

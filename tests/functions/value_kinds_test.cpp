@@ -54,7 +54,10 @@ TEST(ValueKinds, NumbersAreExactDecimalsOrDigitsOfTheSet) {
       {Charset::Utf8, "42", "1"},
       {Charset::Utf8, "\xD9\xA3", "0"},
       // ICU knows the digits of every script.
-      {Charset::IcuUtf8, "\xD9\xA3\xD9\xA4" "7", "1"},
+      {Charset::IcuUtf8,
+       "\xD9\xA3\xD9\xA4"
+       "7",
+       "1"},
       {Charset::IcuUtf8, "7a", "0"},
       {Charset::IcuUtf16Be, Hex("06 63 00 37"), "1"},
       {Charset::IcuUtf16Be, Hex("06 63 00 2D"), "0"},
@@ -67,12 +70,8 @@ TEST(ValueKinds, NumberValuesAndEmptyOnes) {
     Expr value;
     const char* isNumber;
   } cases[] = {
-      {Decimal("-1.5"), "1"},
-      {Int(0), "1"},
-      {Text("007"), "1"},
-      {Text(""), "0"},
-      {None(), "0"},
-      {Text("7") + Text("x"), "0"},
+      {Decimal("-1.5"), "1"}, {Int(0), "1"}, {Text("007"), "1"},
+      {Text(""), "0"},        {None(), "0"}, {Text("7") + Text("x"), "0"},
   };
   for (const auto& c : cases) {
     Map map;
@@ -87,11 +86,8 @@ TEST(ValueKinds, PresentValuesAreNeitherNoneNorEmpty) {
     Expr value;
     const char* present;
   } cases[] = {
-      {false, Text("a"), "1"},
-      {false, Int(0), "1"},
-      {false, Text(""), "0"},
-      {false, None(), "0"},
-      {true, None(), "0"},
+      {false, Text("a"), "1"}, {false, Int(0), "1"}, {false, Text(""), "0"},
+      {false, None(), "0"},    {true, None(), "0"},
   };
   for (const auto& c : cases) {
     for (const bool absent : {false, true}) {
