@@ -147,5 +147,30 @@ TEST(BitFunctions, ReverseBytes) {
   EXPECT_EQ(ShownHex(word.output()), "04 03 02 01");
 }
 
+// The same functions in component rules, on the items of the card.
+TEST(BitFunctions, InComponentRules) {
+  const struct {
+    Expr (*rule)(const Expr& flags, const Expr& text);
+    bool holds;
+  } cases[] = {
+      {[](const Expr& f, const Expr&) { return Call(Op::TESTOFF, f, Int(2)); }, true},
+      {[](const Expr& f, const Expr&) { return Call(Op::TESTON, f, Int(2)); }, false},
+      {[](const Expr& f, const Expr&) { return Call(Op::TESTOFF, Call(Op::SETOFF, f, Int(2)), Int(2)); },
+       false},
+      {[](const Expr& f, const Expr&) { return Call(Op::TESTOFF, Call(Op::SETON, f, Int(1)), Int(1)); },
+       true},
+      {[](const Expr&, const Expr& t) { return Eq(Call(Op::REVERSEBYTE, t), Text("CBA")); }, true},
+      {[](const Expr&, const Expr& t) { return Eq(Call(Op::SETON, t, Int(6)), Text("ABG")); }, true},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item flags = map.BytesItem("Flags", 1);
+    const Item text = map.TextItem("Text").Size(3);
+    map.Input("In", map.Sequence("Row", {flags, One(text).Where(c.rule(Ref(flags), Ref(text)))}));
+    const RunResult result = RunMap(map, {"@ABC"});
+    EXPECT_EQ(result.code == NEX_OK, c.holds) << result.code;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -124,5 +124,40 @@ TEST(DateShifts, OnlyDatesMove) {
   }
 }
 
+// Over the occurrences of a series, an invalid one is passed over.
+TEST(DateShifts, OverSeriesWithInvalidMembers) {
+  Map map;
+  const Item when = map.DateItem("When", kDay);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(when).Restart()}));
+  const Item moved = map.DateItem("Moved", kDay);
+  map.Output("Out", map.Delimited("Result", ",", {Many(moved)}),
+             {{moved, AddDays(AddDays(in[when], Int(1)), Int(-367))}});
+  const RunResult result = RunMap(map, {"2004-02-28,2004-02-30,2005-02-28"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.output(), "2003-02-27,2004-02-28");
+}
+
+// In a component rule the dates of the card move as well.
+TEST(DateShifts, InComponentRules) {
+  const struct {
+    Expr (*rule)(const Expr& when, const Expr& next);
+    bool holds;
+  } cases[] = {
+      {[](const Expr& w, const Expr& n) { return Eq(AddDays(w, Int(1)), n); }, true},
+      {[](const Expr& w, const Expr& n) { return Eq(AddDays(w, Int(2)), n); }, false},
+      {[](const Expr& w, const Expr& n) { return Eq(Call(Op::ADDHOURS, w, Int(24)), n); }, true},
+      {[](const Expr& w, const Expr& n) { return Eq(Call(Op::ADDMINUTES, n, Int(-1440)), w); }, true},
+      {[](const Expr& w, const Expr&) { return Present(AddDays(w, Int(3000000))); }, false},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item when = map.DateItem("When", kStamp), next = map.DateItem("Next", kStamp);
+    const Expr rule = c.rule(Ref(when), Ref(next));
+    map.Input("In", map.Delimited("Row", ",", {when, One(next).Where(rule)}));
+    const RunResult result = RunMap(map, {"2003-12-31 10:00,2004-01-01 10:00"});
+    EXPECT_EQ(result.code == NEX_OK, c.holds) << result.code;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
