@@ -101,5 +101,28 @@ TEST(ValueKinds, PresentValuesAreNeitherNoneNorEmpty) {
   }
 }
 
+// In component rules, on the items of the card; INDEX outside a rule that ranges over parameters is 1.
+TEST(ValueKinds, InComponentRules) {
+  const struct {
+    Expr (*rule)(const Expr& code, const Expr& note);
+    bool holds;
+  } cases[] = {
+      {[](const Expr& c, const Expr&) { return IsNumber(c); }, true},
+      {[](const Expr& c, const Expr&) { return IsNumber(c + Text("x")); }, false},
+      {[](const Expr&, const Expr& n) { return Absent(n); }, true},
+      {[](const Expr& c, const Expr&) { return Present(c); }, true},
+      {[](const Expr& c, const Expr&) { return Eq(Index(c), Int(1)); }, true},
+      {[](const Expr& c, const Expr&) { return Eq(Choose(c, Int(1)), c); }, true},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item code = map.TextItem("Code"), note = map.TextItem("Note"), value = map.TextItem("Value");
+    map.Input("In", map.Delimited("Row", ",",
+                                  {code, Optional(note), One(value).Where(c.rule(Ref(code), Ref(note)))}));
+    const RunResult result = RunMap(map, {"0042,,v"});
+    EXPECT_EQ(result.code == NEX_OK, c.holds) << result.code;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
