@@ -1,4 +1,5 @@
 // CHOOSE: the n-th occurrence of a series, counting its valid occurrences from the first.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -24,22 +25,48 @@ std::optional<uint32_t> OrdinalOf(IS& is, Value n) {
   return n->magnitude();
 }
 
+constexpr size_t kMostMarks = 64;
+
+// The sampled positions of the path's series, kept while the series starts at the same occurrence.
+OccurrenceMarks& RecordOf(IS& is, ByteView path, DS& ds, DIADDR first) {
+  std::vector<OccurrenceMarks>& records = is.rules.lpChooseRecords;
+  auto record = std::ranges::find_if(
+      records, [&](const OccurrenceMarks& r) { return std::ranges::equal(r.path, path); });
+  if (record == records.end()) {
+    record = records.emplace(records.end());
+    record->path.assign(path.begin(), path.end());
+  }
+  if (record->ds != &ds || record->first != first) {
+    record->ds = &ds;
+    record->first = first;
+    record->stride = 1;
+    record->marks.assign(1, first);
+  }
+  return *record;
+}
+
 // Moves the parameter from its first occurrence on to the n-th valid one in its container. False when there
 // are fewer.
-bool MoveToOrdinal(IS& is, uint16_t card, uint16_t r, uint32_t n) {
+bool MoveToOrdinal(IS& is, uint16_t card, uint16_t r, ByteView path, uint32_t n) {
   RP& rp = is.rules.rp(r);
   DS* ds = is.DSOf(is.lpCards[card]);
   const std::optional<Container> container = ds ? ContainerOf(is, card, rp) : std::nullopt;
-  if (!container) return false;
-  ItemRef item = GethpDI(*ds, rp.current);
+  if (!container || !rp.current) return false;
+  OccurrenceMarks& record = RecordOf(is, path, *ds, rp.current);
+  // The greatest mark not beyond n, or the first occurrence.
+  const size_t passed = std::min<size_t>(n / record.stride, record.marks.size());
+  uint32_t count = passed == 0 ? 1 : static_cast<uint32_t>(passed * record.stride);
+  ItemRef item = GethpDI(*ds, passed == 0 ? record.first : record.marks[passed - 1]);
   if (!item) return false;
-  const uint8_t level = item->byLevel;
+  const uint8_t level = GethpDI(*ds, rp.current)->byLevel;
   const DIADDR bound = container->recorded() ? container->address : DIADDR{};
-  for (uint32_t count = 1; count < n;) {
+  while (count < n) {
     item = GetNextDI(std::move(item), bound);
     if (!item || item->dwOffset >= container->end()) return false;
     if (rp.is(RPFlag::Direct) && item->byLevel != level) continue;
-    if (!item->isInvalid()) ++count;
+    if (item->isInvalid()) continue;
+    ++count;
+    record.Note(item.address(), count, kMostMarks);
   }
   rp.current = item.address();
   is.rules.typeCursor[rp.type] = rp.current;
@@ -70,7 +97,7 @@ Value Choose(Arguments& args) {
   const uint16_t r = GetParmData(is, path, false);
   if (r == 0 || !is.rules.rp(r).usable()) return is.NewNone();
   const uint16_t card = is.isBuilding() && path.size() >= 2 ? LoadBE16(path.data()) : is.parser.wCurCard;
-  if (card >= is.lpCards.size() || !MoveToOrdinal(is, card, r, *n)) return is.NewNone();
+  if (card >= is.lpCards.size() || !MoveToOrdinal(is, card, r, path, *n)) return is.NewNone();
   return evaluateSeries();
 }
 

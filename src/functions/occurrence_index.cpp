@@ -84,21 +84,10 @@ class OccurrenceCount {
     for (ItemRef item = Next(GethpDI(ds_, from)); item; item = Next(std::move(item))) {
       if (!Counts(*item)) continue;
       ++count;
-      Mark(item.address(), count);
+      record_->Note(item.address(), count, kMostMarks);
       if (item.address() == rp_.current || item->dwOffset > currentOffset_) break;
     }
     return count;
-  }
-
-  void Mark(DIADDR address, uint32_t count) {
-    std::vector<DIADDR>& marks = record_->marks;
-    if (count != (marks.size() + 1) * record_->stride) return;
-    marks.push_back(address);
-    if (marks.size() < kMostMarks) return;
-    // Every second mark stays: those at even multiples of the stride, which doubles.
-    for (size_t k = 0; k < kMostMarks / 2; ++k) marks[k] = marks[2 * k + 1];
-    marks.resize(kMostMarks / 2);
-    record_->stride *= 2;
   }
 
   IS& is_;
