@@ -26,6 +26,7 @@ std::optional<DT> DateOf(IS& is, Operand& operand) {
   if (operand.isText()) {
     is.values.dt = DT::Blank();
     ValidateDateTime(is, operand.format, operand.charset, is.GetDataPtr(operand), nullptr, operand.language);
+    operand.DropLock();
     return is.values.dt;
   }
   if (operand.isMP() || !operand.form.Has(Form::Binary) || !operand.isDateTime()) return std::nullopt;
