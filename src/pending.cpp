@@ -32,20 +32,11 @@ Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value GetIndex(Arguments& args) { NotBuilt(args.is); }
-Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
-Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
-Value SetBit(Arguments& args) { NotBuilt(args.is); }
-Value Choose(Arguments& args) { NotBuilt(args.is); }
 Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
-Value Clone(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
 
-bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool IsPresent(Arguments& args) { NotBuilt(args.is); }
-bool TestBit(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
