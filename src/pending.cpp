@@ -37,7 +37,6 @@ Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
 
-
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 

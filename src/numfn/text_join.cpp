@@ -1,4 +1,4 @@
-#include "aggregate/text_join.h"
+#include "numfn/text_join.h"
 
 #include "textfn/number_text.h"
 #include "unicode/conversion.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
-#include "aggregate/progress.h"
-#include "aggregate/text_join.h"
 #include "functions/rule_functions.h"
+#include "numfn/progress.h"
+#include "numfn/text_join.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 #include "textfn/number_operands.h"

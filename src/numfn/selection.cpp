@@ -1,12 +1,12 @@
-#include "series/selection.h"
+#include "numfn/selection.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
-#include "series/held_values.h"
-#include "series/probe_index.h"
+#include "numfn/held_values.h"
+#include "numfn/probe_index.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 

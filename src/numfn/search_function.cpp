@@ -1,6 +1,6 @@
 // SEARCHUP and SEARCHDOWN, for the operand evaluator.
 #include "functions/rule_functions.h"
-#include "series/series_search.h"
+#include "numfn/series_search.h"
 
 namespace nexapi {
 

@@ -1,10 +1,10 @@
-#include "series/series_search.h"
+#include "numfn/series_search.h"
 
 #include <vector>
 
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
-#include "series/held_values.h"
+#include "numfn/held_values.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 

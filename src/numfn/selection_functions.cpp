@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "functions/rule_functions.h"
-#include "series/selection.h"
+#include "numfn/selection.h"
 
 namespace nexapi {
 namespace {

@@ -1,4 +1,4 @@
-#include "series/probe_index.h"
+#include "numfn/probe_index.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,12 +3,12 @@
 // an empty member matches nothing but does not end the search.
 #include <utility>
 
-#include "aggregate/progress.h"
 #include "base/endian.h"
 #include "functions/literal_values.h"
 #include "functions/rule_functions.h"
 #include "mapfile/map_file.h"
-#include "series/selection.h"
+#include "numfn/progress.h"
+#include "numfn/selection.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 #include "validate/card_reader.h"

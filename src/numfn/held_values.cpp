@@ -1,4 +1,4 @@
-#include "series/held_values.h"
+#include "numfn/held_values.h"
 
 namespace nexapi {
 
