@@ -29,9 +29,6 @@ namespace {
 
 Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
 Value SPF1(Arguments& args) { NotBuilt(args.is); }
-Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
-Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
-Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value Search(Arguments& args) { NotBuilt(args.is); }
 Value GetIndex(Arguments& args) { NotBuilt(args.is); }
