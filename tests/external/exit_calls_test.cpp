@@ -89,6 +89,9 @@ TEST(ExitCalls, EachKindReachesTheHostWithItsBlock) {
        std::string(264, ' ') + "-x" + Zeros(256), 522},
       {"RUN of a number", Call(Op::RUN_OP, Text("m"), Int(0)), NEX_EXIT_RUN, "m", std::nullopt,
        std::string(264, ' '), 264},
+      // The padding is a space of the set that the command line came in.
+      {"RUN from EBCDIC", Call(Op::RUN_OP, Text("m"), Text(Ebcdic("-x"), Charset::Ebcdic)), NEX_EXIT_RUN, "m",
+       std::nullopt, std::string(264, '\x40') + "-x" + Zeros(256), 522},
       {"RUN NONE", Call(Op::RUN_OP, Text("m"), Text("")), NEX_EXIT_RUN, "m", std::nullopt,
        std::string(264, ' '), 264},
       // Without settings the second argument is the buffer; the third is never evaluated.
@@ -193,6 +196,27 @@ TEST(ExitCalls, FailureIsSeenByValidAndTheLastError) {
   EXPECT_EQ(result.output(), "failed|-42|" + error.substr(0, 99) + "|partial|v|end");
   const std::vector<std::string> told = {"Exit call failed", "", "Exit call failed", ""};
   EXPECT_EQ(status.texts, told);
+}
+
+// In a map of Shift_JIS the text is cut before a character that would not fit whole.
+TEST(ExitCalls, LongErrorTextIsCutBetweenCharacters) {
+  const std::string error = std::string(98, 'e') + "\x82\xA0" + "tail";
+  const struct {
+    bool doubleByte;
+    std::string message;
+  } cases[] = {{true, std::string(98, 'e')}, {false, std::string(98, 'e') + "\x82"}};
+  for (const auto& c : cases) {
+    Map map;
+    if (c.doubleByte) map.Flag(mapbuilder::MapFlag::DoubleByte);
+    map.Input("In", map.TextItem("In"));
+    map.Output("Out", map.TextItem("Out"),
+               Valid(Exit(Text("a"), Text("b"), Text("c")), Call(Op::LASTERRORMSG)));
+    ExitHost host;
+    host.answer = [&](const ExitSeen&) { return ExitAnswer{.success = 0, .error = error}; };
+    const RunResult result = RunMap(map, {"x"}, {.onExit = host.Proc()});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), c.message) << c.doubleByte;
+  }
 }
 
 TEST(ExitCalls, NoResultIsNone) {

@@ -42,6 +42,11 @@ TEST(ExternalFunctions, ArgumentsReachTheHostAsTexts) {
         Text(Ebcdic("AB"), Charset::Ebcdic)},
        {"-42", "2.25", "hi", "AB"},
        {3, 4, 2, 2}},
+      // A date in the text of its format.
+      {"date",
+       {Call(Op::TEXTTODATE, Text("20240131"))},
+       {"20240131", std::nullopt, std::nullopt, std::nullopt},
+       {8, 0, 0, 0}},
       {"two", {Text("one"), Text("two")}, {"one", "two", std::nullopt, std::nullopt}, {3, 3, 0, 0}},
   };
   for (const auto& c : cases) {
