@@ -44,8 +44,8 @@ enum {
    * usually loads and runs another compiled map. */
   NEX_EXIT_RUN = 3,
   /* text1: the first argument; text2: NULL. lpBuffer: the database settings that the map compiled into the
-   * call, as they stand in the map (not NUL-terminated; dwBufSize is their length), or else the second
-   * argument as with EXIT. The third argument is never evaluated. */
+   * call, as they stand in the map: not NUL-terminated, dwBufSize long, and not to be written. Without
+   * them, the second argument as with EXIT. The third argument is never evaluated. */
   NEX_EXIT_DBQUERY = 4,
   NEX_EXIT_DBLOOKUP = 5,
   /* As EXIT; but lpBuffer is NULL and dwBufSize 0 when the third argument is NONE or left out. */
