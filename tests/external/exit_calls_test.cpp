@@ -10,6 +10,7 @@
 #include "external/exit_host.h"
 #include "external/run_level.h"
 #include "mapbuilder/functions.h"
+#include "runtime/instance.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -275,11 +276,14 @@ TEST(ExitCalls, RunExitRunsAnotherMap) {
   const Item greeting = inner.TextItem("Greeting");
   inner.Output("InnerOut", greeting, Text("hello"));
   MemoryHost* memory = nullptr;
+  XIH outer = nullptr;
   std::vector<uint16_t> levels;
   RunOptions options;
   options.onExit = [&](uint16_t kind, const char* text1, const char*, ExitParms* parms) -> int32_t {
     if (kind != NEX_EXIT_RUN) return 0;
+    // The thread's level, and the count of the instance that called.
     levels.push_back(ThreadRunLevel());
+    levels.push_back(reinterpret_cast<IS*>(outer)->rules.wRunDepth);
     MapParms mapParms{};
     mapParms.hAudit = -1;
     mapParms.wPages = 16;
@@ -294,12 +298,14 @@ TEST(ExitCalls, RunExitRunsAnotherMap) {
       RowMap({Call(Op::RUN_OP, Text("inner.map"), Text("")), Call(Op::RUN_OP, Text("inner.map"), Text(""))}),
       options);
   memory = &runner.host();
+  outer = runner.instance();
   memory->files["inner.map"] = inner.Bytes();
   const RunResult result = runner.Run({"x"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "hello/0|hello/0|end");
-  EXPECT_EQ(levels, (std::vector<uint16_t>{1, 1}));
+  EXPECT_EQ(levels, (std::vector<uint16_t>{1, 1, 1, 1}));
   EXPECT_EQ(ThreadRunLevel(), 0);
+  EXPECT_EQ(reinterpret_cast<IS*>(outer)->rules.wRunDepth, 0);
 }
 
 }  // namespace

@@ -47,13 +47,16 @@ TEST(ExternalFunctions, ArgumentsReachTheHostAsTexts) {
        {Call(Op::TEXTTODATE, Text("20240131"))},
        {"20240131", std::nullopt, std::nullopt, std::nullopt},
        {8, 0, 0, 0}},
+      // No more than four are passed.
+      {"five", {Text("1"), Text("2"), Text("3"), Text("4"), Text("5")}, {"1", "2", "3", "4"}, {1, 1, 1, 1}},
       {"two", {Text("one"), Text("two")}, {"one", "two", std::nullopt, std::nullopt}, {3, 3, 0, 0}},
   };
   for (const auto& c : cases) {
     ExitHost host;
-    const RunResult result = RunRule(Function(c.arguments), host);
+    // What follows the call is read where the call ends.
+    const RunResult result = RunRule(Function(c.arguments) + Text("!"), host);
     EXPECT_EQ(result.code, NEX_OK) << c.name;
-    EXPECT_EQ(result.output(), "ok") << c.name;
+    EXPECT_EQ(result.output(), "ok!") << c.name;
     ASSERT_EQ(host.calls.size(), 1u) << c.name;
     const ExitSeen& seen = host.calls[0];
     EXPECT_EQ(seen.kind, NEX_EXIT_EXTERNAL_FUNC) << c.name;
