@@ -28,9 +28,6 @@ namespace {
 
 }  // namespace
 
-Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
-Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
-Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
