@@ -1,4 +1,8 @@
 // The conversions that the operand evaluator carries out on the value of their first argument.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "functions/arguments.h"
 #include "functions/rule_functions.h"
 #include "textfn/letter_case.h"
@@ -13,11 +17,23 @@
 namespace nexapi {
 namespace {
 
-// An integer argument, or nothing when it is NONE or no binary integer.
-std::optional<int64_t> IntegerOf(IS& is, Value value) {
+// What becomes of the places of an integer argument: a base must be whole, while a width or a switch
+// drops them.
+enum class Places : bool { Refused, CutOff };
+
+// An integer argument, or nothing when it is NONE or no binary integer. With places cut off, the value is
+// truncated toward zero and held within 32 bits.
+std::optional<int64_t> IntegerOf(IS& is, Value value, Places places = Places::Refused) {
   if (value.IsNone()) return std::nullopt;
   MakeOperandBinary(is, *value, BinaryWanted::Integer);
-  if (value->isNone() || !value->form.Has(Form::Binary)) return std::nullopt;
+  if (value->isNone()) return std::nullopt;
+  if (places == Places::CutOff && value->form.Has(Form::Float)) {
+    const double whole = std::trunc(value->real());
+    if (std::isnan(whole)) return 0;
+    constexpr double kLargest = std::numeric_limits<uint32_t>::max();
+    return static_cast<int64_t>(std::clamp(whole, -kLargest, kLargest));
+  }
+  if (!value->form.Has(Form::Binary)) return std::nullopt;
   const int64_t magnitude = value->magnitude();
   return value->isNegative() ? -magnitude : magnitude;
 }
@@ -33,7 +49,7 @@ Value PackNumber(Arguments& args) {
 Value BCDInteger(Arguments& args, ByteOrder order) {
   Value bcd = args.Next();
   if (bcd.IsNone()) return None(std::move(bcd));
-  const std::optional<int64_t> width = IntegerOf(args.is, args.Next());
+  const std::optional<int64_t> width = IntegerOf(args.is, args.Next(), Places::CutOff);
   BCDToInteger(args.is, *bcd, width == 1 || width == 4 ? static_cast<uint16_t>(*width) : 2, order);
   return bcd;
 }
@@ -53,7 +69,7 @@ Value InBase(Arguments& args) {
 Value Zoned(Arguments& args) {
   Value number = args.Next();
   if (number.IsNone()) return None(std::move(number));
-  const std::optional<int64_t> both = IntegerOf(args.is, args.Next());
+  const std::optional<int64_t> both = IntegerOf(args.is, args.Next(), Places::CutOff);
   Zone(args.is, *number, CharSet::NATIVE, both.value_or(0) != 0 ? ZoneSigns::Both : ZoneSigns::Negative);
   return number;
 }

@@ -60,6 +60,10 @@ TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
       {ToNumber(Text("")), kNone},
       {ToNumber(None()), kNone},
       {ToNumber(Text("2.5")) + Int(1), "3.5"},
+      // The sign of a number read from text holds wherever the number goes.
+      {ToNumber(Text("-5")) + Int(10), "5"},
+      {Symbol(ToNumber(Text("-65"))), kNone},
+      {Call(Op::FROMBASETEN, ToNumber(Text("-5")), Int(2)), kNone},
   });
   const Value overflowed = Evaluate(ToNumber(Text(std::string(256, '1'))));
   EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
@@ -132,6 +136,30 @@ TEST_F(ConversionRule, TextToDateOfTwoDigitYearsTakesTheRunsCentury) {
   EXPECT_EQ(DateParts(Evaluate(ToDate(Text("230229")))), kNone);
 }
 
+TEST_F(ConversionRule, DatesAndTimesOfOtherSetsTakeTheLatinDigitsOnly) {
+  const auto ToDate = [](const Expr& text) { return Call(Op::TEXTTODATE, text); };
+  const auto ToTime = [](const Expr& text) { return Call(Op::TEXTTOTIME, text); };
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("\xF2\xF0\xF2\xF4\xF0\xF1\xF3\xF1", Charset::Ebcdic)), sets)),
+            "2024-1-31");
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("20240131", Charset::IcuUtf8)), sets)), "2024-1-31");
+  EXPECT_EQ(TimeParts(Evaluate(ToTime(Text(std::string("1\0"
+                                                       "3\0"
+                                                       "0\0"
+                                                       "5\0",
+                                                       8),
+                                           Charset::IcuUtf16Le)),
+                               sets)),
+            "13:5:0 pm");
+  // The Arabic-Indic digits of 20240131 and of 1305.
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA4\xD9\xA0\xD9\xA1\xD9\xA3\xD9\xA1",
+                                           Charset::IcuUtf8)),
+                               sets)),
+            kNone);
+  EXPECT_EQ(TimeParts(Evaluate(ToTime(Text("\xD9\xA1\xD9\xA3\xD9\xA0\xD9\xA5", Charset::IcuUtf8)), sets)),
+            kNone);
+}
+
 TEST_F(ConversionRule, TextToTimeKeepsTheHourOfTheDay) {
   const auto ToTime = [](const Expr& text) { return Call(Op::TEXTTOTIME, text); };
   const struct {
@@ -177,6 +205,9 @@ TEST_F(ConversionRule, PackRoundsToAnIntegerAndSigns) {
       {Pack(Decimal("99.49")), "099C"},
       {Pack(Decimal("-0.4")), "0C"},
       {Pack(Text("-17")), "017D"},
+      // Text is read as a character number, which takes the digits that it finds and never refuses.
+      {Pack(Text("abc")), "0C"},
+      {Pack(Text("12abc")), "012C"},
       // Nothing packs as zero.
       {Pack(None()), "0C"},
       {Pack(Text("")), "0C"},
@@ -267,6 +298,14 @@ TEST_F(ConversionRule, BCDToIntegerByWidthAndByteOrder) {
       {BCDToHex(Text("\x01\x23"), Int(1)), "7B"},
       {BCDToInt(Text("\x1C"), Int(2)), kNone},
       {BCDToHex(None(), Int(2)), kNone},
+      // A width with places is cut to its whole part.
+      {BCDToInt(Text("\x12\x34"), Decimal("4.7")), "D2040000"},
+      {BCDToHex(Text("\x12\x34"), Decimal("1.9")), "D2"},
+      {BCDToHex(Text("\x12\x34"), Decimal("0.5")), "04D2"},
+      // A number is no BCD data: its digits, one a byte, are read as nibbles, so 12 is 01 02, or 102.
+      {BCDToInt(Int(12), Int(2)), "6600"},
+      {BCDToHex(Int(12), Int(2)), "0066"},
+      {BCDToText(Int(12)), "30313032"},
   });
   EXPECT_RULES({{BCDToInt(Text("\x12\x34"), Int(2)) + Int(1), "1235"}});
 }
@@ -337,6 +376,10 @@ TEST_F(ConversionRule, ZoneOverpunchesTheLastDigit) {
       {Zone(Int(-19), Int(5)), "1R"},
       {Zone(Int(12), Int(0)), "12"},
       {Zone(Int(12), None()), "12"},
+      // The switch counts by its whole part.
+      {Zone(Int(12), Decimal("1.5")), "1B"},
+      {Zone(Int(12), Decimal("-1.5")), "1B"},
+      {Zone(Int(12), Decimal("0.5")), "12"},
       {Zone(Int(0), Int(1)), "{"},
       {Zone(Int(0), Int(0)), "0"},
       // The places are digits too, without the zeros that end them.
