@@ -477,5 +477,29 @@ TEST(ConversionOutput, ValuesOfACardConverted) {
   EXPECT_EQ(result.output(), "\x04\x6D,\xF1\x23\x45,12345,A");
 }
 
+// Two-digit years take the run's century, and the next one below its pivot year.
+TEST(ConversionOutput, TwoDigitYearsInTheRunsCentury) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  map.Input("In", value);
+  const Item year = map.TextItem("Year");
+  const auto YearOf = [](const char* text) {
+    return FromDateTime(Call(Op::TEXTTODATE, Text(text)), Text("{CCYY}"));
+  };
+  map.Output("Out", map.Delimited("Years", ",", {year, year, year}),
+             {{year, YearOf("491231")}, {year, YearOf("501231")}, {year, YearOf("000229")}});
+  const struct {
+    uint16_t century;
+    const char* years;
+  } cases[] = {{1950, "2049,1950,2000"}, {1900, "1949,1950,"}, {2000, "2049,2050,2000"}};
+  for (const auto& c : cases) {
+    test::RunOptions options;
+    options.adjust = [&](MapParms& parms) { parms.wCentury = c.century; };
+    const test::RunResult result = test::RunMap(map, {"x"}, options);
+    EXPECT_EQ(result.code, NEX_OK) << c.century;
+    EXPECT_EQ(result.output(), c.years) << c.century;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi
