@@ -477,6 +477,40 @@ TEST(ConversionOutput, ValuesOfACardConverted) {
   EXPECT_EQ(result.output(), "\x04\x6D,\xF1\x23\x45,12345,A");
 }
 
+// Each conversion of the values of a card, which gives back every window and slot that it took. A NONE
+// at the end leaves no delimiter.
+TEST(ConversionOutput, EveryConversionOfTheValuesOfACard) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return Call(Op::TEXTTONUMBER, v) + Int(1); }, "1,5;-2.5", "2.5,-1.5"},
+      {[](const Expr& v) { return Call(Op::NUMBERTOTEXT, Call(Op::TEXTTONUMBER, v)); }, "007;x", "7"},
+      {[](const Expr& v) { return Call(Op::DATETOTEXT, Call(Op::TEXTTODATE, v)); }, "20240229;20230229",
+       "20240229"},
+      {[](const Expr& v) { return Call(Op::TIMETOTEXT, Call(Op::TEXTTOTIME, v)); }, "1305;2400", "1305"},
+      {[](const Expr& v) { return Call(Op::UNZONE, v); }, "12J;1X", "-121"},
+      {[](const Expr& v) { return Call(Op::ZONE, v, Int(1)); }, "12;-10", "1B,1}"},
+      {[](const Expr& v) { return Call(Op::TOBASETEN, v, Int(16)); }, "ff;1g;g", "255,1,0"},
+      {[](const Expr& v) { return Call(Op::FROMBASETEN, v, Int(16)); }, "255;-1", "FF"},
+      {[](const Expr& v) { return Call(Op::UNPACK, Call(Op::PACK, v)); }, "2.5;-45", "3,-45"},
+      {[](const Expr& v) { return Call(Op::BCDTOINT, Call(Op::TEXTTOBCD, v), Int(2)); }, "1234;12a", "1234"},
+      {[](const Expr& v) { return UpperCase(v) + LowerCase(v); }, "Ab;c", "ABab,Cc"},
+      {[](const Expr& v) { return Call(Op::SYMBOL, v); }, "65;256", "A"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
+    const test::RunResult result = test::RunMap(map, {c.input});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.output(), c.output) << c.input;
+  }
+}
+
 // Two-digit years take the run's century, and the next one below its pivot year.
 TEST(ConversionOutput, TwoDigitYearsInTheRunsCentury) {
   Map map;
