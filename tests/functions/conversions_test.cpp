@@ -511,6 +511,36 @@ TEST(ConversionOutput, EveryConversionOfTheValuesOfACard) {
   }
 }
 
+// A time read from text is one of the 24-hour clock, as the time of a card is, however the card writes it.
+TEST(ConversionOutput, TimesFromTextMeetTheTimesOfACard) {
+  Map map;
+  const Item clock = map.DateItem("Clock", {date::HH24, ":", date::MI});
+  const Item twelve = map.DateItem("Twelve", {date::HH12, ":", date::MI, " ", date::AMPM});
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {clock, twelve}));
+  const Item verdict = map.TextItem("Verdict");
+  const auto Compare = [](const Expr& time, const Expr& other) {
+    return If(Eq(time, other), Text("="), If(Lt(time, other), Text("<"), Text(">")));
+  };
+  const Expr time = Call(Op::TEXTTOTIME, Text("1300"));
+  map.Output("Out", map.Delimited("Verdicts", ",", {verdict, verdict, verdict}),
+             {{verdict, Compare(time, in[clock])},
+              {verdict, Compare(time, in[twelve])},
+              {verdict, Compare(Call(Op::TEXTTOTIME, Text("1200")), in[twelve])}});
+  const struct {
+    const char* input;
+    const char* verdicts;
+  } cases[] = {
+      {"13:00,01:00 PM", "=,=,<"},
+      {"12:59,12:59 PM", ">,>,<"},
+      {"13:01,11:00 AM", "<,>,>"},
+  };
+  for (const auto& c : cases) {
+    const test::RunResult result = test::RunMap(map, {c.input});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.output(), c.verdicts) << c.input;
+  }
+}
+
 // Two-digit years take the run's century, and the next one below its pivot year.
 TEST(ConversionOutput, TwoDigitYearsInTheRunsCentury) {
   Map map;
