@@ -65,9 +65,17 @@ TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
       {Symbol(ToNumber(Text("-65"))), kNone},
       {Call(Op::FROMBASETEN, ToNumber(Text("-5")), Int(2)), kNone},
   });
-  const Value overflowed = Evaluate(ToNumber(Text(std::string(256, '1'))));
-  EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
+  // Up to 255 digits fit, however long the text that holds them.
+  for (const std::string& text : {std::string(256, '1'), "0." + std::string(255, '0') + "1",
+                                  std::string(200, '1') + "." + std::string(56, '1')}) {
+    const Value overflowed = Evaluate(ToNumber(Text(text)));
+    EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow)) << text;
+  }
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string(255, '9'))))), std::string(255, '9'));
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string(300, '0') + "5")))), "5");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text("-" + std::string(254, '0') + "1." + std::string(40, '0'))))), "-1");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text("." + std::string(254, '0') + "1")))),
+            "." + std::string(254, '0') + "1");
   const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text("\x60\xF1\x6B\xF5", Charset::Ebcdic)), sets)), "-1.5");
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0-\0004\0.\0002", 8), Charset::Ucs2Be)), sets)),
@@ -75,6 +83,9 @@ TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("4\0.\0002\0", 6), Charset::Ucs2Le)), sets)), "4.2");
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0014", 2), Charset::Ucs2Be)), sets)), kNone);
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text("-3,25", Charset::IcuUtf8)), sets)), "-3.25");
+  std::string wide;
+  for (int digit = 0; digit < 150; ++digit) wide += std::string("\0", 1) + "7";
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(wide, Charset::Ucs2Be)), sets)), std::string(150, '7'));
 }
 
 // Shows the parts of a date record that a text gives, or NONE.
