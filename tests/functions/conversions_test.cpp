@@ -225,6 +225,20 @@ TEST_F(ConversionRule, PackRoundsToAnIntegerAndSigns) {
   });
 }
 
+// A date is no number, though the bytes of its record might be read as one.
+TEST_F(ConversionRule, NumberConversionsOfADateAreNone) {
+  const Expr date = Call(Op::TEXTTODATE, Text("20240131"));
+  ExpectHex({
+      {Pack(date), kNone},
+      {Call(Op::ZONE, date, Int(0)), kNone},
+      {Call(Op::FROMBASETEN, date, Int(16)), kNone},
+      {Symbol(date), kNone},
+      {Call(Op::FROMBASETEN, Int(255), date), kNone},
+      {Call(Op::ZONE, Int(12), date), "3132"},
+      {BCDToInt(Text("\x12\x34"), date), "D204"},
+  });
+}
+
 TEST_F(ConversionRule, PackedDataReadsBackAsItsNumber) {
   const Value packed = Evaluate(Pack(Int(-45)));
   EXPECT_EQ(packed->presentation, Presentation::Packed);
