@@ -17,8 +17,9 @@
 namespace nexapi {
 namespace {
 
-// A date or a time is no number, though the bytes of its record might be read as one.
-bool IsDate(const Operand& value) { return value.isDateTime(); }
+// The record of a date or a time is no number, though its bytes might be read as one. The text of a date
+// in a card is read by its digits.
+bool IsDateRecord(const Operand& value) { return value.isDateTime() && !value.isText(); }
 
 // What becomes of the places of an integer argument: a base must be whole, while a width or a switch
 // drops them.
@@ -27,7 +28,7 @@ enum class Places : bool { Refused, CutOff };
 // An integer argument, or nothing when it is NONE or no binary integer. With places cut off, the value is
 // truncated toward zero and held within 32 bits.
 std::optional<int64_t> IntegerOf(IS& is, Operand& value, Places places = Places::Refused) {
-  if (TreatLikeNone(value) || IsDate(value)) return std::nullopt;
+  if (TreatLikeNone(value) || IsDateRecord(value)) return std::nullopt;
   MakeOperandBinary(is, value, BinaryWanted::Integer);
   if (value.isNone()) return std::nullopt;
   if (places == Places::CutOff && value.form.Has(Form::Float)) {
@@ -45,7 +46,7 @@ Value PackNumber(Arguments& args) {
   Value number = args.Next();
   // Nothing at all packs as zero.
   if (number.IsNone()) number->SetInteger(0);
-  if (IsDate(*number)) return None(std::move(number));
+  if (IsDateRecord(*number)) return None(std::move(number));
   Pack(args.is, *number);
   return number;
 }
@@ -62,7 +63,7 @@ Value BCDInteger(Arguments& args, ByteOrder order) {
 template <void (*Routine)(IS&, Operand&, uint8_t)>
 Value InBase(Arguments& args) {
   Value value = args.Next();
-  if (value.IsNone() || IsDate(*value)) return None(std::move(value));
+  if (value.IsNone() || IsDateRecord(*value)) return None(std::move(value));
   const std::optional<int64_t> base = IntegerOf(args.is, *args.Next());
   if (!base || *base < kLowestBase || *base > kHighestBase) return None(std::move(value));
   Routine(args.is, *value, static_cast<uint8_t>(*base));
@@ -72,7 +73,7 @@ Value InBase(Arguments& args) {
 // Negative values always carry their sign in the last digit; a non-zero switch asks it of positive ones too.
 Value Zoned(Arguments& args) {
   Value number = args.Next();
-  if (number.IsNone() || IsDate(*number)) return None(std::move(number));
+  if (number.IsNone() || IsDateRecord(*number)) return None(std::move(number));
   const std::optional<int64_t> both = IntegerOf(args.is, *args.Next(), Places::CutOff);
   Zone(args.is, *number, CharSet::NATIVE, both.value_or(0) != 0 ? ZoneSigns::Both : ZoneSigns::Negative);
   return number;

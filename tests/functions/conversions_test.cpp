@@ -566,6 +566,21 @@ TEST(ConversionOutput, TimesFromTextMeetTheTimesOfACard) {
   }
 }
 
+// The text of a date in a card is a number to the conversions, unlike the record of a date.
+TEST(ConversionOutput, DatesOfACardAreReadByTheirDigits) {
+  Map map;
+  const Item day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {day}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {word, word, word}),
+             {{word, Call(Op::PACK, in[day])},
+              {word, Call(Op::ZONE, in[day], Int(1))},
+              {word, Call(Op::PACK, Call(Op::TEXTTODATE, in[day]))}});
+  const test::RunResult result = test::RunMap(map, {"20240131"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "\x02\x02\x40\x13\x1C,2024013A,");
+}
+
 // Two-digit years take the run's century, and the next one below its pivot year.
 TEST(ConversionOutput, TwoDigitYearsInTheRunsCentury) {
   Map map;
