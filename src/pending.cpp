@@ -57,7 +57,6 @@ Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
 Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
 Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
 Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
-Value Reformat(Arguments& args) { NotBuilt(args.is); }
 Value Base64ToText(Arguments& args) { NotBuilt(args.is); }
 Value TextToBase64(Arguments& args) { NotBuilt(args.is); }
 Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
