@@ -178,7 +178,7 @@ class GroupReformat {
       const Place place{.component = index + 1};
       const bool last = index + 1 == components_.size();
       const TypeId fedBy = index < inputs.size() ? inputs[index].type : 0;
-      ItemRef first = fedBy != 0 ? Get1stContainedDI(object, fedBy) : ItemRef();
+      ItemRef first = fedBy != 0 ? FirstAfterTaken(object, fedBy) : ItemRef();
       if (first) {
         if (component.maxOccurs == 1) {
           One(source, std::move(first), component, place);
@@ -192,6 +192,15 @@ class GroupReformat {
       if (component.minOccurs != 0 || delimiters_.keepsPositions())
         EmptyOccurrences(is_, group_, component).Write(place, last);
     }
+  }
+
+  // The first object of the type inside the input object that no earlier component took: objects are
+  // recorded in the order of the data, so one recorded before the last object taken belongs to an earlier
+  // component, even where two components have the same type.
+  ItemRef FirstAfterTaken(const ItemRef& object, TypeId type) const {
+    ItemRef item = Get1stContainedDI(object, type);
+    while (item && taken_ && item.address() <= taken_) item = GetNextDI(std::move(item), object.address());
+    return item;
   }
 
   // A component of one occurrence is built as a group that pads when the output group is one.
@@ -220,6 +229,7 @@ class GroupReformat {
   }
 
   void Occurrence(DS& source, const ItemRef& item, const COMP& component) {
+    taken_ = item.address();
     Value value = ComponentOperand(is_, source, item);
     if (!value.IsNone()) {
       (void)ReformatInto(is_, std::move(value), component.type);
@@ -240,6 +250,7 @@ class GroupReformat {
   const TypeRec& group_;
   const std::span<const COMP> components_;
   Delimiters delimiters_;
+  DIADDR taken_;  // the last object of the input that a component took
 };
 
 }  // namespace

@@ -31,6 +31,18 @@ bool PadsInForce(const IS& is, const TypeRec& type) {
          (!type.padFlags.Has(Pad::OnlyInFixedGroup) || is.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP));
 }
 
+// A number as the text of its own format, or else of the plain one, which keeps its sign and places. There is
+// no item here: the text is written by a scratch type of the map's set.
+void WriteNumberAsText(IS& is, Operand& number) {
+  if (number.format == 0) is.values.currentES = FConstantES.bytes();
+  TypeRec scratch;
+  scratch.charset = is.map().mapCharset;
+  NumberLayout layout = BuildANumberObject(is, scratch, number);
+  is.values.currentES = {};
+  StoreAsText(number, std::move(layout));
+  number.charset = is.map().mapCharset;
+}
+
 // A value that is no item value, made the text that a text item of the rule is then written from. A number
 // or a date becomes its text in the map's set, by its own format or else the plain one; other bytes stay as
 // they are.
@@ -71,16 +83,7 @@ class ValueAsText {
     value_.format = 0;
   }
 
-  // A rule has no item here: the text is written by a scratch type of the map's set.
-  void NumberText() {
-    if (value_.format == 0) is_.values.currentES = FConstantES.bytes();
-    TypeRec scratch;
-    scratch.charset = is_.map().mapCharset;
-    NumberLayout layout = BuildANumberObject(is_, scratch, value_);
-    is_.values.currentES = {};
-    StoreAsText(value_, std::move(layout));
-    value_.charset = is_.map().mapCharset;
-  }
+  void NumberText() { WriteNumberAsText(is_, value_); }
 
   void DateText() {
     if (value_.format == 0) is_.values.currentES = CurrentDTES.bytes();
@@ -183,13 +186,23 @@ void WriteItem(IS& is, TypeId typeId, Operand& value) {
     write();
     is.WriteToMsgFile(Trace::Built, type);
   };
-  if (type.isNumber() || value.isNumeric()) {
+  const bool textType = type.isText() || type.presentation.Has(ItemClass::Syntax);
+  if (textType && !type.isNumber() && (value.isNumeric() || value.isMP())) {
+    // A number goes into a text item as its text, with its sign and places.
+    WriteNumberAsText(is, value);
+    value.form = Form::Text;
+    value.itemClass = ItemClass::Text;
+    value.presentation = Presentation::Plain;
+    value.format = 0;
+    value.flags.Clear({OperandFlag::Numeric, OperandFlag::Negative, OperandFlag::FromCard});
+    framed([&] { (void)WriteTextItem(is, typeId, &value); });
+  } else if (type.isNumber() || value.isNumeric()) {
     if (type.isBinary() && type.binaryKind() == BinaryKind::BCD) {
       BcdItemWriter(is, type, value).Write();
     } else {
       framed([&] { (void)WriteNumberItem(is, typeId, value); });
     }
-  } else if (type.isText() || type.presentation.Has(ItemClass::Syntax)) {
+  } else if (textType) {
     framed([&] { (void)WriteTextItem(is, typeId, &value); });
   } else if (type.isDateTime()) {
     framed([&] { (void)WriteDateItem(is, typeId, value); });
