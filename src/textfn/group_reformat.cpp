@@ -24,7 +24,7 @@ namespace {
 
 // Where an occurrence stands among the objects of its group, for the delimiters around it.
 struct Place {
-  size_t component = 1;  // from 1
+  size_t component = 1;   // from 1
   size_t occurrence = 0;  // of the component, from 0
 
   bool isGroupsFirst() const { return component == 1 && occurrence == 0; }
@@ -60,7 +60,11 @@ class Delimiters {
 class EmptyOccurrences {
  public:
   EmptyOccurrences(IS& is, const TypeRec& group, const COMP& component)
-      : is_(is), group_(group), component_(component), type_(is.type(component.type)), delimiters_(is, group) {}
+      : is_(is),
+        group_(group),
+        component_(component),
+        type_(is.type(component.type)),
+        delimiters_(is, group) {}
 
   // The occurrences from `place` on up to the component's minimum; for an optional component only the
   // delimiter of its position. After the group's last component the group counts as written, so that its
@@ -105,7 +109,8 @@ class EmptyOccurrences {
     const bool padGroup = is_.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP);
     if (type_.isPadded() && (!type_.padFlags.Has(Pad::OnlyInFixedGroup) || padGroup)) {
       const size_t size = type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize;
-      const ByteView pad = type_.padLiteral != 0 ? Drop(is_.Literal(type_.padLiteral).bytes(), 2) : ByteView();
+      const ByteView pad =
+          type_.padLiteral != 0 ? Drop(is_.Literal(type_.padLiteral).bytes(), 2) : ByteView();
       if (!pad.empty()) fill.AppendCopies(size / pad.size(), pad);
     } else if (type_.isBinary()) {
       fill.AppendCopies(type_.minSize, uint8_t{0});
