@@ -60,11 +60,7 @@ class Delimiters {
 class EmptyOccurrences {
  public:
   EmptyOccurrences(IS& is, const TypeRec& group, const COMP& component)
-      : is_(is),
-        group_(group),
-        component_(component),
-        type_(is.type(component.type)),
-        delimiters_(is, group) {}
+      : is_(is), component_(component), type_(is.type(component.type)), delimiters_(is, group) {}
 
   // The occurrences from `place` on up to the component's minimum; for an optional component only the
   // delimiter of its position. After the group's last component the group counts as written, so that its
@@ -125,7 +121,6 @@ class EmptyOccurrences {
   }
 
   IS& is_;
-  const TypeRec& group_;
   const COMP& component_;
   const TypeRec& type_;
   Delimiters delimiters_;

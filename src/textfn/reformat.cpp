@@ -34,7 +34,7 @@ bool PadsInForce(const IS& is, const TypeRec& type) {
 // A number as the text of its own format, or else of the plain one, which keeps its sign and places. There is
 // no item here: the text is written by a scratch type of the map's set.
 void WriteNumberAsText(IS& is, Operand& number) {
-  if (number.format == 0) is.values.currentES = FConstantES.bytes();
+  if (number.format == 0 || number.isInline()) is.values.currentES = FConstantES.bytes();
   TypeRec scratch;
   scratch.charset = is.map().mapCharset;
   NumberLayout layout = BuildANumberObject(is, scratch, number);

@@ -220,6 +220,14 @@ TEST(Reformat, GroupsTakeTheirComponentsByPosition) {
               Occurs(m.BytesItem("Z", 2), 2, 2)});
        },
        "x", "x**;***;  ;" + Hex("40 40") + ";" + Hex("00 00 3B 00 00")},
+      // Blanks of a set that marks its byte order come without the mark, and so big-endian, as unmarked text
+      // is read.
+      {"required blanks of UTF-16 with a mark",
+       [](Map& m) { return m.Delimited("Row", ",", {m.TextItem("A")}); },
+       [](Map& m) {
+         return m.Delimited("Rec", ";", {m.TextItem("B"), m.TextItem("U").In(Charset::IcuUtf16).Size(4, 8)});
+       },
+       "x", "x;" + Hex("00 20 00 20")},
       {"an empty required item",
        [](Map& m) {
          return m.Delimited("Row", ",", {m.TextItem("A"), m.TextItem("C"), m.TextItem("D")});
