@@ -102,8 +102,7 @@ class EmptyOccurrences {
   // item, and nothing for any other.
   Buffer Fill() const {
     Buffer fill = is_.NewBuffer();
-    const bool padGroup = is_.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP);
-    if (type_.isPadded() && (!type_.padFlags.Has(Pad::OnlyInFixedGroup) || padGroup)) {
+    if (PadsInForce(is_, type_)) {
       const size_t size = type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize;
       const ByteView pad =
           type_.padLiteral != 0 ? Drop(is_.Literal(type_.padLiteral).bytes(), 2) : ByteView();

@@ -25,12 +25,6 @@ constexpr uint8_t kOverflowMark = 0x23;  // "#"
 
 void MarkWritten(IS& is) { is.output.MapLS.byBuild.Set({BuildBit::BUILD_VALUE, BuildBit::BUILD_WRITTEN}); }
 
-// Whether an item's pads apply where it is being built: always, or only inside a group that pads.
-bool PadsInForce(const IS& is, const TypeRec& type) {
-  return type.isPadded() &&
-         (!type.padFlags.Has(Pad::OnlyInFixedGroup) || is.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP));
-}
-
 // A number as the text of its own format, or else of the plain one, which keeps its sign and places. There is
 // no item here: the text is written by a scratch type of the map's set.
 void WriteNumberAsText(IS& is, Operand& number) {
@@ -181,10 +175,12 @@ class BcdItemWriter {
 void WriteItem(IS& is, TypeId typeId, Operand& value) {
   const TypeRec& type = is.type(typeId);
   CopyInitiator(is, type);
+  // The writers of texts, dates and character numbers trace the item with its data once it is written;
+  // binary and zoned numbers are traced here.
   const auto framed = [&](auto write) {
     is.WriteToMsgFile(Trace::Building, type);
     write();
-    is.WriteToMsgFile(Trace::Built, type);
+    if (type.isNumber() && (type.isBinary() || type.isZoned())) is.WriteToMsgFile(Trace::Built, type);
   };
   const bool textType = type.isText() || type.presentation.Has(ItemClass::Syntax);
   if (textType && !type.isNumber() && (value.isNumeric() || value.isMP())) {
@@ -223,11 +219,11 @@ Value ReformatInto(IS& is, Value value, TypeId typeId) {
   if (type.isGroup()) {
     if (type.isPartitioned()) return None(std::move(value));
     value = ReformatGroup(is, std::move(value), typeId);
+    // A group that closes with something in it is traced as built by the group stack.
     if (value->isNone()) {
       is.WriteToMsgFile(Trace::RuleGaveNone, type);
     } else {
       MarkWritten(is);
-      is.WriteToMsgFile(Trace::Built, type);
     }
     return value;
   }
@@ -242,6 +238,11 @@ Value ReformatInto(IS& is, Value value, TypeId typeId) {
   WriteItem(is, typeId, *value);
   value->form = Form::Built;
   return value;
+}
+
+bool PadsInForce(const IS& is, const TypeRec& type) {
+  return type.isPadded() &&
+         (!type.padFlags.Has(Pad::OnlyInFixedGroup) || is.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP));
 }
 
 Value Reformat(Arguments& args) { return ReformatInto(args.is, args.Next(), args.is.output.wOutType); }

@@ -25,4 +25,7 @@ Value ReformatGroup(IS& is, Value value, TypeId group);
 // numbers as their value with the implied places of their type, a group as a reference to it.
 Value ComponentOperand(IS& is, DS& ds, const ItemRef& object);
 
+// Whether an item's pads apply where it is being built: always, or only inside a group that pads.
+bool PadsInForce(const IS& is, const TypeRec& type);
+
 }  // namespace nexapi

@@ -298,19 +298,45 @@ TEST(Reformat, GroupsTakeTheirComponentsByPosition) {
   });
 }
 
-// A partitioned output type has no one form to take: nothing is written.
-TEST(Reformat, PartitionedGroupGivesNone) {
+// A partitioned output type has no one form to take, and a value that is no object has no components to
+// give: nothing is written.
+TEST(Reformat, GroupsWithoutAFormOrAnObjectGiveNone) {
+  for (const bool partitionedTarget : {true, false}) {
+    Map map;
+    const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("A")}));
+    Group target = map.Delimited("Rec", ";", {map.TextItem("B")});
+    if (partitionedTarget) {
+      target = map.Sequence("Part");
+      target.Partitions({map.Sequence("X", {map.TextItem("P")}).Under(target)});
+    }
+    const Item end = map.TextItem("End");
+    map.Output("Out", map.Sequence("O", {Optional(target), end}),
+               {{target, Reformat(partitionedTarget ? Expr(in) : Text("a"))}, {end, Text("|")}});
+    const RunResult result = RunMap(map, {"a"});
+    EXPECT_EQ(result.code, NEX_OK) << partitionedTarget;
+    EXPECT_EQ(result.output(), "|") << partitionedTarget;
+  }
+}
+
+// The mapping trace follows each object built, and each empty occurrence, as the rules of an output do; the
+// group is recorded once, when it closes.
+TEST(Reformat, TraceShowsWhatIsBuilt) {
   Map map;
-  const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("A")}));
-  const Group partitioned = map.Sequence("Part");
-  const Group partition = map.Sequence("X", {map.TextItem("P")}).Under(partitioned);
-  partitioned.Partitions({partition});
-  const Item end = map.TextItem("End");
-  map.Output("Out", map.Sequence("O", {Optional(partitioned), end}),
-             {{partitioned, Reformat(in)}, {end, Text("|")}});
-  const RunResult result = RunMap(map, {"a"});
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(map.TextItem("A"))}));
+  const Group rec = map.Delimited("Rec", ";", {Occurs(map.TextItem("P").PadRight(2, "*"), 2, 2)});
+  map.Output("Out", map.Sequence("O", {rec}), {{rec, Reformat(in)}});
+  const RunResult result = RunMap(map, {"x"}, {.trace = NEX_TRACE_MAPPING});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), "|");
+  EXPECT_EQ(result.output(), "x*;**");
+  const auto count = [&](const std::string& line) {
+    size_t found = 0;
+    for (size_t at = result.trace.find(line); at != std::string::npos; at = result.trace.find(line, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(count("TYPE X'0003' (P) has been built. ('x*')"), 1u);
+  EXPECT_EQ(count("The rule for TYPE X'0003' (P) evaluated to NONE."), 1u);
+  EXPECT_EQ(count("TYPE X'0004' (Rec) has been built."), 1u);
 }
 
 }  // namespace
