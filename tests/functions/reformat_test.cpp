@@ -36,12 +36,13 @@ struct ItemCase {
   uint16_t code = NEX_OK;
 };
 
-void ExpectItems(const std::vector<ItemCase>& cases) {
+void ExpectItems(const std::vector<ItemCase>& cases, std::vector<mapbuilder::MapFlag> flags = {}) {
   for (const ItemCase& c : cases) {
     for (const bool computed : {false, true}) {
       // A date has no computed form here that stays a date.
       if (computed && c.from == From::Date) continue;
       Map map;
+      for (const mapbuilder::MapFlag flag : flags) map.Flag(flag);
       Item source = map.TextItem("V");
       if (c.from == From::Number) source = map.NumberItem("V");
       if (c.from == From::Date) source = map.DateItem("V", kIsoDay);
@@ -87,6 +88,20 @@ TEST(Reformat, ItemsOfEveryPresentation) {
       {"packed date", [](Map& m) { return m.PackedDateItem("T", 8, kIsoDay); }, From::Date, "20240229",
        Hex("02 02 40 22 9F")},
   });
+}
+
+// In a map whose own set is Shift_JIS the texts of numbers are in that set, and the digits of BCD are still
+// read as digits.
+TEST(Reformat, ItemsInADoubleByteMap) {
+  ExpectItems(
+      {
+          {"number into text", [](Map& m) { return m.TextItem("T"); }, From::Number, "-12.5", "-12.5"},
+          {"number into EBCDIC text", [](Map& m) { return m.TextItem("T").In(Charset::Ebcdic); },
+           From::Number, "-12.5", Hex("60 F1 F2 4B F5")},
+          {"BCD", [](Map& m) { return m.BcdItem("T", 2); }, From::Number, "123", Hex("F1 23")},
+          {"packed", [](Map& m) { return m.PackedItem("T", 2); }, From::Number, "-12", Hex("01 2D")},
+      },
+      {mapbuilder::MapFlag::DoubleByte});
 }
 
 // BCD goes through the digit text: an odd count of digits is led by the filler F, and what has no such text
@@ -291,6 +306,17 @@ TEST(Reformat, GroupsTakeTheirComponentsByPosition) {
              .SyntaxIn(Charset::Ucs2Le);
        },
        "x,y", Hex("78 00 3B 00 79 00")},
+      {"from EBCDIC",
+       [](Map& m) {
+         return m
+             .Delimited("Row", Ebcdic(","),
+                        {m.TextItem("A").In(Charset::Ebcdic), m.NumberItem("N").In(Charset::Ebcdic)})
+             .SyntaxIn(Charset::Ebcdic);
+       },
+       [](Map& m) {
+         return m.Delimited("Rec", ";", {m.TextItem("B"), m.PackedItem("P", 2)});
+       },
+       Ebcdic("ab,-12"), "ab;" + Hex("01 2D")},
       // An object that is no group becomes the first component.
       {"an item into a group", [](Map& m) { return m.TextItem("A"); },
        [](Map& m) { return m.Delimited("Rec", ";", {Occurs(m.TextItem("B").PadRight(2, "*"), 2, 2)}); }, "x",
