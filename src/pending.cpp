@@ -16,6 +16,7 @@
 #include "mapping/syntax_instructions.h"
 #include "mapping/syntax_writers.h"
 #include "textfn/number_text.h"
+#include "textfn/packaging.h"
 #include "textfn/text_functions.h"
 #include "validate/audit_log.h"
 #include "validate/binary_number.h"
@@ -27,51 +28,20 @@ namespace {
 
 }  // namespace
 
-Value ConvertOther(Arguments& args) { NotBuilt(args.is); }
-Value EvaluateSeriesFunc(Arguments& args) { NotBuilt(args.is); }
-Value SPF1(Arguments& args) { NotBuilt(args.is); }
 Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value Search(Arguments& args) { NotBuilt(args.is); }
-Value GetIndex(Arguments& args) { NotBuilt(args.is); }
-Value AddToDateTime(Arguments& args) { NotBuilt(args.is); }
-Value ReverseByte(Arguments& args) { NotBuilt(args.is); }
-Value SetBit(Arguments& args) { NotBuilt(args.is); }
-Value Choose(Arguments& args) { NotBuilt(args.is); }
 Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
-Value Clone(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
-Value BidiFunction(Arguments& args) { NotBuilt(args.is); }
-Value Squeeze(Arguments& args) { NotBuilt(args.is); }
-Value Substitute(Arguments& args) { NotBuilt(args.is); }
-Value CountString(Arguments& args) { NotBuilt(args.is); }
-Value WordOp(Arguments& args) { NotBuilt(args.is); }
-Value GetPartitionName(Arguments& args) { NotBuilt(args.is); }
-Value Package(Arguments& args) { NotBuilt(args.is); }
-Value FillLeftRight(Arguments& args) { NotBuilt(args.is); }
-Value DateToNumber(Arguments& args) { NotBuilt(args.is); }
-Value NumberToDate(Arguments& args) { NotBuilt(args.is); }
-Value ConvertOp(Arguments& args) { NotBuilt(args.is); }
-Value HexTextToStream(Arguments& args) { NotBuilt(args.is); }
-Value StreamToHexText(Arguments& args) { NotBuilt(args.is); }
-Value Base64ToText(Arguments& args) { NotBuilt(args.is); }
-Value TextToBase64(Arguments& args) { NotBuilt(args.is); }
-Value QuotedToText(Arguments& args) { NotBuilt(args.is); }
-Value TextToQuoted(Arguments& args) { NotBuilt(args.is); }
-
-bool IsNumber(Arguments& args) { NotBuilt(args.is); }
-bool TestMember(Arguments& args) { NotBuilt(args.is); }
-bool IsPresent(Arguments& args) { NotBuilt(args.is); }
-bool TestBit(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
+MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 

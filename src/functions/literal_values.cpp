@@ -5,13 +5,12 @@
 #include "textfn/number_operands.h"
 
 namespace nexapi {
-namespace {
-
-// The set in which the literals of the map are written, when they do not carry one each.
 CharSet LiteralCharset(const MS& map) {
   if (map.Has(MapFlag::UnicodeLiterals)) return CharSet::IcuUtf16LE;
   return map.Has(MapFlag::DoubleByte) ? CharSet::SJIS : CharSet::ASCII;
 }
+
+namespace {
 
 size_t TrailingDigits(ByteView text) {
   size_t count = 0;

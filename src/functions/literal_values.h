@@ -5,6 +5,8 @@
 
 namespace nexapi {
 
+// The set in which the literals of the map are written, when they do not carry one each.
+CharSet LiteralCharset(const MS& map);
 // The text of a STRING_LITERAL payload; NONE for an empty literal.
 Value StringLiteral(IS& is, ByteView payload);
 // A CONSTANT payload, a signed 32-bit integer, as a number.

@@ -77,27 +77,6 @@ Value Fail(Arguments& args) {
   return None(std::move(text));
 }
 
-// The type that the path of a TYPE_NAME designates, for DEFAULT: the last type, before any marker.
-TypeId TypeOfPath(IS& is, ByteView path) {
-  const size_t words = path.size() / 2;
-  const auto word = [&](size_t index) { return LoadBE16(&path[2 * index]); };
-  if (words == 0) return 0;
-  if (words == 1) {
-    if (!is.isBuilding() && !is.rules.byRuleFlags.Has(RuleFlag::Bound)) return word(0);
-    const uint16_t card = word(0);
-    return card < is.lpCards.size() ? is.lpCards[card].rootType : TypeId{0};
-  }
-  size_t last = words - 1;
-  const uint16_t end = word(last);
-  if (end == WordOf(PathMarker::AnyOccurrence) || end == WordOf(PathMarker::FirstValid) ||
-      end == WordOf(PathMarker::PreviousValid)) {
-    last -= 1;
-  } else if (words >= 3 && word(last - 1) == WordOf(PathMarker::NthOccurrence)) {
-    last -= 2;
-  }
-  return word(last);
-}
-
 // DEFAULT (type name): the default value of the type, without evaluating the argument. No operand at all
 // when there is none.
 Value Default(Arguments& args) {
@@ -298,6 +277,26 @@ Value Dispatch(Arguments& args) {
 }
 
 }  // namespace
+
+TypeId TypeOfPath(IS& is, ByteView path) {
+  const size_t words = path.size() / 2;
+  const auto word = [&](size_t index) { return LoadBE16(&path[2 * index]); };
+  if (words == 0) return 0;
+  if (words == 1) {
+    if (!is.isBuilding() && !is.rules.byRuleFlags.Has(RuleFlag::Bound)) return word(0);
+    const uint16_t card = word(0);
+    return card < is.lpCards.size() ? is.lpCards[card].rootType : TypeId{0};
+  }
+  size_t last = words - 1;
+  const uint16_t end = word(last);
+  if (end == WordOf(PathMarker::AnyOccurrence) || end == WordOf(PathMarker::FirstValid) ||
+      end == WordOf(PathMarker::PreviousValid)) {
+    last -= 1;
+  } else if (words >= 3 && word(last - 1) == WordOf(PathMarker::NthOccurrence)) {
+    last -= 2;
+  }
+  return word(last);
+}
 
 Value FindOperand(IS& is) {
   is.stack.Check(Allocation::OperandTable);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "functions/arguments.h"
+#include "storage/item_ref.h"
 
 namespace nexapi {
 
@@ -35,6 +36,10 @@ Value ProperCase(Arguments& args);
 Value TextFunction(Arguments& args);  // SQUEEZE TRIMLEFT FILLLEFT WORD REFORMAT BASE64TOTEXT and the like
 Value BidiFunction(Arguments& args);  // SETLOGICALORDER ... SETTEXTSHAPINGOFF, NORMWS
 
+// The type that the path of a TYPE_NAME designates: the last type, before any marker. A path of one word
+// names a card while output is built or a rule is bound, and then gives the card's root type.
+TypeId TypeOfPath(IS& is, ByteView path);
+
 // Conditions.
 bool IsNumber(Arguments& args);
 bool IsUpLowMix(Arguments& args);  // ISALPHA ISLOWER ISUPPER
@@ -64,6 +69,8 @@ bool EvaluateOverRuleParms(IS& is, RuleNode bindabs);
 // The value of the object that a path names, while output cards are built or a component rule ranges over
 // rule parameters. No operand when there is none.
 Value SetUpOperand(IS& is, ByteView path);
+// The value of one recorded object of the card, as a reference to it gives it.
+Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item);
 // The rule parameter of a path, 0 when the path has none or one on its way stands on nothing. With `check`,
 // also 0 when the parameter's object cannot be fetched from the card last referred to, or is invalid.
 uint16_t GetParmData(IS& is, ByteView path, bool check);

@@ -14,10 +14,10 @@ bool GetTrueFalse(Arguments& args) {
   MakeValueText(is, *text);
   constexpr size_t kLooked = 30;
   ByteView bytes = Take(is.GetDataPtr(*text), kLooked);
-  const Encoding from = EncodingOf(is, *text);
+  // Read in the map's set, whatever set the text is in.
   Buffer scratch = is.NewBuffer();
-  if (from.usesIcu())
-    bytes = InEncoding(from, is.EncodingOf(CharSet::NATIVE), bytes, scratch).value_or(ByteView());
+  bytes =
+      InEncoding(EncodingOf(is, *text), is.EncodingOf(CharSet::NATIVE), bytes, scratch).value_or(ByteView());
   const CSDESC& chars = is.EncodingOf(CharSet::NATIVE).descriptor();
   Buffer word = is.NewBuffer();
   is.EncodingOf(CharSet::NATIVE).AppendAscii("TRUE", word);

@@ -26,7 +26,12 @@ struct Count {
 Count CountOf(IS& is, Operand& argument) {
   if (TreatLikeNone(argument)) return {};
   MakeOperandMP(is, argument);
-  if (!argument.isMP() || argument.mp.isError()) return {};
+  if (!argument.isMP()) return {};
+  if (argument.mp.isError()) {
+    // Too large for any number is as large as a count can be; a quotient by zero is no count.
+    if (argument.mp.flags().Has(MPFlag::DivisionByZero)) return {};
+    return {std::numeric_limits<uint32_t>::max(), argument.mp.isNegative()};
+  }
   MP number = argument.mp;
   number.Truncate(0);
   const ByteView digits = WithoutLeadingZeros(number.integerDigits());

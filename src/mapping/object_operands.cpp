@@ -323,7 +323,10 @@ Value SetUpOperand(IS& is, ByteView path) {
   if (item->isInvalid() && !rp.is(RPFlag::AdmitsInvalid)) return {};
   const Operand* whole = is.lpCards[card].wOperand.get();
   if (whole && item->dwOffset < whole->offset) return {};
+  return ObjectValue(is, card, *ds, item);
+}
 
+Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item) {
   const TypeRec& type = is.type(item->wType);
   const bool output = !is.lpCards[card].isInput();
   if (type.isItem() && !(type.isBinary() && type.isNumber()) && output && item->dwLength == 0) return {};
@@ -333,7 +336,7 @@ Value SetUpOperand(IS& is, ByteView path) {
   operand.length = item->dwLength;
   operand.offset = item->dwOffset;
   operand.diaddr = item.address();
-  operand.wf = ds;
+  operand.wf = &ds;
   if (type.editString == 0) is.values.currentES = {};
   if (is.lpHost && is.lpHost->lpfnParamData && is.lpHost->lpfnRuleEnd) UpdateParamData(is, operand);
 

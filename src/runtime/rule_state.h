@@ -80,7 +80,34 @@ struct SeriesResult {
   uint32_t mark = 0;       // the next index when the block last began to move
   uint32_t count = 0;
   std::vector<Value> members;
+  // Of the selection functions, which hand out objects of a card, putting a parameter on each.
+  uint16_t card = 0;
+  uint16_t rp = 0;
+  std::vector<DIADDR> objects;
   Value clone;  // CLONE's copy, which it holds in place of members
+};
+
+// Sampled positions among the occurrences that a path counts, which spare INDEX and CHOOSE a count from the
+// first occurrence each time they are evaluated again further on. Mark k is the ((k + 1) * stride)-th
+// occurrence.
+struct OccurrenceMarks {
+  // Takes the `count`-th occurrence as the next mark when it is due. A full list keeps every second mark,
+  // those at even multiples of the stride, which doubles.
+  void Note(DIADDR at, uint32_t count, size_t capacity) {
+    if (count != (marks.size() + 1) * stride) return;
+    marks.push_back(at);
+    if (marks.size() < capacity) return;
+    for (size_t k = 0; k < capacity / 2; ++k) marks[k] = marks[2 * k + 1];
+    marks.resize(capacity / 2);
+    stride *= 2;
+  }
+
+  bool absolute = false;  // invalid occurrences count too
+  std::vector<uint8_t> path;
+  DS* ds = nullptr;
+  DIADDR first;  // where the count began
+  uint32_t stride = 1;
+  std::vector<DIADDR> marks;
 };
 
 // Where a series function steps: the first parameter of its scope in each card.
@@ -105,6 +132,8 @@ struct RuleState {
     openBase = 0;
     currentScope = 0;
     lpSeriesResults.clear();
+    lpIndexRecords.clear();
+    lpChooseRecords.clear();
     lpOutCounts.assign(map.maps.size(), 0);
   }
   void BeginOutputCard() {}
@@ -127,7 +156,9 @@ struct RuleState {
   size_t openBase = 0;
   uint32_t currentScope = 0;
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
-  std::vector<uint32_t> lpOutCounts;          // by map: the values given since the rule was set up
+  std::vector<OccurrenceMarks> lpIndexRecords;
+  std::vector<OccurrenceMarks> lpChooseRecords;
+  std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
 };
 
 }  // namespace nexapi

@@ -15,6 +15,7 @@ namespace nexapi {
 struct USERMSG {
   DIADDR diItem;
   std::string text;
+  uint64_t added = 0;  // when it was added, in the order of all additions
 };
 
 class UserMessages {
@@ -22,7 +23,7 @@ class UserMessages {
   void Add(DIADDR item, ByteView text) {
     Reserve(messages_, messages_.size() + 1, Allocation::UserMessages);
     messages_.insert(std::ranges::upper_bound(messages_, item, {}, &USERMSG::diItem),
-                     {item, std::string(AsText(text))});
+                     {item, std::string(AsText(text)), nextAdded_++});
   }
 
   // In the order in which they were added.
@@ -36,14 +37,16 @@ class UserMessages {
     while (!messages_.empty() && messages_.back().diItem >= mark) messages_.pop_back();
   }
   void Clear() { *this = {}; }
-  // How many there are, and forgetting those added since: the newest, which belong to the newest items.
   size_t size() const { return messages_.size(); }
-  void KeepFirst(size_t count) {
-    if (count < messages_.size()) messages_.resize(count);
+  // A mark of the messages added so far, and forgetting those added since, whichever items they belong to.
+  uint64_t Mark() const { return nextAdded_; }
+  void DropAddedSince(uint64_t mark) {
+    std::erase_if(messages_, [mark](const USERMSG& message) { return message.added >= mark; });
   }
 
  private:
   std::vector<USERMSG> messages_;  // in the order of their items
+  uint64_t nextAdded_ = 0;
 };
 
 }  // namespace nexapi

@@ -46,6 +46,15 @@ bool AllOfClass(Encoding encoding, ByteView text, CharClass required) {
     }
     return true;
   }
+  if (set == CharSet::UTF8) {
+    // The table knows ASCII; a longer sequence is one character, which goes by the properties of Unicode.
+    for (CharReader reader(encoding, text); reader.Next();) {
+      const bool passes = reader.length() == 1 ? ByteIsOfClass(types, reader.bytes()[0], required)
+                                               : IsOfClass(reader.codePoint(), required);
+      if (!passes) return false;
+    }
+    return true;
+  }
   for (const uint8_t byte : text) {
     if (!ByteIsOfClass(types, byte, required)) return false;
   }

@@ -1,6 +1,7 @@
 #include "textfn/character_cuts.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "charset/multibyte_text.h"
 
@@ -9,6 +10,34 @@ namespace {
 
 // The multi-byte sets have routines of their own that keep the shifts of a part right.
 bool HasRoutines(Encoding encoding) { return !encoding.usesIcu() && encoding.descriptor().hasRoutines(); }
+
+// A character of a text that shifts, where the same bytes stand for other characters in another state.
+struct ShiftedChar {
+  char32_t codePoint;
+  ByteView bytes;
+
+  bool operator==(const ShiftedChar& other) const {
+    return codePoint == other.codePoint && std::ranges::equal(bytes, other.bytes);
+  }
+};
+
+std::vector<ShiftedChar> ShiftedCharsOf(Encoding encoding, ByteView text) {
+  std::vector<ShiftedChar> chars;
+  for (CharReader reader(encoding, text); reader.NextChar();)
+    chars.push_back({reader.codePoint(), reader.bytes()});
+  return chars;
+}
+
+// The target, with shifts of its own, is sought by its characters rather than by its bytes.
+size_t PositionInShiftedText(Encoding encoding, ByteView target, ByteView text, size_t start) {
+  const std::vector<ShiftedChar> wanted = ShiftedCharsOf(encoding, target);
+  if (wanted.empty()) return start;
+  const std::vector<ShiftedChar> chars = ShiftedCharsOf(encoding, text);
+  for (size_t at = start - 1; at < chars.size() && chars.size() - at >= wanted.size(); ++at) {
+    if (std::equal(wanted.begin(), wanted.end(), chars.begin() + static_cast<ptrdiff_t>(at))) return at + 1;
+  }
+  return 0;
+}
 
 // Bytes of the text from `start` on, `length` of them, as a text of their own.
 ByteView PartOf(Encoding encoding, ByteView text, size_t start, size_t length, Buffer& out) {
@@ -41,14 +70,16 @@ ByteView MiddleCharsOf(Encoding encoding, ByteView text, size_t skip, size_t cou
   }
   const TextExtent skipped = encoding.FirstChars(text, skip);
   if (skipped.chars < skip) return {};
-  const size_t bytes = encoding.FirstChars(text.subspan(skipped.bytes), count).bytes;
-  return PartOf(encoding, text, skipped.bytes, bytes, out);
+  // Measured from the start of the text, where a set that shifts knows which state the part begins in.
+  const size_t end = encoding.FirstChars(text, count > SIZE_MAX - skip ? SIZE_MAX : skip + count).bytes;
+  return PartOf(encoding, text, skipped.bytes, end - skipped.bytes, out);
 }
 
 size_t PositionOf(Encoding encoding, ByteView target, ByteView text, size_t start) {
   start = std::max<size_t>(start, 1);
   if (target.empty()) return start;
   if (HasRoutines(encoding)) return multibyte::Find(encoding.set(), target, text, start - 1);
+  if (encoding.isStateful()) return PositionInShiftedText(encoding, target, text, start);
 
   size_t position = 0;
   for (CharReader reader(encoding, text); reader.NextChar();) {

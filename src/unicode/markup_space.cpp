@@ -13,9 +13,9 @@ bool IsClosingTag(Utf16View text, size_t tag) { return text.substr(tag + 1).star
 
 }  // namespace
 
-void icuNormWS(Encoding encoding, ByteView text, Buffer& out) {
+bool icuNormWS(Encoding encoding, ByteView text, Buffer& out) {
   Buffer utf16 = out.Sibling();
-  encoding.ToUtf16(text, utf16);
+  if (!encoding.ToUtf16(text, utf16)) return false;
   const Utf16View markup = AsUtf16(utf16);
 
   bool skipping = false;
@@ -35,6 +35,7 @@ void icuNormWS(Encoding encoding, ByteView text, Buffer& out) {
     }
     out.Append(ImageOf(unit));
   }
+  return true;
 }
 
 }  // namespace nexapi

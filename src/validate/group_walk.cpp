@@ -122,9 +122,9 @@ GroupWalk::Flow GroupWalk::Step() {
 // What a rule that holds says to the host is not kept.
 bool GroupWalk::RuleHolds(const COMP& component) {
   UserMessages& messages = ds().userMessages;
-  const size_t before = messages.size();
+  const uint64_t before = messages.Mark();
   if (!ExecuteCompRule(is_, component)) return false;
-  messages.KeepFirst(before);
+  messages.DropAddedSince(before);
   return true;
 }
 

@@ -29,7 +29,7 @@ class DateCompletion {
     if (dt_.hasDate()) {
       CompleteYear();
       if (!CompleteMonthAndDay()) return false;
-      if (dt_.era == 0) DeriveEra();
+      if (dt_.era == 0) DeriveEra(dt_);
       if (!WeekdayAgrees()) return false;
     }
     TakeTimeFromClock();
@@ -103,17 +103,6 @@ class DateCompletion {
     return true;
   }
 
-  void DeriveEra() {
-    for (uint16_t index = EraTables.size() - 1; index > 0; --index) {
-      const JapaneseEra& era = EraTables[index];
-      const int eraYear = dt_.year - era.yearBefore();
-      if (std::tuple(eraYear, dt_.month, dt_.day) < std::tuple(1, era.wEMonth, era.wEDate)) continue;
-      dt_.era = index;
-      dt_.eraYear = static_cast<uint16_t>(eraYear);
-      return;
-    }
-  }
-
   bool WeekdayAgrees() const {
     if (dt_.dayOfWeek == 0 || dt_.day == 0 || dt_.month == 0) return true;
     return dt_.year < kFirstYearWithWeekdays || GetDayOfWeek(dt_) == dt_.dayOfWeek;
@@ -126,6 +115,17 @@ class DateCompletion {
 };
 
 }  // namespace
+
+void DeriveEra(DT& dt) {
+  for (uint16_t index = EraTables.size() - 1; index > 0; --index) {
+    const JapaneseEra& era = EraTables[index];
+    const int eraYear = dt.year - era.yearBefore();
+    if (std::tuple(eraYear, dt.month, dt.day) < std::tuple(1, era.wEMonth, era.wEDate)) continue;
+    dt.era = index;
+    dt.eraYear = static_cast<uint16_t>(eraYear);
+    return;
+  }
+}
 
 bool SetDTStuff(DT& dt, CenturyRule rule, const TimeStamp& now) {
   return DateCompletion(dt, rule, now).Run();

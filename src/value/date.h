@@ -107,6 +107,9 @@ struct CenturyRule {
 // Day 0 passes, and so does any day without a month.
 bool SetDTStuff(DT& dt, CenturyRule rule, const TimeStamp& now);
 
+// The Japanese era of the date and the year in it. Before the first era both stay as they are.
+void DeriveEra(DT& dt);
+
 // Whose record is completed decides how fresh the clock must be.
 enum class RecordOwner : uint8_t {
   Caller,    // the clock is read anew for every record

@@ -59,6 +59,25 @@ TEST_F(CharacterClassRule, Ucs2CharactersOfEitherOrder) {
       sets);
 }
 
+// In the built-in UTF-8 set a character beyond ASCII is one character, not bytes of the table.
+TEST_F(CharacterClassRule, Utf8CharactersBeyondAscii) {
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  EXPECT_RULES(
+      {
+          {Classify(Op::ISALPHA, Text("\xC3\xA9t\xC3\xA9", Charset::Utf8)), "yes"},
+          {Classify(Op::ISLOWER, Text("\xC3\xA9t\xC3\xA9", Charset::Utf8)), "yes"},
+          {Classify(Op::ISUPPER, Text("\xC3\x89T", Charset::Utf8)), "yes"},
+          {Classify(Op::ISUPPER, Text("\xC3\x89t", Charset::Utf8)), "no"},
+          {Classify(Op::ISALPHA, Text("\xE2\x82\xAC"
+                                      "1",
+                                      Charset::Utf8)),
+           "no"},
+          // A byte that begins no character is no letter.
+          {Classify(Op::ISALPHA, Text("a\xA9", Charset::Utf8)), "no"},
+      },
+      sets);
+}
+
 TEST_F(CharacterClassRule, IcuSetsByUnicodeProperties) {
   const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
   EXPECT_RULES(

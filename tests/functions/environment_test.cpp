@@ -106,6 +106,15 @@ TEST_F(EnvironmentRule, CurrentDateTimeTakesAFormat) {
   Buffer expected;
   ASSERT_TRUE(ExtToDTString(AsBytes(std::string_view("{CCYY-MM-DD}")), expected));
   EXPECT_EQ(Bytes(is().editStrings.Entry(custom->format)), Bytes(expected.view()));
+  // A format in another set than the map's is read in its own.
+  for (const Expr& format :
+       {Text(Ebcdic("{CCYY-MM-DD}"), Charset::Ebcdic), Text(Utf16Be("{CCYY-MM-DD}"), Charset::Ucs2Be),
+        Text(Utf16Le("{CCYY-MM-DD}"), Charset::IcuUtf16Le)}) {
+    const Value date =
+        Evaluate(Call(Op::CURRENTDATETIME, format), {mapbuilder::MapFlag::LiteralsCarryCharset});
+    ASSERT_NE(date->format, 0);
+    EXPECT_EQ(Bytes(is().editStrings.Entry(date->format)), Bytes(expected.view()));
+  }
   // A text that is no format leaves the date without one.
   EXPECT_EQ(Evaluate(Call(Op::CURRENTDATETIME, Text("{QQQ")))->format, 0);
 }
@@ -156,6 +165,30 @@ TEST(EnvironmentOutput, FileNamesAndValueNumbers) {
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(),
             "data/orders/In|data/orders/|1,data/orders/In|data/orders/|2,data/orders/In|data/orders/|3");
+}
+
+// While a card is validated, a constant argument names its file, and GETDIRECTORY of any other argument names
+// its directory: each rule holds for both values.
+TEST(EnvironmentOutput, FileNamesOfTheCardBeingValidated) {
+  const Expr rules[] = {
+      Eq(Call(Op::GETFILENAME, Int(0)), Text("data/orders/In")),
+      Eq(Call(Op::GETRESOURCENAME, Decimal("1.5")), Text("data/orders/In")),
+      Eq(Call(Op::GETDIRECTORY, Text("x")), Text("data/orders/")),
+  };
+  for (const Expr& rule : rules) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Where(rule)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, in[value]}});
+    RunOptions options;
+    options.overrides = [](std::vector<CardInfo>& cards) {
+      std::strcpy(cards[0].szCommand, "data/orders/In");
+    };
+    const RunResult result = RunMap(map, {"a,b"}, options);
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "a,b");
+  }
 }
 
 }  // namespace

@@ -71,5 +71,29 @@ TEST(UserMessages, ANoneMessageAttachesNothing) {
   EXPECT_TRUE(MessagesOf(map, "abc").empty());
 }
 
+// A message in a set of ICU's is attached in the map's set; one too long for the audit log's record is cut to
+// the 65524 bytes that the record holds.
+TEST(UserMessages, MessagesInTheMapsSetThatFitTheirRecord) {
+  const struct {
+    Expr (*message)(const Item& value);
+    std::string data, attached;
+  } cases[] = {
+      {[](const Item&) { return Text(Hex("6E 00 6F 00 74 00 20 00 79 00"), Charset::IcuUtf16Le); }, "abc",
+       "not y"},
+      {[](const Item&) { return Text(Hex("C3 A9 74 C3 A9"), Charset::IcuUtf8); }, "abc", "\xE9t\xE9"},
+      {[](const Item& value) { return Expr(Ref(value)); }, std::string(70000, 'm'), std::string(65524, 'm')},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+    const Item value = map.TextItem("Value");
+    const Expr rule = OnError(Eq(Ref(value), Text("y")), c.message(value));
+    map.Input("In", map.Delimited("Row", ",", {One(value).Where(rule)}));
+    const std::vector<Attached> failed = MessagesOf(map, c.data);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].texts, std::vector<std::string>{c.attached});
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -110,8 +110,18 @@ TEST_F(ValueFunctions, PlacesAreWholeAndBounded) {
       {Round(Decimal("2.5"), Int(-1)), "3"},
       {Truncate(Decimal("2.5"), Int(-3)), "2"},
   });
+  // A count too large for any number is the largest count; a quotient by zero is none.
+  const Expr tooLarge = Decimal(std::string(200, '9')) * Decimal(std::string(200, '9'));
+  ExpectNumbers({
+      {Left(Text("abc"), tooLarge), "abc"},
+      {Mid(Text("abc"), Int(2), tooLarge), "bc"},
+      {Mid(Text("abc"), tooLarge, Int(1)), kNone},
+      {Left(Text("abc"), Int(1) / Int(0)), kNone},
+      {Round(Decimal("2.5"), Int(1) / Int(0)), "3"},
+  });
   // Past 32 bits, and past the places that a number can have: as many as 255 digits hold.
-  for (const Expr& places : {Decimal("4294967296"), Decimal("99999999999999999999999"), Int(65537)}) {
+  for (const Expr& places :
+       {Decimal("4294967296"), Decimal("99999999999999999999999"), Int(65537), tooLarge}) {
     const Value padded = Evaluate(Round(Decimal("1.5"), places));
     ASSERT_TRUE(padded && padded->isMP());
     EXPECT_EQ(padded->mp.length(), MP::kMaxDigits);
@@ -183,6 +193,9 @@ struct SetCase {
   std::string text, left2, right2, middle2, third;
 };
 
+// ICU's converter of IBM code page 939, which shifts between single and double bytes.
+constexpr auto kIbm939 = static_cast<Charset>(182);
+
 const SetCase kSets[] = {
     {"ASCII", Charset::Ascii, "abcd", "ab", "cd", "bc", "c"},
     {"EBCDIC", Charset::Ebcdic, "\x81\x82\x83\x84", "\x81\x82", "\x83\x84", "\x82\x83", "\x83"},
@@ -209,6 +222,10 @@ const SetCase kSets[] = {
      "\xE3\x81\x84"
      "b",
      "\xE3\x81\x82\xE3\x81\x84", "\xE3\x81\x84"},
+    // Double-byte characters between shifts: a part in the middle gets shifts of its own, and a target with
+    // its own shifts is found inside a longer run.
+    {"ICU IBM-939", kIbm939, Hex("81 0E 44 81 44 82 0F 82"), Hex("81 0E 44 81 0F"), Hex("0E 44 82 0F 82"),
+     Hex("0E 44 81 44 82 0F"), Hex("0E 44 82 0F")},
     {"ICU UTF-16LE", Charset::IcuUtf16Le, std::string("\x61\x00\x42\x30\x44\x30\x62\x00", 8),
      std::string("\x61\x00\x42\x30", 4), std::string("\x44\x30\x62\x00", 4), "\x42\x30\x44\x30", "\x44\x30"},
 };

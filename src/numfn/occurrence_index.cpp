@@ -1,0 +1,151 @@
+// INDEX and INDEXABS: the position of the occurrence that a path stands on among the occurrences of its type
+// in their container, counting from 1. A long series is counted again and again as a rule goes through it,
+// so sampled positions of each path spare a count from the first occurrence.
+#include <algorithm>
+
+#include "functions/rule_functions.h"
+#include "mapping/rule_parms.h"
+#include "storage/navigation.h"
+
+namespace nexapi {
+namespace {
+
+constexpr size_t kMostMarks = 1024;
+
+class OccurrenceCount {
+ public:
+  OccurrenceCount(IS& is, uint16_t card, const RP& rp, bool absolute)
+      : is_(is), card_(card), rp_(rp), absolute_(absolute), ds_(*is.DSOf(is.lpCards[card])) {}
+
+  uint32_t Run(const ByteView path) {
+    const ItemRef current = GethpDI(ds_, rp_.current);
+    if (!current) return 1;
+    level_ = current->byLevel;
+    currentOffset_ = current->dwOffset;
+    const std::optional<Container> container = ContainerOf(is_, card_, rp_);
+    if (!container) return 1;
+    container_ = *container;
+    record_ = &RecordOf(path);
+    const std::vector<DIADDR>& marks = record_->marks;
+    if (marks.empty() || rp_.current < record_->first || !Inside(marks.back())) return Restart();
+    const auto after = std::upper_bound(marks.begin(), marks.end(), rp_.current);
+    if (after == marks.begin()) return Restart();
+    const size_t k = static_cast<size_t>(after - marks.begin()) - 1;
+    return WalkFrom(marks[k], static_cast<uint32_t>((k + 1) * record_->stride));
+  }
+
+ private:
+  OccurrenceMarks& RecordOf(ByteView path) {
+    std::vector<OccurrenceMarks>& records = is_.rules.lpIndexRecords;
+    for (OccurrenceMarks& record : records) {
+      if (record.absolute == absolute_ && std::ranges::equal(record.path, path)) return record;
+    }
+    OccurrenceMarks& made = records.emplace_back();
+    made.absolute = absolute_;
+    made.path.assign(path.begin(), path.end());
+    return made;
+  }
+
+  // Whether a mark left from an earlier count lies in the container of this one.
+  bool Inside(DIADDR mark) {
+    const ItemRef item = GethpDI(ds_, mark);
+    return item && item->dwOffset >= container_.item.dwOffset && item->dwOffset < container_.end();
+  }
+
+  bool Counts(const DI& item) const {
+    if (item.isInvalid() && !absolute_) return false;
+    return !rp_.is(RPFlag::Direct) || item.byLevel == level_;
+  }
+
+  uint32_t Restart() {
+    RP search = rp_;
+    search.flags.Clear(RPFlag::Fixed);
+    if (absolute_) search.flags.Set(RPFlag::AdmitsInvalid);
+    ItemRef item = GethpDI(ds_, G1CDI(is_, container_, search, card_));
+    while (item && !Counts(*item)) item = Next(std::move(item));
+    if (!item) return 1;
+    record_->first = item.address();
+    record_->stride = 1;
+    record_->marks.assign(1, item.address());
+    if (item.address() == rp_.current) return 1;
+    return WalkFrom(item.address(), 1);
+  }
+
+  ItemRef Next(ItemRef item) const {
+    item = GetNextDI(std::move(item), container_.recorded() ? container_.address : DIADDR{});
+    if (item && item->dwOffset >= container_.end()) item.Release();
+    return item;
+  }
+
+  // Counts on from a counted occurrence, which is the `count`-th, to the current one, and marks every
+  // stride-th occurrence past the last mark.
+  uint32_t WalkFrom(DIADDR from, uint32_t count) {
+    if (from == rp_.current) return count;
+    for (ItemRef item = Next(GethpDI(ds_, from)); item; item = Next(std::move(item))) {
+      if (!Counts(*item)) continue;
+      ++count;
+      record_->Note(item.address(), count, kMostMarks);
+      if (item.address() == rp_.current || item->dwOffset > currentOffset_) break;
+    }
+    return count;
+  }
+
+  IS& is_;
+  const uint16_t card_;
+  const RP& rp_;
+  const bool absolute_;
+  DS& ds_;
+  Container container_;
+  OccurrenceMarks* record_ = nullptr;
+  uint8_t level_ = 0;
+  uint32_t currentOffset_ = 0;
+};
+
+Value Position(IS& is, uint32_t position) {
+  Value result = is.GetOperand();
+  result->SetInteger(position);
+  result->flags.Set({OperandFlag::Value, OperandFlag::Numeric});
+  return result;
+}
+
+// Without a parameter: in an output card, the occurrences of the type recorded since the card's current
+// object began.
+Value PositionInOutput(IS& is, DS& ds, uint16_t card, ByteView path) {
+  const TypeId type = TypeOfPath(is, path);
+  const DIADDR last = ds.items.lastDI(type);
+  if (!last) return Position(is, 1);
+  const Operand* object = is.lpCards[card].wOperand.get();
+  const uint32_t start = object ? object->offset : 0;
+  uint32_t count = 0;
+  for (ItemRef item = GethpDI(ds, last); item && item->dwOffset >= start;
+       item = GetPreviousDI(std::move(item), start)) {
+    ++count;
+  }
+  return Position(is, std::max(count, 1u));
+}
+
+}  // namespace
+
+Value GetIndex(Arguments& args) {
+  IS& is = args.is;
+  const bool absolute = args.opcode() == Opcode::INDEXABS;
+  const ByteView path = args.Skip().payload();
+  const bool building = is.isBuilding();
+  if (path.empty() || (building && path.size() <= 2)) return Position(is, 1);
+  if (!building && !is.rules.byRuleFlags.Has(RuleFlag::Bound)) return Position(is, 1);
+  const uint16_t card = building ? LoadBE16(path.data()) : is.parser.wCurCard;
+  if (card >= is.lpCards.size()) return Position(is, 1);
+  DS* ds = is.DSOf(is.lpCards[card]);
+  if (!ds) return Position(is, 1);
+  is.rules.lpRefDS = ds;
+  const uint16_t rp = GetParmData(is, path, !absolute);
+  if (rp == 0) {
+    if (is.lpCards[card].isInput()) return is.NewNone();
+    return PositionInOutput(is, *ds, card, path);
+  }
+  const RP& parameter = is.rules.rp(rp);
+  if (!parameter.usable()) return Position(is, 1);
+  return Position(is, OccurrenceCount(is, card, parameter, absolute).Run(path));
+}
+
+}  // namespace nexapi

@@ -1,0 +1,332 @@
+#include "numfn/selection.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "functions/rule_functions.h"
+#include "mapping/rule_parms.h"
+#include "numfn/held_values.h"
+#include "numfn/probe_index.h"
+#include "storage/navigation.h"
+#include "textfn/comparison.h"
+
+namespace nexapi {
+namespace {
+
+bool Nests(Opcode outer, Opcode inner) {
+  switch (inner) {
+    case Opcode::EXTRACT:
+    case Opcode::REJECT_OP:
+      return true;
+    case Opcode::UNIQUE:
+      return outer != Opcode::UNIQUE;
+    case Opcode::SORTUP:
+    case Opcode::SORTDOWN:
+      return outer == Opcode::EXTRACT || outer == Opcode::LOOKUP || outer == Opcode::UNIQUE;
+    default:
+      return false;
+  }
+}
+
+bool HasScope(const IS& is, RuleNode node) {
+  const RuleState& rules = is.rules;
+  for (uint32_t number = rules.scopeCount(); number > rules.scopeBase; --number) {
+    if (rules.scopePositions[number] == node) return true;
+  }
+  return false;
+}
+
+// Counts the steps of a walk and lets the host stop it every so many.
+class Progress {
+ public:
+  Progress(IS& is, uint32_t interval) : is_(is), steps_(is.Status.dwBuilt), interval_(interval) {}
+
+  // False once the host has asked to stop.
+  bool Step() {
+    ++steps_;
+    if (interval_ != 0 && steps_ % interval_ == 0 && !is_.ReportStatus()) return false;
+    return !is_.failed();
+  }
+
+ private:
+  IS& is_;
+  uint64_t steps_;
+  const uint32_t interval_;
+};
+
+// Sets the host's interval for as long as a walk lasts.
+class IntervalDuring {
+ public:
+  IntervalDuring(IS& is, uint32_t interval)
+      : is_(is), saved_(std::exchange(is.Status.dwInterval, interval)) {}
+  ~IntervalDuring() { is_.Status.dwInterval = saved_; }
+  IntervalDuring(const IntervalDuring&) = delete;
+  IntervalDuring& operator=(const IntervalDuring&) = delete;
+
+ private:
+  IS& is_;
+  const uint32_t saved_;
+};
+
+class Selector {
+ public:
+  Selector(IS& is, RuleNode node, std::vector<RuleNode> outer = {})
+      : is_(is), node_(node), opcode_(node.opcode()), outer_(std::move(outer)) {}
+
+  std::optional<Selection> Run() {
+    const RuleNode first = node_.Inside();
+    const Opcode kind = first.opcode();
+    std::optional<Selection> selection;
+    if (kind == Opcode::TYPE_NAME) {
+      if (opcode_ != Opcode::REJECT_OP && !HasScope(is_, node_)) return Done(std::nullopt);
+      path_ = first.payload();
+      selection.emplace(Selection{.card = CardOf(path_)});
+      ds_ = selection->card < is_.lpCards.size() ? is_.DSOf(is_.lpCards[selection->card]) : nullptr;
+      if (!ds_) return Done(std::move(selection));
+      switch (opcode_) {
+        case Opcode::EXTRACT:
+        case Opcode::LOOKUP:
+          ExtractFromPath(*selection);
+          break;
+        case Opcode::REJECT_OP:
+          RejectFromPath(*selection);
+          break;
+        default:
+          OrderFromPath(*selection);
+          break;
+      }
+      return Done(std::move(selection));
+    }
+    if (!Nests(opcode_, kind) || !HasScope(is_, node_)) return Done(std::nullopt);
+    is_.rules.lpRule = first.Inside();
+    std::vector<RuleNode> enclosing = outer_;
+    enclosing.push_back(node_);
+    selection = Selector(is_, first, std::move(enclosing)).Run();
+    if (!selection) selection.emplace();
+    ds_ = selection->card < is_.lpCards.size() ? is_.DSOf(is_.lpCards[selection->card]) : nullptr;
+    if (!ds_ || selection->objects.empty() || is_.failed()) return Done(std::move(selection));
+    if (opcode_ == Opcode::EXTRACT || opcode_ == Opcode::LOOKUP) {
+      FilterInner(*selection, first.After());
+    } else {
+      OrderInner(*selection);
+    }
+    return Done(std::move(selection));
+  }
+
+ private:
+  std::optional<Selection> Done(std::optional<Selection> selection) {
+    is_.rules.lpRule = node_.After();
+    return selection;
+  }
+
+  uint16_t CardOf(ByteView path) const {
+    if (!is_.isBuilding()) return is_.parser.wCurCard;
+    return path.size() >= 2 ? LoadBE16(path.data()) : UINT16_MAX;
+  }
+  // A path of the card alone names the card's root object.
+  bool NamesCard() const { return is_.isBuilding() ? path_.size() < 4 : path_.size() < 2; }
+
+  // The object that the path stands on at this combination, none when it stands on nothing.
+  DIADDR Candidate(Selection& selection) {
+    if (NamesCard()) return is_.lpCards[selection.card].diRoot;
+    const uint16_t rp = GetParmData(is_, path_, false);
+    if (rp == 0) return {};
+    selection.rp = rp;
+    return is_.rules.rp(rp).current;
+  }
+
+  bool IsInvalid(DIADDR object) {
+    const ItemRef item = GethpDI(*ds_, object);
+    return !item || item->isInvalid();
+  }
+
+  // Every combination of the scope's occurrences, the walk stopping when `visit` returns false. Without
+  // occurrences to step, the one combination that the rule stands on. A function inside another also steps
+  // the parameters of the functions around it: a path that both name belongs to the outer one's scope, and
+  // the outer one only reads what the inner one gives.
+  template <typename Visit>
+  void Walk(Visit&& visit) {
+    SeriesRPs list = InitializeSeriesRPs(is_, node_);
+    for (auto outer = outer_.rbegin(); outer != outer_.rend(); ++outer) {
+      const SeriesRPs more = InitializeSeriesRPs(is_, *outer);
+      list.insert(list.end(), more.begin(), more.end());
+    }
+    do {
+      if (!visit() || is_.failed()) break;
+    } while (!list.empty() && UpdateSeriesRPs(is_, list));
+  }
+
+  void ExtractFromPath(Selection& selection) {
+    const IntervalDuring interval(is_, 64);
+    Progress progress(is_, is_.Status.dwInterval);
+    const RuleNode condition = node_.Inside().After();
+    std::unordered_set<uint32_t> kept;
+    Walk([&] {
+      if (!progress.Step()) return false;
+      is_.rules.lpRule = condition;
+      if (!Evaluate(is_)) return !is_.failed();
+      const DIADDR object = Candidate(selection);
+      if (!object) return true;
+      if (kept.insert(object.bits()).second) selection.objects.push_back(object);
+      return opcode_ != Opcode::LOOKUP;
+    });
+  }
+
+  void RejectFromPath(Selection& selection) {
+    Progress progress(is_, is_.Status.dwInterval);
+    Walk([&] {
+      if (!progress.Step()) return false;
+      const DIADDR object = Candidate(selection);
+      if (object && IsInvalid(object)) selection.objects.push_back(object);
+      return true;
+    });
+  }
+
+  // UNIQUE and the sorts over a path: the value of the first argument at every combination.
+  void OrderFromPath(Selection& selection) {
+    Progress progress(is_, is_.Status.dwInterval);
+    Ordering ordering(*this, selection);
+    Walk([&] {
+      is_.rules.lpRule = node_.Inside();
+      Value value = FindOperand(is_);
+      if (!value) return false;
+      if (TreatLikeNone(*value) || !value->diaddr) return true;
+      const DIADDR object = value->diaddr;
+      if (NamesCard() || selection.rp == 0) Candidate(selection);
+      if (opcode_ == Opcode::UNIQUE && IsInvalid(object)) return true;
+      return ordering.Add(object, *value, progress);
+    });
+    ordering.Finish();
+  }
+
+  void OrderInner(Selection& selection) {
+    Progress progress(is_, is_.Status.dwInterval);
+    std::vector<DIADDR> inner = std::move(selection.objects);
+    selection.objects.clear();
+    Ordering ordering(*this, selection);
+    for (const DIADDR object : inner) {
+      Value value = ValueOf(is_, selection, object);
+      if (!value) continue;
+      if (!ordering.Add(object, *value, progress)) break;
+    }
+    ordering.Finish();
+  }
+
+  void FilterInner(Selection& selection, RuleNode condition) {
+    Progress progress(is_, is_.Status.dwInterval);
+    std::vector<DIADDR>& objects = selection.objects;
+    size_t retained = 0;
+    for (const DIADDR object : objects) {
+      if (!progress.Step()) break;
+      StandOn(is_, selection, object);
+      is_.rules.lpRule = condition;
+      if (Evaluate(is_)) objects[retained++] = object;
+      if (is_.failed()) break;
+    }
+    objects.resize(retained);
+  }
+
+  // The index of UNIQUE, which keeps values ascending and drops one that it finds, or of the sorts, which
+  // keep them descending, a value equal to others going behind the first of them that a probe meets.
+  class Ordering {
+   public:
+    Ordering(Selector& selector, Selection& selection)
+        : is_(selector.is_),
+          selection_(selection),
+          unique_(selector.opcode_ == Opcode::UNIQUE),
+          up_(selector.opcode_ == Opcode::SORTUP) {}
+
+    bool Add(DIADDR object, Operand& value, Progress& progress) {
+      const uint32_t member = static_cast<uint32_t>(candidates_.size());
+      bool going = true;
+      bool metEqual = false;
+      const auto probe = [&](uint32_t entry) {
+        if (!going) return Probe::Stop;
+        if (!progress.Step()) {
+          going = false;
+          return Probe::Stop;
+        }
+        held_.Restore(entry, *kept_);
+        if (unique_) {
+          switch (DoCompare(is_, value, *kept_)) {
+            case Order::Greater:
+              return Probe::Up;
+            case Order::Equal:
+              return Probe::Stop;
+            default:
+              return Probe::Down;
+          }
+        }
+        switch (DoCompare(is_, *kept_, value)) {
+          case Order::Equal:
+            metEqual = true;
+            return Probe::Up;
+          case Order::Greater:
+            return metEqual ? Probe::Stop : Probe::Up;
+          default:
+            return metEqual ? Probe::Stop : Probe::Down;
+        }
+      };
+      candidates_.push_back(object);
+      held_.Hold(is_, value);
+      const bool inserted = index_.Insert(member, probe, unique_);
+      if (!going) return false;
+      if (unique_ && inserted) selection_.objects.push_back(object);
+      return !is_.failed();
+    }
+
+    void Finish() {
+      if (unique_) return;
+      std::vector<uint32_t> order = index_.Entries();
+      if (up_) std::reverse(order.begin(), order.end());
+      selection_.objects.clear();
+      selection_.objects.reserve(order.size());
+      for (const uint32_t member : order) selection_.objects.push_back(candidates_[member]);
+    }
+
+   private:
+    IS& is_;
+    Selection& selection_;
+    const bool unique_;
+    const bool up_;
+    std::vector<DIADDR> candidates_;
+    HeldValues held_;                // the value of each candidate
+    Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
+    ProbeIndex index_;
+  };
+
+  IS& is_;
+  const RuleNode node_;
+  const Opcode opcode_;
+  const std::vector<RuleNode>
+      outer_;  // the functions that this one is the first argument of, outermost first
+  ByteView path_;
+  DS* ds_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<Selection> Select(IS& is, RuleNode node) { return Selector(is, node).Run(); }
+
+void StandOn(IS& is, const Selection& selection, DIADDR object) {
+  if (selection.rp == 0) return;
+  RuleState& rules = is.rules;
+  RP& rp = rules.rp(selection.rp);
+  if (rp.current == object && rp.usable()) return;
+  rp.current = object;
+  rules.typeCursor[rp.type] = object;
+  rp.flags.Clear(RPFlag::Unusable);
+  ResetDown(is, selection.card, selection.rp);
+}
+
+Value ValueOf(IS& is, const Selection& selection, DIADDR object) {
+  if (selection.card >= is.lpCards.size()) return {};
+  DS* ds = is.DSOf(is.lpCards[selection.card]);
+  if (!ds) return {};
+  const ItemRef item = GethpDI(*ds, object);
+  if (!item) return {};
+  is.rules.lpRefDS = ds;
+  return ObjectValue(is, selection.card, *ds, item);
+}
+
+}  // namespace nexapi

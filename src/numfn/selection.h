@@ -1,0 +1,32 @@
+// The series that EXTRACT, LOOKUP, UNIQUE, REJECT, SORTUP and SORTDOWN make of a series of objects: the
+// objects they keep, in the order in which they are handed out, built at once when the function is first
+// evaluated.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+struct Selection {
+  uint16_t card = 0;
+  uint16_t rp = 0;  // the parameter that stands on each object as it is handed out; 0 for none
+  std::vector<DIADDR> objects;
+};
+
+// The selection of the function at the node, the rule pointer on its first argument; afterwards the rule
+// pointer is behind the node. Nothing when the function has no series scope or cannot take its first
+// argument. LOOKUP stops at its first object.
+std::optional<Selection> Select(IS& is, RuleNode node);
+
+// Puts the selection's parameter on the object, and the parameters below it on their first occurrences
+// under it.
+void StandOn(IS& is, const Selection& selection, DIADDR object);
+
+// The value of one of the selection's objects, as a reference to it gives it; no operand when it is gone.
+Value ValueOf(IS& is, const Selection& selection, DIADDR object);
+
+}  // namespace nexapi

@@ -1,0 +1,46 @@
+// EXTRACT, LOOKUP, UNIQUE, REJECT, SORTUP and SORTDOWN: a series made once, at the first evaluation of the
+// function, and handed out one object per evaluation. LOOKUP makes its series again at every evaluation and
+// hands out its first object.
+#include <algorithm>
+
+#include "functions/rule_functions.h"
+#include "numfn/selection.h"
+
+namespace nexapi {
+namespace {
+
+Value HandOut(IS& is, const Selection& selection, DIADDR object) {
+  StandOn(is, selection, object);
+  Value value = ValueOf(is, selection, object);
+  return value ? std::move(value) : is.NewNone();
+}
+
+}  // namespace
+
+Value SPF1(Arguments& args) {
+  IS& is = args.is;
+  const RuleNode node = args.node();
+  std::vector<SeriesResult>& results = is.rules.lpSeriesResults;
+  auto held = std::find_if(results.begin(), results.end(),
+                           [node](const SeriesResult& result) { return result.origin == node; });
+  if (held == results.end()) {
+    std::optional<Selection> selection = Select(is, node);
+    if (!selection || is.failed()) return is.NewNone();
+    if (node.opcode() == Opcode::LOOKUP) {
+      if (selection->objects.empty()) return is.NewNone();
+      return HandOut(is, *selection, selection->objects.front());
+    }
+    SeriesResult& result = results.emplace_back();
+    result.origin = node;
+    result.card = selection->card;
+    result.rp = selection->rp;
+    result.count = static_cast<uint32_t>(selection->objects.size());
+    result.objects = std::move(selection->objects);
+    held = results.end() - 1;
+  }
+  if (held->exhausted()) return is.NewNone();
+  const Selection where{.card = held->card, .rp = held->rp};
+  return HandOut(is, where, held->objects[held->nextIndex++]);
+}
+
+}  // namespace nexapi

@@ -1,0 +1,47 @@
+// COUNTSTRING: how often a pattern occurs in a text. The search moves on by one unit after every position,
+// whether or not the pattern was there, so occurrences that overlap all count. The text is never copied.
+#include "textfn/number_text.h"
+#include "textfn/pattern_matcher.h"
+#include "textfn/pattern_scan.h"
+#include "textfn/text_arguments.h"
+#include "textfn/text_functions.h"
+
+namespace nexapi {
+
+namespace {
+
+uint32_t CountOccurrences(Encoding encoding, ByteView text, PatternMatcher& matcher) {
+  const size_t minimum = matcher.minimumLength();
+  uint32_t count = 0;
+  for (size_t at = 0; at < text.size() && text.size() - at >= minimum;) {
+    const ByteView rest = text.subspan(at);
+    if (matcher.MatchesAt(rest) && count < UINT32_MAX) ++count;
+    at += UnitLength(encoding, rest);
+  }
+  return count;
+}
+
+}  // namespace
+
+Value CountString(Arguments& args) {
+  IS& is = args.is;
+  Value count = is.GetOperand();
+  count->SetInteger(0);
+  Value text = ReadText(args);
+  if (text.IsNone()) return count;
+  const ByteView bytes = is.GetDataPtr(*text);
+  const CharSet set = WorkingSet(is, *text, NativeId::Kept);
+  Value pattern = args.Next();
+  if (TreatLikeNone(*pattern)) return count;
+  const Encoding encoding = is.EncodingOf(set).OrderedLike(bytes);
+  const CharSet patternSet = WorkingSet(is, *pattern, NativeId::Kept);
+  if (!encoding.usable() || !is.EncodingOf(patternSet).usable()) return count;
+
+  Buffer scratch = is.NewBuffer();
+  const TextPattern converted = PatternInSet(is, *pattern, patternSet, set, bytes, scratch);
+  PatternMatcher matcher(converted, encoding, TablesOf(is, set));
+  count->SetInteger(CountOccurrences(UnitsOf(is, set).OrderedLike(bytes), bytes, matcher));
+  return count;
+}
+
+}  // namespace nexapi

@@ -1,0 +1,90 @@
+// CHOOSE in the rules of output cards: the n-th valid occurrence of a series.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+TEST(ChooseOccurrence, TakesTheNthValidOccurrence) {
+  const struct {
+    Expr n;
+    std::string row;
+    uint16_t code;
+    std::string output;
+  } cases[] = {
+      {Int(1), "7,8,9", NEX_OK, "7"},
+      {Int(3), "7,8,9", NEX_OK, "9"},
+      {Int(4), "7,8,9", NEX_OK, ""},
+      {Int(0), "7,8,9", NEX_OK, ""},
+      {Int(-1), "7,8,9", NEX_OK, ""},
+      {None(), "7,8,9", NEX_OK, ""},
+      {Decimal("2.7"), "7,8,9", NEX_OK, "8"},
+      // Invalid occurrences are not counted.
+      {Int(2), "x,7,y,8,9", NEX_INPUT_INVALID, "8"},
+      {Int(3), "x,7,y,8,9", NEX_INPUT_INVALID, "9"},
+      {Int(1), "x,7", NEX_INPUT_INVALID, "7"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Restart()}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Optional(word)}), {{word, Choose(in[value], c.n)}});
+    const RunResult result = RunMap(map, {c.row});
+    EXPECT_EQ(result.code, c.code) << c.row;
+    EXPECT_EQ(result.output(), c.output) << c.row;
+  }
+}
+
+// Over a long series, chosen in any order, the sampled positions thin out as they fill up and every choice
+// stays exact.
+TEST(ChooseOccurrence, ChoosesInLongSeries) {
+  std::vector<std::string> values, valid;
+  for (int v = 1; v <= 300; ++v) values.push_back(v == 100 ? "x" : std::to_string(v));
+  for (const std::string& v : values) {
+    if (v != "x") valid.push_back(v);
+  }
+  std::vector<size_t> ns;
+  for (size_t n = 1; n <= valid.size(); ++n) ns.push_back(n);
+  for (size_t n = valid.size(); n >= 1 && n <= valid.size(); n -= 7) ns.push_back(n);
+  ns.push_back(valid.size() + 1);
+  std::string row, choices, expected;
+  for (const std::string& v : values) row += (row.empty() ? "" : ",") + v;
+  for (const size_t n : ns) {
+    choices += (choices.empty() ? "" : ",") + std::to_string(n);
+    if (n <= valid.size()) expected += (expected.empty() ? "" : ",") + valid[n - 1];
+  }
+  Map map;
+  const Item value = map.NumberItem("Value"), n = map.NumberItem("N");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Restart()}));
+  const Card which = map.Input("Which", map.Delimited("Choices", ",", {Many(n)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Choose(in[value], which[n])}});
+  const RunResult result = RunMap(map, {row, choices});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.output(), expected);
+}
+
+// CHOOSE and CLONE nested in each other: each copy is the chosen occurrence.
+TEST(ChooseOccurrence, NestsInClone) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, Clone(Choose(in[value], Int(2)), Int(3))}});
+  const RunResult result = RunMap(map, {"a,b,3"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "b,b,b");
+}
+
+}  // namespace
+}  // namespace nexapi::test

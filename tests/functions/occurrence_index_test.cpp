@@ -1,0 +1,79 @@
+// INDEX and INDEXABS in the rules of compiled maps: the position of each occurrence among its siblings.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+std::string Joined(size_t from, size_t to, char separator = ',') {
+  std::string text;
+  for (size_t n = from; n <= to; ++n) text += (n > from ? std::string(1, separator) : "") + std::to_string(n);
+  return text;
+}
+
+// One word for each occurrence of a value in the input row.
+RunResult RunOverValues(Expr (*rule)(const Expr& value), const std::string& row) {
+  Map map;
+  const Item value = map.NumberItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Restart()}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule(in[value])}});
+  return RunMap(map, {row});
+}
+
+TEST(OccurrenceIndex, CountsTheOccurrencesUpToTheCurrentOne) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    std::string row;
+    uint16_t code;
+    std::string output;
+  } cases[] = {
+      {[](const Expr& v) { return Index(v); }, "7,8,9,10,11", NEX_OK, "1,2,3,4,5"},
+      {[](const Expr& v) { return Call(Op::INDEXABS, v); }, "7,8,9", NEX_OK, "1,2,3"},
+      // An invalid occurrence is counted by INDEXABS alone.
+      {[](const Expr& v) { return Index(v); }, "7,x,9,10", NEX_INPUT_INVALID, "1,2,3"},
+      {[](const Expr& v) { return Call(Op::INDEXABS, v); }, "7,x,9,10", NEX_INPUT_INVALID, "1,3,4"},
+      {[](const Expr& v) { return Index(v) + v; }, "10,20", NEX_OK, "11,22"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunOverValues(c.rule, c.row);
+    EXPECT_EQ(result.code, c.code) << c.row;
+    EXPECT_EQ(result.output(), c.output) << c.row;
+  }
+}
+
+// Over thousands of occurrences the sampled positions are thinned out as they fill up, and every count stays
+// exact.
+TEST(OccurrenceIndex, CountsLongSeries) {
+  std::string row = Joined(1, 3000);
+  row.replace(row.find(",1500,"), 6, ",x,");
+  const RunResult index = RunOverValues([](const Expr& v) { return Index(v); }, row);
+  EXPECT_EQ(index.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(index.output(), Joined(1, 2999));
+  const RunResult absolute = RunOverValues([](const Expr& v) { return Call(Op::INDEXABS, v); }, row);
+  EXPECT_EQ(absolute.output(), Joined(1, 1499) + "," + Joined(1501, 3000));
+}
+
+// The position of a nested occurrence counts within its container only.
+TEST(OccurrenceIndex, CountsWithinTheContainer) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Type line = map.Delimited("Line", ",", {Many(value)});
+  const Card in = map.Input("In", map.Delimited("Lines", "\n", {Many(line)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, in[line][value] + Index(in[line][value])}});
+  const RunResult result = RunMap(map, {"a,b,c\nd,e\nf"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a1,b2,c3,d1,e2,f1");
+}
+
+}  // namespace
+}  // namespace nexapi::test

@@ -1,0 +1,84 @@
+// SEARCHUP and SEARCHDOWN in the rules of output objects: a table of keys and tags in one input, values to
+// look up in another, and the tag found for each value, or "-".
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+struct Case {
+  Op search;
+  const char* table;
+  const char* values;
+  const char* output;
+};
+
+void ExpectSearches(Item (*keyItem)(Map& map, const char* name), const std::vector<Case>& cases,
+                    RunOptions options = {}) {
+  for (const Case& c : cases) {
+    Map map;
+    const Item key = keyItem(map, "Key");
+    const Item tag = map.TextItem("Tag");
+    const Group pair = map.Delimited("Pair", ":", {key, tag});
+    const Card table = map.Input("Table", map.Delimited("Rows", ",", {Many(pair)}));
+    const Item value = keyItem(map, "Value");
+    const Card values = map.Input("Values", map.Delimited("Wanted", ",", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    const Expr found = Call(c.search, table[pair][tag], table[pair][key], values[value]);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Either(found, Text("-"))}});
+    const RunResult result = RunMap(map, {c.table, c.values}, options);
+    EXPECT_EQ(result.code, NEX_OK) << c.table << " / " << c.values;
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output) << c.table << " / " << c.values;
+  }
+}
+
+Item NumberKey(Map& map, const char* name) { return map.NumberItem(name); }
+Item TextKey(Map& map, const char* name) { return map.TextItem(name); }
+
+TEST(SeriesSearch, FindsTheMemberWithTheKey) {
+  ExpectSearches(
+      NumberKey,
+      {
+          {Op::SEARCHUP, "1:a,3:b,5:c,7:d,9:e", "7,4,1,9,10,0,3,5", "d,-,a,e,-,-,b,c"},
+          {Op::SEARCHDOWN, "9:e,7:d,5:c,3:b,1:a", "7,4,1,9,10,0,3,5", "d,-,a,e,-,-,b,c"},
+          {Op::SEARCHUP, "1:a,2:b,3:c,4:d,5:e,6:f", "7,6,1,3", "-,f,a,c"},
+          {Op::SEARCHUP, "4:a", "4,3,5", "a,-,-"},
+          // Numbers keep their signs and places.
+          {Op::SEARCHUP, "-2:a,-1.5:b,0:c,1.5:d,2.25:e", "1.50,-1.5,2.250,-2,2.2,0.0", "d,b,e,a,-,c"},
+          // With equal keys the search gives the first that its probes meet.
+          {Op::SEARCHUP, "1:a,2:b,2:c,2:d,3:e", "2", "d"},
+          {Op::SEARCHUP, "1:a,1:b,1:c,2:d", "1", "b"},
+          {Op::SEARCHDOWN, "3:a,2:b,2:c,2:d,1:e", "2", "d"},
+      });
+}
+
+TEST(SeriesSearch, TextKeysAndEmptyTables) {
+  ExpectSearches(TextKey,
+                 {
+                     {Op::SEARCHUP, "ant:1,bee:2,cat:3,dog:4", "cat,ant,dog,bee,cow,aa", "3,1,4,2,-,-"},
+                     {Op::SEARCHDOWN, "dog:4,cat:3,bee:2,ant:1", "cat,ant,dog,bee,cow", "3,1,4,2,-"},
+                     {Op::SEARCHUP, "", "cat", "-"},
+                 });
+}
+
+TEST(SeriesSearch, OverManyPages) {
+  std::string table, values, output;
+  for (int i = 0; i < 500; ++i) table += (i ? "," : "") + std::to_string(i * 3) + ":t" + std::to_string(i);
+  for (int i = 0; i < 40; ++i) {
+    const int wanted = i * 37 % 1510;
+    values += (i ? "," : "") + std::to_string(wanted);
+    output += (i ? "," : "") + (wanted % 3 == 0 ? "t" + std::to_string(wanted / 3) : std::string("-"));
+  }
+  ExpectSearches(NumberKey, {{Op::SEARCHUP, table.c_str(), values.c_str(), output.c_str()}},
+                 {.pageSize = 256});
+}
+
+}  // namespace
+}  // namespace nexapi::test

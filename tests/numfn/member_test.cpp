@@ -1,0 +1,79 @@
+// MEMBER over the occurrences of a path, in component and in output rules, and over a list in the rule.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+// A component rule: the code is one of the values found before it.
+TEST(Member, OfTheOccurrencesFoundSoFar) {
+  const struct {
+    const char* data;
+    bool holds;
+  } cases[] = {
+      {"1:2:3.0,3", true},                       // the third occurrence, and numbers by value
+      {"1:2:3,4", false},   {"1:x:3,x", false},  // an invalid occurrence is never compared
+      {"1:x:3,1.00", true}, {",1", false},       // no occurrence at all
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Item code = map.TextItem("Code");
+    const Group values = map.Delimited("Values", ":", {Many(value).Restart()});
+    map.Input("In",
+              map.Delimited("Row", ",",
+                            {Optional(values), One(code).Where(Member(Ref(code), Ref(values)[value]))}));
+    const RunResult result = ValidateCard(map, c.data);
+    EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds) << c.data;
+  }
+}
+
+// A list written in the rule: texts with their patterns, numbers by value in any notation.
+TEST(Member, OfAList) {
+  const Expr list = List({Text("ab"), Text("x"), Decimal("1.5"), Int(7)});
+  const struct {
+    const char* code;
+    bool holds;
+  } cases[] = {{"ab", true}, {"x", true}, {"1.50", true}, {"007", true}, {"abc", false}, {"1.6", false}};
+  for (const bool ownSets : {false, true}) {
+    for (const auto& c : cases) {
+      Map map;
+      if (ownSets) map.Flag(MapFlag::LiteralsCarryCharset);
+      const Item code = map.TextItem("Code");
+      map.Input("In", map.Delimited("Row", ",", {One(code).Where(Member(Ref(code), list))}));
+      const RunResult result = ValidateCard(map, c.code);
+      EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds)
+          << c.code << ownSets;
+    }
+  }
+}
+
+// In an output rule MEMBER ranges over the rule parameters of its list; an empty occurrence does not end the
+// search, and an empty value is no member.
+TEST(Member, OverRuleParameters) {
+  const struct {
+    Expr value;
+    const char* output;
+  } cases[] = {{Text("B"), "y"}, {Text("A"), "y"}, {Text("C"), "n"}, {None(), "n"}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item letter = map.TextItem("Letter");
+    const Card in = map.Input("In", map.Delimited("Letters", ",", {Many(letter)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, If(Member(c.value, in[letter]), Text("y"), Text("n"))}});
+    const RunResult result = RunMap(map, {"A,,B"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
