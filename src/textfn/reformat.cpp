@@ -150,6 +150,9 @@ class BcdItemWriter {
     }
     const size_t fixed = type_.fixedSize;
     if (bcd.empty() || (fixed != 0 && bcd.size() > fixed)) return Overflowed(std::move(field), fixed);
+    // An item of fixed size keeps its size, or every field behind it in the record would move: fewer digits
+    // are led by zero bytes, as the number writer leads them.
+    if (fixed > bcd.size()) field.bytes.AppendCopies(fixed - bcd.size(), uint8_t{0});
     field.bytes.Append(bcd);
     return field;
   }

@@ -110,7 +110,9 @@ TEST(Reformat, BcdItemsAreSizedByTheirPadsOrFixedSize) {
   ExpectItems({
       {"fixed size", [](Map& m) { return m.BcdItem("T", 2); }, From::Number, "123", Hex("F1 23")},
       {"even digits", [](Map& m) { return m.BcdItem("T", 2); }, From::Number, "1234", Hex("12 34")},
-      {"zero", [](Map& m) { return m.BcdItem("T", 2); }, From::Number, "0", Hex("F0")},
+      {"zero", [](Map& m) { return m.BcdItem("T", 2); }, From::Number, "0", Hex("00 F0")},
+      // Fewer digits than the item holds keep the record's layout.
+      {"fewer digits", [](Map& m) { return m.BcdItem("T", 3); }, From::Number, "123", Hex("00 F1 23")},
       {"forty digits", [](Map& m) { return m.BcdItem("T", 20); }, From::Number, std::string(4 * 10, '9'),
        std::string(20, '\x99')},
       {"pads to the maximum", [](Map& m) { return m.BcdItem("T", 0).PadRight(6, "x"); }, From::Number, "123",
