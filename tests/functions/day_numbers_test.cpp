@@ -53,6 +53,10 @@ TEST_F(DayNumberRule, NoneAndTheEdges) {
       {Digits(DateToNumber(NumberToDate(Int(23255354)))), "23255354"},
       {NumberToDate(Int(23255355)), kNone},
       {NumberToDate(Int(2147483647)), kNone},
+      // Day numbers past 32 bits do not wrap round to the first days.
+      {NumberToDate(Decimal("4294967297")), kNone},
+      {NumberToDate(Decimal("-4294967297")), kNone},
+      {NumberToDate(Text("4294967296")), kNone},
       {Digits(DateToNumber(TextToDate(Text("18641231")))), "0"},
       {DateToNumber(Text("18650101")), kNone},
       // A time has no year, and so lies before 1865.
