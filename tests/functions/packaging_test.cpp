@@ -54,6 +54,12 @@ TEST(Package, ObjectsWithTheirOwnSyntax) {
        "#  a;#b;", "#a;,#b;"},
       // A number comes out as its type writes it.
       {"number", [](Map& m) { return m.NumberItem("E").Terminator(";"); }, "-012.50;7;", "-12.5;,7;"},
+      // Packed and binary numbers keep their bytes, and nothing of them reaches the output card but the
+      // words that the rule makes.
+      {"packed", [](Map& m) { return m.PackedItem("E", 3).Terminator(";"); }, Hex("01 23 4D 3B 00 05 6C 3B"),
+       Hex("01 23 4D 3B 2C 00 05 6C 3B")},
+      {"binary", [](Map& m) { return m.IntegerItem("E", 2).Initiator("#").Terminator(";"); },
+       Hex("23 FF FE 3B 23 00 07 3B"), Hex("23 FF FE 3B 2C 23 00 07 3B")},
       {"date",
        [](Map& m) {
          return m.DateItem("E", {date::CCYY, "-", date::MM, "-", date::DD}).Initiator("@").Terminator(";");
