@@ -113,6 +113,18 @@ TEST(Package, CPackageOnlyLabels) {
       Words(map, in, entry, "<ab><cd>", [](Expr object) { return CPackage(object, Text("UTF-8")); });
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "<ab>,<cd>");
+
+  // Labelled EBCDIC, the ASCII bytes go unchanged into an EBCDIC output: converted by CPACKAGE, or still
+  // taken as ASCII, they would come out as 4C 81 82 6E.
+  Map ebcdic;
+  const Item object = ebcdic.TextItem("E").Initiator("<").Terminator(">");
+  const Card input = ebcdic.Input("In", ebcdic.Sequence("File", {Many(object)}));
+  const Item word = ebcdic.TextItem("Word").In(Charset::Ebcdic);
+  ebcdic.Output("Out", ebcdic.Sequence("Words", {Many(word)}),
+                {{word, CPackage(input[object], Text("EBCDIC"))}});
+  const test::RunResult labelled = test::RunMap(ebcdic, {"<ab><cd>"});
+  EXPECT_EQ(labelled.code, NEX_OK);
+  EXPECT_EQ(labelled.output(), "<ab><cd>");
 }
 
 class PackageRule : public RuleRig {};
