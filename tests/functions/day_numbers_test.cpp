@@ -66,6 +66,19 @@ TEST_F(DayNumberRule, NoneAndTheEdges) {
   });
 }
 
+// Day numbers read from a card; those past the year 65535 give none, even past 32 bits.
+TEST(DayNumbers, FromACard) {
+  Map map;
+  const Item day = map.NumberItem("Day");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {Many(day)}));
+  const Item date = map.TextItem("Date");
+  map.Output("Out", map.Delimited("Dates", ",", {Many(date)}),
+             {{date, Either(DateText(NumberToDate(in[day])), Text("none"))}});
+  const test::RunResult result = test::RunMap(map, {"1155;4294967297;12843;23255355"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "18680229,none,19000301,none");
+}
+
 // Every day number of four centuries, and some beyond, comes back from its date.
 TEST(DayNumbers, RoundTrip) {
   for (uint32_t day = 1; day < 150000; ++day) {

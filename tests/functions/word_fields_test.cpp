@@ -205,6 +205,21 @@ TEST(WordOnCards, CountsPastSixteenBits) {
   EXPECT_EQ(result.output(0), "b,c,a,b");
 }
 
+// Counts read from a card: past 32 bits they select nothing, rather than wrapping round to field 1.
+TEST(WordOnCards, CountsOfACard) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Item count = map.NumberItem("Count");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {value, Many(count)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, Either(Word(in[value], Text(","), in[count]), Text("none"))}});
+  const test::RunResult result =
+      test::RunMap(map, {"a,b,c;4294967297;-4294967297;99999999999999999999;2;-1"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), "none,none,none,b,c");
+}
+
 // UTF-16 and UTF-32 whose mark names the byte order: a separator in the same set with a mark of its own, in
 // either order, is matched without it.
 TEST_F(WordRule, MarkedSeparatorsInTheTextsOwnSet) {
