@@ -148,6 +148,7 @@ TEST_F(FormatRule, FromDateTimeWritesByTheFormatOrTheValuesOwn) {
 }
 
 TEST_F(FormatRule, DateFormatsInOtherSets) {
+  const Charset kUtf32 = static_cast<Charset>(16);  // UTF-32 with a byte-order mark
   const Expr read = ToDateTime(Text(Ebcdic("03/14/02"), Charset::Ebcdic), Text("{MM/DD/YY}"));
   EXPECT_RULES(
       {
@@ -164,6 +165,16 @@ TEST_F(FormatRule, DateFormatsInOtherSets) {
                ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}")),
                Text("{DD-MM}")),
            Utf16Be("14-03")},
+          // Read in the order that its mark names, a text keeps its format as its set is written: big-endian.
+          {FromDateTime(
+               ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}")),
+               None()),
+           Utf16Be("03/14/02")},
+          {FromDateTime(
+               ToDateTime(Text(Hex("FF FE 00 00 33 00 00 00 2F 00 00 00 31 00 00 00 34 00 00 00"), kUtf32),
+                          Text("{M/DD}")),
+               None()),
+           Hex("00 00 00 33 00 00 00 2F 00 00 00 31 00 00 00 34")},
       },
       kOwnSets);
 }
@@ -211,6 +222,21 @@ TEST(FormatOutput, ItemsOfACardWrittenAndReadByFormats) {
   const RunResult result = RunMap(map, {"03/14/02|-1234.5|1,234|"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "2002-03-14,03/14/02,-1234.5,(1,234.50),1235,,1234");
+}
+
+// A date read from a little-endian text of a set that marks its order, and written back by its own format
+// into an item of that set, which carries no mark.
+TEST(FormatOutput, DatesKeepTheByteOrderOfTheirSet) {
+  Map map;
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  map.Input("In", map.TextItem("Note"));
+  const Item day = map.TextItem("Day").In(Charset::IcuUtf16);
+  const Expr read =
+      ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}"));
+  map.Output("Out", day, FromDateTime(read, None()));
+  const RunResult result = RunMap(map, {""});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Utf16Be("03/14/02"));
 }
 
 }  // namespace
