@@ -11,6 +11,7 @@ namespace {
 using namespace mapbuilder;
 
 const std::vector<mapbuilder::MapFlag> kOwnSets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+const Charset kUnserved = static_cast<Charset>(119);  // an ICU id that names no converter
 
 Expr TextToTime(const Expr& text) { return Call(Op::TEXTTOTIME, text); }
 Expr TextToDate(const Expr& text) { return Call(Op::TEXTTODATE, text); }
@@ -90,6 +91,9 @@ TEST_F(FormatRule, NumbersInOtherSets) {
           {ToNumber(Text(Ebcdic("-3.25"), Charset::Qel), None()), "-3.25"},
           {ToNumber(Text("-7", Charset::IcuUtf16Le), None()), kNone},
           {ToNumber(Text(Utf16Le("-7"), Charset::IcuUtf16Le), None()), "-7"},
+          // An ICU id that names no converter reads nothing, not zero.
+          {ToNumber(Text("5", kUnserved), None()), kNone},
+          {ToNumber(Text("5", kUnserved), Text("#")), kNone},
       },
       kOwnSets);
 }
@@ -125,6 +129,7 @@ TEST_F(FormatRule, ToDateTimeReadsTheWholeText) {
           {ToDateTime(Text("3/14/02"), Text("{MM/DD/YY}")), kNone},
           {ToDateTime(Text("03/14/02 "), Text("{MM/DD/YY}")), kNone},
           {ToDateTime(None(), Text("{MM/DD/YY}")), kNone},
+          {ToDateTime(Text("20020314150926", kUnserved), None()), kNone},
       },
       kOwnSets);
 }
