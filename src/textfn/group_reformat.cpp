@@ -98,15 +98,19 @@ class EmptyOccurrences {
   }
 
  private:
-  // Whole copies of the pad where the item pads; else blanks of its set for a text, zero bytes for a binary
-  // item, and nothing for any other.
+  // Whole copies of the pad where the item pads, up to its padded size; else blanks of its set for a text,
+  // zero bytes for a binary item, and nothing for any other.
   Buffer Fill() const {
     Buffer fill = is_.NewBuffer();
     if (PadsInForce(is_, type_)) {
       const size_t size = type_.padFlags.Has(Pad::ToMinimum) ? type_.minSize : type_.maxSize;
       const ByteView pad =
           type_.padLiteral != 0 ? Drop(is_.Literal(type_.padLiteral).bytes(), 2) : ByteView();
-      if (!pad.empty()) fill.AppendCopies(size / pad.size(), pad);
+      // The item keeps its padded size: what whole copies of the pad leave over is zero bytes.
+      if (!pad.empty()) {
+        fill.AppendCopies(size / pad.size(), pad);
+        fill.AppendCopies(size - fill.size(), uint8_t{0});
+      }
     } else if (type_.isBinary()) {
       fill.AppendCopies(type_.minSize, uint8_t{0});
     } else if (type_.isText()) {

@@ -237,6 +237,13 @@ TEST(Reformat, GroupsTakeTheirComponentsByPosition) {
               Occurs(m.BytesItem("Z", 2), 2, 2)});
        },
        "x", "x**;***;  ;" + Hex("40 40") + ";" + Hex("00 00 3B 00 00")},
+      // A pad that the padded size does not hold a whole number of times leaves zero bytes behind it.
+      {"required occurrences padded with a longer pad",
+       [](Map& m) { return m.Delimited("Row", ",", {m.TextItem("A")}); },
+       [](Map& m) {
+         return m.Delimited("Rec", ";", {m.TextItem("B"), m.TextItem("P").PadRight(5, "xy")});
+       },
+       "x", "x;xyxy" + Hex("00")},
       // Blanks of a set that marks its byte order come without the mark, and so big-endian, as unmarked text
       // is read.
       {"required blanks of UTF-16 with a mark",
