@@ -206,6 +206,29 @@ TEST_F(FillRule, QelJoinsDoubleByteRuns) {
       kOwnSets);
 }
 
+// A text that names its byte order by a mark keeps the mark in front, and the mark is no character: it is
+// filled as the same characters without one are.
+TEST_F(FillRule, ByteOrderMarkStaysInFront) {
+  const struct {
+    Charset set;
+    std::string mark;
+    const char* iconvName;
+  } marked[] = {
+      {Charset::IcuUtf16, "\xFF\xFE", "UTF-16LE"},
+      {Charset::IcuUtf16, "\xFE\xFF", "UTF-16BE"},
+      {Charset::IcuUtf32, std::string("\xFF\xFE\0\0", 4), "UTF-32LE"},
+  };
+  for (const auto& m : marked) {
+    const Expr text = Text(m.mark + Encoded("ab", m.iconvName), m.set);
+    EXPECT_EQ(Shown(Evaluate(FillLeft(text, Text("-", Charset::Ascii), Int(4)), kOwnSets)),
+              m.mark + Encoded("--ab", m.iconvName))
+        << m.iconvName;
+    EXPECT_EQ(Shown(Evaluate(FillRight(text, Text("-", Charset::Ascii), Int(3)), kOwnSets)),
+              m.mark + Encoded("ab-", m.iconvName))
+        << m.iconvName;
+  }
+}
+
 // A length past what a buffer can hold ends the run, as memory that cannot be had does.
 TEST_F(FillRule, TooLongIsOutOfMemory) {
   try {
@@ -242,8 +265,25 @@ TEST(PatternFunctionsOnCards, ItemsAndRunCodes) {
     EXPECT_EQ(result.code, c.code) << c.output;
     if (c.code == NEX_OK) {
       EXPECT_EQ(result.output(), c.output);
+    } else {
+      // The memory that could not be had is that of a buffer.
+      EXPECT_NE(result.trace.find("Memory Error #15:"), std::string::npos) << result.trace;
     }
   }
+}
+
+// A fill taken from a card goes behind the byte-order mark of the text it fills, into an item of that set.
+TEST(PatternFunctionsOnCards, FillBehindByteOrderMark) {
+  Map map;
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  const Item fill = map.TextItem("Fill");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {fill}));
+  const Item word = map.TextItem("Word").In(Charset::IcuUtf16);
+  const std::string marked = "\xFF\xFE" + Encoded("ab", "UTF-16LE");
+  map.Output("Out", word, FillLeft(Text(marked, Charset::IcuUtf16), in[fill], Int(4)));
+  const test::RunResult result = test::RunMap(map, {"-"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "\xFF\xFE" + Encoded("--ab", "UTF-16LE"));
 }
 
 // A pattern that matches without taking a byte, the code for optional space in a pattern of an item, is no
