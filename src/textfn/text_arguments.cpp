@@ -47,10 +47,12 @@ TextPattern PatternInSet(IS& is, Operand& pattern, CharSet from, CharSet to, Byt
   MakeValueText(is, pattern);
   TextPattern result{.bytes = is.GetDataPtr(pattern)};
   if (IsLiteral(pattern)) result.literal = pattern.literal;
-  if (from == to) return result;
 
+  // A set that leaves the byte order to a mark is read in the order of each text: a pattern of its own, with
+  // its mark or without one, is brought into the order of the text, like a pattern of another set.
   const Encoding fromEncoding = is.EncodingOf(from);
   const Encoding toEncoding = is.EncodingOf(to).OrderedLike(text);
+  if (fromEncoding.set() == toEncoding.set()) return result;
   // MIXED text is used as it stands, unless ICU serves the other side.
   const bool icu = fromEncoding.usesIcu() || toEncoding.usesIcu();
   if (!icu && (fromEncoding.set() == CharSet::MIXED || toEncoding.set() == CharSet::MIXED)) return result;

@@ -116,6 +116,30 @@ TEST_F(PatternRule, ArgumentsOfAnotherSet) {
             Count(0));
 }
 
+// A pattern in a set that leaves the byte order to a mark is read in its own order, by its mark or, without
+// one, big-endian, and matched in the order of the text; nothing of it is copied as it stands.
+TEST_F(PatternRule, PatternsMarkedForAnotherOrder) {
+  const auto little = [](const char* text) { return "\xFF\xFE" + Encoded(text, "UTF-16LE"); };
+  const auto big = [](const char* text) { return "\xFE\xFF" + Encoded(text, "UTF-16BE"); };
+  const auto marked = [](const std::string& bytes) { return Text(bytes, Charset::IcuUtf16); };
+  const Expr unmarked = Text(Encoded("x", "UTF-16BE"), Charset::IcuUtf16);
+  EXPECT_RULES(
+      {
+          {Call(Op::TRIMLEFT, marked(little("xxab")), marked(little("x"))), little("ab")},
+          {Call(Op::TRIMLEFT, marked(little("xxab")), marked(big("x"))), little("ab")},
+          {Call(Op::TRIMRIGHT, marked(little("abxx")), unmarked), little("ab")},
+          {Call(Op::TRIMRIGHT, marked(big("abxx")), marked(little("x"))), big("ab")},
+          {CountString(marked(little("axbx")), marked(big("x"))), Count(2)},
+          {CountString(marked(big("axbx")), unmarked), Count(2)},
+          {Substitute(marked(little("axbx")), marked(big("x")), marked(big("-"))), little("a-b-")},
+          {Substitute(marked(little("axbx")), marked(little("x")), marked(little("-"))), little("a-b-")},
+          {Squeeze(marked(little("axxbx")), marked(big("x"))), little("axbx")},
+          {FillLeft(marked(little("ab")), marked(big("-")), Int(3)), little("-ab")},
+          {FillRight(marked(big("ab")), marked(little("-")), Int(3)), big("ab-")},
+      },
+      kOwnSets);
+}
+
 // SUBSTITUTE matches byte for byte: a full-width letter is not the ASCII one that other comparisons take it
 // for.
 TEST_F(PatternRule, SubstituteIgnoresFullWidthEquivalents) {
