@@ -140,6 +140,25 @@ TEST_F(PatternRule, PatternsMarkedForAnotherOrder) {
       kOwnSets);
 }
 
+// In sets that shift into double-byte runs, an occurrence inside a run counts as one at its start does.
+TEST_F(PatternRule, CountsInsideDoubleByteRuns) {
+  const Charset icuIbm939 = static_cast<Charset>(182);  // served by ICU, shifting as QEL does
+  const SetCase shifting[] = {
+      {Charset::Qel, "IBM-939"}, {icuIbm939, "IBM-939"}, {Charset::Jis, "ISO-2022-JP"}};
+  for (const SetCase& set : shifting) {
+    const auto text = [&](const char* characters) {
+      return Text(Encoded(characters, set.iconvName), set.set);
+    };
+    EXPECT_EQ(Shown(Evaluate(CountString(text("a\u65e5\u65e5b\u65e5"), text("\u65e5")), kOwnSets)), Count(3))
+        << set.iconvName << ' ' << static_cast<int>(set.set);
+    EXPECT_EQ(Shown(Evaluate(CountString(text("\u65e5\u65e5\u65e5"), text("\u65e5\u65e5")), kOwnSets)),
+              Count(2))
+        << set.iconvName << ' ' << static_cast<int>(set.set);
+    EXPECT_EQ(Shown(Evaluate(CountString(text("a\u65e5b"), Text("b", Charset::IcuUtf8)), kOwnSets)), Count(1))
+        << set.iconvName << ' ' << static_cast<int>(set.set);
+  }
+}
+
 // SUBSTITUTE matches byte for byte: a full-width letter is not the ASCII one that other comparisons take it
 // for.
 TEST_F(PatternRule, SubstituteIgnoresFullWidthEquivalents) {

@@ -119,6 +119,42 @@ TEST_F(TrimRule, ShiftJisRoutines) {
             Encoded("\u65e5", "SHIFT_JIS"));
 }
 
+// In sets that shift into double-byte runs, whole double-byte pads come off either end, and what is kept is
+// a text of its own, its shifts in place.
+TEST_F(TrimRule, DoubleByteRunsOfSetsThatShift) {
+  const Charset icuIbm939 = static_cast<Charset>(182);  // served by ICU, shifting as QEL does
+  const SetCase shifting[] = {
+      {Charset::Qel, "IBM-939"}, {icuIbm939, "IBM-939"}, {Charset::Jis, "ISO-2022-JP"}};
+  struct Case {
+    bool left;
+    std::string text, pad, trimmed;
+    bool padInUtf8;
+  };
+  const Case cases[] = {
+      {true, "\u65e5\u65e5\u672ca", "\u65e5", "\u672ca", false},
+      {false, "a\u672c\u65e5\u65e5", "\u65e5", "a\u672c", false},
+      {true, "\u65e5\u672c\u65e5\u672cb", "\u65e5\u672c", "b", false},
+      {false, "a\u65e5\u65e5", "\u65e5", "a", true},
+      {true, "\u65e5\u65e5", "\u65e5", "", false},
+  };
+  for (const SetCase& set : shifting) {
+    for (const Case& c : cases) {
+      const Expr text = Text(Encoded(c.text, set.iconvName), set.set);
+      const Expr pad =
+          c.padInUtf8 ? Text(c.pad, Charset::IcuUtf8) : Text(Encoded(c.pad, set.iconvName), set.set);
+      const Value value = Evaluate(c.left ? TrimLeft(text, pad) : TrimRight(text, pad), kOwnSets);
+      std::string trimmed = Encoded(c.trimmed, set.iconvName);
+      // A part of a JIS text that needs shifts of its own goes back to single bytes by JIS-Roman.
+      if (set.set == Charset::Jis) {
+        for (size_t at = 0; (at = trimmed.find("\x1B(B", at)) != std::string::npos;) trimmed[at += 2] = 'J';
+      }
+      EXPECT_EQ(Shown(value), c.trimmed.empty() ? kNone : trimmed)
+          << set.iconvName << ' ' << static_cast<int>(set.set) << (c.left ? " TRIMLEFT \"" : " TRIMRIGHT \"")
+          << c.text << '"';
+    }
+  }
+}
+
 class LeaveRule : public RuleRig {
  protected:
   static Expr Alpha(const Expr& text) { return Call(Op::LEAVEALPHA, text); }
@@ -215,6 +251,21 @@ TEST(TextFunctionsOnCards, TrimAndLeaveItems) {
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.output(), c.output);
   }
+}
+
+// Double-byte pads trimmed from both ends of a QEL text, written into an item of that set.
+TEST(TextFunctionsOnCards, DoubleBytePadsIntoQelItem) {
+  mapbuilder::Map map;
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  const Item pad = map.TextItem("Pad");
+  map.Input("In", map.Delimited("Row", ",", {pad}));
+  const Item word = map.TextItem("Word").In(Charset::Qel);
+  const Expr text = Text(Encoded("\u65e5a\u672c\u65e5\u65e5", "IBM-939"), Charset::Qel);
+  const Expr doubleBytePad = Text(Encoded("\u65e5", "IBM-939"), Charset::Qel);
+  map.Output("Out", word, TrimLeft(TrimRight(text, doubleBytePad), doubleBytePad));
+  const test::RunResult result = test::RunMap(map, {"x"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Encoded("a\u672c", "IBM-939"));
 }
 
 }  // namespace
