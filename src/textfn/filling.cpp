@@ -64,9 +64,11 @@ Value FillLeftRight(Arguments& args) {
   // The fill is text, even when it was written as a literal.
   MakeValueText(is, *fill);
   fill->literal = {};
+  // Without a converter for either set, the characters of neither can be told: the text stays as it is.
+  const CharSet fillSet = WorkingSet(is, *fill, NativeId::Kept);
+  if (!is.EncodingOf(set).usable() || !is.EncodingOf(fillSet).usable()) return text;
   Buffer scratch = is.NewBuffer();
-  const ByteView fillBytes =
-      PatternInSet(is, *fill, WorkingSet(is, *fill, NativeId::Kept), set, bytes, scratch).bytes;
+  const ByteView fillBytes = PatternInSet(is, *fill, fillSet, set, bytes, scratch).bytes;
   Value countArgument = args.Next();
   const uint32_t count = FillCount(is, *countArgument);
   if (count == 0 || fillBytes.empty()) return text;

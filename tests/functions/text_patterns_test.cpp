@@ -159,6 +159,22 @@ TEST_F(PatternRule, CountsInsideDoubleByteRuns) {
   }
 }
 
+// A set that ICU has no converter for has no characters that can be told: the text comes back as it is,
+// whichever side is in that set.
+TEST_F(PatternRule, SetsWithoutConverter) {
+  const Charset unserved = static_cast<Charset>(240);
+  EXPECT_RULES(
+      {
+          {Squeeze(Text("aab", unserved), Text("a", Charset::Ascii)), "aab"},
+          {Squeeze(Text("aab", Charset::Ascii), Text("a", unserved)), "aab"},
+          {Substitute(Text("aab", unserved), Text("a", Charset::Ascii), Text("x", Charset::Ascii)), "aab"},
+          {CountString(Text("aab", unserved), Text("a", Charset::Ascii)), Count(0)},
+          {FillLeft(Text("ab", unserved), Text("-", Charset::Ascii), Int(4)), "ab"},
+          {FillRight(Text("ab", Charset::Ascii), Text("-", unserved), Int(4)), "ab"},
+      },
+      kOwnSets);
+}
+
 // SUBSTITUTE matches byte for byte: a full-width letter is not the ASCII one that other comparisons take it
 // for.
 TEST_F(PatternRule, SubstituteIgnoresFullWidthEquivalents) {

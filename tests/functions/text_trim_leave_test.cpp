@@ -222,6 +222,19 @@ TEST_F(LeaveRule, WideCharacters) {
       kOwnSets);
 }
 
+// A set that ICU has no converter for has no characters that can be told, so none is dropped.
+TEST_F(LeaveRule, SetWithoutConverter) {
+  const Charset unserved = static_cast<Charset>(240);
+  EXPECT_RULES(
+      {
+          {Alpha(Text("a1b", unserved)), "a1b"},
+          {Num(Text("a1b", unserved)), "a1b"},
+          {TrimLeft(Text(" a", unserved)), " a"},
+          {TrimRight(Text("xax", Charset::Ascii), Text("x", unserved)), "xax"},
+      },
+      kOwnSets);
+}
+
 // A text without a set of its own is in the map's: with a Shift_JIS map, the routines of that set.
 TEST_F(LeaveRule, MapsSetForTextsWithoutOne) {
   EXPECT_RULES({{Num(Text(Encoded("\uff11a\uff12", "SHIFT_JIS"))), Encoded("\uff11\uff12", "SHIFT_JIS")}},
