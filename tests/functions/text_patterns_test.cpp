@@ -168,6 +168,8 @@ TEST_F(PatternRule, SetsWithoutConverter) {
           {Squeeze(Text("aab", unserved), Text("a", Charset::Ascii)), "aab"},
           {Squeeze(Text("aab", Charset::Ascii), Text("a", unserved)), "aab"},
           {Substitute(Text("aab", unserved), Text("a", Charset::Ascii), Text("x", Charset::Ascii)), "aab"},
+          {Substitute(Text("aab", Charset::Ascii), Text("a", unserved), Text("x", Charset::Ascii)), "aab"},
+          {Substitute(Text("aab", Charset::Ascii), Text("a", Charset::Ascii), Text("x", unserved)), "aab"},
           {CountString(Text("aab", unserved), Text("a", Charset::Ascii)), Count(0)},
           {FillLeft(Text("ab", unserved), Text("-", Charset::Ascii), Int(4)), "ab"},
           {FillRight(Text("ab", Charset::Ascii), Text("-", unserved), Int(4)), "ab"},
