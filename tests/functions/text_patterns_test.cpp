@@ -333,6 +333,45 @@ TEST(PatternFunctionsOnCards, ItemsAndRunCodes) {
   }
 }
 
+// Texts, patterns and fills taken from the items of a card in a multi-byte set are no literals, so the set's
+// own routines do the work; the result is written into an item of the same set.
+TEST(PatternFunctionsOnCards, RoutinesOfMultiByteSets) {
+  const struct {
+    Charset set;
+    const char* iconvName;
+  } sets[] = {{Charset::Sjis, "SHIFT_JIS"}, {Charset::Euc, "EUC-JP"}, {Charset::Utf8, "UTF-8"}};
+  const struct {
+    Expr (*rule)(const Expr& text, const Expr& pattern, const Expr& other);
+    const char* output;
+  } cases[] = {
+      {[](const Expr& t, const Expr& p, const Expr& o) { return Substitute(t, p, o); },
+       "a\u672cb\u672c\u672cc"},
+      {[](const Expr& t, const Expr& p, const Expr& o) { return Substitute(t, o, p); },
+       "a\u65e5b\u65e5\u65e5c"},
+      {[](const Expr& t, const Expr& p, const Expr&) { return Squeeze(t, p); }, "a\u65e5b\u65e5c"},
+      {[](const Expr& t, const Expr& p, const Expr&) { return Call(Op::TRIMRIGHT, t + p + p, p); },
+       "a\u65e5b\u65e5\u65e5c"},
+      {[](const Expr& t, const Expr& p, const Expr&) { return Call(Op::TRIMLEFT, p + p + t, p); },
+       "a\u65e5b\u65e5\u65e5c"},
+      {[](const Expr&, const Expr& p, const Expr& o) { return FillLeft(o, p, Int(3)); },
+       "\u65e5\u65e5\u672c"},
+  };
+  for (const auto& set : sets) {
+    for (const auto& c : cases) {
+      Map map;
+      const Item text = map.TextItem("Text").In(set.set);
+      const Item pattern = map.TextItem("Pattern").In(set.set);
+      const Item other = map.TextItem("Other").In(set.set);
+      const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, pattern, other}));
+      map.Output("Out", map.TextItem("Word").In(set.set), c.rule(in[text], in[pattern], in[other]));
+      const test::RunResult result =
+          test::RunMap(map, {Encoded("a\u65e5b\u65e5\u65e5c,\u65e5,\u672c", set.iconvName)});
+      EXPECT_EQ(result.code, NEX_OK) << set.iconvName << ' ' << c.output;
+      EXPECT_EQ(result.output(), Encoded(c.output, set.iconvName)) << set.iconvName << ' ' << c.output;
+    }
+  }
+}
+
 // A fill taken from a card goes behind the byte-order mark of the text it fills, into an item of that set.
 TEST(PatternFunctionsOnCards, FillBehindByteOrderMark) {
   Map map;
