@@ -266,6 +266,31 @@ TEST(TextFunctionsOnCards, TrimAndLeaveItems) {
   }
 }
 
+// A long text stays where it was read while a pad far behind it in the card is fetched, even when the card's
+// few small pages must be used again for the pad.
+TEST(TextFunctionsOnCards, TextHeldWhileAFarPadIsRead) {
+  const std::string body(3000, 'y');
+  const struct {
+    Expr (*rule)(const Expr& text, const Expr& pad);
+    std::string output;
+  } cases[] = {
+      {[](const Expr& t, const Expr& p) { return TrimLeft(t, p); }, body + "xxx"},
+      {[](const Expr& t, const Expr& p) { return TrimRight(t, p); }, "xxx" + body},
+  };
+  for (const auto& c : cases) {
+    mapbuilder::Map map;
+    const Item text = map.TextItem("Text");
+    const Item filler = map.TextItem("Filler");
+    const Item pad = map.TextItem("Pad");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, filler, pad}));
+    map.Output("Out", map.TextItem("Word"), c.rule(in[text], in[pad]));
+    const std::string row = "xxx" + body + "xxx," + std::string(2000, 'q') + ",x";
+    const test::RunResult result = test::RunMap(map, {row}, {.pageSize = 256, .pages = 2});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_TRUE(result.output() == c.output) << result.output().size() << " bytes";
+  }
+}
+
 // Double-byte pads trimmed from both ends of a QEL text, written into an item of that set.
 TEST(TextFunctionsOnCards, DoubleBytePadsIntoQelItem) {
   mapbuilder::Map map;
