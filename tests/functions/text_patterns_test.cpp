@@ -116,6 +116,26 @@ TEST_F(PatternRule, ArgumentsOfAnotherSet) {
             Count(0));
 }
 
+// Between sets of the ASCII and the EBCDIC families that have no routine of their own to convert, an argument
+// is still brought into the text's set: its bytes would mean other characters there.
+TEST_F(PatternRule, ArgumentsOfTheOtherFamily) {
+  const auto qel = [](const char* text) { return Encoded(text, "IBM-939"); };
+  const auto ebcdic = [](const char* text) { return Text(Encoded(text, "IBM037"), Charset::Ebcdic); };
+  EXPECT_RULES(
+      {
+          {Squeeze(Text(qel("a--b--"), Charset::Qel), Text("-", Charset::Ascii)), qel("a-b-")},
+          {FillRight(Text(qel("ab"), Charset::Qel), Text("-", Charset::Latin1), Int(4)), qel("ab--")},
+          {Substitute(Text(qel("a-b"), Charset::Qel), Text("-", Charset::Ascii), Text("+", Charset::Ascii)),
+           qel("a+b")},
+          {CountString(Text(Encoded("a-b-", "EUC-JP"), Charset::Euc), ebcdic("-")), Count(2)},
+          {FillLeft(Text(Encoded("ab", "EUC-JP"), Charset::Euc), ebcdic("*"), Int(3)),
+           Encoded("*ab", "EUC-JP")},
+          {Substitute(Text(Encoded("a-b", "ISO-2022-JP"), Charset::Jis), ebcdic("-"), ebcdic("+")),
+           Encoded("a+b", "ISO-2022-JP")},
+      },
+      kOwnSets);
+}
+
 // A pattern in a set that leaves the byte order to a mark is read in its own order, by its mark or, without
 // one, big-endian, and matched in the order of the text; nothing of it is copied as it stands.
 TEST_F(PatternRule, PatternsMarkedForAnotherOrder) {
