@@ -392,6 +392,23 @@ TEST(PatternFunctionsOnCards, RoutinesOfMultiByteSets) {
   }
 }
 
+// The same through Unicode, and through a set's routines, which are given the pattern's empty text.
+TEST_F(PatternRule, EmptyOccurrencesAreNoneOnEveryPath) {
+  const std::string wide = Encoded("ab", "UTF-16BE");
+  EXPECT_RULES(
+      {
+          {Squeeze(Text("ab", Charset::IcuUtf8), Text(OptionalWhiteSpace(), Charset::IcuUtf8)), "ab"},
+          {Squeeze(Text(wide, Charset::Ucs2Be), Text(OptionalWhiteSpace(), Charset::Ascii)), wide},
+          {Substitute(Text("ab", Charset::IcuUtf8), Text(OptionalWhiteSpace(), Charset::IcuUtf8),
+                      Text("x", Charset::IcuUtf8)),
+           "ab"},
+          {Substitute(Text(wide, Charset::Ucs2Be), Text(OptionalWhiteSpace(), Charset::Ascii),
+                      Text("x", Charset::Ascii)),
+           wide},
+      },
+      kOwnSets);
+}
+
 // A fill taken from a card goes behind the byte-order mark of the text it fills, into an item of that set.
 TEST(PatternFunctionsOnCards, FillBehindByteOrderMark) {
   Map map;
