@@ -1,5 +1,7 @@
 // COUNTSTRING: how often a pattern occurs in a text. The search moves on by one unit after every position,
-// whether or not the pattern was there, so occurrences that overlap all count. The text is never copied.
+// whether or not the pattern was there, so occurrences that overlap all count. The text is never copied,
+// unless its set shifts between single and double bytes: a position inside a double-byte run cannot be read
+// on its own, so such a text is searched in Unicode.
 #include "textfn/number_text.h"
 #include "textfn/pattern_matcher.h"
 #include "textfn/pattern_scan.h"
@@ -37,10 +39,17 @@ Value CountString(Arguments& args) {
   const CharSet patternSet = WorkingSet(is, *pattern, NativeId::Kept);
   if (!encoding.usable() || !is.EncodingOf(patternSet).usable()) return count;
 
+  Buffer utf16 = is.NewBuffer();
+  const bool inUnicode = encoding.isStateful();
+  if (inUnicode && !encoding.ToUtf16(bytes, utf16)) return count;
+  const CharSet searchedSet = inUnicode ? kNativeUnicode : set;
+  const ByteView searched = inUnicode ? utf16.view() : bytes;
+
   Buffer scratch = is.NewBuffer();
-  const TextPattern converted = PatternInSet(is, *pattern, patternSet, set, bytes, scratch);
-  PatternMatcher matcher(converted, encoding, TablesOf(is, set));
-  count->SetInteger(CountOccurrences(UnitsOf(is, set).OrderedLike(bytes), bytes, matcher));
+  const TextPattern converted = PatternInSet(is, *pattern, patternSet, searchedSet, searched, scratch);
+  PatternMatcher matcher(converted, inUnicode ? is.EncodingOf(kNativeUnicode) : encoding,
+                         TablesOf(is, searchedSet));
+  count->SetInteger(CountOccurrences(UnitsOf(is, searchedSet).OrderedLike(searched), searched, matcher));
   return count;
 }
 
