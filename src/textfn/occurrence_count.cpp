@@ -1,7 +1,8 @@
 // COUNTSTRING: how often a pattern occurs in a text. The search moves on by one unit after every position,
-// whether or not the pattern was there, so occurrences that overlap all count. The text is never copied,
-// unless its set shifts between single and double bytes: a position inside a double-byte run cannot be read
-// on its own, so such a text is searched in Unicode.
+// whether or not the pattern was there, so occurrences that overlap all count; a match that takes no byte is
+// none, as it is for SQUEEZE and SUBSTITUTE. The text is never copied, unless its set shifts between single
+// and double bytes: a position inside a double-byte run cannot be read on its own, so such a text is searched
+// in Unicode.
 #include "textfn/number_text.h"
 #include "textfn/pattern_matcher.h"
 #include "textfn/pattern_scan.h"
@@ -17,7 +18,7 @@ uint32_t CountOccurrences(Encoding encoding, ByteView text, PatternMatcher& matc
   uint32_t count = 0;
   for (size_t at = 0; at < text.size() && text.size() - at >= minimum;) {
     const ByteView rest = text.subspan(at);
-    if (matcher.MatchesAt(rest) && count < UINT32_MAX) ++count;
+    if (matcher.MatchedAt(rest) != 0 && count < UINT32_MAX) ++count;
     at += UnitLength(encoding, rest);
   }
   return count;

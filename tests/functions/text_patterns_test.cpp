@@ -428,10 +428,13 @@ TEST(PatternFunctionsOnCards, FillBehindByteOrderMark) {
 TEST(PatternFunctionsOnCards, EmptyOccurrencesAreNone) {
   const struct {
     Expr (*rule)(const Expr& text, const Expr& pattern);
+    const char* text;
     const char* output;
   } cases[] = {
-      {[](const Expr& t, const Expr& p) { return Squeeze(t, p); }, "ab"},
-      {[](const Expr& t, const Expr& p) { return Substitute(t, p, Text("x")); }, "ab"},
+      {[](const Expr& t, const Expr& p) { return Squeeze(t, p); }, "ab", "ab"},
+      {[](const Expr& t, const Expr& p) { return Substitute(t, p, Text("x")); }, "ab", "ab"},
+      // Only the blank is counted, not the places between the letters.
+      {[](const Expr& t, const Expr& p) { return CountString(t, p); }, "a bc", "1"},
   };
   for (const auto& c : cases) {
     Map map;
@@ -440,7 +443,7 @@ TEST(PatternFunctionsOnCards, EmptyOccurrencesAreNone) {
     const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, pattern}));
     const Item word = map.TextItem("Word");
     map.Output("Out", map.Delimited("Words", ",", {word}), {{word, c.rule(in[text], in[pattern])}});
-    const test::RunResult result = test::RunMap(map, {"ab,\xFD"});
+    const test::RunResult result = test::RunMap(map, {std::string(c.text) + ",\xFD"});
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.output(), c.output);
   }
