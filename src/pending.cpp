@@ -32,7 +32,6 @@ Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
 Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
 Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value Reformat(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
