@@ -22,7 +22,7 @@
 namespace nexapi {
 namespace {
 
-constexpr uint16_t kReturnsNewContent = 2;
+constexpr uint32_t kReturnsNewContent = 2;
 
 // How an item fills its field in the card.
 struct FieldLayout {
@@ -186,14 +186,62 @@ std::optional<FieldPlace> PlaceOf(const Operand& object, const FieldLayout& layo
   return FieldPlace{static_cast<uint32_t>(end - width), width};
 }
 
+// n, as a binary integer taken modulo 65536, is 2.
+bool AsksForNewContent(IS& is, Value n) {
+  if (n.IsNone()) return false;
+  MakeOperandBinary(is, *n, BinaryWanted::Integer);
+  if (n->isNone() || n->form != Flags<Form>(Form::Binary)) return false;
+  const uint32_t magnitude = n->magnitude();
+  return ((n->isNegative() ? 0u - magnitude : magnitude) & 0xFFFF) == kReturnsNewContent;
+}
+
 // Gives the cached objects of the cards that stand on the same data item the new content.
-void UpdateCardObjects(IS& is, const Operand& object, ByteView content) {
+void UpdateCardObjects(IS& is, const Operand& object, ByteView content, uint32_t offset) {
   for (Card& card : is.lpCards) {
     Operand* cached = card.wOperand.get();
     if (!cached || cached == &object || cached->wf != object.wf || cached->diaddr != object.diaddr) continue;
     cached->Own(is.NewBuffer(content));
     cached->form = Form::Text;
+    cached->offset = offset;
   }
+}
+
+// The new content: the value as written, without its pads, and as wide as the object when it is a number
+// without pads.
+Buffer NewContent(IS& is, const ItemInfo& info, ByteView written, uint32_t objectLength) {
+  const ByteView content = WithoutPads(written, info.layout);
+  const TypeRec& type = is.type(info.type);
+  if (type.isNumber() && !type.isBinary() && !info.layout.padded && content.size() < objectLength) {
+    return ZeroFilled(content, objectLength, info.zero.view(), is.NewBuffer());
+  }
+  return is.NewBuffer(content);
+}
+
+// The data item follows the new content: its actual content, and the extent of a right-justified item that
+// grows towards the front of its field. Returns where the object's data now begin.
+uint32_t UpdateDataItem(DS& ds, const Operand& object, const ItemInfo& info, const FieldPlace& place,
+                        ByteView content, bool namesCard) {
+  ItemRef item = object.diaddr ? GethpDI(ds, object.diaddr) : ItemRef();
+  if (!item) return object.offset;
+  if (item->hasActualContent()) ds.actualContent.Replace(object.diaddr, content);
+  const bool grows = info.layout.padded && info.layout.rightJustified && !namesCard &&
+                     content.size() > object.length && content.size() <= place.length;
+  if (!grows) return object.offset;
+  DI& edited = item.Edit();
+  const uint32_t growth = static_cast<uint32_t>(content.size()) - object.length;
+  edited.dwLength += growth;
+  edited.dwOffset -= growth;
+  return edited.dwOffset;
+}
+
+// Writes the field, as far as the card goes, to the host and into every window that holds it.
+void WriteField(IS& is, DS& ds, const ItemInfo& info, const FieldPlace& place, ByteView content) {
+  const uint32_t size = ds.FindDataSize();
+  const uint32_t length = place.start >= size ? 0 : std::min(place.length, size - place.start);
+  if (length == 0) return;
+  const CardBytes old = is.storage.GetData(ds, place.start, length);
+  const Buffer field = NewField(old.bytes, content, info.layout, info.overflow.view(), is.NewBuffer());
+  is.storage.Overwrite(ds, place.start, field.view());
 }
 
 }  // namespace
@@ -215,57 +263,22 @@ Value GetAndSet(Arguments& args) {
     return object;
   }
   Value value = args.Next();
-  Value n = args.Next();
-  MakeOperandBinary(is, *n, BinaryWanted::Integer);
-  const bool returnsNew =
-      !n->isNone() && n->form == Flags<Form>(Form::Binary) &&
-      ((n->isNegative() ? 0u - n->magnitude() : n->magnitude()) & 0xFFFF) == kReturnsNewContent;
+  const bool returnsNew = AsksForNewContent(is, args.Next());
 
   // A number from a card may hold its value as digits already: its bytes are had from the card again.
   const CardBytes current = is.storage.GetDataPtr(*ds, object->diaddr, object->offset, object->length);
-  const ByteView data = current.bytes;
-  const std::optional<FieldPlace> place = PlaceOf(*object, info->layout, data, namesCard);
+  const std::optional<FieldPlace> place = PlaceOf(*object, info->layout, current.bytes, namesCard);
   if (!place) return None(std::move(object));
-  const Buffer written = WrittenAs(is, *info, *value);
+  Buffer previous = is.NewBuffer(current.bytes);
+  const Buffer content = NewContent(is, *info, WrittenAs(is, *info, *value).view(), object->length);
 
-  // The previous content, which the object keeps unless the new one is asked for.
-  Buffer previous = is.NewBuffer(data);
-  const uint32_t objectLength = object->length;
+  const uint32_t offset = UpdateDataItem(*ds, *object, *info, *place, content.view(), namesCard);
+  WriteField(is, *ds, *info, *place, content.view());
+  UpdateCardObjects(is, *object, content.view(), offset);
 
-  ByteView content = WithoutPads(written.view(), info->layout);
-  const TypeRec& type = is.type(info->type);
-  Buffer filled = is.NewBuffer();
-  if (type.isNumber() && !type.isBinary() && !info->layout.padded && content.size() < objectLength) {
-    filled = ZeroFilled(content, objectLength, info->zero.view(), std::move(filled));
-    content = filled.view();
-  }
-
-  ItemRef item = object->diaddr ? GethpDI(*ds, object->diaddr) : ItemRef();
-  if (item && item->hasActualContent()) ds->actualContent.Replace(object->diaddr, content);
-  // A right-justified object grows to the front, within its field.
-  if (item && info->layout.padded && info->layout.rightJustified && !namesCard &&
-      content.size() > objectLength && content.size() <= place->length) {
-    DI& edited = item.Edit();
-    const uint32_t growth = static_cast<uint32_t>(content.size()) - objectLength;
-    edited.dwLength += growth;
-    edited.dwOffset -= growth;
-  }
-  item.Release();
-
-  // The field, cut at the end of the card.
-  const uint32_t size = ds->FindDataSize();
-  const uint32_t fieldLength = place->start >= size ? 0 : std::min(place->length, size - place->start);
-  if (fieldLength != 0) {
-    const CardBytes old = is.storage.GetData(*ds, place->start, fieldLength);
-    Buffer field = NewField(old.bytes, content, info->layout, info->overflow.view(), is.NewBuffer());
-    is.storage.Overwrite(*ds, place->start, field.view());
-  }
-  UpdateCardObjects(is, *object, content);
-
-  const uint32_t offset = object->offset;
-  object->Own(returnsNew ? is.NewBuffer(content) : std::move(previous));
+  object->Own(returnsNew ? is.NewBuffer(content.view()) : std::move(previous));
   object->form = Form::Text;
-  object->offset = offset;
+  if (returnsNew) object->offset = offset;
   object->literal = {};
   return object;
 }
