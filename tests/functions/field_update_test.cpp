@@ -71,6 +71,11 @@ TEST(FieldUpdate, WritesExactlyTheField) {
       {padLeft8, Text("ABC"), 2, "ab,    WXYZ,z", "ab,     ABC,z", "ABC"},
       {padStar, Text("ABCDEFGH"), 2, "ab,WX******,z", "ab,ABCDEFGH,z", "ABCDEFGH"},
       {padStar, Text("A**"), 2, "ab,WX******,z", "ab,A*******,z", "A"},
+      // The zero and the '#' of the item's set.
+      {[](Map& map) { return map.NumberItem("Field").Size(4).In(Charset::Ebcdic); }, Int(42), 2,
+       "ab,\xF1\xF2\xF3\xF4,z", "ab,\xF0\xF0\xF4\xF2,z", "\xF0\xF0\xF4\xF2"},
+      {[](Map& map) { return map.TextItem("Field").Size(4).In(Charset::Ucs2Be); }, Text("A"), 0,
+       std::string("ab,\0C\0D,z", 10), std::string("ab,\0#\0#,z", 10), std::string("\0C\0D", 4)},
   };
   for (const auto& c : cases) {
     const UpdateRun run = SetField(
@@ -89,6 +94,32 @@ TEST(FieldUpdate, TheObjectHasItsNewBytesAfterwards) {
   EXPECT_EQ(run.result.code, NEX_OK);
   EXPECT_EQ(run.input, "a,NEW,b");
   EXPECT_EQ(run.result.output(), "oldNEW");
+}
+
+// Content that is held apart from the card's bytes, here without its pads, is replaced too, and a
+// right-justified object grows to the front of its field.
+TEST(FieldUpdate, ContentWithoutPadsFollows) {
+  const auto padLeft = [](Map& map) { return map.TextItem("Field").PadLeft(8).ContentWithoutPads(); };
+  const auto padRight = [](Map& map) { return map.TextItem("Field").PadRight(8).ContentWithoutPads(); };
+  const struct {
+    std::function<Item(Map&)> field;
+    std::string row, written, result;
+  } cases[] = {
+      {padLeft, "a,    WXYZ,b", "a,  ABCDEF,b", "WXYZ|ABCDEF|6"},
+      {padRight, "a,WXYZ    ,b", "a,ABCDEF  ,b", "WXYZ|ABCDEF|6"},
+  };
+  for (const auto& c : cases) {
+    const UpdateRun run = SetField(
+        c.field,
+        [](const Expr& object) {
+          return GetAndSet(object, Text("ABCDEF"), Int(1)) + Text("|") + object + Text("|") +
+                 Call(Op::SIZE_OP, object);
+        },
+        c.row);
+    EXPECT_EQ(run.result.code, NEX_OK) << c.written;
+    EXPECT_EQ(run.input, c.written);
+    EXPECT_EQ(run.result.output(), c.result);
+  }
 }
 
 TEST(FieldUpdate, GivesUpWithoutAnObject) {

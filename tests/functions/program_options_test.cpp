@@ -177,6 +177,23 @@ TEST(ProgramOptions, HandleInAppendsComputedValuesToTheScratchFile) {
                                 ".3.4 || -IH5 " + handles[kScratchFile] + ".7.5 ");
 }
 
+// Content held apart from the card's bytes, here without its pads, is not what the data file has there.
+TEST(ProgramOptions, HandleInCopiesContentHeldApartToTheScratchFile) {
+  Map map;
+  const Item padded = map.TextItem("Padded").PadRight(8).ContentWithoutPads();
+  const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), padded}));
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {result}), {{result, HandleIn(Int(1), in[padded])}});
+  MapRunner runner(map);
+  const HandleLog handles(runner);
+  const RunResult run = runner.Run({"a,WXYZ    "});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(run.output(), " -IH1 " + handles[kScratchFile] + ".0.4 ");
+  const std::vector<RecordedCall> writes = runner.host().Calls(HostCall::Write, kScratchFile);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].amount, 4u);
+}
+
 TEST(ProgramOptions, HandleInStopsWhenTheScratchFileFails) {
   OptionMap options;
   options.Input(1);
