@@ -122,6 +122,19 @@ TEST(FieldUpdate, ContentWithoutPadsFollows) {
   }
 }
 
+// A path that names the card sets the whole card, as an item of the card's type.
+TEST(FieldUpdate, AWholeCard) {
+  Map map;
+  const Card in = map.Input("In", map.TextItem("Whole").PadLeft(6, "_")).OpenForUpdate();
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {result}), {{result, GetAndSet(in, Text("ABC"), Int(0))}});
+  MapRunner runner(map);
+  const RunResult run = runner.Run({"__WXYZ"});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "___ABC");
+  EXPECT_EQ(run.output(), "WXYZ");
+}
+
 TEST(FieldUpdate, GivesUpWithoutAnObject) {
   const auto text3 = [](Map& map) { return map.TextItem("Field").Size(0, 3); };
   // An absent object gives NONE, and the value is not evaluated: the division by zero would fail the run.
