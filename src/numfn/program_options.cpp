@@ -152,9 +152,10 @@ Value EchoIn(Arguments& args) {
 
   const OptionName name = NameOf(is, *n);
   ByteView bytes = DataBytes(is, *data);
+  // Bytes held in the operand itself are raw, unless they are a text, which is in the map's set.
   Buffer converted = is.NewBuffer();
-  if (!data->isInline()) {
-    const CharSet from = Resolve(data->charset, is.map().mapCharset);
+  if (!data->isInline() || data->isText()) {
+    const CharSet from = data->isInline() ? is.map().mapCharset : Resolve(data->charset, is.map().mapCharset);
     if (from != name.set && ConvertText(is.EncodingOf(from), is.EncodingOf(name.set), bytes, converted)) {
       bytes = converted.view();
     }

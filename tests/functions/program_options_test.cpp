@@ -92,6 +92,7 @@ TEST(ProgramOptions, EchoInCarriesItsData) {
       {Int(3), Text("HELLO WORLD"), " -IE3S11 HELLO WORLD"},
       // Numbers go in as their text.
       {Text("7"), Decimal("-2.5"), " -IE7S4 -2.5"},
+      {Text("7"), Int(5) + Int(300), " -IE7S3 305"},
       // NONE, and empty text, in either place give NONE.
       {Text(""), Text("AB"), ""},
       {Text("1"), Text(""), ""},
@@ -112,10 +113,12 @@ TEST(ProgramOptions, EchoInWritesInTheSetOfItsName) {
   OptionMap options({MapFlag::LiteralsCarryCharset});
   options.Input(1);
   options.Output({EchoIn(Text("\xF3", Charset::Ebcdic), Text("AB")),
-                  EchoIn(Text("\xF3\xF1", Charset::Ebcdic), Text(std::string(12, 'A')))});
+                  EchoIn(Text("\xF3\xF1", Charset::Ebcdic), Text(std::string(12, 'A'))),
+                  EchoIn(Text("\xF3", Charset::Ebcdic), Call(Op::LEFT_OP, Text("ABC"), Int(2)))});
   const RunResult result = RunMap(options.map, {"a"});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.output(), " -IE\xF3S\xF2 \xC1\xC2| -IE\xF3\xF1S\xF1\xF2 " + std::string(12, '\xC1'));
+  EXPECT_EQ(result.output(), " -IE\xF3S\xF2 \xC1\xC2| -IE\xF3\xF1S\xF1\xF2 " + std::string(12, '\xC1') +
+                                 "| -IE\xF3S\xF2 \xC1\xC2");
 }
 
 TEST(ProgramOptions, EchoInOfAnObjectOfTheInput) {
