@@ -256,12 +256,11 @@ Value GetAndSet(Arguments& args) {
   if (!info) return is.NewNone();
 
   Value object = args.Next();
-  // Only an object with bytes in an input card can be set.
+  if (object.IsNone())
+    return object->isNone() || !object->hasData() ? None(std::move(object)) : std::move(object);
+  // Only an object with bytes in an input card can be set; any other counts as empty.
   DS* ds = object->wf;
-  if (object.IsNone() || !ds || ds->byFlags.Has(DSFlag::Output) || !ds->hData().isOpen()) {
-    if (object->isNone() || !object->hasData()) return None(std::move(object));
-    return object;
-  }
+  if (!ds || ds->byFlags.Has(DSFlag::Output) || !ds->hData().isOpen()) return None(std::move(object));
   Value value = args.Next();
   const bool returnsNew = AsksForNewContent(is, args.Next());
 

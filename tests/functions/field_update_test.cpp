@@ -135,6 +135,30 @@ TEST(FieldUpdate, AWholeCard) {
   EXPECT_EQ(run.output(), "WXYZ");
 }
 
+// A component rule sets the object while its card is validated, and sees its old content.
+TEST(FieldUpdate, WhileTheCardIsValidated) {
+  for (const bool holds : {true, false}) {
+    Map map;
+    const Item field = map.TextItem("Field").Size(3);
+    const Item tail = map.TextItem("Tail");
+    const Expr rule = Eq(GetAndSet(Ref(field), Text("NEW"), Int(0)), Text(holds ? "old" : "xyz"));
+    const Card in =
+        map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), One(field).Where(rule), tail}))
+            .OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, in[field] + in[tail]}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({"a,old,b"});
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "a,NEW,b");
+    if (holds) {
+      EXPECT_EQ(run.code, NEX_OK);
+      EXPECT_EQ(run.output(), "NEWb");
+    } else {
+      EXPECT_EQ(run.code, NEX_INPUT_TYPE_IN_ERROR);
+    }
+  }
+}
+
 TEST(FieldUpdate, GivesUpWithoutAnObject) {
   const auto text3 = [](Map& map) { return map.TextItem("Field").Size(0, 3); };
   // An absent object gives NONE, and the value is not evaluated: the division by zero would fail the run.
