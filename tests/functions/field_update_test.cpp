@@ -127,12 +127,13 @@ TEST(FieldUpdate, AWholeCard) {
   Map map;
   const Card in = map.Input("In", map.TextItem("Whole").PadLeft(6, "_")).OpenForUpdate();
   const Item result = map.BytesItem("Result");
-  map.Output("Out", map.Sequence("Value", {result}), {{result, GetAndSet(in, Text("ABC"), Int(0))}});
+  map.Output("Out", map.Sequence("Value", {result}),
+             {{result, GetAndSet(in, Text("ABC"), Int(0)) + Text("|") + in}});
   MapRunner runner(map);
   const RunResult run = runner.Run({"__WXYZ"});
   EXPECT_EQ(run.code, NEX_OK);
   EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "___ABC");
-  EXPECT_EQ(run.output(), "WXYZ");
+  EXPECT_EQ(run.output(), "WXYZ|ABC");
 }
 
 // A component rule sets the object while its card is validated, and sees its old content.
@@ -157,6 +158,20 @@ TEST(FieldUpdate, WhileTheCardIsValidated) {
       EXPECT_EQ(run.code, NEX_INPUT_TYPE_IN_ERROR);
     }
   }
+}
+
+// The value of a card that was read as a number follows too.
+TEST(FieldUpdate, AWholeCardOfANumber) {
+  Map map;
+  const Card in = map.Input("In", map.NumberItem("Whole").Size(4)).OpenForUpdate();
+  const Item before = map.TextItem("Before"), after = map.NumberItem("After");
+  map.Output("Out", map.Delimited("Values", "|", {before, after}),
+             {{before, GetAndSet(in, Int(42), Int(0))}, {after, in * Int(2)}});
+  MapRunner runner(map);
+  const RunResult run = runner.Run({"1234"});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "0042");
+  EXPECT_EQ(run.output(), "1234|84");
 }
 
 TEST(FieldUpdate, GivesUpWithoutAnObject) {
