@@ -148,6 +148,28 @@ TEST(ProgramOptions, HandleInNamesAnObjectInItsDataFile) {
   EXPECT_TRUE(runner.host().Calls(HostCall::Create, kScratchFile).empty());
 }
 
+// An object of the output being built is named in the output's file, which has it by then.
+TEST(ProgramOptions, HandleInNamesAnObjectOfTheOutputBeingBuilt) {
+  Map map;
+  map.Input("In", map.TextItem("Unused"));
+  const Item label = map.TextItem("Label");
+  const Item entry = map.TextItem("Entry");
+  const Group line = map.Delimited("Line", ";", {label, entry});
+  const Card out = map.Output("Out", map.Sequence("Lines", {line}));
+  out.Rules({{line, {{label, Text("hello")}, {entry, HandleIn(Int(1), out[line][label])}}}});
+  MapRunner runner(map);
+  const HandleLog handles(runner);
+  const RunResult run = runner.Run({"x"});
+  EXPECT_EQ(run.code, NEX_OK);
+  const std::string file = runner.cards()[1].szCommand;
+  EXPECT_EQ(run.output(), "hello; -IH1 " + handles[file] + ".0.5 ");
+  // The bytes named were written before the text naming them was.
+  const std::vector<RecordedCall> writes = runner.host().Calls(HostCall::Write, file);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_GE(writes[0].amount, 5u);
+  EXPECT_LT(writes[0].amount, run.output().size());
+}
+
 // Computed values are appended to the scratch file, one after another, and named there.
 TEST(ProgramOptions, HandleInAppendsComputedValuesToTheScratchFile) {
   OptionMap options;
