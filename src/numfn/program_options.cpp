@@ -179,7 +179,7 @@ Value HandleIn(Arguments& args) {
   if (object.IsNone()) object->MakeNone();
 
   FileRange range;
-  if (DS* ds = object->isNone() ? nullptr : CardFileOf(*object)) {
+  if (DS* ds = CardFileOf(*object)) {
     range = InCardFile(is, *ds, *object);
   } else {
     const std::optional<FileRange> appended =

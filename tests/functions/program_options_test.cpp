@@ -146,6 +146,11 @@ TEST(ProgramOptions, HandleInNamesAnObjectInItsDataFile) {
   EXPECT_EQ(data.substr(8, 11), "third field");
   EXPECT_TRUE(runner.host().Calls(HostCall::Write, file).empty());
   EXPECT_TRUE(runner.host().Calls(HostCall::Create, kScratchFile).empty());
+
+  // An absent object has no bytes in the card: it names none of the scratch file.
+  const RunResult empty = runner.Run({"abcde,x,"});
+  EXPECT_EQ(empty.code, NEX_OK);
+  EXPECT_EQ(empty.output(), " -IH1 " + handles[file] + ".0.5 | -IH7 " + handles[kScratchFile] + ".0.0 ");
 }
 
 // An object of the output being built is named in the output's file, which has it by then.
