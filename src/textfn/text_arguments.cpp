@@ -47,10 +47,10 @@ TextPattern PatternInSet(IS& is, Operand& pattern, CharSet from, CharSet to, Byt
   MakeValueText(is, pattern);
   TextPattern result{.bytes = is.GetDataPtr(pattern)};
   if (IsLiteral(pattern)) result.literal = pattern.literal;
-  if (from == to) return result;
-
   const Encoding fromEncoding = is.EncodingOf(from);
   const Encoding toEncoding = is.EncodingOf(to).OrderedLike(text);
+  // A set that marks its byte order is converted even into itself, to lose the mark and follow the text.
+  if (fromEncoding.set() == toEncoding.set()) return result;
   // MIXED text is used as it stands, unless ICU serves the other side.
   const bool icu = fromEncoding.usesIcu() || toEncoding.usesIcu();
   if (!icu && (fromEncoding.set() == CharSet::MIXED || toEncoding.set() == CharSet::MIXED)) return result;
