@@ -224,6 +224,25 @@ TEST(ProgramOptions, HandleInCopiesContentHeldApartToTheScratchFile) {
   EXPECT_EQ(writes[0].amount, 4u);
 }
 
+// Every exit call starts the scratch file afresh: the texts name their bytes for the next one only.
+TEST(ProgramOptions, AnExitCallRewindsTheScratchFile) {
+  OptionMap options;
+  options.Input(1);
+  options.Output({HandleIn(Int(1), Text("ABC")), HandleIn(Int(2), Text("DE")),
+                  Call(Op::PUT_OP, Text("q"), Text("o"), Text("d")), HandleIn(Int(3), Text("FGHI"))});
+  MapRunner runner(options.map, {.onExit = [](uint16_t, const char*, const char*, ExitParms*) { return 1; }});
+  const HandleLog handles(runner);
+  const RunResult run = runner.Run({"a"});
+  EXPECT_EQ(run.code, NEX_OK);
+  const std::string h = handles[kScratchFile];
+  const std::string& out = run.output();
+  EXPECT_EQ(out.substr(0, out.find('|', out.find('|') + 1)), " -IH1 " + h + ".0.3 | -IH2 " + h + ".3.2 ");
+  EXPECT_EQ(out.substr(out.rfind('|') + 1), " -IH3 " + h + ".0.4 ");
+  const std::vector<RecordedCall> seeks = runner.host().Calls(HostCall::Seek, kScratchFile);
+  ASSERT_EQ(seeks.size(), 1u);
+  EXPECT_EQ(seeks[0].amount, 0u);
+}
+
 TEST(ProgramOptions, HandleInStopsWhenTheScratchFileFails) {
   OptionMap options;
   options.Input(1);
