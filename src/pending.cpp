@@ -29,9 +29,6 @@ namespace {
 }  // namespace
 
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
-Value EchoIn(Arguments& args) { NotBuilt(args.is); }
-Value HandleIn(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
