@@ -8,6 +8,7 @@
 // the object's bytes (the card's windows, its actual content, the cached objects of the cards) then sees the
 // new ones.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "build/date_value.h"
@@ -73,8 +74,17 @@ Buffer NewField(ByteView old, ByteView content, const FieldLayout& layout, ByteV
   return field;
 }
 
-// The number as wide as its object, with zeros in front; one that is wider stays as it is.
-Buffer ZeroFilled(ByteView number, size_t width, ByteView zero, Buffer out) {
+// The number as wide as its object, with zeros in front but behind a leading sign, so that the number still
+// reads ("-00007", not "0000-7"); one that is wider stays as it is.
+Buffer ZeroFilled(ByteView number, size_t width, ByteView zero, std::initializer_list<ByteView> signs,
+                  Buffer out) {
+  for (const ByteView sign : signs) {
+    if (sign.empty() || !StartsWith(number, sign)) continue;
+    out.Append(sign);
+    number = Drop(number, sign.size());
+    width = width > sign.size() ? width - sign.size() : 0;
+    break;
+  }
   if (number.size() < width && !zero.empty()) {
     const size_t zeros = (width - number.size()) / zero.size();
     for (size_t i = 0; i < zeros; ++i) out.Append(zero);
@@ -115,7 +125,9 @@ struct ItemInfo {
   TypeId type = 0;
   CharSet set = CharSet::NATIVE;
   FieldLayout layout;
-  Buffer zero;      // for a character number without pads
+  Buffer zero;   // for a character number without pads
+  Buffer minus;  // and its signs
+  Buffer plus;
   Buffer overflow;  // the unit of '#'; empty in a set that ICU serves
 };
 
@@ -125,7 +137,11 @@ std::optional<ItemInfo> InfoOf(IS& is, TypeId typeId) {
   const CSCLASS& chars = DescriptorOf(is.EncodingOf(info.set).set()).classTable;
   std::optional<Buffer> zero = CharacterOf(is, info.set, '0', chars.digits[0], true);
   if (!zero) return std::nullopt;
-  if (type.isNumber() && !type.isBinary()) info.zero = std::move(*zero);
+  if (type.isNumber() && !type.isBinary()) {
+    info.zero = std::move(*zero);
+    info.minus = CharacterOf(is, info.set, '-', chars.minus, false).value_or(is.NewBuffer());
+    info.plus = CharacterOf(is, info.set, '+', chars.plus, false).value_or(is.NewBuffer());
+  }
   if (!is.EncodingOf(info.set).usesIcu())
     info.overflow = *CharacterOf(is, info.set, '#', chars.overflow[0], false);
 
@@ -212,7 +228,8 @@ Buffer NewContent(IS& is, const ItemInfo& info, ByteView written, uint32_t objec
   const ByteView content = WithoutPads(written, info.layout);
   const TypeRec& type = is.type(info.type);
   if (type.isNumber() && !type.isBinary() && !info.layout.padded && content.size() < objectLength) {
-    return ZeroFilled(content, objectLength, info.zero.view(), is.NewBuffer());
+    return ZeroFilled(content, objectLength, info.zero.view(), {info.minus.view(), info.plus.view()},
+                      is.NewBuffer());
   }
   return is.NewBuffer(content);
 }

@@ -64,7 +64,8 @@ TEST(FieldUpdate, WritesExactlyTheField) {
       {text5, Text("HELLO!"), 2, "ab,12345,z", "ab,HELLO,z", "HELLO"},
       // A number without pads gets the object's width with leading zeros.
       {digits6, Int(42), 2, "ab,123456,z", "ab,000042,z", "000042"},
-      {digits6, Decimal("-7"), 0, "ab,123456,z", "ab,0000-7,z", "123456"},
+      // The zeros go behind the sign, so that the field still reads as the number.
+      {digits6, Decimal("-7"), 2, "ab,123456,z", "ab,-00007,z", "-00007"},
       // A padded field is padded again, behind the content or in front of it.
       {padRight8, Text("ABC"), 0, "ab,WXYZ    ,z", "ab,ABC     ,z", "WXYZ"},
       {padRight8, Text("ABC"), 2, "ab,WXYZ    ,z", "ab,ABC     ,z", "ABC"},
