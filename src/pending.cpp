@@ -40,8 +40,6 @@ SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) {
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
-bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
-
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
