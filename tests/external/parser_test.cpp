@@ -148,5 +148,86 @@ TEST(ExternalParser, AFailedComponentRuleFailsTheObjectAndItsGroup) {
   EXPECT_EQ(result.output(), "42|1|4|B2");
 }
 
+// What the parser asks of the map and of the card, once it has reported the document.
+TEST(ExternalParser, TheParserReadsTheMapsTextsTheTypeTreeAndTheCard) {
+  Orders orders;
+  orders.sku.Element("Sku").Namespace("urn:x");
+  orders.in.Namespaces("urn:x&p");
+  const Item ka = orders.map.TextItem("KA"), kb = orders.map.TextItem("KB"), kc = orders.map.TextItem("KC");
+  const Type partitioned = orders.map.Sequence("Kinds").Partitions({ka, kb, kc});
+  TagParser parser;
+  std::vector<std::string> texts;
+  std::vector<int64_t> answers;
+  parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+    const ParserCallbacks& fn = info.lpfn;
+    PARSERCB* cb = &info.cb;
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    answers.push_back(fn.GetTypeName(cb, orders.order.number(), buffer, 5));  // fits: 5, NUL sixth
+    texts.emplace_back(buffer, 7);
+    answers.push_back(fn.GetTypeName(cb, orders.order.number(), buffer, 4));
+    answers.push_back(IntError(cb));
+    ClearError(cb);
+    answers.push_back(fn.GetElementName(cb, orders.id.number(), buffer, 15));
+    answers.push_back(IntError(cb));
+    ClearError(cb);
+    // The element information as the map holds it: the name, the URI and the data type, each counted.
+    const int32_t element = fn.GetElementName(cb, orders.sku.number(), buffer, 15);
+    if (element >= 0) texts.emplace_back(buffer, element + 1);
+    if (fn.GetElementNamespace(cb, orders.sku.number(), buffer, 15) >= 0) texts.emplace_back(buffer);
+    if (fn.GetNameSpacePairs(cb, info.lpCard, buffer, 15) >= 0) texts.emplace_back(buffer);
+
+    // The components of the order, the occurrences of the current one, and the partitions of a type.
+    // The parse has left an iteration under way; a type that is not a group stops it.
+    answers.push_back(fn.GetFirstTypeComponent(cb, orders.id.number()));
+    answers.push_back(fn.GetTypeComponentMinOccurance(cb, orders.order.number()));
+    answers.push_back(fn.GetFirstTypeComponent(cb, orders.order.number()));
+    answers.push_back(fn.GetNextTypeComponent(cb, orders.order.number()));
+    answers.push_back(fn.GetTypeComponentMinOccurance(cb, orders.order.number()));
+    answers.push_back(fn.GetTypeComponentMaxOccurance(cb, orders.order.number()));
+    answers.push_back(fn.GetNextTypeComponent(cb, orders.order.number()));
+    answers.push_back(fn.IsTypePartitioned(cb, partitioned.number()));
+    answers.push_back(fn.GetFirstTypePartition(cb, partitioned.number()));
+    answers.push_back(fn.GetNextTypePartition(cb, partitioned.number()));
+    answers.push_back(fn.GetNextTypePartition(cb, partitioned.number()));
+    answers.push_back(fn.GetNextTypePartition(cb, partitioned.number()));
+    answers.push_back(fn.GetNextTypePartition(cb, partitioned.number()));
+    answers.push_back(fn.DoesTypeHaveComponents(cb, orders.line.number()));
+    answers.push_back(fn.DoesTypeHaveComponents(cb, orders.sku.number()));
+    answers.push_back(fn.GetTypeDocType(cb, orders.order.number()));
+    answers.push_back(fn.GetTypeImporterType(cb, orders.order.number()));
+
+    // The card's data, from the parser's position, which the document has left at its end.
+    const auto size = static_cast<int64_t>(std::strlen(kOrder));
+    answers.push_back(fn.TellData(cb) == size);
+    answers.push_back(fn.ReadData(cb, buffer, 4));
+    answers.push_back(fn.SeekData(cb, 0, 3));
+    answers.push_back(fn.TellData(cb) == size);
+    answers.push_back(fn.SeekData(cb, 1, 0));
+    answers.push_back(fn.ReadData(cb, buffer, 5));
+    texts.emplace_back(buffer, 5);
+    answers.push_back(fn.SeekData(cb, -2, 1));
+    answers.push_back(fn.SeekData(cb, -5, 2) == size - 5);
+    answers.push_back(fn.SeekData(cb, 1, 2));
+    answers.push_back(fn.SeekData(cb, -1, 0));
+  };
+  const RunResult result = Parse(orders, parser, kOrder, {.trace = NEX_TRACE_VALIDATION});
+  ASSERT_EQ(result.code, NEX_OK) << parser.failure << result.trace;
+  const std::vector<std::string> expectedTexts = {
+      std::string("Order\0#", 7), std::string("\0\x06\0S\0k\0u\0\0\0\0\0", 13), "urn:x", "urn:x&p", "Order"};
+  EXPECT_EQ(texts, expectedTexts);
+  const int64_t all = UINT32_MAX;
+  const std::vector<int64_t> expected = {
+      // type name in a buffer of 5 and of 4; no element information
+      5, -1, NEX_PARSER_BUFFER_TOO_SMALL, -1, NEX_PARSER_NO_ELEMENT_INFO,
+      // no iteration: no occurrences; id, then line, of 0 to any occurrences; none after it
+      0, all, orders.id.number(), orders.line.number(), 0, 0, 0,
+      // the partitions in order, then 0 and 0 again
+      1, ka.number(), kb.number(), kc.number(), 0, 0, 1, 0, 2, 7,
+      // at the end; whence 3 changes nothing; from the start, from the position and from the end
+      1, 0, -1, 1, 1, 5, 4, 1, -1, -1};
+  EXPECT_EQ(answers, expected);
+}
+
 }  // namespace
 }  // namespace nexapi::test

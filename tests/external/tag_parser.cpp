@@ -1,5 +1,6 @@
 #include "external/tag_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace nexapi::test {
@@ -57,7 +58,14 @@ bool TagParser::Parse(ExtParserInfo& info, ParseSeen& seen) {
 std::string TagParser::NameOf(uint16_t type) {
   char name[64];
   PARSERCB* cb = &info_->cb;
-  if (info_->lpfn.GetElementName(cb, type, name, sizeof name - 1) >= 0) return name;
+  // Element information starts with the name: its length in bytes, high byte first, then UTF-16BE.
+  if (const int32_t length = info_->lpfn.GetElementName(cb, type, name, sizeof name - 1); length >= 2) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    const size_t count = std::min<size_t>((bytes[0] << 8 | bytes[1]) / 2, (length - 2) / 2);
+    std::string decoded;
+    for (size_t i = 0; i < count; ++i) decoded += static_cast<char>(bytes[3 + 2 * i]);
+    return decoded;
+  }
   ClearError(cb);
   if (info_->lpfn.GetTypeName(cb, type, name, sizeof name - 1) >= 0) return name;
   return {};
