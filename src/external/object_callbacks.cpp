@@ -47,9 +47,10 @@ bool CardHolds(IS& is, uint32_t offset, uint32_t length) {
   return uint64_t{offset} + length <= is.lpCurDS->FindDataSize();
 }
 
-void StartObject(IS& is, const TypeRec& type, uint32_t offset) {
+void StartObject(IS& is, ExtParserBlock& block, const TypeRec& type, uint32_t offset) {
   BeginAuditedContents(is, type);
   LS& top = Levels(is).top();
+  if (!type.isItem()) block.opened.push_back(top);
   top.byStatus = {};
   top.byKind.Set(LevelKind::FromExternalParser);
   top.dwLength = 0;
@@ -129,6 +130,7 @@ int32_t FinishObject(IS& is, ExtParserBlock& block, const TypeRec& type, uint32_
   if (!CardHolds(is, offset, length)) return Refuse(block);
   KeepContentInBounds(is, block);
 
+  if (group && !block.opened.empty()) block.opened.pop_back();
   LS& top = group ? PopLS(is, Closing::Keep) : levels.top();
   top.dwLength = top.dwItemSize = length;
   if (!group && !TestRestriction(is, type, length)) return 0;
@@ -146,7 +148,7 @@ uint16_t BeginObject(PARSERCB* cb, uint16_t type, uint32_t offset) {
     const TypeRec* record = TypeOf(is, block.info.cb, type);
     if (!record) return 0;
     if (!CardHolds(is, offset, 0)) return static_cast<uint16_t>(Refuse(block));
-    StartObject(is, *record, offset);
+    StartObject(is, block, *record, offset);
     return type;
   });
 }
@@ -163,7 +165,7 @@ int32_t AddSimpleObject(PARSERCB* cb, uint16_t type, uint32_t offset, uint32_t l
     const TypeRec* record = TypeOf(is, block.info.cb, type);
     if (!record) return 0;
     if (!CardHolds(is, offset, length)) return Refuse(block);
-    StartObject(is, *record, offset);
+    StartObject(is, block, *record, offset);
     return FinishObject(is, block, *record, length, true);
   });
 }

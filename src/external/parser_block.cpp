@@ -30,6 +30,8 @@ void ResetContext(IS& is, ExtParserBlock& block) {
   block.info.cb = PARSERCB{};
   block.info.cb.lpIS = &is;
   block.componentsStarted = false;
+  block.opened.clear();
+  block.content = nullptr;
 }
 
 void SendToParser(IS& is, ExtParserBlock& block, ExitKind kind, ExitParms& parms) {

@@ -20,6 +20,8 @@ struct ExtParserBlock {
   bool fatalPending = false;
   // The component iteration has begun: index 0 of the component records is then a component like any.
   bool componentsStarted = false;
+  // For each group that the parser has begun and not ended, the level that held it as it was before.
+  std::vector<LS> opened;
   // The content record last handed to the parser, and the bytes it has room for.
   NexContentRecord* content = nullptr;
   uint32_t contentRoom = 0;

@@ -124,11 +124,16 @@ class ParserRequest {
     parms_.lpContext = &info().lpCommandText;
   }
 
-  // Groups that the parser began and never ended are taken back. False when there were any.
+  // Groups that the parser began and never ended are taken back, and the levels that held them are as they
+  // were. False when there were any.
   bool CloseLevelsLeftOpen(size_t depth) {
     bool balanced = true;
     while (is_.parser.levels.depth() > depth) {
-      PopLS(is_, Closing::Discard);
+      LS& holder = PopLS(is_, Closing::Discard);
+      if (!block_.opened.empty()) {
+        holder = block_.opened.back();
+        block_.opened.pop_back();
+      }
       balanced = false;
     }
     if (!balanced) is_.WriteToMsgFile(Trace::ExternalParserFailed, type_);

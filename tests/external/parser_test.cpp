@@ -229,5 +229,160 @@ TEST(ExternalParser, TheParserReadsTheMapsTextsTheTypeTreeAndTheCard) {
   EXPECT_EQ(answers, expected);
 }
 
+// Calls that do not fit change nothing: the document is mapped as it was reported, and each call is refused
+// with an error for the parser.
+TEST(ExternalParser, AHostThatMisbehavesIsRefusedAndCorruptsNothing) {
+  const Orders orders;
+  const uint16_t line = orders.line.number(), sku = orders.sku.number();
+  const struct {
+    const char* name;
+    std::function<int64_t(const ParserCallbacks&, PARSERCB*)> call;
+    int64_t result;
+    uint16_t error;
+  } cases[] = {
+      {"end of a group that is not open", [&](auto& fn, auto* cb) { return fn.EndObject(cb, line, 4, 1); }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"a type the map does not have", [](auto& fn, auto* cb) { return fn.BeginObject(cb, 999, 0); }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"type 0", [](auto& fn, auto* cb) { return fn.AddSimpleObject(cb, 0, 0, 1); }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"an item past the card's end",
+       [&](auto& fn, auto* cb) { return fn.AddSimpleObject(cb, sku, 20, 100000); }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"an object that begins past the end",
+       [&](auto& fn, auto* cb) { return fn.BeginObject(cb, sku, 5000); }, 0, NEX_PARSER_UNEXPECTED_OBJECT},
+      {"content without its bytes",
+       [](auto& fn, auto* cb) { return fn.SetActualContent(cb, nullptr, 5, 5, 0, 0) != nullptr; }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"the type tree of a type the map does not have",
+       [](auto& fn, auto* cb) { return fn.GetTypeComponentMinOccurance(cb, 999); }, UINT32_MAX,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"a context of its own",
+       [](auto& fn, auto* cb) {
+         PARSERCB copy = *cb;
+         return fn.AddSimpleObject(&copy, 1, 0, 1) + fn.TellData(nullptr);
+       },
+       -1, NEX_PARSER_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagParser parser;
+    int64_t result = -2;
+    uint16_t error = 0;
+    parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+      result = c.call(info.lpfn, &info.cb);
+      error = IntError(&info.cb);
+    };
+    const RunResult run = Parse(orders, parser);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(run.code, NEX_OK) << parser.failure;
+    EXPECT_EQ(run.output(), "42|2|7|A1B2");
+  }
+}
+
+TEST(ExternalParser, AGroupLeftOpenIsTakenBack) {
+  const Orders orders;
+  TagParser parser;
+  parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+    info.lpfn.BeginObject(&info.cb, orders.line.number(), 0);
+    info.lpfn.AddSimpleObject(&info.cb, orders.sku.number(), 13, 2);
+  };
+  const RunResult result = Parse(orders, parser, kOrder, {.trace = NEX_TRACE_VALIDATION});
+  EXPECT_NE(result.trace.find("External Parser returned Error"), std::string::npos);
+  // Nothing of the open group is left: the rules see the document as the parser had reported it.
+  EXPECT_EQ(result.output(), "42|2|7|A1B2");
+}
+
+TEST(ExternalParser, ARepliedErrorIsTracedButNotFatal) {
+  const struct {
+    int32_t code;
+    std::string text;
+    size_t traced;  // characters of the text in the trace
+  } cases[] = {
+      {5, "bad attribute", 13},
+      {5, std::string(400, 'x'), 364},  // no NUL in the block: read no further than it
+      {0, "ignored", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.traced);
+    TagParser parser;
+    parser.parseReply = c.code;
+    parser.errorText = c.text;
+    const RunResult result = Parse(Orders(), parser, kOrder, {.trace = NEX_TRACE_VALIDATION});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "42|2|7|A1B2");
+    const size_t at = result.trace.find("External Parser returned Error:");
+    ASSERT_EQ(at != std::string::npos, c.traced != 0) << result.trace;
+    if (c.traced != 0) {
+      const std::string shown = c.text.substr(0, c.traced);
+      const size_t text = result.trace.find("(" + shown.substr(0, 5), at);
+      ASSERT_NE(text, std::string::npos);
+      // The trace writer may cut the line further, but never shows more than the host gave.
+      const size_t close = result.trace.find(")", text);
+      EXPECT_LE(close - text - 1, c.traced);
+      EXPECT_EQ(result.trace.compare(text + 1, close - text - 1, shown, 0, close - text - 1), 0);
+    }
+  }
+}
+
+// A callback that meets an error that ends the run returns to the host, which goes on; the run ends only
+// once the host has returned.
+TEST(ExternalParser, AFatalErrorInACallbackDoesNotUnwindThroughTheHost) {
+  const Orders orders;
+  TagParser parser;
+  std::vector<int64_t> seen;
+  parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+    // Content that no memory can hold.
+    seen.push_back(info.lpfn.SetActualContent(&info.cb, "x", 1, UINT32_MAX - 8, 0, 0) != nullptr);
+    seen.push_back(info.lpfn.TellData(&info.cb));
+    seen.push_back(info.lpfn.AddSimpleObject(&info.cb, orders.sku.number(), 13, 2));
+  };
+  const RunResult result = Parse(orders, parser);
+  EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
+  EXPECT_EQ(seen, (std::vector<int64_t>{0, -1, 0}));
+}
+
+TEST(ExternalParser, AnObjectFoundByTheEngineIsCheckedByTheParserOfItsType) {
+  for (const int32_t reply : {0, 1, -1}) {
+    SCOPED_TRACE(reply);
+    Map map;
+    const Item word = map.TextItem("Word").External(1, "check");
+    const Card in = map.Input("In", map.Delimited("Words", ",", {Many(word)})).ObjectCheck(1);
+    const Item count = map.TextItem("Count");
+    map.Output("Out", count, Count(in[word]));
+    TagParser parser;
+    parser.checkReply = reply;
+    RunOptions options;
+    options.onExit = parser.Proc();
+    options.trace = NEX_TRACE_VALIDATION;
+    const RunResult result = RunMap(map, {"abcdefghij,xy"}, options);
+    ASSERT_EQ(parser.parses.size(), 2u);
+    ASSERT_EQ(parser.parses.size(), 2u);
+    const ParseSeen& first = parser.parses[0];
+    EXPECT_EQ(first.kind, NEX_EXIT_PARSER);
+    EXPECT_EQ(first.command, NEX_PARSER_CHECK);
+    EXPECT_EQ(first.commandText, "check");
+    // The object's 10 bytes, then 256 zero bytes.
+    EXPECT_EQ(first.checked, "abcdefghij" + std::string(256, '\0'));
+    // A refusal makes the words invalid, and with them the card.
+    if (reply >= 0) {
+      EXPECT_EQ(result.code, NEX_OK);
+      EXPECT_EQ(result.output(), "2");
+    } else {
+      EXPECT_NE(result.trace.find("is INVALID data of TYPE"), std::string::npos) << result.trace;
+      EXPECT_NE(result.code, NEX_OK);
+    }
+  }
+}
+
+TEST(ExternalParser, RulesReadTheActualContentThatTheParserGives) {
+  TagParser parser;
+  parser.contentOf["Sku"] = "Z-9";
+  const RunResult result = Parse(Orders(), parser);
+  ASSERT_EQ(result.code, NEX_OK) << parser.failure;
+  EXPECT_EQ(result.output(), "42|2|7|Z-9Z-9");
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -107,8 +107,12 @@ bool TagParser::Element(uint16_t type, uint16_t parent) {
     const size_t content = at_;
     at_ = end;
     if (!ReadTag(name, closing) || !closing) return false;
-    Note(fn.AddSimpleObject(cb, type, base_ + static_cast<uint32_t>(content),
-                            static_cast<uint32_t>(end - content)));
+    const uint32_t offset = base_ + static_cast<uint32_t>(content);
+    if (const auto replaced = contentOf.find(name); replaced != contentOf.end()) {
+      const auto size = static_cast<uint32_t>(replaced->second.size());
+      Note(fn.SetActualContent(cb, replaced->second.data(), size, size, 0, offset) != nullptr);
+    }
+    Note(fn.AddSimpleObject(cb, type, offset, static_cast<uint32_t>(end - content)));
     return true;
   }
   Note(fn.BeginObject(cb, type, base_ + static_cast<uint32_t>(start)));

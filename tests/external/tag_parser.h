@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class TagParser {
 
   // Called, when set, once the document has been reported, still inside the parse: a host's further calls.
   std::function<void(ExtParserInfo&, ParseSeen&)> afterParse;
+  // Items whose content in the card is replaced by this, given as actual content.
+  std::map<std::string, std::string> contentOf;
   // The reply to a check; by default 0, acceptance.
   int32_t checkReply = 0;
   // Set on the reply of a parse, when not 0, with this error text.
