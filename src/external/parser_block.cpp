@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "external/exit_call.h"
 #include "external/parser_callbacks.h"
 
 namespace nexapi {
@@ -23,6 +24,33 @@ ExtParserBlock& SetUpExtParserInfo(IS& is) {
     is.lpExtParserInfo = {block.release(), DeleteBlock};
   }
   return *is.lpExtParserInfo;
+}
+
+bool HandleFreeInstance(IS& is, const HOSTIO& host) {
+  ExtParserBlock* block = is.lpExtParserInfo.get();
+  if (!block) return true;
+  // Every run makes the block, so an instance whose parsers were never used has nothing to tell.
+  if (!block->info.byFamilyA && !block->info.byFamilyB) {
+    is.lpExtParserInfo.reset();
+    return false;
+  }
+  is.lpHost = &host;
+  if (!ExitAvailable(is)) return false;
+  int32_t code = 0;
+  const auto tell = [&](uint16_t command) {
+    ExitParms parms{};
+    parms.dwSize = sizeof parms;
+    block->info.wCommand = command;
+    parms.lpCommand = &block->info.wCommand;
+    parms.lpContext = &block->info;
+    is.map().exitProc(host.lpArg, NEX_EXIT_PARSER, nullptr, nullptr, &parms);
+    code = parms.iRetCode;
+    FreeReply(parms);
+  };
+  if (block->info.byFamilyA) tell(NEX_PARSER_FREE);
+  if (block->info.byFamilyB) tell(NEX_PARSER_FREE_ELEMENTS);
+  is.lpExtParserInfo.reset();
+  return code > 0;
 }
 
 void ResetContext(IS& is, ExtParserBlock& block) {

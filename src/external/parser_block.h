@@ -30,6 +30,12 @@ struct ExtParserBlock {
 // Makes the instance's block, unless it has one, with its buffers and the table of callbacks.
 ExtParserBlock& SetUpExtParserInfo(IS& is);
 
+// Before an instance is freed: tells each family of parsers that the instance used to let go of what it kept
+// for it, and gives up the block. False when no parser was used, when there was no ExitProc to tell (the
+// block then stays with the instance) or when the last reply was not a positive code. The host's table is
+// that of the freeing call.
+bool HandleFreeInstance(IS& is, const HOSTIO& host);
+
 // Clears the context of the callbacks for a new command, pointed at the instance.
 void ResetContext(IS& is, ExtParserBlock& block);
 

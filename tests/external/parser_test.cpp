@@ -72,6 +72,8 @@ TEST(ExternalParser, ParsesATaggedDocumentThroughTheCallbacksSoThatRulesMapIt) {
   const std::vector<int64_t> expected = {
       orders.order.number(), 1, orders.line.number(), 1, 1, 1, orders.line.number(), 1, 1, 1, 1};
   EXPECT_EQ(seen.results, expected);
+  // Freed with the run, the instance tells the family it used.
+  EXPECT_EQ(parser.frees, std::vector<uint16_t>{NEX_PARSER_FREE});
 }
 
 TEST(ExternalParser, ADocumentTypeWithElementInformationIsSentAsTheSecondFamily) {
@@ -82,6 +84,7 @@ TEST(ExternalParser, ADocumentTypeWithElementInformationIsSentAsTheSecondFamily)
   ASSERT_EQ(parser.parses.size(), 1u);
   EXPECT_EQ(parser.parses[0].kind, NEX_EXIT_PARSE_ELEMENTS);
   EXPECT_EQ(parser.parses[0].command, NEX_PARSER_PARSE_ELEMENTS);
+  EXPECT_EQ(parser.frees, std::vector<uint16_t>{NEX_PARSER_FREE_ELEMENTS});
 }
 
 TEST(ExternalParser, TheCardsOverrideReplacesTheArgumentsOfTheCommand) {

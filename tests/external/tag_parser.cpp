@@ -10,9 +10,15 @@ std::function<int32_t(uint16_t, const char*, const char*, ExitParms*)> TagParser
 }
 
 int32_t TagParser::Call(uint16_t kind, ExitParms* parms) {
+  const uint16_t command = *static_cast<const uint16_t*>(parms->lpCommand);
+  if (command == NEX_PARSER_FREE || command == NEX_PARSER_FREE_ELEMENTS) {
+    frees.push_back(command);
+    parms->iRetCode = 1;
+    return 1;
+  }
   ParseSeen& seen = parses.emplace_back();
   seen.kind = kind;
-  seen.command = *static_cast<const uint16_t*>(parms->lpCommand);
+  seen.command = command;
   if (parms->lpMapFile) seen.mapFile = parms->lpMapFile;
   if (seen.command == NEX_PARSER_CHECK) {
     // The context is the command text within the block.

@@ -48,7 +48,8 @@ class TagParser {
   std::string errorText;
 
   std::vector<ParseSeen> parses;
-  std::string failure;  // why the last document could not be parsed
+  std::vector<uint16_t> frees;  // the commands that free an instance
+  std::string failure;          // why the last document could not be parsed
 
  private:
   int32_t Call(uint16_t kind, ExitParms* parms);
