@@ -28,7 +28,6 @@ namespace {
 
 }  // namespace
 
-Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
 Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }

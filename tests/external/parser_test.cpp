@@ -387,5 +387,24 @@ TEST(ExternalParser, RulesReadTheActualContentThatTheParserGives) {
   EXPECT_EQ(result.output(), "42|2|7|Z-9Z-9");
 }
 
+// GETXMLCARDERROR hands the first byte of its argument to the parser of the family last parsed.
+TEST(ExternalParser, TheCardErrorTextComesFromTheParserOfTheFamilyLastParsed) {
+  for (const uint16_t docType : {2, 0x102}) {
+    SCOPED_TRACE(docType);
+    Orders orders(docType);
+    const Item text = orders.map.TextItem("Error");
+    orders.map.Output("Errors", text, Call(Op::GETXMLCARDERROR, Text("1")));
+    TagParser parser;
+    const RunResult result = Parse(orders, parser);
+    ASSERT_EQ(result.code, NEX_OK) << parser.failure;
+    EXPECT_EQ(result.output(1), "card 49 error");
+    EXPECT_EQ(parser.cardErrors,
+              std::vector<uint16_t>{docType == 2 ? uint16_t{NEX_PARSER_CARD_ERROR}
+                                                 : uint16_t{NEX_PARSER_CARD_ERROR_ELEMENTS}});
+    // Asking for it uses no family up: only the parse's is freed.
+    EXPECT_EQ(parser.frees.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -1,6 +1,7 @@
 #include "external/tag_parser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace nexapi::test {
@@ -14,6 +15,15 @@ int32_t TagParser::Call(uint16_t kind, ExitParms* parms) {
   if (command == NEX_PARSER_FREE || command == NEX_PARSER_FREE_ELEMENTS) {
     frees.push_back(command);
     parms->iRetCode = 1;
+    return 1;
+  }
+  if (command == NEX_PARSER_CARD_ERROR || command == NEX_PARSER_CARD_ERROR_ELEMENTS) {
+    const auto& info = *static_cast<const ExtParserInfo*>(parms->lpContext);
+    cardErrors.push_back(command);
+    const std::string text = "card " + std::to_string(info.wItemType) + " error";
+    parms->lpResult = std::malloc(text.size());
+    std::memcpy(parms->lpResult, text.data(), text.size());
+    parms->dwResultLen = static_cast<uint32_t>(text.size());
     return 1;
   }
   ParseSeen& seen = parses.emplace_back();

@@ -48,8 +48,9 @@ class TagParser {
   std::string errorText;
 
   std::vector<ParseSeen> parses;
-  std::vector<uint16_t> frees;  // the commands that free an instance
-  std::string failure;          // why the last document could not be parsed
+  std::vector<uint16_t> frees;       // the commands that free an instance
+  std::vector<uint16_t> cardErrors;  // those that ask for a card's error text, which is "card N error"
+  std::string failure;               // why the last document could not be parsed
 
  private:
   int32_t Call(uint16_t kind, ExitParms* parms);
