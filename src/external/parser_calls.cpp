@@ -95,7 +95,7 @@ class ParserRequest {
     Finish();
     if (command_ != ParserCommand::Check) return code > 0;
     if (code < 0 && !CardBeingValidated(is_).isInput() && is_.trace.byTraceFlags.Has(TraceFlag::Mapping)) {
-      is_.error.Set(RunCode::ExternalInvalid);
+      is_.error.SetIfClear(RunCode::ExternalInvalid);
     }
     return code >= 0 && balanced;
   }

@@ -186,7 +186,7 @@ TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {
 TEST(ComponentRules, AFunctionNotOfferedEndsTheRun) {
   Row row;
   MapRunner runner(row.With(Call(Op::WHEN, Eq(Ref(row.code), Text("k")),
-                                 Eq(Call(Op::GETXMLCARDERROR, Ref(row.value)), Text("ABC")), Int(1))));
+                                 Eq(Call(Op::ECHOIN, Ref(row.value), Text("x")), Text("ABC")), Int(1))));
   EXPECT_EQ(runner.Run({"k,12,,abc"}).code, NEX_FUNCTION_NOT_ALLOWED);
   EXPECT_EQ(runner.Run({"j,12,,abc"}).code, NEX_OK);
 }
