@@ -58,8 +58,8 @@ void StartObject(IS& is, ExtParserBlock& block, const TypeRec& type, uint32_t of
   if (!type.isItem()) PushLS(is, type);
 }
 
-// A parser may write a longer length into the content record than it has room for; the record keeps what
-// fits.
+}  // namespace
+
 void KeepContentInBounds(IS& is, ExtParserBlock& block) {
   ActualContent& content = is.lpCurDS->actualContent;
   if (block.content && content.hasPending() &&
@@ -68,6 +68,8 @@ void KeepContentInBounds(IS& is, ExtParserBlock& block) {
   }
   block.content = nullptr;
 }
+
+namespace {
 
 // The bytes of the item that ends, for the test of its restriction: its waiting content, or its bytes in the
 // card. Null when they cannot be had.

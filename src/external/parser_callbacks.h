@@ -13,6 +13,10 @@ void FillMapCallbacks(ParserCallbacks& table);
 // The objects that the parser reports.
 void FillObjectCallbacks(ParserCallbacks& table);
 
+// A parser may write a longer length into the content record that it was given than the record has room
+// for; the record keeps what fits.
+void KeepContentInBounds(IS& is, ExtParserBlock& block);
+
 // Runs the work of a callback for the instance of the context, and gives `refused` instead when the context
 // is not one that a command of the instance is using, when there is no card, when the run has failed, or when
 // the work meets an error that ends the run. Nothing unwinds out of it.

@@ -8,6 +8,7 @@
 
 #include "external/exit_call.h"
 #include "external/parser_block.h"
+#include "external/parser_callbacks.h"
 #include "validate/levels.h"
 
 namespace nexapi {
@@ -89,6 +90,7 @@ class ParserRequest {
       throw;
     }
     (FirstFamily(command_) ? info().byFamilyA : info().byFamilyB) = 1;
+    KeepContentInBounds(is_, block_);
     const bool balanced = CloseLevelsLeftOpen(depth);
     TraceReply();
     const int32_t code = parms_.iRetCode;

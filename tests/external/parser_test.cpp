@@ -385,6 +385,28 @@ TEST(ExternalParser, RulesReadTheActualContentThatTheParserGives) {
   const RunResult result = Parse(Orders(), parser);
   ASSERT_EQ(result.code, NEX_OK) << parser.failure;
   EXPECT_EQ(result.output(), "42|2|7|Z-9Z-9");
+
+  // A length beyond the record's room keeps what the room holds.
+  parser.writtenLength = 100000;
+  EXPECT_EQ(Parse(Orders(), parser).output(), "42|2|7|Z-9Z-9");
+}
+
+TEST(ExternalParser, ContentValidatedAtOnceIsRecordedByTheEngine) {
+  const struct {
+    const char* qty;
+    const char* output;
+  } cases[] = {
+      {"9", "42|2|18|A1B2"},
+      {"x", "42|2|0|A1B2"},  // no number: the quantities are invalid, and do not add up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.qty);
+    TagParser parser;
+    parser.contentOf["Qty"] = c.qty;
+    parser.validateContent = true;
+    const RunResult result = Parse(Orders(), parser);
+    EXPECT_EQ(result.output(), c.output) << parser.failure;
+  }
 }
 
 // GETXMLCARDERROR hands the first byte of its argument to the parser of the family last parsed.

@@ -126,7 +126,11 @@ bool TagParser::Element(uint16_t type, uint16_t parent) {
     const uint32_t offset = base_ + static_cast<uint32_t>(content);
     if (const auto replaced = contentOf.find(name); replaced != contentOf.end()) {
       const auto size = static_cast<uint32_t>(replaced->second.size());
-      Note(fn.SetActualContent(cb, replaced->second.data(), size, size, 0, offset) != nullptr);
+      NexContentRecord* record =
+          fn.SetActualContent(cb, replaced->second.data(), size, size, validateContent, offset);
+      if (record && writtenLength != 0) record->dwLength = writtenLength;
+      Note(record != nullptr);
+      if (validateContent) return true;
     }
     Note(fn.AddSimpleObject(cb, type, offset, static_cast<uint32_t>(end - content)));
     return true;

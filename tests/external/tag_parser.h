@@ -41,6 +41,11 @@ class TagParser {
   std::function<void(ExtParserInfo&, ParseSeen&)> afterParse;
   // Items whose content in the card is replaced by this, given as actual content.
   std::map<std::string, std::string> contentOf;
+  // That content is validated by the engine as the current component, which records it: the item is not
+  // reported again.
+  bool validateContent = false;
+  // When not 0, written into the content record as its length, whatever room it has.
+  uint32_t writtenLength = 0;
   // The reply to a check; by default 0, acceptance.
   int32_t checkReply = 0;
   // Set on the reply of a parse, when not 0, with this error text.
