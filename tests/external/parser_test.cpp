@@ -87,6 +87,22 @@ TEST(ExternalParser, ADocumentTypeWithElementInformationIsSentAsTheSecondFamily)
   EXPECT_EQ(parser.frees, std::vector<uint16_t>{NEX_PARSER_FREE_ELEMENTS});
 }
 
+TEST(ExternalParser, ACardOfAnExternalAdapterIsParsedAsAdapterData) {
+  for (const uint8_t adapter : {32, 190, 200}) {
+    SCOPED_TRACE(adapter);
+    Orders orders;
+    orders.in.Adapter(adapter);
+    TagParser parser;
+    const RunResult result = Parse(orders, parser);
+    ASSERT_EQ(result.code, NEX_OK) << parser.failure;
+    EXPECT_EQ(result.output(), "42|2|7|A1B2");
+    ASSERT_EQ(parser.parses.size(), 1u);
+    EXPECT_EQ(parser.parses[0].kind, NEX_EXIT_PARSE_ADAPTER);
+    EXPECT_EQ(parser.parses[0].command, NEX_PARSER_PARSE_ADAPTER);
+    EXPECT_EQ(parser.frees, std::vector<uint16_t>{NEX_PARSER_FREE_ELEMENTS});
+  }
+}
+
 TEST(ExternalParser, TheCardsOverrideReplacesTheArgumentsOfTheCommand) {
   const struct {
     const char* text;
