@@ -14,6 +14,7 @@
 
 #include "nexapi/exits.h"
 #include "nexapi/host.h"
+#include "nexapi/parser.h"
 #include "nexapi/profile.h"
 #include "nexapi/run_codes.h"
 #include "nexapi/settings.h"

@@ -1,6 +1,7 @@
 #include "engine/run_driver.h"
 
 #include "engine/pass.h"
+#include "external/parser_block.h"
 #include "functions/profiler.h"
 #include "runtime/leftovers.h"
 #include "validate/audit_log.h"
@@ -35,6 +36,7 @@ class RunDriver {
 
   void SetUp() {
     is_.InitializeInstance(request_.host, request_.parms);
+    request_.host.lpExtParserInfo = &SetUpExtParserInfo(is_).info;
     if (request_.parms && request_.parms->lpProfOpts) StartProfiler(is_, *request_.parms->lpProfOpts);
     const auto geometry =
         PageGeometry::For(is_.options.pageSize, static_cast<uint16_t>(is_.map().types.size()),

@@ -1,6 +1,7 @@
 // An instance: all that the runs of one loaded map need, one run at a time.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "value/number_format.h"
 
 namespace nexapi {
+
+struct ExtParserBlock;  // the external parsers' block: see external/parser_block.h
 
 // A card as a run sees it: with the host's overrides, and bound to its data.
 struct Card : CARDREC {
@@ -140,6 +143,8 @@ struct IS {
   MsgFile trace;
   HostFile hAudit;
   ScratchFile scratch;
+  // Made when an external parser or serializer is first used, and kept from run to run.
+  std::unique_ptr<ExtParserBlock, void (*)(ExtParserBlock*)> lpExtParserInfo{nullptr, nullptr};
 
  private:
   void Fetch(Operand& operand);

@@ -36,7 +36,8 @@ class VerdictRules {
     if (verdict_.code == RunCode::Ok && facts_.invalidSeen) verdict_.code = RunCode::InputInvalid;
     if (facts_.burst && facts_.consumed != 0) return verdict_;
     const uint32_t size = dataSize_();
-    verdict_.allConsumed = facts_.allConsumedBefore || (facts_.consumed == size && !facts_.external);
+    // An external parser's card is valid as well when the objects it reported account for all of it.
+    verdict_.allConsumed = facts_.allConsumedBefore || facts_.consumed == size;
     if (verdict_.allConsumed)
       return Say(facts_.invalidSeen ? Trace::InputHasInvalidObjects : Trace::InputValid);
     if (verdict_.code == RunCode::Ok) verdict_.code = RunCode::UnknownDataAtEnd;

@@ -181,13 +181,14 @@ TEST(ComponentRules, FailEndsTheRunWithTheFirstText) {
   EXPECT_EQ(RunMap(empty.With(Or(Eq(Fail(None()), None()), Int(1))), {"k,12,,abc"}).code, NEX_FAIL);
 }
 
-// A function of the rule language that this engine does not offer ends the run, which leaves the instance
-// fit for the next one.
-TEST(ComponentRules, AFunctionNotOfferedEndsTheRun) {
+// A fatal error inside a component rule, here a fill that would pass the largest text, ends the run, which
+// leaves the instance fit for the next one.
+TEST(ComponentRules, AFatalErrorEndsTheRun) {
   Row row;
-  MapRunner runner(row.With(Call(Op::WHEN, Eq(Ref(row.code), Text("k")),
-                                 Eq(Call(Op::GETXMLCARDERROR, Ref(row.value)), Text("ABC")), Int(1))));
-  EXPECT_EQ(runner.Run({"k,12,,abc"}).code, NEX_FUNCTION_NOT_ALLOWED);
+  MapRunner runner(row.With(
+      Call(Op::WHEN, Eq(Ref(row.code), Text("k")),
+           Eq(Call(Op::FILLLEFT, Ref(row.value), Text("--"), Decimal("5000000000")), Text("ABC")), Int(1))));
+  EXPECT_EQ(runner.Run({"k,12,,abc"}).code, NEX_OUT_OF_MEMORY);
   EXPECT_EQ(runner.Run({"j,12,,abc"}).code, NEX_OK);
 }
 
