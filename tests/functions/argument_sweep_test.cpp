@@ -11,6 +11,7 @@
 
 #include "mapbuilder/functions.h"
 #include "mapbuilder/text.h"
+#include "rule_rig.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -234,6 +235,19 @@ TEST(ArgumentSweep, FillPastTheLargestText) {
       EXPECT_EQ(RunMap(map).code, NEX_OUT_OF_MEMORY) << static_cast<int>(op);
     }
   }
+}
+
+class OverflowedNumber : public RuleRig {};
+
+// A number of more digits than any can hold is the overflow text, not the bytes behind its digits.
+TEST_F(OverflowedNumber, BecomesTheOverflowText) {
+  const std::string nines(300, '9');
+  EXPECT_RULES({
+      {AsText(Decimal(nines)), "##########"},
+      {AsText(Decimal("-" + nines + "." + nines)), "##########"},
+      {Left(AsText(Decimal("-1." + nines)), Int(4096)), "##########"},
+      {NumberToText(Decimal(nines)), "##########"},
+  });
 }
 
 }  // namespace
