@@ -125,8 +125,13 @@ struct Odd {
   Expr value;
 };
 
-// The arguments that no function expects. `big` is the text of some megabytes from the input.
-std::vector<Odd> OddArguments(const Expr& big) {
+// The arguments that no function expects, some of them items of the input.
+// The items of the input card, whose values come from windows on its data.
+struct InputItems {
+  Expr number, packed, integer, date, big;
+};
+
+std::vector<Odd> OddArguments(const InputItems& items) {
   const std::string nines(300, '9');
   return {
       {"NONE", None()},
@@ -150,7 +155,11 @@ std::vector<Odd> OddArguments(const Expr& big) {
       {"broken Shift_JIS", Text("\x81", Charset::Sjis)},
       {"ICU text", Text(Encoded("\u00e9x", Charset::Utf8), Charset::IcuUtf8)},
       {"formats", Text("=?%#*{}[]ZZ9.99-")},
-      {"megabytes", big},
+      {"300-digit number item", items.number},
+      {"packed item", items.packed},
+      {"integer item", items.integer},
+      {"date item", items.date},
+      {"megabytes", items.big},
   };
 }
 
@@ -162,10 +171,28 @@ std::string BigText() {
   return text;
 }
 
+// The data of the two input cards: a number of 300 digits, packed 123456, the integer 2^31 - 1 and a date;
+// then the big text.
+std::vector<std::string> InputData() {
+  return {std::string(300, '9') + ";" + Hex("01 23 45 6C") + ";" + Hex("7F FF FF FF") + ";2024-02-29",
+          BigText()};
+}
+
+InputItems ReadInput(Map& map) {
+  const Item number = map.NumberItem("Number");
+  const Item packed = map.PackedItem("Packed", 4);
+  const Item integer = map.IntegerItem("Integer", 4);
+  const Item date = map.DateItem("Date", {date::CCYY, "-", date::MM, "-", date::DD});
+  const Card row = map.Input("Row", map.Delimited("Row", ";", {number, packed, integer, date}));
+  const Item big = map.TextItem("Big");
+  const Card text = map.Input("Text", map.Sequence("Text", {big}));
+  return {row[number], row[packed], row[integer], row[date], text[big]};
+}
+
 // The calls of each odd argument in this position (`count` for all), made for the map they go into.
-std::vector<Expr> Calls(const Function& function, size_t count, size_t position, const Expr& big) {
+std::vector<Expr> Calls(const Function& function, size_t count, size_t position, const InputItems& items) {
   std::vector<Expr> calls;
-  for (const Odd& odd : OddArguments(big)) {
+  for (const Odd& odd : OddArguments(items)) {
     std::vector<Expr> arguments(count, Text("123"));
     for (size_t at = 0; at < count; ++at) {
       if (at == position || position == count) arguments[at] = odd.value;
@@ -178,17 +205,16 @@ std::vector<Expr> Calls(const Function& function, size_t count, size_t position,
 }
 
 // Builds one output of each call, or only the one at `only`.
-RunResult RunCalls(const Function& function, size_t count, size_t position, const std::string& input,
-                   size_t only = SIZE_MAX) {
+RunResult RunCalls(const Function& function, size_t count, size_t position,
+                   const std::vector<std::string>& input, size_t only = SIZE_MAX) {
   Map map;
-  const Item big = map.TextItem("Big");
-  const Card in = map.Input("In", map.Sequence("Row", {big}));
+  const InputItems items = ReadInput(map);
   const Item value = map.TextItem("Value");
-  const std::vector<Expr> calls = Calls(function, count, position, in[big]);
+  const std::vector<Expr> calls = Calls(function, count, position, items);
   for (size_t index = 0; index < calls.size(); ++index) {
     if (only == SIZE_MAX || only == index) map.Output("Out" + std::to_string(index), value, calls[index]);
   }
-  return RunMap(map, {input});
+  return RunMap(map, input);
 }
 
 void ExpectSound(const RunResult& result, const std::string& what) {
@@ -199,18 +225,19 @@ void ExpectSound(const RunResult& result, const std::string& what) {
 }
 
 TEST(ArgumentSweep, NoFunctionCrashesOrKeepsWhatItTook) {
-  const std::string input = BigText();
+  const std::vector<std::string> input = InputData();
   {
-    // The rules do see the whole of the big text.
+    // The rules do see every item, and the whole of the big text.
     Map map;
-    const Item big = map.TextItem("Big");
-    const Card in = map.Input("In", map.Sequence("Row", {big}));
-    map.Output("Out", map.TextItem("Size"), Size(in[big]));
-    const RunResult result = RunMap(map, {input});
+    const InputItems items = ReadInput(map);
+    map.Output("Out", map.TextItem("Items"),
+               Size(items.big) + Text(",") + AsText(items.packed) + Text(",") + AsText(items.integer) +
+                   Text(",") + Call(Op::DATETOTEXT, items.date));
+    const RunResult result = RunMap(map, input);
     ASSERT_EQ(result.code, NEX_OK);
-    ASSERT_EQ(result.output(), std::to_string(input.size()));
+    ASSERT_EQ(result.output(), std::to_string(BigText().size()) + ",123456,2147483647,2024-02-29");
   }
-  const std::vector<Odd> odds = OddArguments(None());
+  const std::vector<Odd> odds = OddArguments({None(), None(), None(), None(), None()});
   for (const Function& function : kFunctions) {
     const size_t count = ArgumentsOf(function.op);
     // Each position in turn with the others ordinary, then every argument the same odd value.
