@@ -204,10 +204,16 @@ std::vector<Expr> Calls(const Function& function, size_t count, size_t position,
   return calls;
 }
 
+// Literals carry their sets; the map's own set is single-byte, or Shift_JIS.
+using Flags = std::vector<mapbuilder::MapFlag>;
+const Flags kSingleByteMap = {mapbuilder::MapFlag::LiteralsCarryCharset};
+const Flags kShiftJisMap = {mapbuilder::MapFlag::LiteralsCarryCharset, mapbuilder::MapFlag::DoubleByte};
+
 // Builds one output of each call, or only the one at `only`.
-RunResult RunCalls(const Function& function, size_t count, size_t position,
+RunResult RunCalls(const Flags& flags, const Function& function, size_t count, size_t position,
                    const std::vector<std::string>& input, size_t only = SIZE_MAX) {
   Map map;
+  for (const mapbuilder::MapFlag flag : flags) map.Flag(flag);
   const InputItems items = ReadInput(map);
   const Item value = map.TextItem("Value");
   const std::vector<Expr> calls = Calls(function, count, position, items);
@@ -238,16 +244,19 @@ TEST(ArgumentSweep, NoFunctionCrashesOrKeepsWhatItTook) {
     ASSERT_EQ(result.output(), std::to_string(BigText().size()) + ",123456,2147483647,2024-02-29");
   }
   const std::vector<Odd> odds = OddArguments({None(), None(), None(), None(), None()});
-  for (const Function& function : kFunctions) {
-    const size_t count = ArgumentsOf(function.op);
-    // Each position in turn with the others ordinary, then every argument the same odd value.
-    for (size_t position = 0; position <= count; ++position) {
-      const std::string where = std::string(function.name) + " argument " +
-                                (position == count ? "all" : std::to_string(position + 1));
-      if (RunCalls(function, count, position, input).code == NEX_OK) continue;
-      // Find which of them gave the code.
-      for (size_t index = 0; index < odds.size(); ++index) {
-        ExpectSound(RunCalls(function, count, position, input, index), where + " " + odds[index].name);
+  for (const Flags& flags : {kSingleByteMap, kShiftJisMap}) {
+    for (const Function& function : kFunctions) {
+      const size_t count = ArgumentsOf(function.op);
+      // Each position in turn with the others ordinary, then every argument the same odd value.
+      for (size_t position = 0; position <= count; ++position) {
+        const std::string where = std::string(flags.size() == 1 ? "" : "Shift_JIS map: ") + function.name +
+                                  " argument " + (position == count ? "all" : std::to_string(position + 1));
+        if (RunCalls(flags, function, count, position, input).code == NEX_OK) continue;
+        // Find which of them gave the code.
+        for (size_t index = 0; index < odds.size(); ++index) {
+          ExpectSound(RunCalls(flags, function, count, position, input, index),
+                      where + " " + odds[index].name);
+        }
       }
     }
   }
