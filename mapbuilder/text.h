@@ -25,6 +25,7 @@ enum class Charset : uint8_t {
   IcuUtf16,
   IcuUtf16Be,
   IcuUtf16Le,
+  IcuUtf32,
 };
 
 // Hex("01 2C") is those two bytes.

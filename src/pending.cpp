@@ -28,14 +28,7 @@ namespace {
 
 }  // namespace
 
-Value CallExitProc(Arguments& args) { NotBuilt(args.is); }
-Value CallExternalFuncProc(Arguments& args) { NotBuilt(args.is); }
-Value CallJExitProc(Arguments& args) { NotBuilt(args.is); }
 Value GetXmlCardError(Arguments& args) { NotBuilt(args.is); }
-Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
-Value EchoIn(Arguments& args) { NotBuilt(args.is); }
-Value HandleIn(Arguments& args) { NotBuilt(args.is); }
-Value Reformat(Arguments& args) { NotBuilt(args.is); }
 
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }

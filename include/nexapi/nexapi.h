@@ -12,6 +12,7 @@
 #ifndef NEXAPI_NEXAPI_H
 #define NEXAPI_NEXAPI_H
 
+#include "nexapi/exits.h"
 #include "nexapi/host.h"
 #include "nexapi/profile.h"
 #include "nexapi/run_codes.h"

@@ -48,6 +48,7 @@ struct ValueState {
 struct ScratchFile {
   HostFile hTemp;
   uint32_t dwTempSize = 0;
+  bool refused = false;  // the host could not create it, and is not asked again in this run
 };
 
 // The members stand in an order in which each may hold what those before it lend.

@@ -145,7 +145,8 @@ struct RuleState {
 
   RuleNode lpRule;  // the node to be evaluated next
   Flags<RuleFlag> byRuleFlags;
-  DS* lpRefDS = nullptr;  // of the object that a rule last referred to
+  uint16_t wRunDepth = 0;  // RUN exits of this instance in progress
+  DS* lpRefDS = nullptr;   // of the object that a rule last referred to
 
   std::vector<RP> parms{1};                 // entry 0 is never used
   std::vector<DIADDR> typeCursor;           // by type: where a parameter of the type stands, as a search hint

@@ -19,7 +19,9 @@ struct SignedWord {
 // The operand made binary. A number with places is cut toward zero, and one too large for 32 bits stands for
 // the largest. Nothing when the operand holds no number.
 inline std::optional<SignedWord> DataWordOf(IS& is, Operand& operand) {
-  MakeOperandBinary(is, operand, BinaryWanted::Integer);
+  // A decimal number is taken as a double, whose magnitude saturates below, rather than as an integer, whose
+  // digits past 32 bits would wrap: every count up to 32 bits is exact in a double.
+  MakeOperandBinary(is, operand, BinaryWanted::Double);
   if (operand.isNone()) return std::nullopt;
   if (operand.form.Has(Form::Float)) {
     const double value = std::trunc(operand.real());

@@ -39,6 +39,13 @@ class CompiledDateFormat {
   bool compiled() const { return !editString_.empty(); }
   // With its final zero byte.
   ByteView editString() const { return editString_; }
+  // The compiled edit string with its texts in another set than the value's, in `scratch`; the edit string
+  // of the value's set where no routine converts.
+  ByteView InSet(Encoding set, Buffer& scratch) const {
+    const std::optional<DTEStr> inSet =
+        FixDTEStrCS(DTEStr(compiled_.view()), set, is_.EncodingOf(CharSet::NATIVE), scratch);
+    return inSet ? inSet->bytes() : editString_;
+  }
   // The text that was compiled, in the map's set.
   ByteView text() const { return text_.view(); }
 
@@ -174,13 +181,20 @@ Value ToDateTime(Arguments& args) {
   const CharSet set = text->isInline() ? CharSet::NATIVE : text->charset;
   is.GetDataPtr(*text);
 
+  const Encoding reading = is.EncodingOf(set).OrderedLike(text->bytes());
   CompiledDateFormat format(is);
   {
     Value argument = args.Next();
-    format.Compile(*argument, is.EncodingOf(set).OrderedLike(text->bytes()));
+    format.Compile(*argument, reading);
   }
-  text->format = InternEditString(is, format.compiled() ? format.editString() : CurrentDTES.bytes());
-  is.values.currentES = is.editStrings.Entry(text->format);
+  const ByteView editString = format.compiled() ? format.editString() : CurrentDTES.bytes();
+  // A text whose mark makes it little-endian is read in its own order, but the record keeps the edit string
+  // by which the engine writes its set: without a mark, big-endian.
+  const Encoding writing = is.EncodingOf(set).WithoutMark();
+  Buffer written = is.NewBuffer();
+  text->format = InternEditString(
+      is, format.compiled() && writing.set() != reading.set() ? format.InSet(writing, written) : editString);
+  is.values.currentES = format.compiled() ? editString : is.editStrings.Entry(text->format);
 
   const UnmarkedText data = WithoutOrderMark(is, set, is.GetDataPtr(*text));
   const uint32_t matched = ValidateDateTime(is, 0, data.set, data.bytes, nullptr, text->language);

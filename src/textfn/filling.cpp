@@ -2,8 +2,8 @@
 // each character by which it falls short of a count. A fill of more than one character so overshoots the
 // count; a text that is long enough comes back as it is, never cut.
 //
-// Single-byte and UCS-2 texts, and those of ICU, count every unit, shifts and marks included. The multi-byte
-// sets fill by their routines, which keep the shifts well formed.
+// Single-byte and UCS-2 texts, and those of ICU, count every unit, shifts included; a byte-order mark is no
+// unit, and stays in front. The multi-byte sets fill by their routines, which keep the shifts well formed.
 #include <cmath>
 
 #include "base/heap.h"
@@ -38,6 +38,14 @@ size_t FilledSize(size_t text, size_t fill, uint64_t copies) {
   return static_cast<size_t>(size);
 }
 
+// The byte-order mark that opens a text of a set that leaves the order to one. It is no character, and it
+// stays in front of any fill.
+size_t MarkLength(Encoding encoding, ByteView text) {
+  if (encoding.OrderedLike(text).set() == encoding.set()) return 0;
+  CharReader reader(encoding, text);
+  return reader.Next() && reader.isShift() ? reader.length() : 0;
+}
+
 void AppendCopies(ByteView fill, uint64_t copies, Buffer& out) {
   for (uint64_t copy = 0; copy < copies; ++copy) out.Append(fill);
 }
@@ -56,17 +64,22 @@ Value FillLeftRight(Arguments& args) {
   // The fill is text, even when it was written as a literal.
   MakeValueText(is, *fill);
   fill->literal = {};
+  // Without a converter for either set, the characters of neither can be told: the text stays as it is.
+  const CharSet fillSet = WorkingSet(is, *fill, NativeId::Kept);
+  if (!is.EncodingOf(set).usable() || !is.EncodingOf(fillSet).usable()) return text;
   Buffer scratch = is.NewBuffer();
-  const ByteView fillBytes =
-      PatternInSet(is, *fill, WorkingSet(is, *fill, NativeId::Kept), set, bytes, scratch).bytes;
+  const ByteView fillBytes = PatternInSet(is, *fill, fillSet, set, bytes, scratch).bytes;
   Value countArgument = args.Next();
   const uint32_t count = FillCount(is, *countArgument);
   if (count == 0 || fillBytes.empty()) return text;
 
   const CSDESC& chars = TablesOf(is, set);
   const bool byRoutine = !WeShouldUseICU(set) && chars.hasPadRoutines();
-  const Encoding units = UnitsOf(is, set).OrderedLike(bytes);
-  const size_t present = byRoutine ? multibyte::CountCharacters(chars.id, bytes) : CountUnits(units, bytes);
+  const Encoding units = UnitsOf(is, set);
+  const size_t mark = byRoutine ? 0 : MarkLength(units, bytes);
+  const ByteView body = bytes.subspan(mark);
+  const size_t present =
+      byRoutine ? multibyte::CountCharacters(chars.id, bytes) : CountUnits(units.OrderedLike(bytes), body);
   if (count <= present) return text;
   const uint64_t copies = count - present;
 
@@ -75,9 +88,10 @@ Value FillLeftRight(Arguments& args) {
   if (byRoutine) {
     (side == Side::Left ? multibyte::FillLeft : multibyte::FillRight)(chars.id, bytes, fillBytes, count, out);
   } else {
-    if (side == Side::Right) out.Append(bytes);
+    out.Append(bytes.first(mark));
+    if (side == Side::Right) out.Append(body);
     AppendCopies(fillBytes, copies, out);
-    if (side == Side::Left) out.Append(bytes);
+    if (side == Side::Left) out.Append(body);
   }
   return WithText(std::move(text), std::move(out));
 }

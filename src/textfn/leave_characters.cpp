@@ -54,6 +54,8 @@ Value LeaveSomething(Arguments& args) {
   const CharSet set = WorkingSet(is, *text, NativeId::MapsSet);
   const ByteView bytes = is.GetDataPtr(*text);
   const CSDESC& chars = TablesOf(is, set);
+  // Without a converter the characters of the text cannot be told, so none is dropped.
+  if (!is.EncodingOf(set).usable()) return text;
 
   Buffer out = is.NewBuffer();
   if (const std::optional<KeptClass> kept = KeptClassOf(args.opcode())) {

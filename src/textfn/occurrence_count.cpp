@@ -1,5 +1,8 @@
 // COUNTSTRING: how often a pattern occurs in a text. The search moves on by one unit after every position,
-// whether or not the pattern was there, so occurrences that overlap all count. The text is never copied.
+// whether or not the pattern was there, so occurrences that overlap all count; a match that takes no byte is
+// none, as it is for SQUEEZE and SUBSTITUTE. The text is never copied, unless its set shifts between single
+// and double bytes: a position inside a double-byte run cannot be read on its own, so such a text is searched
+// in Unicode.
 #include "textfn/number_text.h"
 #include "textfn/pattern_matcher.h"
 #include "textfn/pattern_scan.h"
@@ -15,7 +18,7 @@ uint32_t CountOccurrences(Encoding encoding, ByteView text, PatternMatcher& matc
   uint32_t count = 0;
   for (size_t at = 0; at < text.size() && text.size() - at >= minimum;) {
     const ByteView rest = text.subspan(at);
-    if (matcher.MatchesAt(rest) && count < UINT32_MAX) ++count;
+    if (matcher.MatchedAt(rest) != 0 && count < UINT32_MAX) ++count;
     at += UnitLength(encoding, rest);
   }
   return count;
@@ -37,10 +40,17 @@ Value CountString(Arguments& args) {
   const CharSet patternSet = WorkingSet(is, *pattern, NativeId::Kept);
   if (!encoding.usable() || !is.EncodingOf(patternSet).usable()) return count;
 
+  Buffer utf16 = is.NewBuffer();
+  const bool inUnicode = encoding.isStateful();
+  if (inUnicode && !encoding.ToUtf16(bytes, utf16)) return count;
+  const CharSet searchedSet = inUnicode ? kNativeUnicode : set;
+  const ByteView searched = inUnicode ? utf16.view() : bytes;
+
   Buffer scratch = is.NewBuffer();
-  const TextPattern converted = PatternInSet(is, *pattern, patternSet, set, bytes, scratch);
-  PatternMatcher matcher(converted, encoding, TablesOf(is, set));
-  count->SetInteger(CountOccurrences(UnitsOf(is, set).OrderedLike(bytes), bytes, matcher));
+  const TextPattern converted = PatternInSet(is, *pattern, patternSet, searchedSet, searched, scratch);
+  PatternMatcher matcher(converted, inUnicode ? is.EncodingOf(kNativeUnicode) : encoding,
+                         TablesOf(is, searchedSet));
+  count->SetInteger(CountOccurrences(UnitsOf(is, searchedSet).OrderedLike(searched), searched, matcher));
   return count;
 }
 

@@ -7,8 +7,6 @@
 namespace nexapi {
 namespace {
 
-constexpr size_t kLongestText = 255;
-
 // The characters of a text that a plain number may hold, as ASCII; 0 for any other.
 class PlainChars {
  public:
@@ -87,28 +85,28 @@ class PlainChars {
 }  // namespace
 
 void TextToNumber(IS& is, Operand& text) {
+  const Encoding encoding = is.EncodingOf(text.isInline() ? CharSet::NATIVE : text.charset);
   MP number;
-  if (text.length > kLongestText) {
+  number.Clear();
+  bool first = true, negative = false, separated = false, valid = true;
+  const bool read = PlainChars(encoding, is.GetDataPtr(text)).ForEach([&](char c) {
+    const bool atStart = std::exchange(first, false);
+    if (atStart && (c == '+' || c == '-')) {
+      negative = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      separated ? number.AppendPlace(static_cast<uint8_t>(c - '0'))
+                : number.AppendSignificantDigit(static_cast<uint8_t>(c - '0'));
+    } else if ((c == ',' || c == '.') && !separated) {
+      separated = true;
+    } else {
+      valid = false;
+    }
+    return valid;
+  });
+  if (!read || !valid) return text.MakeNone();
+  if (number.flags().Has(MPFlag::Overflow)) {
     number = MP::Overflowed();
   } else {
-    const Encoding encoding = is.EncodingOf(text.isInline() ? CharSet::NATIVE : text.charset);
-    number.Clear();
-    bool first = true, negative = false, separated = false, valid = true;
-    const bool read = PlainChars(encoding, is.GetDataPtr(text)).ForEach([&](char c) {
-      const bool atStart = std::exchange(first, false);
-      if (atStart && (c == '+' || c == '-')) {
-        negative = c == '-';
-      } else if (c >= '0' && c <= '9') {
-        separated ? number.AppendPlace(static_cast<uint8_t>(c - '0'))
-                  : number.AppendSignificantDigit(static_cast<uint8_t>(c - '0'));
-      } else if ((c == ',' || c == '.') && !separated) {
-        separated = true;
-      } else {
-        valid = false;
-      }
-      return valid;
-    });
-    if (!read || !valid) return text.MakeNone();
     number.SetNegative(negative);
     number.Normalise();
   }

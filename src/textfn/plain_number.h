@@ -6,8 +6,8 @@
 namespace nexapi {
 
 // Makes the text an MP: a plus or minus at the start, then digits with at most one comma or period among
-// them. Any other character makes it NONE; no digit at all gives zero. A text of more than 255 bytes gives
-// an overflowed number.
+// them. Any other character makes it NONE; no digit at all gives zero. More than 255 digits, leading zeros
+// aside, give an overflowed number.
 void TextToNumber(IS& is, Operand& text);
 
 }  // namespace nexapi

@@ -66,16 +66,22 @@ class Substitution {
     return encoding_.ToUtf16(bytes_, utf16_);
   }
 
-  void SetOld(Operand& old) {
+  // These are false when ICU has no converter for the argument's set, whose characters then cannot be told.
+  bool SetOld(Operand& old) {
     MakeValueText(is_, old);
-    old_ = PatternInSet(is_, old, WorkingSet(is_, old, NativeId::MapsSet), workSet(), work(), oldScratch_);
+    const CharSet from = WorkingSet(is_, old, NativeId::MapsSet);
+    if (!is_.EncodingOf(from).usable()) return false;
+    old_ = PatternInSet(is_, old, from, workSet(), work(), oldScratch_);
+    return true;
   }
-  void SetNew(Operand& replacement) {
-    if (TreatLikeNone(replacement)) return;
+  bool SetNew(Operand& replacement) {
+    if (TreatLikeNone(replacement)) return true;
     MakeValueText(is_, replacement);
     replacement.literal = {};
     const CharSet from = WorkingSet(is_, replacement, NativeId::MapsSet);
+    if (!is_.EncodingOf(from).usable()) return false;
     new_ = PatternInSet(is_, replacement, from, workSet(), work(), newScratch_).bytes;
+    return true;
   }
 
   // The text with every occurrence replaced, or nothing when there was none.
@@ -125,10 +131,9 @@ Value Substitute(Arguments& args) {
   const ByteView bytes = is.GetDataPtr(*text);
   Substitution substitution(is, bytes, WorkingSet(is, *text, NativeId::MapsSet));
   Value old = args.Next();
-  if (TreatLikeNone(*old) || !substitution.Readable()) return text;
-  substitution.SetOld(*old);
+  if (TreatLikeNone(*old) || !substitution.Readable() || !substitution.SetOld(*old)) return text;
   Value replacement = args.Next();
-  substitution.SetNew(*replacement);
+  if (!substitution.SetNew(*replacement)) return text;
 
   std::optional<Buffer> out = substitution.Replaced();
   if (!out) return Unchanged(std::move(text));

@@ -43,17 +43,32 @@ Value Unchanged(Value text) {
 
 size_t TextPattern::minimumLength() const { return literal ? GetLitLen(*literal) : bytes.size(); }
 
+namespace {
+
+bool IsEbcdicFamily(CharSet set) { return set == CharSet::EBCDIC || set == CharSet::QEL; }
+
+}  // namespace
+
 TextPattern PatternInSet(IS& is, Operand& pattern, CharSet from, CharSet to, ByteView text, Buffer& scratch) {
   MakeValueText(is, pattern);
   TextPattern result{.bytes = is.GetDataPtr(pattern)};
   if (IsLiteral(pattern)) result.literal = pattern.literal;
-  if (from == to) return result;
-
-  const Encoding fromEncoding = is.EncodingOf(from);
-  const Encoding toEncoding = is.EncodingOf(to).OrderedLike(text);
+  // A set that leaves the byte order to a mark is read in the order of each text: a pattern of its own, with
+  // its mark or without one, is brought into the order of the text, like a pattern of another set.
+  Encoding fromEncoding = is.EncodingOf(from);
+  Encoding toEncoding = is.EncodingOf(to).OrderedLike(text);
+  if (fromEncoding.set() == toEncoding.set()) return result;
   // MIXED text is used as it stands, unless ICU serves the other side.
   const bool icu = fromEncoding.usesIcu() || toEncoding.usesIcu();
   if (!icu && (fromEncoding.set() == CharSet::MIXED || toEncoding.set() == CharSet::MIXED)) return result;
+  // Two built-in sets without a routine between them share their single bytes, unless one of them is of the
+  // EBCDIC family and the other is not: ICU then converts, so that no byte of one family lands in a text of
+  // the other.
+  if (!icu && !NeedsConversion(fromEncoding, toEncoding) &&
+      IsEbcdicFamily(fromEncoding.set()) != IsEbcdicFamily(toEncoding.set())) {
+    fromEncoding = fromEncoding.ThroughIcu();
+    toEncoding = toEncoding.ThroughIcu();
+  }
   if (result.literal) {
     result.literal = ConvertLiteral(fromEncoding, toEncoding, *result.literal, scratch);
     return result;

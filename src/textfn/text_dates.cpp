@@ -8,13 +8,19 @@
 namespace nexapi {
 namespace {
 
-// The values of the characters, when every one is a digit.
+// The values of the characters, when every one is a digit. Through ICU only the ten digits of ASCII count,
+// not those of other scripts.
 std::optional<std::vector<uint8_t>> DigitsOf(IS& is, Operand& text) {
   const Encoding encoding = is.EncodingOf(text.isInline() ? CharSet::NATIVE : text.charset);
   if (!encoding.usable()) return std::nullopt;
   std::vector<uint8_t> digits;
   for (CharReader reader(encoding, is.GetDataPtr(text)); reader.NextChar();) {
-    const std::optional<uint8_t> digit = reader.DigitValue();
+    std::optional<uint8_t> digit;
+    if (!encoding.usesIcu()) {
+      digit = reader.DigitValue();
+    } else if (reader.codePoint() >= U'0' && reader.codePoint() <= U'9') {
+      digit = static_cast<uint8_t>(reader.codePoint() - U'0');
+    }
     if (!digit) return std::nullopt;
     digits.push_back(*digit);
   }

@@ -2,8 +2,14 @@
 //
 // A pad that counts as NONE trims spaces. The built-in sets know only their one space character; UCS-2 has it
 // in 2-byte units. The sets of ICU trim whatever Unicode counts as space.
+//
+// In a set that shifts between single and double bytes, the bytes at a position inside a double-byte run do
+// not say what they are. Occurrences of a pad are then looked for in the text turned into Unicode, and what
+// they take is measured back in characters of the text; the part that is kept gets the shifts it needs.
 #include "charset/matching.h"
 #include "charset/multibyte_text.h"
+#include "textfn/number_text.h"
+#include "textfn/pattern_scan.h"
 #include "textfn/text_arguments.h"
 #include "textfn/text_functions.h"
 #include "unicode/icu_match.h"
@@ -58,6 +64,8 @@ class Trim {
   Trim(IS& is, const Operand& text, ByteView bytes, CharSet set, CharSet padSet)
       : bytes_(bytes),
         body_(bytes),
+        set_(set),
+        unicode_(is.NewBuffer()),
         declared_(DeclaredSet(is, text)),
         chars_(TablesOf(is, set)),
         icu_(WeShouldUseICU(set) || WeShouldUseICU(padSet)),
@@ -74,6 +82,7 @@ class Trim {
   }
 
   bool byIcu() const { return icu_; }
+  bool shifts() const { return encoding_.isStateful(); }
   // False when ICU has no converter for the text's set or the pad's.
   bool usable() const { return !icu_ || (encoding_.icuSet() && padUsable_); }
   const CSDESC& chars() const { return chars_; }
@@ -91,41 +100,71 @@ class Trim {
     return Body().TrailingSpace(body_);
   }
 
-  // The bytes of the whole occurrences of the pad at the front.
-  size_t LeadingPads(const TextPattern& pad) {
-    const size_t minimum = pad.minimumLength();
-    size_t length = 0;
-    while (body_.size() - length >= minimum) {
-      const Match match = MatchAt(pad, body_.subspan(length));
-      if (!match || match.length == 0) break;
-      length += match.length;
-    }
-    return mark_ + length;
+  // The pad, in the set in which it is looked for: the text's, or Unicode when the text shifts and is read
+  // here rather than by a routine of its set. A text that cannot be turned into Unicode is read as it is.
+  TextPattern PadFor(IS& is, Operand& pad, CharSet padSet, bool byRoutine, Buffer& scratch) {
+    inUnicode_ = !byRoutine && shifts() && encoding_.ToUtf16(body_, unicode_);
+    if (!inUnicode_) return PatternInSet(is, pad, padSet, set_, bytes_, scratch);
+    return PatternInSet(is, pad, padSet, kNativeUnicode, unicode_.view(), scratch);
   }
 
-  // The same at the end. Each occurrence is looked for where one of the shortest would begin, and may reach
-  // only as far as the text still does.
+  // The bytes of the whole occurrences of the pad at the front.
+  size_t LeadingPads(const TextPattern& pad) {
+    if (!inUnicode_) return mark_ + LeadingOccurrences(pad, Body(), body_);
+    const size_t units = LeadingOccurrences(pad, Unicode(), unicode_.view());
+    return mark_ + BodyBytesOf(CountUnits(Unicode(), unicode_.view().first(units)), units, true);
+  }
+
+  // The same at the end.
   size_t TrailingPads(const TextPattern& pad) {
-    const size_t minimum = pad.minimumLength();
-    size_t remaining = body_.size();
-    while (remaining >= minimum && remaining > 0) {
-      const size_t at = remaining - std::max<size_t>(minimum, 1);
-      const Match match = MatchAt(pad, body_.subspan(at, remaining - at));
-      if (!match || match.length == 0 || match.length > remaining) break;
-      remaining -= match.length;
-    }
-    return body_.size() - remaining;
+    if (!inUnicode_) return TrailingOccurrences(pad, Body(), body_);
+    const size_t units = TrailingOccurrences(pad, Unicode(), unicode_.view());
+    const ByteView trimmed = unicode_.view().last(units);
+    return BodyBytesOf(CountUnits(Unicode(), trimmed), units, false);
   }
 
  private:
   Encoding Body() const { return matching_.value_or(encoding_); }
+  Encoding Unicode() const { return Encoding(kNativeUnicode, encoding_.cache()); }
   static Encoding ServingIcu(Encoding encoding) {
     return encoding.usesIcu() ? encoding : encoding.ThroughIcu();
   }
 
-  Match MatchAt(const TextPattern& pad, ByteView data) {
-    if (icu_) {
-      const IcuText text{Body(), data};
+  size_t LeadingOccurrences(const TextPattern& pad, Encoding encoding, ByteView data) {
+    const size_t minimum = pad.minimumLength();
+    size_t length = 0;
+    while (data.size() - length >= minimum) {
+      const Match match = MatchAt(pad, encoding, data.subspan(length));
+      if (!match || match.length == 0) break;
+      length += match.length;
+    }
+    return length;
+  }
+
+  // Each occurrence is looked for where one of the shortest would begin, and may reach only as far as the
+  // text still does.
+  size_t TrailingOccurrences(const TextPattern& pad, Encoding encoding, ByteView data) {
+    const size_t minimum = pad.minimumLength();
+    size_t remaining = data.size();
+    while (remaining >= minimum && remaining > 0) {
+      const size_t at = remaining - std::min(std::max<size_t>(minimum, 1), remaining);
+      const Match match = MatchAt(pad, encoding, data.subspan(at, remaining - at));
+      if (!match || match.length == 0 || match.length > remaining) break;
+      remaining -= match.length;
+    }
+    return data.size() - remaining;
+  }
+
+  // The bytes of the body that `chars` characters take at its front or at its end, when the Unicode text
+  // lost `units` bytes to them; all of it when they were all there was.
+  size_t BodyBytesOf(size_t chars, size_t units, bool front) const {
+    if (units == unicode_.size()) return body_.size();
+    return front ? encoding_.FirstChars(body_, chars).bytes : encoding_.LastChars(body_, chars).bytes;
+  }
+
+  Match MatchAt(const TextPattern& pad, Encoding encoding, ByteView data) {
+    if (icu_ || inUnicode_) {
+      const IcuText text{encoding, data};
       return pad.literal ? ICUZCompareNoConvert(text, *pad.literal, state_, {})
                          : ICUXCompareNoConvert(text, pad.bytes, state_, {});
     }
@@ -134,7 +173,10 @@ class Trim {
   }
 
   ByteView bytes_;
-  ByteView body_;    // behind any byte-order mark
+  ByteView body_;  // behind any byte-order mark
+  CharSet set_;
+  Buffer unicode_;  // the body in native UTF-16, when occurrences are looked for there
+  bool inUnicode_ = false;
   size_t mark_ = 0;  // the mark's bytes
   CharSet declared_;
   const CSDESC& chars_;
@@ -151,7 +193,7 @@ class Trim {
 Value Keep(IS& is, Value text, ByteView bytes, ByteView kept, const Trim& trim) {
   if (kept.empty()) return None(std::move(text));
   Buffer scratch = is.NewBuffer();
-  if (trim.byIcu()) kept = trim.encoding().Standalone(bytes, kept, scratch);
+  if (trim.byIcu() || trim.shifts()) kept = trim.encoding().Standalone(bytes, kept, scratch);
   const bool inPlace =
       kept.data() >= bytes.data() && kept.data() + kept.size() <= bytes.data() + bytes.size();
   if (inPlace && (text->isInline() || text->ownsBuffer() || kept.data() == bytes.data())) {
@@ -162,6 +204,12 @@ Value Keep(IS& is, Value text, ByteView bytes, ByteView kept, const Trim& trim) 
   }
   text->literal = {};
   return text;
+}
+
+// Whether a routine of the text's set trims the pad, which it takes only as text.
+bool ByPadRoutine(IS& is, const Trim& trim, Operand& pad) {
+  MakeValueText(is, pad);
+  return !trim.byIcu() && trim.chars().hasPadRoutines() && !IsLiteral(pad);
 }
 
 // What a descriptor routine wrote in place of the text.
@@ -194,9 +242,9 @@ Value TrimLeft(Arguments& args) {
     return Keep(is, std::move(text), bytes, bytes.subspan(trim.LeadingSpace()), trim);
   }
   Buffer scratch = is.NewBuffer();
-  const TextPattern padText =
-      PatternInSet(is, *pad, WorkingSet(is, *pad, NativeId::Kept), set, bytes, scratch);
-  if (!trim.byIcu() && trim.chars().hasPadRoutines() && !padText.literal) {
+  const bool byRoutine = ByPadRoutine(is, trim, *pad);
+  const TextPattern padText = trim.PadFor(is, *pad, WorkingSet(is, *pad, NativeId::Kept), byRoutine, scratch);
+  if (byRoutine) {
     Buffer out = is.NewBuffer();
     multibyte::TrimLeft(trim.routineSet(), bytes, padText.bytes, out);
     return TakeRoutineResult(std::move(text), std::move(out));
@@ -224,9 +272,10 @@ Value TrimRight(Arguments& args) {
     return Keep(is, std::move(text), bytes, bytes.first(bytes.size() - trim.TrailingSpace()), trim);
   }
   Buffer scratch = is.NewBuffer();
+  const bool byRoutine = ByPadRoutine(is, trim, *pad);
   const TextPattern padText =
-      PatternInSet(is, *pad, WorkingSet(is, *pad, NativeId::MapsSet), set, bytes, scratch);
-  if (!trim.byIcu() && trim.chars().hasPadRoutines() && !padText.literal) {
+      trim.PadFor(is, *pad, WorkingSet(is, *pad, NativeId::MapsSet), byRoutine, scratch);
+  if (byRoutine) {
     Buffer out = is.NewBuffer();
     multibyte::TrimRight(trim.routineSet(), bytes, padText.bytes, out);
     text->diaddr = {};

@@ -33,6 +33,10 @@ TEST_F(BidiText, OrderAndMirroringOfRightToLeftText) {
           {Visual(Text(Utf16Le(logical), Charset::IcuUtf16Le)), Utf16Le("abc \u05D2\u05D1\u05D0")},
           {Visual(Text(logical, Charset::IcuUtf8)), Utf16Le("abc \u05D2\u05D1\u05D0")},
           {Visual(Text(Utf16Be(logical), Charset::Ucs2Be)), Utf16Le("abc \u05D2\u05D1\u05D0")},
+          // The mark of a text that has one is read, and not kept.
+          {Visual(Text("\xFE\xFF" + Utf16Be(logical), Charset::IcuUtf16)), Utf16Le("abc \u05D2\u05D1\u05D0")},
+          {Visual(Text(Encoded("\uFEFF" + logical, "UTF-32LE"), static_cast<Charset>(16))),
+           Utf16Le("abc \u05D2\u05D1\u05D0")},
           // Visual text that is to stay visual is reversed as a whole.
           {Visual(Visual(Text(logical, Charset::IcuUtf8))), Utf16Le("\u05D0\u05D1\u05D2 cba")},
           {RightToLeft(Visual(Text("(ab)", Charset::IcuUtf8)), "TRUE"), Utf16Le("(ba)")},
@@ -64,7 +68,9 @@ TEST_F(BidiText, NormWsDropsTheWhiteSpaceBetweenTags) {
       {NormWs(Text("")), kNone},
       {NormWs(None()), kNone},
   });
-  EXPECT_RULES({{NormWs(Text(Ebcdic("<a> <b/> </a>"), Charset::Ebcdic)), Utf16Le("<a><b/> </a>")}}, kSets);
+  EXPECT_RULES({{NormWs(Text(Ebcdic("<a> <b/> </a>"), Charset::Ebcdic)), Utf16Le("<a><b/> </a>")},
+                {NormWs(Text("\xFF\xFE" + Utf16Le("<a> </a>"), Charset::IcuUtf16)), Utf16Le("<a> </a>")}},
+               kSets);
   EXPECT_EQ(Evaluate(NormWs(Text("<a> </a>")))->charset, CharSet::IcuUtf16LE);
 }
 

@@ -60,10 +60,22 @@ TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
       {ToNumber(Text("")), kNone},
       {ToNumber(None()), kNone},
       {ToNumber(Text("2.5")) + Int(1), "3.5"},
+      // The sign of a number read from text holds wherever the number goes.
+      {ToNumber(Text("-5")) + Int(10), "5"},
+      {Symbol(ToNumber(Text("-65"))), kNone},
+      {Call(Op::FROMBASETEN, ToNumber(Text("-5")), Int(2)), kNone},
   });
-  const Value overflowed = Evaluate(ToNumber(Text(std::string(256, '1'))));
-  EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow));
+  // Up to 255 digits fit, however long the text that holds them.
+  for (const std::string& text : {std::string(256, '1'), "0." + std::string(255, '0') + "1",
+                                  std::string(200, '1') + "." + std::string(56, '1')}) {
+    const Value overflowed = Evaluate(ToNumber(Text(text)));
+    EXPECT_TRUE(overflowed->isMP() && overflowed->mp.flags().Has(MPFlag::Overflow)) << text;
+  }
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string(255, '9'))))), std::string(255, '9'));
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string(300, '0') + "5")))), "5");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text("-" + std::string(254, '0') + "1." + std::string(40, '0'))))), "-1");
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text("." + std::string(254, '0') + "1")))),
+            "." + std::string(254, '0') + "1");
   const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text("\x60\xF1\x6B\xF5", Charset::Ebcdic)), sets)), "-1.5");
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0-\0004\0.\0002", 8), Charset::Ucs2Be)), sets)),
@@ -71,6 +83,9 @@ TEST_F(ConversionRule, TextToNumberTakesSignDigitsAndOneSeparator) {
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("4\0.\0002\0", 6), Charset::Ucs2Le)), sets)), "4.2");
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text(std::string("\0014", 2), Charset::Ucs2Be)), sets)), kNone);
   EXPECT_EQ(Shown(Evaluate(ToNumber(Text("-3,25", Charset::IcuUtf8)), sets)), "-3.25");
+  std::string wide;
+  for (int digit = 0; digit < 150; ++digit) wide += std::string("\0", 1) + "7";
+  EXPECT_EQ(Shown(Evaluate(ToNumber(Text(wide, Charset::Ucs2Be)), sets)), std::string(150, '7'));
 }
 
 // Shows the parts of a date record that a text gives, or NONE.
@@ -132,6 +147,30 @@ TEST_F(ConversionRule, TextToDateOfTwoDigitYearsTakesTheRunsCentury) {
   EXPECT_EQ(DateParts(Evaluate(ToDate(Text("230229")))), kNone);
 }
 
+TEST_F(ConversionRule, DatesAndTimesOfOtherSetsTakeTheLatinDigitsOnly) {
+  const auto ToDate = [](const Expr& text) { return Call(Op::TEXTTODATE, text); };
+  const auto ToTime = [](const Expr& text) { return Call(Op::TEXTTOTIME, text); };
+  const std::vector<mapbuilder::MapFlag> sets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("\xF2\xF0\xF2\xF4\xF0\xF1\xF3\xF1", Charset::Ebcdic)), sets)),
+            "2024-1-31");
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("20240131", Charset::IcuUtf8)), sets)), "2024-1-31");
+  EXPECT_EQ(TimeParts(Evaluate(ToTime(Text(std::string("1\0"
+                                                       "3\0"
+                                                       "0\0"
+                                                       "5\0",
+                                                       8),
+                                           Charset::IcuUtf16Le)),
+                               sets)),
+            "13:5:0 pm");
+  // The Arabic-Indic digits of 20240131 and of 1305.
+  EXPECT_EQ(DateParts(Evaluate(ToDate(Text("\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA4\xD9\xA0\xD9\xA1\xD9\xA3\xD9\xA1",
+                                           Charset::IcuUtf8)),
+                               sets)),
+            kNone);
+  EXPECT_EQ(TimeParts(Evaluate(ToTime(Text("\xD9\xA1\xD9\xA3\xD9\xA0\xD9\xA5", Charset::IcuUtf8)), sets)),
+            kNone);
+}
+
 TEST_F(ConversionRule, TextToTimeKeepsTheHourOfTheDay) {
   const auto ToTime = [](const Expr& text) { return Call(Op::TEXTTOTIME, text); };
   const struct {
@@ -177,9 +216,26 @@ TEST_F(ConversionRule, PackRoundsToAnIntegerAndSigns) {
       {Pack(Decimal("99.49")), "099C"},
       {Pack(Decimal("-0.4")), "0C"},
       {Pack(Text("-17")), "017D"},
+      // Text is read as a character number, which takes the digits that it finds and never refuses.
+      {Pack(Text("abc")), "0C"},
+      {Pack(Text("12abc")), "012C"},
       // Nothing packs as zero.
       {Pack(None()), "0C"},
       {Pack(Text("")), "0C"},
+  });
+}
+
+// A date is no number, though the bytes of its record might be read as one.
+TEST_F(ConversionRule, NumberConversionsOfADateAreNone) {
+  const Expr date = Call(Op::TEXTTODATE, Text("20240131"));
+  ExpectHex({
+      {Pack(date), kNone},
+      {Call(Op::ZONE, date, Int(0)), kNone},
+      {Call(Op::FROMBASETEN, date, Int(16)), kNone},
+      {Symbol(date), kNone},
+      {Call(Op::FROMBASETEN, Int(255), date), kNone},
+      {Call(Op::ZONE, Int(12), date), "3132"},
+      {BCDToInt(Text("\x12\x34"), date), "D204"},
   });
 }
 
@@ -267,6 +323,14 @@ TEST_F(ConversionRule, BCDToIntegerByWidthAndByteOrder) {
       {BCDToHex(Text("\x01\x23"), Int(1)), "7B"},
       {BCDToInt(Text("\x1C"), Int(2)), kNone},
       {BCDToHex(None(), Int(2)), kNone},
+      // A width with places is cut to its whole part.
+      {BCDToInt(Text("\x12\x34"), Decimal("4.7")), "D2040000"},
+      {BCDToHex(Text("\x12\x34"), Decimal("1.9")), "D2"},
+      {BCDToHex(Text("\x12\x34"), Decimal("0.5")), "04D2"},
+      // A number is no BCD data: its digits, one a byte, are read as nibbles, so 12 is 01 02, or 102.
+      {BCDToInt(Int(12), Int(2)), "6600"},
+      {BCDToHex(Int(12), Int(2)), "0066"},
+      {BCDToText(Int(12)), "30313032"},
   });
   EXPECT_RULES({{BCDToInt(Text("\x12\x34"), Int(2)) + Int(1), "1235"}});
 }
@@ -337,6 +401,10 @@ TEST_F(ConversionRule, ZoneOverpunchesTheLastDigit) {
       {Zone(Int(-19), Int(5)), "1R"},
       {Zone(Int(12), Int(0)), "12"},
       {Zone(Int(12), None()), "12"},
+      // The switch counts by its whole part.
+      {Zone(Int(12), Decimal("1.5")), "1B"},
+      {Zone(Int(12), Decimal("-1.5")), "1B"},
+      {Zone(Int(12), Decimal("0.5")), "12"},
       {Zone(Int(0), Int(1)), "{"},
       {Zone(Int(0), Int(0)), "0"},
       // The places are digits too, without the zeros that end them.
@@ -432,6 +500,109 @@ TEST(ConversionOutput, ValuesOfACardConverted) {
   const test::RunResult result = test::RunMap(map, {"-45.5,12345"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "\x04\x6D,\xF1\x23\x45,12345,A");
+}
+
+// Each conversion of the values of a card, which gives back every window and slot that it took. A NONE
+// at the end leaves no delimiter.
+TEST(ConversionOutput, EveryConversionOfTheValuesOfACard) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return Call(Op::TEXTTONUMBER, v) + Int(1); }, "1,5;-2.5", "2.5,-1.5"},
+      {[](const Expr& v) { return Call(Op::NUMBERTOTEXT, Call(Op::TEXTTONUMBER, v)); }, "007;x", "7"},
+      {[](const Expr& v) { return Call(Op::DATETOTEXT, Call(Op::TEXTTODATE, v)); }, "20240229;20230229",
+       "20240229"},
+      {[](const Expr& v) { return Call(Op::TIMETOTEXT, Call(Op::TEXTTOTIME, v)); }, "1305;2400", "1305"},
+      {[](const Expr& v) { return Call(Op::UNZONE, v); }, "12J;1X", "-121"},
+      {[](const Expr& v) { return Call(Op::ZONE, v, Int(1)); }, "12;-10", "1B,1}"},
+      {[](const Expr& v) { return Call(Op::TOBASETEN, v, Int(16)); }, "ff;1g;g", "255,1,0"},
+      {[](const Expr& v) { return Call(Op::FROMBASETEN, v, Int(16)); }, "255;-1", "FF"},
+      {[](const Expr& v) { return Call(Op::UNPACK, Call(Op::PACK, v)); }, "2.5;-45", "3,-45"},
+      {[](const Expr& v) { return Call(Op::BCDTOINT, Call(Op::TEXTTOBCD, v), Int(2)); }, "1234;12a", "1234"},
+      {[](const Expr& v) { return UpperCase(v) + LowerCase(v); }, "Ab;c", "ABab,Cc"},
+      {[](const Expr& v) { return Call(Op::SYMBOL, v); }, "65;256", "A"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, c.rule(in[value])}});
+    const test::RunResult result = test::RunMap(map, {c.input});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.output(), c.output) << c.input;
+  }
+}
+
+// A time read from text is one of the 24-hour clock, as the time of a card is, however the card writes it.
+TEST(ConversionOutput, TimesFromTextMeetTheTimesOfACard) {
+  Map map;
+  const Item clock = map.DateItem("Clock", {date::HH24, ":", date::MI});
+  const Item twelve = map.DateItem("Twelve", {date::HH12, ":", date::MI, " ", date::AMPM});
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {clock, twelve}));
+  const Item verdict = map.TextItem("Verdict");
+  const auto Compare = [](const Expr& time, const Expr& other) {
+    return If(Eq(time, other), Text("="), If(Lt(time, other), Text("<"), Text(">")));
+  };
+  const Expr time = Call(Op::TEXTTOTIME, Text("1300"));
+  map.Output("Out", map.Delimited("Verdicts", ",", {verdict, verdict, verdict}),
+             {{verdict, Compare(time, in[clock])},
+              {verdict, Compare(time, in[twelve])},
+              {verdict, Compare(Call(Op::TEXTTOTIME, Text("1200")), in[twelve])}});
+  const struct {
+    const char* input;
+    const char* verdicts;
+  } cases[] = {
+      {"13:00,01:00 PM", "=,=,<"},
+      {"12:59,12:59 PM", ">,>,<"},
+      {"13:01,11:00 AM", "<,>,>"},
+  };
+  for (const auto& c : cases) {
+    const test::RunResult result = test::RunMap(map, {c.input});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.output(), c.verdicts) << c.input;
+  }
+}
+
+// The text of a date in a card is a number to the conversions, unlike the record of a date.
+TEST(ConversionOutput, DatesOfACardAreReadByTheirDigits) {
+  Map map;
+  const Item day = map.DateItem("Day", {date::CCYY, date::MM, date::DD});
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {day}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {word, word, word}),
+             {{word, Call(Op::PACK, in[day])},
+              {word, Call(Op::ZONE, in[day], Int(1))},
+              {word, Call(Op::PACK, Call(Op::TEXTTODATE, in[day]))}});
+  const test::RunResult result = test::RunMap(map, {"20240131"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "\x02\x02\x40\x13\x1C,2024013A,");
+}
+
+// Two-digit years take the run's century, and the next one below its pivot year.
+TEST(ConversionOutput, TwoDigitYearsInTheRunsCentury) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  map.Input("In", value);
+  const Item year = map.TextItem("Year");
+  const auto YearOf = [](const char* text) {
+    return FromDateTime(Call(Op::TEXTTODATE, Text(text)), Text("{CCYY}"));
+  };
+  map.Output("Out", map.Delimited("Years", ",", {year, year, year}),
+             {{year, YearOf("491231")}, {year, YearOf("501231")}, {year, YearOf("000229")}});
+  const struct {
+    uint16_t century;
+    const char* years;
+  } cases[] = {{1950, "2049,1950,2000"}, {1900, "1949,1950,"}, {2000, "2049,2050,2000"}};
+  for (const auto& c : cases) {
+    test::RunOptions options;
+    options.adjust = [&](MapParms& parms) { parms.wCentury = c.century; };
+    const test::RunResult result = test::RunMap(map, {"x"}, options);
+    EXPECT_EQ(result.code, NEX_OK) << c.century;
+    EXPECT_EQ(result.output(), c.years) << c.century;
+  }
 }
 
 }  // namespace

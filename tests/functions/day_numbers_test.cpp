@@ -53,6 +53,10 @@ TEST_F(DayNumberRule, NoneAndTheEdges) {
       {Digits(DateToNumber(NumberToDate(Int(23255354)))), "23255354"},
       {NumberToDate(Int(23255355)), kNone},
       {NumberToDate(Int(2147483647)), kNone},
+      // Day numbers past 32 bits do not wrap round to the first days.
+      {NumberToDate(Decimal("4294967297")), kNone},
+      {NumberToDate(Decimal("-4294967297")), kNone},
+      {NumberToDate(Text("4294967296")), kNone},
       {Digits(DateToNumber(TextToDate(Text("18641231")))), "0"},
       {DateToNumber(Text("18650101")), kNone},
       // A time has no year, and so lies before 1865.
@@ -60,6 +64,19 @@ TEST_F(DayNumberRule, NoneAndTheEdges) {
       {DateToNumber(Int(5)), kNone},
       {DateToNumber(mapbuilder::None()), kNone},
   });
+}
+
+// Day numbers read from a card; those past the year 65535 give none, even past 32 bits.
+TEST(DayNumbers, FromACard) {
+  Map map;
+  const Item day = map.NumberItem("Day");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {Many(day)}));
+  const Item date = map.TextItem("Date");
+  map.Output("Out", map.Delimited("Dates", ",", {Many(date)}),
+             {{date, Either(DateText(NumberToDate(in[day])), Text("none"))}});
+  const test::RunResult result = test::RunMap(map, {"1155;4294967297;12843;23255355"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "18680229,none,19000301,none");
 }
 
 // Every day number of four centuries, and some beyond, comes back from its date.

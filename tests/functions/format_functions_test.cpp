@@ -11,6 +11,7 @@ namespace {
 using namespace mapbuilder;
 
 const std::vector<mapbuilder::MapFlag> kOwnSets = {mapbuilder::MapFlag::LiteralsCarryCharset};
+const Charset kUnserved = static_cast<Charset>(119);  // an ICU id that names no converter
 
 Expr TextToTime(const Expr& text) { return Call(Op::TEXTTOTIME, text); }
 Expr TextToDate(const Expr& text) { return Call(Op::TEXTTODATE, text); }
@@ -90,6 +91,9 @@ TEST_F(FormatRule, NumbersInOtherSets) {
           {ToNumber(Text(Ebcdic("-3.25"), Charset::Qel), None()), "-3.25"},
           {ToNumber(Text("-7", Charset::IcuUtf16Le), None()), kNone},
           {ToNumber(Text(Utf16Le("-7"), Charset::IcuUtf16Le), None()), "-7"},
+          // An ICU id that names no converter reads nothing, not zero.
+          {ToNumber(Text("5", kUnserved), None()), kNone},
+          {ToNumber(Text("5", kUnserved), Text("#")), kNone},
       },
       kOwnSets);
 }
@@ -125,6 +129,7 @@ TEST_F(FormatRule, ToDateTimeReadsTheWholeText) {
           {ToDateTime(Text("3/14/02"), Text("{MM/DD/YY}")), kNone},
           {ToDateTime(Text("03/14/02 "), Text("{MM/DD/YY}")), kNone},
           {ToDateTime(None(), Text("{MM/DD/YY}")), kNone},
+          {ToDateTime(Text("20020314150926", kUnserved), None()), kNone},
       },
       kOwnSets);
 }
@@ -142,12 +147,16 @@ TEST_F(FormatRule, FromDateTimeWritesByTheFormatOrTheValuesOwn) {
       {FromDateTime(time, Text("{CCYY-MM-DD}")), "####-##-##"},
       {FromDateTime(time, Text("{MMSS}x")), "0926"},
       {FromDateTime(time, Text("{SS}.")), "26"},
+      // A format that does not compile leaves no edit string, not the one that the reading left current.
+      {FromDateTime(ToDateTime(Text("20020314150926"), None()), Text("{CCYY")), kNone},
+      {FromDateTime(ToDateTime(Text("20020314150926"), None()), Int(3)), "20020314150926"},
       {FromDateTime(Text("20020314"), Text("{CCYY}")), kNone},
       {FromDateTime(None(), Text("{CCYY}")), kNone},
   });
 }
 
 TEST_F(FormatRule, DateFormatsInOtherSets) {
+  const Charset kUtf32 = static_cast<Charset>(16);  // UTF-32 with a byte-order mark
   const Expr read = ToDateTime(Text(Ebcdic("03/14/02"), Charset::Ebcdic), Text("{MM/DD/YY}"));
   EXPECT_RULES(
       {
@@ -164,6 +173,16 @@ TEST_F(FormatRule, DateFormatsInOtherSets) {
                ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}")),
                Text("{DD-MM}")),
            Utf16Be("14-03")},
+          // Read in the order that its mark names, a text keeps its format as its set is written: big-endian.
+          {FromDateTime(
+               ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}")),
+               None()),
+           Utf16Be("03/14/02")},
+          {FromDateTime(
+               ToDateTime(Text(Hex("FF FE 00 00 33 00 00 00 2F 00 00 00 31 00 00 00 34 00 00 00"), kUtf32),
+                          Text("{M/DD}")),
+               None()),
+           Hex("00 00 00 33 00 00 00 2F 00 00 00 31 00 00 00 34")},
       },
       kOwnSets);
 }
@@ -211,6 +230,21 @@ TEST(FormatOutput, ItemsOfACardWrittenAndReadByFormats) {
   const RunResult result = RunMap(map, {"03/14/02|-1234.5|1,234|"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "2002-03-14,03/14/02,-1234.5,(1,234.50),1235,,1234");
+}
+
+// A date read from a little-endian text of a set that marks its order, and written back by its own format
+// into an item of that set, which carries no mark.
+TEST(FormatOutput, DatesKeepTheByteOrderOfTheirSet) {
+  Map map;
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  map.Input("In", map.TextItem("Note"));
+  const Item day = map.TextItem("Day").In(Charset::IcuUtf16);
+  const Expr read =
+      ToDateTime(Text(Hex("FF FE") + Utf16Le("03/14/02"), Charset::IcuUtf16), Text("{MM/DD/YY}"));
+  map.Output("Out", day, FromDateTime(read, None()));
+  const RunResult result = RunMap(map, {""});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Utf16Be("03/14/02"));
 }
 
 }  // namespace

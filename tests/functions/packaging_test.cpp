@@ -54,6 +54,12 @@ TEST(Package, ObjectsWithTheirOwnSyntax) {
        "#  a;#b;", "#a;,#b;"},
       // A number comes out as its type writes it.
       {"number", [](Map& m) { return m.NumberItem("E").Terminator(";"); }, "-012.50;7;", "-12.5;,7;"},
+      // Packed and binary numbers keep their bytes, and nothing of them reaches the output card but the
+      // words that the rule makes.
+      {"packed", [](Map& m) { return m.PackedItem("E", 3).Terminator(";"); }, Hex("01 23 4D 3B 00 05 6C 3B"),
+       Hex("01 23 4D 3B 2C 00 05 6C 3B")},
+      {"binary", [](Map& m) { return m.IntegerItem("E", 2).Initiator("#").Terminator(";"); },
+       Hex("23 FF FE 3B 23 00 07 3B"), Hex("23 FF FE 3B 2C 23 00 07 3B")},
       {"date",
        [](Map& m) {
          return m.DateItem("E", {date::CCYY, "-", date::MM, "-", date::DD}).Initiator("@").Terminator(";");
@@ -107,6 +113,18 @@ TEST(Package, CPackageOnlyLabels) {
       Words(map, in, entry, "<ab><cd>", [](Expr object) { return CPackage(object, Text("UTF-8")); });
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "<ab>,<cd>");
+
+  // Labelled EBCDIC, the ASCII bytes go unchanged into an EBCDIC output: converted by CPACKAGE, or still
+  // taken as ASCII, they would come out as 4C 81 82 6E.
+  Map ebcdic;
+  const Item object = ebcdic.TextItem("E").Initiator("<").Terminator(">");
+  const Card input = ebcdic.Input("In", ebcdic.Sequence("File", {Many(object)}));
+  const Item word = ebcdic.TextItem("Word").In(Charset::Ebcdic);
+  ebcdic.Output("Out", ebcdic.Sequence("Words", {Many(word)}),
+                {{word, CPackage(input[object], Text("EBCDIC"))}});
+  const test::RunResult labelled = test::RunMap(ebcdic, {"<ab><cd>"});
+  EXPECT_EQ(labelled.code, NEX_OK);
+  EXPECT_EQ(labelled.output(), "<ab><cd>");
 }
 
 class PackageRule : public RuleRig {};

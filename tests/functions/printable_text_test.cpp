@@ -22,6 +22,12 @@ std::string Bytes(unsigned count) {
   return bytes;
 }
 
+std::string Repeated(std::string_view piece, unsigned count) {
+  std::string text;
+  for (unsigned copy = 0; copy < count; ++copy) text += piece;
+  return text;
+}
+
 const std::vector<mapbuilder::MapFlag> kSets = {mapbuilder::MapFlag::LiteralsCarryCharset};
 
 class PrintableText : public RuleRig {};
@@ -124,6 +130,16 @@ TEST_F(PrintableText, QuotedPrintableEscapesAndLineBreaks) {
        std::string(65, 'a') + " =\r\n" + std::string(10, 'b') + "=\r\n"},
       {ToQuoted(Text(std::string(60, 'a') + " cc=====")),
        std::string(60, 'a') + " =\r\ncc=3D=3D=3D=3D=3D=\r\n"},
+      // A blank held at the end of a full line opens the next one; one before it ends the line.
+      {ToQuoted(Text(std::string(70, 'x') + " y")), std::string(70, 'x') + "=\r\n y=\r\n"},
+      {ToQuoted(Text(std::string(69, 'x') + " y")), std::string(69, 'x') + " =\r\ny=\r\n"},
+      {ToQuoted(Text(std::string(68, 'x') + " \xE9")), std::string(68, 'x') + " =\r\n=E9=\r\n"},
+      // Each line is counted on from the characters that its break carried over.
+      {ToQuoted(Text(Repeated("word ", 30) + "=xxxxx\t\t\tend")),
+       Repeated("word ", 13) + "=\r\n" + Repeated("word ", 13) + "=\r\n" + Repeated("word ", 4) +
+           "=3Dxxxxx\t\t\tend=\r\n"},
+      {ToQuoted(Text(Repeated("abcdefghi ", 8) + "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9")),
+       Repeated("abcdefghi ", 6) + "=\r\nabcdefghi abcdefghi =E9=E9=E9=E9=E9=E9=E9=E9=\r\n"},
       {ToQuoted(Text(std::string(24, '='))),
        [] {
          std::string first;

@@ -116,6 +116,87 @@ TEST_F(PatternRule, ArgumentsOfAnotherSet) {
             Count(0));
 }
 
+// Between sets of the ASCII and the EBCDIC families that have no routine of their own to convert, an argument
+// is still brought into the text's set: its bytes would mean other characters there.
+TEST_F(PatternRule, ArgumentsOfTheOtherFamily) {
+  const auto qel = [](const char* text) { return Encoded(text, "IBM-939"); };
+  const auto ebcdic = [](const char* text) { return Text(Encoded(text, "IBM037"), Charset::Ebcdic); };
+  EXPECT_RULES(
+      {
+          {Squeeze(Text(qel("a--b--"), Charset::Qel), Text("-", Charset::Ascii)), qel("a-b-")},
+          {FillRight(Text(qel("ab"), Charset::Qel), Text("-", Charset::Latin1), Int(4)), qel("ab--")},
+          {Substitute(Text(qel("a-b"), Charset::Qel), Text("-", Charset::Ascii), Text("+", Charset::Ascii)),
+           qel("a+b")},
+          {CountString(Text(Encoded("a-b-", "EUC-JP"), Charset::Euc), ebcdic("-")), Count(2)},
+          {FillLeft(Text(Encoded("ab", "EUC-JP"), Charset::Euc), ebcdic("*"), Int(3)),
+           Encoded("*ab", "EUC-JP")},
+          {Substitute(Text(Encoded("a-b", "ISO-2022-JP"), Charset::Jis), ebcdic("-"), ebcdic("+")),
+           Encoded("a+b", "ISO-2022-JP")},
+      },
+      kOwnSets);
+}
+
+// A pattern in a set that leaves the byte order to a mark is read in its own order, by its mark or, without
+// one, big-endian, and matched in the order of the text; nothing of it is copied as it stands.
+TEST_F(PatternRule, PatternsMarkedForAnotherOrder) {
+  const auto little = [](const char* text) { return "\xFF\xFE" + Encoded(text, "UTF-16LE"); };
+  const auto big = [](const char* text) { return "\xFE\xFF" + Encoded(text, "UTF-16BE"); };
+  const auto marked = [](const std::string& bytes) { return Text(bytes, Charset::IcuUtf16); };
+  const Expr unmarked = Text(Encoded("x", "UTF-16BE"), Charset::IcuUtf16);
+  EXPECT_RULES(
+      {
+          {Call(Op::TRIMLEFT, marked(little("xxab")), marked(little("x"))), little("ab")},
+          {Call(Op::TRIMLEFT, marked(little("xxab")), marked(big("x"))), little("ab")},
+          {Call(Op::TRIMRIGHT, marked(little("abxx")), unmarked), little("ab")},
+          {Call(Op::TRIMRIGHT, marked(big("abxx")), marked(little("x"))), big("ab")},
+          {CountString(marked(little("axbx")), marked(big("x"))), Count(2)},
+          {CountString(marked(big("axbx")), unmarked), Count(2)},
+          {Substitute(marked(little("axbx")), marked(big("x")), marked(big("-"))), little("a-b-")},
+          {Substitute(marked(little("axbx")), marked(little("x")), marked(little("-"))), little("a-b-")},
+          {Squeeze(marked(little("axxbx")), marked(big("x"))), little("axbx")},
+          {FillLeft(marked(little("ab")), marked(big("-")), Int(3)), little("-ab")},
+          {FillRight(marked(big("ab")), marked(little("-")), Int(3)), big("ab-")},
+      },
+      kOwnSets);
+}
+
+// In sets that shift into double-byte runs, an occurrence inside a run counts as one at its start does.
+TEST_F(PatternRule, CountsInsideDoubleByteRuns) {
+  const Charset icuIbm939 = static_cast<Charset>(182);  // served by ICU, shifting as QEL does
+  const SetCase shifting[] = {
+      {Charset::Qel, "IBM-939"}, {icuIbm939, "IBM-939"}, {Charset::Jis, "ISO-2022-JP"}};
+  for (const SetCase& set : shifting) {
+    const auto text = [&](const char* characters) {
+      return Text(Encoded(characters, set.iconvName), set.set);
+    };
+    EXPECT_EQ(Shown(Evaluate(CountString(text("a\u65e5\u65e5b\u65e5"), text("\u65e5")), kOwnSets)), Count(3))
+        << set.iconvName << ' ' << static_cast<int>(set.set);
+    EXPECT_EQ(Shown(Evaluate(CountString(text("\u65e5\u65e5\u65e5"), text("\u65e5\u65e5")), kOwnSets)),
+              Count(2))
+        << set.iconvName << ' ' << static_cast<int>(set.set);
+    EXPECT_EQ(Shown(Evaluate(CountString(text("a\u65e5b"), Text("b", Charset::IcuUtf8)), kOwnSets)), Count(1))
+        << set.iconvName << ' ' << static_cast<int>(set.set);
+  }
+}
+
+// A set that ICU has no converter for has no characters that can be told: the text comes back as it is,
+// whichever side is in that set.
+TEST_F(PatternRule, SetsWithoutConverter) {
+  const Charset unserved = static_cast<Charset>(240);
+  EXPECT_RULES(
+      {
+          {Squeeze(Text("aab", unserved), Text("a", Charset::Ascii)), "aab"},
+          {Squeeze(Text("aab", Charset::Ascii), Text("a", unserved)), "aab"},
+          {Substitute(Text("aab", unserved), Text("a", Charset::Ascii), Text("x", Charset::Ascii)), "aab"},
+          {Substitute(Text("aab", Charset::Ascii), Text("a", unserved), Text("x", Charset::Ascii)), "aab"},
+          {Substitute(Text("aab", Charset::Ascii), Text("a", Charset::Ascii), Text("x", unserved)), "aab"},
+          {CountString(Text("aab", unserved), Text("a", Charset::Ascii)), Count(0)},
+          {FillLeft(Text("ab", unserved), Text("-", Charset::Ascii), Int(4)), "ab"},
+          {FillRight(Text("ab", Charset::Ascii), Text("-", unserved), Int(4)), "ab"},
+      },
+      kOwnSets);
+}
+
 // SUBSTITUTE matches byte for byte: a full-width letter is not the ASCII one that other comparisons take it
 // for.
 TEST_F(PatternRule, SubstituteIgnoresFullWidthEquivalents) {
@@ -206,6 +287,29 @@ TEST_F(FillRule, QelJoinsDoubleByteRuns) {
       kOwnSets);
 }
 
+// A text that names its byte order by a mark keeps the mark in front, and the mark is no character: it is
+// filled as the same characters without one are.
+TEST_F(FillRule, ByteOrderMarkStaysInFront) {
+  const struct {
+    Charset set;
+    std::string mark;
+    const char* iconvName;
+  } marked[] = {
+      {Charset::IcuUtf16, "\xFF\xFE", "UTF-16LE"},
+      {Charset::IcuUtf16, "\xFE\xFF", "UTF-16BE"},
+      {Charset::IcuUtf32, std::string("\xFF\xFE\0\0", 4), "UTF-32LE"},
+  };
+  for (const auto& m : marked) {
+    const Expr text = Text(m.mark + Encoded("ab", m.iconvName), m.set);
+    EXPECT_EQ(Shown(Evaluate(FillLeft(text, Text("-", Charset::Ascii), Int(4)), kOwnSets)),
+              m.mark + Encoded("--ab", m.iconvName))
+        << m.iconvName;
+    EXPECT_EQ(Shown(Evaluate(FillRight(text, Text("-", Charset::Ascii), Int(3)), kOwnSets)),
+              m.mark + Encoded("ab-", m.iconvName))
+        << m.iconvName;
+  }
+}
+
 // A length past what a buffer can hold ends the run, as memory that cannot be had does.
 TEST_F(FillRule, TooLongIsOutOfMemory) {
   try {
@@ -242,8 +346,81 @@ TEST(PatternFunctionsOnCards, ItemsAndRunCodes) {
     EXPECT_EQ(result.code, c.code) << c.output;
     if (c.code == NEX_OK) {
       EXPECT_EQ(result.output(), c.output);
+    } else {
+      // The memory that could not be had is that of a buffer.
+      EXPECT_NE(result.trace.find("Memory Error #15:"), std::string::npos) << result.trace;
     }
   }
+}
+
+// Texts, patterns and fills taken from the items of a card in a multi-byte set are no literals, so the set's
+// own routines do the work; the result is written into an item of the same set.
+TEST(PatternFunctionsOnCards, RoutinesOfMultiByteSets) {
+  const struct {
+    Charset set;
+    const char* iconvName;
+  } sets[] = {{Charset::Sjis, "SHIFT_JIS"}, {Charset::Euc, "EUC-JP"}, {Charset::Utf8, "UTF-8"}};
+  const struct {
+    Expr (*rule)(const Expr& text, const Expr& pattern, const Expr& other);
+    const char* output;
+  } cases[] = {
+      {[](const Expr& t, const Expr& p, const Expr& o) { return Substitute(t, p, o); },
+       "a\u672cb\u672c\u672cc"},
+      {[](const Expr& t, const Expr& p, const Expr& o) { return Substitute(t, o, p); },
+       "a\u65e5b\u65e5\u65e5c"},
+      {[](const Expr& t, const Expr& p, const Expr&) { return Squeeze(t, p); }, "a\u65e5b\u65e5c"},
+      {[](const Expr& t, const Expr& p, const Expr&) { return Call(Op::TRIMRIGHT, t + p + p, p); },
+       "a\u65e5b\u65e5\u65e5c"},
+      {[](const Expr& t, const Expr& p, const Expr&) { return Call(Op::TRIMLEFT, p + p + t, p); },
+       "a\u65e5b\u65e5\u65e5c"},
+      {[](const Expr&, const Expr& p, const Expr& o) { return FillLeft(o, p, Int(3)); },
+       "\u65e5\u65e5\u672c"},
+  };
+  for (const auto& set : sets) {
+    for (const auto& c : cases) {
+      Map map;
+      const Item text = map.TextItem("Text").In(set.set);
+      const Item pattern = map.TextItem("Pattern").In(set.set);
+      const Item other = map.TextItem("Other").In(set.set);
+      const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, pattern, other}));
+      map.Output("Out", map.TextItem("Word").In(set.set), c.rule(in[text], in[pattern], in[other]));
+      const test::RunResult result =
+          test::RunMap(map, {Encoded("a\u65e5b\u65e5\u65e5c,\u65e5,\u672c", set.iconvName)});
+      EXPECT_EQ(result.code, NEX_OK) << set.iconvName << ' ' << c.output;
+      EXPECT_EQ(result.output(), Encoded(c.output, set.iconvName)) << set.iconvName << ' ' << c.output;
+    }
+  }
+}
+
+// The same through Unicode, and through a set's routines, which are given the pattern's empty text.
+TEST_F(PatternRule, EmptyOccurrencesAreNoneOnEveryPath) {
+  const std::string wide = Encoded("ab", "UTF-16BE");
+  EXPECT_RULES(
+      {
+          {Squeeze(Text("ab", Charset::IcuUtf8), Text(OptionalWhiteSpace(), Charset::IcuUtf8)), "ab"},
+          {Squeeze(Text(wide, Charset::Ucs2Be), Text(OptionalWhiteSpace(), Charset::Ascii)), wide},
+          {Substitute(Text("ab", Charset::IcuUtf8), Text(OptionalWhiteSpace(), Charset::IcuUtf8),
+                      Text("x", Charset::IcuUtf8)),
+           "ab"},
+          {Substitute(Text(wide, Charset::Ucs2Be), Text(OptionalWhiteSpace(), Charset::Ascii),
+                      Text("x", Charset::Ascii)),
+           wide},
+      },
+      kOwnSets);
+}
+
+// A fill taken from a card goes behind the byte-order mark of the text it fills, into an item of that set.
+TEST(PatternFunctionsOnCards, FillBehindByteOrderMark) {
+  Map map;
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  const Item fill = map.TextItem("Fill");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {fill}));
+  const Item word = map.TextItem("Word").In(Charset::IcuUtf16);
+  const std::string marked = "\xFF\xFE" + Encoded("ab", "UTF-16LE");
+  map.Output("Out", word, FillLeft(Text(marked, Charset::IcuUtf16), in[fill], Int(4)));
+  const test::RunResult result = test::RunMap(map, {"-"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "\xFF\xFE" + Encoded("--ab", "UTF-16LE"));
 }
 
 // A pattern that matches without taking a byte, the code for optional space in a pattern of an item, is no
@@ -251,10 +428,13 @@ TEST(PatternFunctionsOnCards, ItemsAndRunCodes) {
 TEST(PatternFunctionsOnCards, EmptyOccurrencesAreNone) {
   const struct {
     Expr (*rule)(const Expr& text, const Expr& pattern);
+    const char* text;
     const char* output;
   } cases[] = {
-      {[](const Expr& t, const Expr& p) { return Squeeze(t, p); }, "ab"},
-      {[](const Expr& t, const Expr& p) { return Substitute(t, p, Text("x")); }, "ab"},
+      {[](const Expr& t, const Expr& p) { return Squeeze(t, p); }, "ab", "ab"},
+      {[](const Expr& t, const Expr& p) { return Substitute(t, p, Text("x")); }, "ab", "ab"},
+      // Only the blank is counted, not the places between the letters.
+      {[](const Expr& t, const Expr& p) { return CountString(t, p); }, "a bc", "1"},
   };
   for (const auto& c : cases) {
     Map map;
@@ -263,7 +443,7 @@ TEST(PatternFunctionsOnCards, EmptyOccurrencesAreNone) {
     const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, pattern}));
     const Item word = map.TextItem("Word");
     map.Output("Out", map.Delimited("Words", ",", {word}), {{word, c.rule(in[text], in[pattern])}});
-    const test::RunResult result = test::RunMap(map, {"ab,\xFD"});
+    const test::RunResult result = test::RunMap(map, {std::string(c.text) + ",\xFD"});
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.output(), c.output);
   }

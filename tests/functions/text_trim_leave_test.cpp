@@ -119,6 +119,42 @@ TEST_F(TrimRule, ShiftJisRoutines) {
             Encoded("\u65e5", "SHIFT_JIS"));
 }
 
+// In sets that shift into double-byte runs, whole double-byte pads come off either end, and what is kept is
+// a text of its own, its shifts in place.
+TEST_F(TrimRule, DoubleByteRunsOfSetsThatShift) {
+  const Charset icuIbm939 = static_cast<Charset>(182);  // served by ICU, shifting as QEL does
+  const SetCase shifting[] = {
+      {Charset::Qel, "IBM-939"}, {icuIbm939, "IBM-939"}, {Charset::Jis, "ISO-2022-JP"}};
+  struct Case {
+    bool left;
+    std::string text, pad, trimmed;
+    bool padInUtf8;
+  };
+  const Case cases[] = {
+      {true, "\u65e5\u65e5\u672ca", "\u65e5", "\u672ca", false},
+      {false, "a\u672c\u65e5\u65e5", "\u65e5", "a\u672c", false},
+      {true, "\u65e5\u672c\u65e5\u672cb", "\u65e5\u672c", "b", false},
+      {false, "a\u65e5\u65e5", "\u65e5", "a", true},
+      {true, "\u65e5\u65e5", "\u65e5", "", false},
+  };
+  for (const SetCase& set : shifting) {
+    for (const Case& c : cases) {
+      const Expr text = Text(Encoded(c.text, set.iconvName), set.set);
+      const Expr pad =
+          c.padInUtf8 ? Text(c.pad, Charset::IcuUtf8) : Text(Encoded(c.pad, set.iconvName), set.set);
+      const Value value = Evaluate(c.left ? TrimLeft(text, pad) : TrimRight(text, pad), kOwnSets);
+      std::string trimmed = Encoded(c.trimmed, set.iconvName);
+      // A part of a JIS text that needs shifts of its own goes back to single bytes by JIS-Roman.
+      if (set.set == Charset::Jis) {
+        for (size_t at = 0; (at = trimmed.find("\x1B(B", at)) != std::string::npos;) trimmed[at += 2] = 'J';
+      }
+      EXPECT_EQ(Shown(value), c.trimmed.empty() ? kNone : trimmed)
+          << set.iconvName << ' ' << static_cast<int>(set.set) << (c.left ? " TRIMLEFT \"" : " TRIMRIGHT \"")
+          << c.text << '"';
+    }
+  }
+}
+
 class LeaveRule : public RuleRig {
  protected:
   static Expr Alpha(const Expr& text) { return Call(Op::LEAVEALPHA, text); }
@@ -186,6 +222,19 @@ TEST_F(LeaveRule, WideCharacters) {
       kOwnSets);
 }
 
+// A set that ICU has no converter for has no characters that can be told, so none is dropped.
+TEST_F(LeaveRule, SetWithoutConverter) {
+  const Charset unserved = static_cast<Charset>(240);
+  EXPECT_RULES(
+      {
+          {Alpha(Text("a1b", unserved)), "a1b"},
+          {Num(Text("a1b", unserved)), "a1b"},
+          {TrimLeft(Text(" a", unserved)), " a"},
+          {TrimRight(Text("xax", Charset::Ascii), Text("x", unserved)), "xax"},
+      },
+      kOwnSets);
+}
+
 // A text without a set of its own is in the map's: with a Shift_JIS map, the routines of that set.
 TEST_F(LeaveRule, MapsSetForTextsWithoutOne) {
   EXPECT_RULES({{Num(Text(Encoded("\uff11a\uff12", "SHIFT_JIS"))), Encoded("\uff11\uff12", "SHIFT_JIS")}},
@@ -215,6 +264,46 @@ TEST(TextFunctionsOnCards, TrimAndLeaveItems) {
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.output(), c.output);
   }
+}
+
+// A long text stays where it was read while a pad far behind it in the card is fetched, even when the card's
+// few small pages must be used again for the pad.
+TEST(TextFunctionsOnCards, TextHeldWhileAFarPadIsRead) {
+  const std::string body(3000, 'y');
+  const struct {
+    Expr (*rule)(const Expr& text, const Expr& pad);
+    std::string output;
+  } cases[] = {
+      {[](const Expr& t, const Expr& p) { return TrimLeft(t, p); }, body + "xxx"},
+      {[](const Expr& t, const Expr& p) { return TrimRight(t, p); }, "xxx" + body},
+  };
+  for (const auto& c : cases) {
+    mapbuilder::Map map;
+    const Item text = map.TextItem("Text");
+    const Item filler = map.TextItem("Filler");
+    const Item pad = map.TextItem("Pad");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, filler, pad}));
+    map.Output("Out", map.TextItem("Word"), c.rule(in[text], in[pad]));
+    const std::string row = "xxx" + body + "xxx," + std::string(2000, 'q') + ",x";
+    const test::RunResult result = test::RunMap(map, {row}, {.pageSize = 256, .pages = 2});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_TRUE(result.output() == c.output) << result.output().size() << " bytes";
+  }
+}
+
+// Double-byte pads trimmed from both ends of a QEL text, written into an item of that set.
+TEST(TextFunctionsOnCards, DoubleBytePadsIntoQelItem) {
+  mapbuilder::Map map;
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  const Item pad = map.TextItem("Pad");
+  map.Input("In", map.Delimited("Row", ",", {pad}));
+  const Item word = map.TextItem("Word").In(Charset::Qel);
+  const Expr text = Text(Encoded("\u65e5a\u672c\u65e5\u65e5", "IBM-939"), Charset::Qel);
+  const Expr doubleBytePad = Text(Encoded("\u65e5", "IBM-939"), Charset::Qel);
+  map.Output("Out", word, TrimLeft(TrimRight(text, doubleBytePad), doubleBytePad));
+  const test::RunResult result = test::RunMap(map, {"x"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Encoded("a\u672c", "IBM-939"));
 }
 
 }  // namespace

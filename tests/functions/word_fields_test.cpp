@@ -30,6 +30,10 @@ TEST_F(WordRule, FieldsFromEitherEnd) {
       // Counts are not cut to 16 bits.
       {Word(Text("a,b,c"), Text(","), Int(65537)), kNone},
       {Word(Text("a,b,c"), Text(","), Int(-65537)), kNone},
+      // Nor to 32: past them a count stands for the largest there is.
+      {Word(Text("a,b,c"), Text(","), Decimal("4294967297")), kNone},
+      {Word(Text("a,b,c"), Text(","), Decimal("-4294967297")), kNone},
+      {Word(Text("a,b,c"), Text(","), Text("18446744073709551617")), kNone},
       // A count with places is cut toward zero.
       {Word(Text("a,b,c"), Text(","), Decimal("2.9")), "b"},
       {Word(Text("a,b,c"), Text(","), Decimal("-1.5")), "c"},
@@ -179,6 +183,67 @@ TEST_F(WordRule, MarkedUtf16) {
         Shown(Evaluate(Word(Text(text, Charset::IcuUtf16), Text(",", Charset::Ascii), Int(c.n)), kOwnSets)),
         c.field)
         << c.n;
+  }
+}
+
+// More separators than 16 bits count: field 65537 is neither field 1 nor the last.
+TEST(WordOnCards, CountsPastSixteenBits) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {value}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {word, word, word, word}),
+             {{word, Word(in[value], Text(","), Int(65537))},
+              {word, Word(in[value], Text(","), Int(65538))},
+              {word, Word(in[value], Text(","), Int(-65538))},
+              {word, Word(in[value], Text(","), Int(-2))}});
+  std::string data = "a,";
+  for (int i = 0; i < 65535; ++i) data += "x,";
+  data += "b,c";
+  const test::RunResult result = test::RunMap(map, {data});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), "b,c,a,b");
+}
+
+// Counts read from a card: past 32 bits they select nothing, rather than wrapping round to field 1.
+TEST(WordOnCards, CountsOfACard) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Item count = map.NumberItem("Count");
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ";", {value, Many(count)}));
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+             {{word, Either(Word(in[value], Text(","), in[count]), Text("none"))}});
+  const test::RunResult result =
+      test::RunMap(map, {"a,b,c;4294967297;-4294967297;99999999999999999999;2;-1"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), "none,none,none,b,c");
+}
+
+// UTF-16 and UTF-32 whose mark names the byte order: a separator in the same set with a mark of its own, in
+// either order, is matched without it.
+TEST_F(WordRule, MarkedSeparatorsInTheTextsOwnSet) {
+  const auto utf32 = static_cast<Charset>(16);
+  const struct {
+    const char* name;
+    Charset set;
+    std::string text, separator, field;
+  } cases[] = {
+      {"UTF-16 big-endian, separator little-endian", Charset::IcuUtf16, Hex("FE FF 00 61 00 2C 00 62"),
+       Hex("FF FE 2C 00"), Hex("FE FF 00 62")},
+      {"UTF-16 little-endian, separator big-endian", Charset::IcuUtf16, Hex("FF FE 61 00 2C 00 62 00"),
+       Hex("FE FF 00 2C"), Hex("FF FE 62 00")},
+      {"UTF-16 unmarked", Charset::IcuUtf16, Hex("00 61 00 2C 00 62"), Hex("FF FE 2C 00"), Hex("00 62")},
+      {"UTF-32 little-endian", utf32, Hex("FF FE 00 00 61 00 00 00 2C 00 00 00 62 00 00 00"),
+       Hex("FF FE 00 00 2C 00 00 00"), Hex("FF FE 00 00 62 00 00 00")},
+      {"UTF-32 big-endian, separator in ASCII", utf32, Hex("00 00 FE FF 00 00 00 61 00 00 00 2C 00 00 00 62"),
+       ",", Hex("00 00 FE FF 00 00 00 62")},
+  };
+  for (const auto& c : cases) {
+    const Charset separatorSet = c.separator == "," ? Charset::Ascii : c.set;
+    EXPECT_EQ(Shown(Evaluate(Word(Text(c.text, c.set), Text(c.separator, separatorSet), Int(2)), kOwnSets)),
+              c.field)
+        << c.name;
   }
 }
 

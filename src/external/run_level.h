@@ -1,0 +1,27 @@
+// How many RUN exits are in progress. A host runs another map from inside a RUN exit on the thread that
+// called it, so a thread's level tells a run whether it was started by another; instances that run side by
+// side on other threads are not affected. Each instance counts its own RUN exits as well.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instance.h"
+
+namespace nexapi {
+
+// The RUN exits in progress on this thread.
+uint16_t ThreadRunLevel();
+
+// Raises the level of the thread and the instance's own count for the life of a RUN exit.
+class RunLevelRaise {
+ public:
+  explicit RunLevelRaise(IS& is);
+  RunLevelRaise(const RunLevelRaise&) = delete;
+  RunLevelRaise& operator=(const RunLevelRaise&) = delete;
+  ~RunLevelRaise();
+
+ private:
+  IS& is_;
+};
+
+}  // namespace nexapi

@@ -1,0 +1,204 @@
+// GETANDSET in the rules of compiled maps: what it leaves in the input card's file, and what it gives.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+Expr GetAndSet(const Expr& object, const Expr& value, const Expr& n) {
+  return Call(Op::GETANDSET, object, value, n);
+}
+
+struct UpdateRun {
+  RunResult result;
+  std::string input;  // as the host has it after the run
+};
+
+// An input row "Head,Field,Tail" whose middle field is of the type that `field` makes, open for update; the
+// output is the rule's value.
+UpdateRun SetField(const std::function<Item(Map&)>& field,
+                   const std::function<Expr(const Expr& object)>& rule, const std::string& row,
+                   bool update = true) {
+  Map map;
+  const Item head = map.TextItem("Head");
+  const Item middle = field(map);
+  const Item tail = map.TextItem("Tail");
+  Card in = map.Input("In", map.Delimited("Row", ",", {head, middle, tail}));
+  if (update) in = in.OpenForUpdate();
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, rule(in[middle])}});
+  MapRunner runner(map);
+  UpdateRun run{.result = runner.Run({row})};
+  run.input = runner.host().files[runner.cards()[0].szCommand];
+  return run;
+}
+
+TEST(FieldUpdate, WritesExactlyTheField) {
+  const auto text5 = [](Map& map) { return map.TextItem("Field").Size(5); };
+  const auto digits6 = [](Map& map) { return map.NumberItem("Field").Size(6); };
+  const auto padRight8 = [](Map& map) { return map.TextItem("Field").PadRight(8); };
+  const auto padLeft8 = [](Map& map) { return map.TextItem("Field").PadLeft(8); };
+  const auto padStar = [](Map& map) { return map.TextItem("Field").PadRight(8, "*"); };
+  const struct {
+    std::function<Item(Map&)> field;
+    Expr value;
+    int n;
+    std::string row, written, result;
+  } cases[] = {
+      // n 2 gives the new content, anything else the old.
+      {text5, Text("HELLO"), 2, "ab,12345,z", "ab,HELLO,z", "HELLO"},
+      {text5, Text("HELLO"), 0, "ab,12345,z", "ab,HELLO,z", "12345"},
+      {text5, Text("HELLO"), 65538, "ab,12345,z", "ab,HELLO,z", "HELLO"},
+      // What does not fit leaves the field all '#'.
+      {text5, Text("HELL"), 0, "ab,12345,z", "ab,#####,z", "12345"},
+      {digits6, Int(1234567), 0, "ab,123456,z", "ab,######,z", "123456"},
+      // A text is cut to the item's size, as in an output.
+      {text5, Text("HELLO!"), 2, "ab,12345,z", "ab,HELLO,z", "HELLO"},
+      // A number without pads gets the object's width with leading zeros.
+      {digits6, Int(42), 2, "ab,123456,z", "ab,000042,z", "000042"},
+      // The zeros go behind the sign, so that the field still reads as the number.
+      {digits6, Decimal("-7"), 2, "ab,123456,z", "ab,-00007,z", "-00007"},
+      // A padded field is padded again, behind the content or in front of it.
+      {padRight8, Text("ABC"), 0, "ab,WXYZ    ,z", "ab,ABC     ,z", "WXYZ"},
+      {padRight8, Text("ABC"), 2, "ab,WXYZ    ,z", "ab,ABC     ,z", "ABC"},
+      {padLeft8, Text("ABC"), 2, "ab,    WXYZ,z", "ab,     ABC,z", "ABC"},
+      {padStar, Text("ABCDEFGH"), 2, "ab,WX******,z", "ab,ABCDEFGH,z", "ABCDEFGH"},
+      {padStar, Text("A**"), 2, "ab,WX******,z", "ab,A*******,z", "A"},
+      // The zero and the '#' of the item's set.
+      {[](Map& map) { return map.NumberItem("Field").Size(4).In(Charset::Ebcdic); }, Int(42), 2,
+       "ab,\xF1\xF2\xF3\xF4,z", "ab,\xF0\xF0\xF4\xF2,z", "\xF0\xF0\xF4\xF2"},
+      {[](Map& map) { return map.TextItem("Field").Size(4).In(Charset::Ucs2Be); }, Text("A"), 0,
+       std::string("ab,\0C\0D,z", 10), std::string("ab,\0#\0#,z", 10), std::string("\0C\0D", 4)},
+  };
+  for (const auto& c : cases) {
+    const UpdateRun run = SetField(
+        c.field, [&](const Expr& object) { return GetAndSet(object, c.value, Int(c.n)); }, c.row);
+    EXPECT_EQ(run.result.code, NEX_OK) << c.written;
+    EXPECT_EQ(run.input, c.written);
+    EXPECT_EQ(run.result.output(), c.result) << c.written;
+  }
+}
+
+// Later references to the object see the new bytes.
+TEST(FieldUpdate, TheObjectHasItsNewBytesAfterwards) {
+  const UpdateRun run =
+      SetField([](Map& map) { return map.TextItem("Field").Size(3); },
+               [](const Expr& object) { return GetAndSet(object, Text("NEW"), Int(0)) + object; }, "a,old,b");
+  EXPECT_EQ(run.result.code, NEX_OK);
+  EXPECT_EQ(run.input, "a,NEW,b");
+  EXPECT_EQ(run.result.output(), "oldNEW");
+}
+
+// Content that is held apart from the card's bytes, here without its pads, is replaced too, and a
+// right-justified object grows to the front of its field.
+TEST(FieldUpdate, ContentWithoutPadsFollows) {
+  const auto padLeft = [](Map& map) { return map.TextItem("Field").PadLeft(8).ContentWithoutPads(); };
+  const auto padRight = [](Map& map) { return map.TextItem("Field").PadRight(8).ContentWithoutPads(); };
+  const struct {
+    std::function<Item(Map&)> field;
+    std::string row, written, result;
+  } cases[] = {
+      {padLeft, "a,    WXYZ,b", "a,  ABCDEF,b", "WXYZ|ABCDEF|6"},
+      {padRight, "a,WXYZ    ,b", "a,ABCDEF  ,b", "WXYZ|ABCDEF|6"},
+  };
+  for (const auto& c : cases) {
+    const UpdateRun run = SetField(
+        c.field,
+        [](const Expr& object) {
+          return GetAndSet(object, Text("ABCDEF"), Int(1)) + Text("|") + object + Text("|") +
+                 Call(Op::SIZE_OP, object);
+        },
+        c.row);
+    EXPECT_EQ(run.result.code, NEX_OK) << c.written;
+    EXPECT_EQ(run.input, c.written);
+    EXPECT_EQ(run.result.output(), c.result);
+  }
+}
+
+// A path that names the card sets the whole card, as an item of the card's type.
+TEST(FieldUpdate, AWholeCard) {
+  Map map;
+  const Card in = map.Input("In", map.TextItem("Whole").PadLeft(6, "_")).OpenForUpdate();
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {result}),
+             {{result, GetAndSet(in, Text("ABC"), Int(0)) + Text("|") + in}});
+  MapRunner runner(map);
+  const RunResult run = runner.Run({"__WXYZ"});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "___ABC");
+  EXPECT_EQ(run.output(), "WXYZ|ABC");
+}
+
+// A component rule sets the object while its card is validated, and sees its old content.
+TEST(FieldUpdate, WhileTheCardIsValidated) {
+  for (const bool holds : {true, false}) {
+    Map map;
+    const Item field = map.TextItem("Field").Size(3);
+    const Item tail = map.TextItem("Tail");
+    const Expr rule = Eq(GetAndSet(Ref(field), Text("NEW"), Int(0)), Text(holds ? "old" : "xyz"));
+    const Card in =
+        map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), One(field).Where(rule), tail}))
+            .OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, in[field] + in[tail]}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({"a,old,b"});
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "a,NEW,b");
+    if (holds) {
+      EXPECT_EQ(run.code, NEX_OK);
+      EXPECT_EQ(run.output(), "NEWb");
+    } else {
+      EXPECT_EQ(run.code, NEX_INPUT_TYPE_IN_ERROR);
+    }
+  }
+}
+
+// The value of a card that was read as a number follows too.
+TEST(FieldUpdate, AWholeCardOfANumber) {
+  Map map;
+  const Card in = map.Input("In", map.NumberItem("Whole").Size(4)).OpenForUpdate();
+  const Item before = map.TextItem("Before"), after = map.NumberItem("After");
+  map.Output("Out", map.Delimited("Values", "|", {before, after}),
+             {{before, GetAndSet(in, Int(42), Int(0))}, {after, in * Int(2)}});
+  MapRunner runner(map);
+  const RunResult run = runner.Run({"1234"});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "0042");
+  EXPECT_EQ(run.output(), "1234|84");
+}
+
+TEST(FieldUpdate, GivesUpWithoutAnObject) {
+  const auto text3 = [](Map& map) { return map.TextItem("Field").Size(0, 3); };
+  // An absent object gives NONE, and the value is not evaluated: the division by zero would fail the run.
+  UpdateRun run = SetField(
+      text3, [](const Expr& object) { return GetAndSet(object, Int(1) / Int(0), Int(2)); }, "a,,b");
+  EXPECT_EQ(run.result.code, NEX_OK);
+  EXPECT_EQ(run.input, "a,,b");
+  EXPECT_EQ(run.result.output(), "");
+  // A first argument that names no object gives NONE.
+  run = SetField(
+      text3, [](const Expr&) { return GetAndSet(Text("abc"), Text("x"), Int(2)); }, "a,xyz,b");
+  EXPECT_EQ(run.result.code, NEX_OK);
+  EXPECT_EQ(run.input, "a,xyz,b");
+  EXPECT_EQ(run.result.output(), "");
+}
+
+// A card that the host cannot write stops the run.
+TEST(FieldUpdate, AFailedWriteStopsTheRun) {
+  const UpdateRun run =
+      SetField([](Map& map) { return map.TextItem("Field").Size(3); },
+               [](const Expr& object) { return GetAndSet(object, Text("NEW"), Int(0)); }, "a,old,b", false);
+  EXPECT_EQ(run.result.code, NEX_WRITE_FAILED);
+  EXPECT_EQ(run.input, "a,old,b");
+}
+
+}  // namespace
+}  // namespace nexapi::test
