@@ -40,12 +40,12 @@ void OwnBytes(IS& is, Operand& value) {
 void NumberByFormat(IS& is, Operand& value) {
   if (value.format == 0 || value.isInline()) is.values.currentES = FConstantES.bytes();
   NumberLayout layout = BuildANumberObject(is, RuleType(is), value);
-  value.flags.Clear({OperandFlag::MP, OperandFlag::Numeric});
   if (!layout.valid) {
-    // A number that its format cannot show is written plainly.
+    // A number that its format cannot show is written plainly; it must still be a number for that.
     MakeValueText(is, value);
     return Plain(is, value);
   }
+  value.flags.Clear({OperandFlag::MP, OperandFlag::Numeric});
   StoreAsText(value, std::move(layout));
   Plain(is, value);
 }
