@@ -18,7 +18,6 @@
 #include "textfn/number_text.h"
 #include "textfn/packaging.h"
 #include "textfn/text_functions.h"
-#include "validate/audit_log.h"
 #include "validate/binary_number.h"
 
 namespace nexapi {
@@ -42,7 +41,6 @@ MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is);
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }
 
-RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
 

@@ -1,5 +1,7 @@
 #include "mapfile/checks.h"
 
+#include "mapfile/audit_items.h"
+
 namespace nexapi {
 namespace {
 
@@ -94,6 +96,7 @@ void CheckRecords(const CompiledMap& map) {
   CheckPartitions(map);
   CheckMaps(map);
   CheckCards(map);
+  CheckAuditItems(map);
 }
 
 }  // namespace nexapi
