@@ -1,8 +1,12 @@
+// The audit log of a run, as the host receives it: the objects of the audited paths with their status,
+// counts, data, user messages and contents, for inputs and for outputs validated again.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "mapbuilder/functions.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -10,23 +14,74 @@ namespace {
 
 using namespace mapbuilder;
 
-RunResult Audited(const Map& map, const std::vector<std::string>& inputs) {
-  return RunMap(map, inputs, {.audit = true});
+// The lines of the log. The attributes begin at fixed columns, counted from the line's newline: the level at
+// 28, the size at 40, the status at 57, the name at 70; data and user lines begin at 70 as well.
+std::string Object(unsigned index, unsigned level, unsigned size, const char* status, const std::string& name) {
+  char line[256];
+  std::snprintf(line, sizeof line, "\n <object %-18s%-12s%-17sstatus=\"%s\">", ("index=\"" + std::to_string(index) + '"').c_str(),
+                ("level=\"" + std::to_string(level) + '"').c_str(), ("size=\"" + std::to_string(size) + '"').c_str(),
+                status);
+  return line + name + "</object>";
+}
+std::string Count(unsigned total, unsigned level, const std::string& name) {
+  char line[256];
+  std::snprintf(line, sizeof line, "\n <count  %-18slevel=\"%u\">", ("total=\"" + std::to_string(total) + '"').c_str(),
+                level);
+  return line + name + "</count>";
+}
+std::string Detail(const std::string& text) { return "\n" + std::string(69, ' ') + text; }
+std::string Text(const std::string& data) { return Detail("<Text>" + data + "</Text>"); }
+std::string User(const std::string& text) { return Detail("<User>" + text + "</User>"); }
+std::string Log(const std::string& cards) { return "\n<DataLog>" + cards + "</DataLog>\n"; }
+
+Expr OnError(const Expr& condition, const Expr& message) { return Call(Op::ONERROR, condition, message); }
+
+RunResult Audited(const Map& map, const std::vector<std::string>& inputs, RunOptions options = {}) {
+  options.audit = true;
+  return RunMap(map, inputs, options);
 }
 
-TEST(AuditLog, Scratch) {
+// Records of a fixed row each, whose amount must be "10": the amount's rule says why when it is not.
+struct Rows {
   Map map;
-  const Item field = map.TextItem("Field");
-  const Group record = map.Delimited("Record", ",", {OneOrMore(field)}).Terminator("\n");
-  const Group file = map.Sequence("File", {OneOrMore(record)});
-  const Card in = map.Input("In", file);
-  map.Audit(in[record][field], "Field", AuditLines::All, AuditLines::All);
-  map.Audit(in[record][field], "Field", AuditLines::Count);
-  map.Audit(in[record], "Record", AuditLines::All, AuditLines::None, AuditDetail::All);
-  map.Audit(in, "In", AuditLines::All);
-  const RunResult result = Audited(map, {"a,b,c\nd,e\n"});
-  EXPECT_EQ(result.code, NEX_OK);
-  std::printf("[%s]\n", result.audit.c_str());
+  Item id, name, amount;
+  Group row, record;
+  mapbuilder::Card in;
+};
+
+Rows MakeRows() {
+  Map map;
+  const Item id = map.TextItem("Id").Size(1);
+  const Item name = map.TextItem("Name").Size(3);
+  const Item amount = map.TextItem("Amount").Size(2);
+  const Expr rule = OnError(mapbuilder::Eq(Ref(amount), mapbuilder::Text("10")),
+                            mapbuilder::Text("the amount is not ten; this text is long"));
+  const Group row = map.Fixed("Row", {id, name, One(amount).Where(rule)});
+  const Group record = map.Sequence("Record", {row}).Terminator("\n");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record)}));
+  return {std::move(map), id, name, amount, row, record, in};
+}
+
+TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
+  Rows rows = MakeRows();
+  rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
+  rows.map.Audit(rows.in[rows.record][rows.row][rows.name], "Name", AuditLines::Count);
+  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x>", AuditLines::Errors, AuditLines::Errors,
+                 AuditDetail::All);
+  const RunResult result = Audited(rows.map, {"1ann10\n2c&y 7\n"});
+  EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
+  // Each record is followed by what it holds, the name count by its total inside its row; of the amounts only
+  // the invalid one has a line, with its index among the amounts of its row.
+  const std::string message = "the amount is not ten; this text";
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" +                                                        //
+                Object(1, 1, 6, "V00", "Record") + Object(1, 2, 6, "V00", "Row") +                  //
+                Object(1, 3, 1, "V00", "Id") + Text("1") + Object(1, 3, 3, "V00", "Name") + Text("ann") +  //
+                Object(1, 3, 2, "V00", "Amount") + Text("10") + Count(1, 3, "Name") +              //
+                Object(2, 1, 6, "E07", "Record") + Object(1, 2, 6, "E07", "Row") +                  //
+                Object(1, 3, 1, "V00", "Id") + Text("2") + Object(1, 3, 3, "V00", "Name") + Text("c<AMP/>y") +
+                Object(1, 3, 2, "E09", "Amount") + Text(" 7") + User(message) + Count(1, 3, "Name") +
+                Object(1, 3, 2, "E09", "Amt&lt;x&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
 }
 
 }  // namespace
