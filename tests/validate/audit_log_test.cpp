@@ -84,5 +84,43 @@ TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
                 Object(1, 3, 2, "E09", "Amt&lt;x&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
 }
 
+TEST(AuditLog, ACardWithoutLinesEndsOnItsStartLine) {
+  Rows plain = MakeRows();
+  EXPECT_EQ(Audited(plain.map, {"1ann10\n"}).audit, "\n<DataLog></DataLog>\n");
+
+  Rows errors = MakeRows();
+  errors.map.Audit(errors.in[errors.record], "Record", AuditLines::Errors);
+  const RunResult result = Audited(errors.map, {"1ann10\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\"></input>\n\n"));
+}
+
+// The output is validated again as its card's type; what follows its root is reported.
+TEST(AuditLog, ListsAnOutputValidatedAgain) {
+  Map map;
+  const Item text = map.TextItem("Text").Size(3);
+  const mapbuilder::Card in = map.Input("In", map.Fixed("Source", {text}));
+  const Item p = map.TextItem("P");
+  const Item q = map.TextItem("Q");
+  const mapbuilder::Card out =
+      map.Output("Out", map.Delimited("Pair", ",", {p, q}), {{p, in[text]}, {q, mapbuilder::Text("z")}});
+  map.Audit(out, "Out", AuditLines::All, AuditLines::All, AuditDetail::All);
+  const auto log = [](unsigned size, const std::string& first, const std::string& second) {
+    return Log("\n\n<output card=\"1\">" + Object(1, 0, size, "V00", "Out") + Object(1, 1, static_cast<unsigned>(first.size()), "V00", "P") +
+               Text(first) + Object(1, 1, 1, "V00", "Q") + Text(second) + "\n</output>\n\n");
+  };
+
+  const RunResult valid = Audited(map, {"abc"});
+  EXPECT_EQ(valid.code, NEX_OK);
+  EXPECT_EQ(valid.output(), "abc,z");
+  EXPECT_EQ(valid.audit, log(5, "abc", "z"));
+
+  // Built as "a,c,z", the output reads back as a pair followed by data of no type.
+  const RunResult extra = Audited(map, {"a,c"});
+  EXPECT_EQ(extra.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
+  EXPECT_EQ(extra.output(), "a,c,z");
+  EXPECT_EQ(extra.audit, log(3, "a", "c"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
