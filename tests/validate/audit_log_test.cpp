@@ -122,5 +122,42 @@ TEST(AuditLog, ListsAnOutputValidatedAgain) {
   EXPECT_EQ(extra.audit, log(3, "a", "c"));
 }
 
+// A valid object that holds an invalid one shows it; sizes that are too long or too short show as wrong
+// unless the audit options ask for the exact fault.
+TEST(AuditLog, ShowsWhatIsWrongInsideAValidObject) {
+  Map map;
+  const Item id = map.TextItem("Id").Size(1);
+  const Item name = map.TextItem("Name");
+  const Group record = map.Delimited("Record", ",", {id, name}).Terminator("\n");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record).Restart()}));
+  map.Audit(in, "In", AuditLines::All, AuditLines::None, AuditDetail::All);
+  for (const auto& [options, tooLong] : {std::pair{0, "E03"}, std::pair{1, "E14"}}) {
+    const RunResult result =
+        Audited(map, {"1,a\n22,b\n"}, {.adjust = [options](MapParms& parms) { parms.byAudit = options; }});
+    EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(result.audit,
+              Log("\n\n<input card=\"1\">" + Object(1, 0, 9, "V01", "In") + Object(1, 1, 3, "V00", "Record") +
+                  Object(1, 2, 1, "V00", "Id") + Object(1, 2, 1, "V00", "Name") +
+                  Object(2, 1, 4, "E07", "Record") + Object(1, 2, 2, tooLong, "Id") +
+                  Object(1, 2, 1, "V00", "Name") + "\n</input>\n\n"));
+  }
+}
+
+// Text shows its markup and control characters by name; binary data shows its first 16 bytes in hex.
+TEST(AuditLog, ShowsTheDataOfItems) {
+  Map map;
+  const Item text = map.TextItem("Text");
+  const Item blob = map.BytesItem("Blob", 20);
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {text, blob}));
+  map.Audit(in[text], "Text", AuditLines::All, AuditLines::All, AuditDetail::All);
+  map.Audit(in[blob], "Blob", AuditLines::All, AuditLines::All, AuditDetail::All);
+  const RunResult result = Audited(map, {"a<b&c\r,0123456789abcdefghij"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 1, 6, "V00", "Text") + Text("a<LT/>b<AMP/>c<CR/>") +
+                Object(1, 1, 20, "V00", "Blob") +
+                Detail("<Hex>30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66</Hex>") + "\n</input>\n\n"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
