@@ -159,5 +159,35 @@ TEST(AuditLog, ShowsTheDataOfItems) {
                 Detail("<Hex>30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66</Hex>") + "\n</input>\n\n"));
 }
 
+// Whichever write of the log falls short, nothing more is written and the run says so, unless its input
+// was in error, which says more.
+TEST(AuditLog, AShortWriteEndsTheLog) {
+  Rows rows = MakeRows();
+  rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
+  MapRunner runner(rows.map, {.audit = true});
+  // The writes: the opening, the card start, the record, its row, id, id's data, name, name's data, amount,
+  // amount's data, the card end and the closing; the invalid record adds a user line as its 19th.
+  const struct {
+    std::string data;
+    size_t write;
+    uint16_t code;
+  } cases[] = {
+      {"1ann10\n", 1, NEX_WRITE_FAILED},  {"1ann10\n", 2, NEX_WRITE_FAILED},
+      {"1ann10\n", 3, NEX_WRITE_FAILED},  {"1ann10\n", 4, NEX_WRITE_FAILED},
+      {"1ann10\n", 6, NEX_WRITE_FAILED},  {"1ann10\n", 11, NEX_WRITE_FAILED},
+      {"1ann10\n", 12, NEX_WRITE_FAILED}, {"1ann10\n2c&y 7\n", 19, NEX_INPUT_TYPE_IN_ERROR},
+  };
+  for (const auto& c : cases) {
+    runner.host().FailNothing();
+    const std::string whole = runner.Run({c.data}).audit;
+    runner.host().FailNth(HostCall::Write, c.write, kAuditFile);
+    const RunResult result = runner.Run({c.data});
+    EXPECT_EQ(result.code, c.code) << c.write;
+    EXPECT_EQ(runner.host().Calls(HostCall::Write, kAuditFile).size(), c.write) << c.write;
+    EXPECT_LT(result.audit.size(), whole.size()) << c.write;
+    EXPECT_TRUE(whole.starts_with(result.audit)) << c.write;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
