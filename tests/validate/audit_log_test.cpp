@@ -189,5 +189,29 @@ TEST(AuditLog, AShortWriteEndsTheLog) {
   }
 }
 
+// The host may stop the audit before anything is written, or after it all.
+TEST(AuditLog, TheHostCanCancelTheAudit) {
+  Rows rows = MakeRows();
+  rows.map.Audit(rows.in[rows.record], "Record");
+  for (const std::string stopAt : {"Auditing Data", " "}) {
+    const RunResult result = Audited(rows.map, {"1ann10\n"},
+                                     {.onStatus = [&](const char* text, const RUNSTATUS&) {
+                                       return !text || text != stopAt;
+                                     }});
+    EXPECT_EQ(result.code, NEX_CANCELLED) << stopAt;
+    EXPECT_EQ(result.audit.empty(), stopAt != " ") << stopAt;
+  }
+}
+
+// An audit item must name a card of the map.
+TEST(AuditLog, AMapWhoseAuditPathNamesNoCardIsRefused) {
+  Rows rows = MakeRows();
+  rows.map.Audit(rows.in[rows.record], "Record");
+  std::string bytes = rows.map.Bytes();
+  // The entry's reference count and length, its count of words, then its card.
+  bytes[rows.map.OffsetOf(Section::AuditPaths) + 7] = 9;
+  EXPECT_EQ(RunResult(MapRunner(bytes).Run()).code, NEX_MAP_DAMAGED);
+}
+
 }  // namespace
 }  // namespace nexapi::test
