@@ -213,5 +213,27 @@ TEST(AuditLog, AMapWhoseAuditPathNamesNoCardIsRefused) {
   EXPECT_EQ(RunResult(MapRunner(bytes).Run()).code, NEX_MAP_DAMAGED);
 }
 
+// An object found as a partition is listed under its own name before the component's qualified name; an
+// audited partitioned object is listed twice, plain and then with its partition.
+TEST(AuditLog, NamesPartitionsAndQualifiedComponents) {
+  Map map;
+  const Group fields = map.Sequence("Fields");
+  const Item letter = map.TextItem("Letter").Size(1).OneOf({"a"});
+  const Item digit = map.TextItem("Digit").Size(1).OneOf({"1"});
+  const Item code = map.TextItem("Code").Size(1).Partitions({letter, digit}).Under(fields);
+  const mapbuilder::Card in = map.Input("In", map.Delimited("Row", ",", {OneOrMore(code).NameDepth(1)}));
+  map.Audit(in, "In", AuditLines::All, AuditLines::None, AuditDetail::All);
+  map.Audit(in[code], "Code", AuditLines::All, AuditLines::All, AuditDetail::All);
+  const RunResult result = Audited(map, {"a,1"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // The record of the partitioned type that follows each partition is not listed again.
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 0, 3, "V00", "In") +
+                Object(1, 1, 1, "V00", "Letter&lt;&gt;Code Fields") + Object(1, 1, 1, "V00", "Digit&lt;&gt;Code Fields") +
+                Object(1, 1, 1, "V00", "Code") + Object(1, 1, 1, "V00", "Letter&lt;&gt;Code") + Text("a") +
+                Object(2, 1, 1, "V00", "Code") + Object(2, 1, 1, "V00", "Digit&lt;&gt;Code") + Text("1") +
+                "\n</input>\n\n"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
