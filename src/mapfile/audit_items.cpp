@@ -14,8 +14,7 @@ constexpr size_t kWordsOffset = 4;  // of the count of words that follow: the ca
 constexpr uint16_t kAnyDepth = 0;
 constexpr uint16_t kAllOccurrences = 0xFFFC;
 constexpr uint16_t kNumbered = 0xFFFD;
-constexpr uint16_t kFirst = 0xFFFE;
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kFirst = 0xFFFE;  // and 0xFFFF, the occurrence numbered 0
 
 // Decodes the words after the card word, or none when a step is cut short.
 std::optional<std::vector<AuditPathStep>> DecodeSteps(const uint8_t* words, size_t count) {

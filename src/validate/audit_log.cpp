@@ -67,7 +67,8 @@ class OutputRevalidation {
     const LS& rootLevel = RootLevel();
     const RunCode verdict = Verdict(rootLevel);
     if (!is_.failed()) SetRootFound(is_, root_);
-    is_.WriteToMsgFile(Trace::EndOfOutputValidation, {.value = number()});
+    // Like the end of an input, a summary: also in a trace of summaries alone, and without a location.
+    WriteSummary(is_, Trace::EndOfOutputValidation, number());
 
     const LS& top = is_.parser.levels.top();
     if (card_.wOperand) {

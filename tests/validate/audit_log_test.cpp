@@ -110,10 +110,11 @@ TEST(AuditLog, ListsAnOutputValidatedAgain) {
                Text(first) + Object(1, 1, 1, "V00", "Q") + Text(second) + "\n</output>\n\n");
   };
 
-  const RunResult valid = Audited(map, {"abc"});
+  const RunResult valid = Audited(map, {"abc"}, {.trace = NEX_TRACE_SUMMARY});
   EXPECT_EQ(valid.code, NEX_OK);
   EXPECT_EQ(valid.output(), "abc,z");
   EXPECT_EQ(valid.audit, log(5, "abc", "z"));
+  EXPECT_NE(valid.trace.find("\n   End of Validation messages for OUTPUT CARD 1.\n"), std::string::npos);
 
   // Built as "a,c,z", the output reads back as a pair followed by data of no type.
   const RunResult extra = Audited(map, {"a,c"});
