@@ -132,7 +132,8 @@ TEST(AuditLog, ShowsWhatIsWrongInsideAValidObject) {
   const Group record = map.Delimited("Record", ",", {id, name}).Terminator("\n");
   const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record).Restart()}));
   map.Audit(in, "In", AuditLines::All, AuditLines::None, AuditDetail::All);
-  for (const auto& [options, tooLong] : {std::pair{0, "E03"}, std::pair{1, "E14"}}) {
+  for (const auto& [exactSizes, tooLong] : {std::pair{0, "E03"}, std::pair{1, "E14"}}) {
+    const uint8_t options = static_cast<uint8_t>(exactSizes);
     const RunResult result =
         Audited(map, {"1,a\n22,b\n"}, {.adjust = [options](MapParms& parms) { parms.byAudit = options; }});
     EXPECT_EQ(result.code, NEX_INPUT_INVALID);
@@ -158,6 +159,21 @@ TEST(AuditLog, ShowsTheDataOfItems) {
             Log("\n\n<input card=\"1\">" + Object(1, 1, 6, "V00", "Text") + Text("a<LT/>b<AMP/>c<CR/>") +
                 Object(1, 1, 20, "V00", "Blob") +
                 Detail("<Hex>30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66</Hex>") + "\n</input>\n\n"));
+}
+
+// A step at any depth counts every object of its type in the card; an occurrence number does not narrow the
+// search, nor does a step that carries one have a level to test.
+TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
+  Rows rows = MakeRows();
+  rows.map.Audit(rows.in.Within(rows.name), "Name");
+  rows.map.Audit(rows.in[rows.record][rows.row].Nth(2)[rows.amount], "Amount");
+  // Levels are counted from the path: a step left out makes the names one level deeper than it expects.
+  rows.map.Audit(rows.in[rows.row][rows.name], "Too shallow");
+  const RunResult result = Audited(rows.map, {"1ann10\n2bob10\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(1, 3, 3, "V00", "Name") +
+                              Object(1, 3, 2, "V00", "Amount") + Object(2, 3, 3, "V00", "Name") +
+                              Object(1, 3, 2, "V00", "Amount") + "\n</input>\n\n"));
 }
 
 // Whichever write of the log falls short, nothing more is written and the run says so, unless its input
