@@ -35,7 +35,7 @@ struct AuditPathStep {
 
 // An entry of the audit-path pool.
 struct AuditPath {
-  uint16_t card = 0;  // among the cards of the executable map, from 0
+  uint16_t card = 0;                 // among the cards of the executable map, from 0
   std::vector<AuditPathStep> steps;  // outermost first; none for the card's root object
   uint16_t lastWord = 0;             // the innermost type; the card for a root path
   std::string_view text;             // shown in the object and count lines

@@ -1,6 +1,5 @@
-#include "mapfile/checks.h"
-
 #include "mapfile/audit_items.h"
+#include "mapfile/checks.h"
 
 namespace nexapi {
 namespace {

@@ -42,7 +42,8 @@ class ContentListing {
     uint32_t index = 0;
     std::optional<TypeId> lastType;
     ItemRef item = marker ? ItemAfter(GethpDI(ds_, marker)) : GethpDI(ds_, kFirstDI);
-    for (; item && item.address() != group.address() && !writer_.failed(); item = ItemAfter(std::move(item))) {
+    for (; item && item.address() != group.address() && !writer_.failed();
+         item = ItemAfter(std::move(item))) {
       if (child && SameSpan(*item, *child) && item->dwLength != 0) {
         // Another record of the same object, such as the partitioned type above a partition.
         if (item->byStatus != child->byStatus) ListObject(item, index, group);
@@ -69,7 +70,8 @@ class ContentListing {
     if (!Wanted(object->byStatus)) return;
     AuditStatus status = AuditStatusOf(object->byStatus, is_.options.wAudit & kExactSizes);
     if (status.letter == 'V') status.number = 0;
-    if (!writer_.Write(ObjectLine(index, object->byLevel, object->dwLength, status, NameOf(*object, parent)))) return;
+    if (!writer_.Write(ObjectLine(index, object->byLevel, object->dwLength, status, NameOf(*object, parent))))
+      return;
     writer_.NoteLine();
     writer_.ItemData(entry_.byDetail, ds_, object);
     writer_.UserLines(ds_, object);
@@ -77,7 +79,8 @@ class ContentListing {
 
   bool Wanted(ObjectStatus status) const {
     if (entry_.byDetail & static_cast<uint8_t>(ContentFilter::Errors)) return status.Has(StatusBit::Invalid);
-    if (entry_.byDetail & static_cast<uint8_t>(ContentFilter::Warnings)) return status.Has(StatusBit::Warning);
+    if (entry_.byDetail & static_cast<uint8_t>(ContentFilter::Warnings))
+      return status.Has(StatusBit::Warning);
     return true;
   }
 
@@ -86,7 +89,8 @@ class ContentListing {
   TypeId NamingGroup(const ItemRef& parent) const {
     if (is_.type(parent->wType).compCount != 0) return parent->wType;
     TypeId earliest = parent->wType;
-    for (ItemRef item = ItemBefore(parent.Clone()); item && SameSpan(*item, *parent); item = ItemBefore(std::move(item))) {
+    for (ItemRef item = ItemBefore(parent.Clone()); item && SameSpan(*item, *parent);
+         item = ItemBefore(std::move(item))) {
       earliest = item->wType;
     }
     return earliest;

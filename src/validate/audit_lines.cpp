@@ -14,8 +14,9 @@ constexpr size_t kHexBytes = 16;
 // The names by which characters appear in data: the control codes, then the blank and the three characters
 // of markup.
 constexpr std::array<std::string_view, 36> kCharNames = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1",
-    "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS", "GS", "RS", "US", "SP", "LT", "GT", "AMP"};
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",  "VT",
+    "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+    "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",  "SP",  "LT",  "GT",  "AMP"};
 constexpr size_t kLessThan = 33;
 constexpr size_t kGreaterThan = 34;
 constexpr size_t kAmpersand = 35;
@@ -92,7 +93,8 @@ std::string EscapeAngles(std::string_view text) {
   return escaped;
 }
 
-std::string ObjectLine(uint32_t index, uint32_t level, uint32_t size, AuditStatus status, std::string_view name) {
+std::string ObjectLine(uint32_t index, uint32_t level, uint32_t size, AuditStatus status,
+                       std::string_view name) {
   std::string line = "\n <object index=\"" + std::to_string(index) + '"';
   PadTo(line, kLevelColumn);
   line += "level=\"" + std::to_string(level) + '"';

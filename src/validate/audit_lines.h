@@ -25,7 +25,8 @@ AuditStatus AuditStatusOf(ObjectStatus status, bool exactSizes);
 // "<" and ">" as the entities of markup; everything else as it is.
 std::string EscapeAngles(std::string_view text);
 
-std::string ObjectLine(uint32_t index, uint32_t level, uint32_t size, AuditStatus status, std::string_view name);
+std::string ObjectLine(uint32_t index, uint32_t level, uint32_t size, AuditStatus status,
+                       std::string_view name);
 std::string CountLine(uint32_t total, uint32_t level, std::string_view text);
 
 enum class DataForm : uint8_t {

@@ -148,13 +148,15 @@ class AuditLog {
 
  private:
   bool Audits(uint16_t card) const {
-    return std::ranges::any_of(paths_, [card](const AuditedPath& audited) { return audited.path.card == card; });
+    return std::ranges::any_of(paths_,
+                               [card](const AuditedPath& audited) { return audited.path.card == card; });
   }
 
   void RevalidateOutputs() {
     const uint32_t validated = is_.Status.dwValidated;
     const MAPREC& executable = is_.map().executable();
-    for (uint16_t index = executable.firstOutput; index < executable.firstOutput + executable.outputCount; ++index) {
+    for (uint16_t index = executable.firstOutput; index < executable.firstOutput + executable.outputCount;
+         ++index) {
       if (!Audits(index)) continue;
       Card& card = is_.lpCards[index];
       card.flags.Clear(CardFlag::NoItems);
@@ -179,8 +181,8 @@ class AuditLog {
         search_.BeginCard();
       }
       Reserve(entries_, entries_.size() + 1, Allocation::AuditEntries);
-      AUDITENT& entry = entries_.emplace_back(
-          AUDITENT{.lpPath = &audited.path, .byKind = audited.item.byKind, .byDetail = audited.item.byDetail});
+      AUDITENT& entry = entries_.emplace_back(AUDITENT{
+          .lpPath = &audited.path, .byKind = audited.item.byKind, .byDetail = audited.item.byDetail});
       search_.GetAuditInstance(entry);
       writer_.Tick();
     }
@@ -279,7 +281,8 @@ class AuditLog {
     if (step && !writer_.failed()) search_.GetAuditInstance(entry);
   }
 
-  void ListDetails(DS& ds, const AUDITENT& entry, const ItemRef& item, TypeId audited, std::string& objectLine) {
+  void ListDetails(DS& ds, const AUDITENT& entry, const ItemRef& item, TypeId audited,
+                   std::string& objectLine) {
     const TypeId shownAs = is_.type(audited).isPartitioned() ? EarliestRecord(item) : audited;
     if (shownAs != audited && !objectLine.empty()) {
       // The object again, with the partitions that it was found as.

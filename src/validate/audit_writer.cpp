@@ -68,9 +68,9 @@ void AuditWriter::ItemData(uint8_t detail, DS& ds, const ItemRef& item) {
     wanted = std::min(wanted, ds.dwDataSize - std::min(ds.dwDataSize, item->dwOffset));
   }
   const ByteView shown = data.bytes.first(std::min<size_t>(wanted, data.bytes.size()));
-  const DataForm form = unidentified                           ? DataForm::Unidentified
+  const DataForm form = unidentified                        ? DataForm::Unidentified
                         : type.flagsB.Has(TypeKind::Binary) ? DataForm::Hex
-                                                               : DataForm::Text;
+                                                            : DataForm::Text;
   Write(DataLine(form, shown));
 }
 

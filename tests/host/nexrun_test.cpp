@@ -128,15 +128,16 @@ TEST_F(NexrunTest, WritesTheAuditLog) {
   audited.Save(dir.Path("audited.map"));
   EXPECT_EQ(Nexrun("audited.map --audit run.log"), 0);
   const std::string data = "\n" + std::string(69, ' ') + "<Text>orders</Text>";
-  EXPECT_EQ(dir.Read("run.log"),
-            "\n<DataLog>\n"
-            "\n<input card=\"1\">"
-            "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Orders</object>" +
-                data +
-                "\n</input>\n"
-                "\n<output card=\"1\">"
-                "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Report</object>" +
-                data + "\n</output>\n\n</DataLog>\n");
+  EXPECT_EQ(
+      dir.Read("run.log"),
+      "\n<DataLog>\n"
+      "\n<input card=\"1\">"
+      "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Orders</object>" +
+          data +
+          "\n</input>\n"
+          "\n<output card=\"1\">"
+          "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Report</object>" +
+          data + "\n</output>\n\n</DataLog>\n");
 }
 
 TEST_F(NexrunTest, CtrlCCancelsTheRun) {

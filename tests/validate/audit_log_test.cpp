@@ -16,17 +16,19 @@ using namespace mapbuilder;
 
 // The lines of the log. The attributes begin at fixed columns, counted from the line's newline: the level at
 // 28, the size at 40, the status at 57, the name at 70; data and user lines begin at 70 as well.
-std::string Object(unsigned index, unsigned level, unsigned size, const char* status, const std::string& name) {
+std::string Object(unsigned index, unsigned level, unsigned size, const char* status,
+                   const std::string& name) {
   char line[256];
-  std::snprintf(line, sizeof line, "\n <object %-18s%-12s%-17sstatus=\"%s\">", ("index=\"" + std::to_string(index) + '"').c_str(),
-                ("level=\"" + std::to_string(level) + '"').c_str(), ("size=\"" + std::to_string(size) + '"').c_str(),
-                status);
+  std::snprintf(line, sizeof line, "\n <object %-18s%-12s%-17sstatus=\"%s\">",
+                ("index=\"" + std::to_string(index) + '"').c_str(),
+                ("level=\"" + std::to_string(level) + '"').c_str(),
+                ("size=\"" + std::to_string(size) + '"').c_str(), status);
   return line + name + "</object>";
 }
 std::string Count(unsigned total, unsigned level, const std::string& name) {
   char line[256];
-  std::snprintf(line, sizeof line, "\n <count  %-18slevel=\"%u\">", ("total=\"" + std::to_string(total) + '"').c_str(),
-                level);
+  std::snprintf(line, sizeof line, "\n <count  %-18slevel=\"%u\">",
+                ("total=\"" + std::to_string(total) + '"').c_str(), level);
   return line + name + "</count>";
 }
 std::string Detail(const std::string& text) { return "\n" + std::string(69, ' ') + text; }
@@ -66,19 +68,19 @@ TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
   Rows rows = MakeRows();
   rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
   rows.map.Audit(rows.in[rows.record][rows.row][rows.name], "Name", AuditLines::Count);
-  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x>", AuditLines::Errors, AuditLines::Errors,
-                 AuditDetail::All);
+  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x>", AuditLines::Errors,
+                 AuditLines::Errors, AuditDetail::All);
   const RunResult result = Audited(rows.map, {"1ann10\n2c&y 7\n"});
   EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
   // Each record is followed by what it holds, the name count by its total inside its row; of the amounts only
   // the invalid one has a line, with its index among the amounts of its row.
   const std::string message = "the amount is not ten; this text";
   EXPECT_EQ(result.audit,
-            Log("\n\n<input card=\"1\">" +                                                        //
-                Object(1, 1, 6, "V00", "Record") + Object(1, 2, 6, "V00", "Row") +                  //
+            Log("\n\n<input card=\"1\">" +                                                                 //
+                Object(1, 1, 6, "V00", "Record") + Object(1, 2, 6, "V00", "Row") +                         //
                 Object(1, 3, 1, "V00", "Id") + Text("1") + Object(1, 3, 3, "V00", "Name") + Text("ann") +  //
-                Object(1, 3, 2, "V00", "Amount") + Text("10") + Count(1, 3, "Name") +              //
-                Object(2, 1, 6, "E07", "Record") + Object(1, 2, 6, "E07", "Row") +                  //
+                Object(1, 3, 2, "V00", "Amount") + Text("10") + Count(1, 3, "Name") +                      //
+                Object(2, 1, 6, "E07", "Record") + Object(1, 2, 6, "E07", "Row") +                         //
                 Object(1, 3, 1, "V00", "Id") + Text("2") + Object(1, 3, 3, "V00", "Name") + Text("c<AMP/>y") +
                 Object(1, 3, 2, "E09", "Amount") + Text(" 7") + User(message) + Count(1, 3, "Name") +
                 Object(1, 3, 2, "E09", "Amt&lt;x&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
@@ -106,8 +108,9 @@ TEST(AuditLog, ListsAnOutputValidatedAgain) {
       map.Output("Out", map.Delimited("Pair", ",", {p, q}), {{p, in[text]}, {q, mapbuilder::Text("z")}});
   map.Audit(out, "Out", AuditLines::All, AuditLines::All, AuditDetail::All);
   const auto log = [](unsigned size, const std::string& first, const std::string& second) {
-    return Log("\n\n<output card=\"1\">" + Object(1, 0, size, "V00", "Out") + Object(1, 1, static_cast<unsigned>(first.size()), "V00", "P") +
-               Text(first) + Object(1, 1, 1, "V00", "Q") + Text(second) + "\n</output>\n\n");
+    return Log("\n\n<output card=\"1\">" + Object(1, 0, size, "V00", "Out") +
+               Object(1, 1, static_cast<unsigned>(first.size()), "V00", "P") + Text(first) +
+               Object(1, 1, 1, "V00", "Q") + Text(second) + "\n</output>\n\n");
   };
 
   const RunResult valid = Audited(map, {"abc"}, {.trace = NEX_TRACE_SUMMARY});
@@ -137,11 +140,11 @@ TEST(AuditLog, ShowsWhatIsWrongInsideAValidObject) {
     const RunResult result =
         Audited(map, {"1,a\n22,b\n"}, {.adjust = [options](MapParms& parms) { parms.byAudit = options; }});
     EXPECT_EQ(result.code, NEX_INPUT_INVALID);
-    EXPECT_EQ(result.audit,
-              Log("\n\n<input card=\"1\">" + Object(1, 0, 9, "V01", "In") + Object(1, 1, 3, "V00", "Record") +
-                  Object(1, 2, 1, "V00", "Id") + Object(1, 2, 1, "V00", "Name") +
-                  Object(2, 1, 4, "E07", "Record") + Object(1, 2, 2, tooLong, "Id") +
-                  Object(1, 2, 1, "V00", "Name") + "\n</input>\n\n"));
+    EXPECT_EQ(
+        result.audit,
+        Log("\n\n<input card=\"1\">" + Object(1, 0, 9, "V01", "In") + Object(1, 1, 3, "V00", "Record") +
+            Object(1, 2, 1, "V00", "Id") + Object(1, 2, 1, "V00", "Name") + Object(2, 1, 4, "E07", "Record") +
+            Object(1, 2, 2, tooLong, "Id") + Object(1, 2, 1, "V00", "Name") + "\n</input>\n\n"));
   }
 }
 
@@ -171,9 +174,9 @@ TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
   rows.map.Audit(rows.in[rows.row][rows.name], "Too shallow");
   const RunResult result = Audited(rows.map, {"1ann10\n2bob10\n"});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(1, 3, 3, "V00", "Name") +
-                              Object(1, 3, 2, "V00", "Amount") + Object(2, 3, 3, "V00", "Name") +
-                              Object(1, 3, 2, "V00", "Amount") + "\n</input>\n\n"));
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 3, 3, "V00", "Name") + Object(1, 3, 2, "V00", "Amount") +
+                Object(2, 3, 3, "V00", "Name") + Object(1, 3, 2, "V00", "Amount") + "\n</input>\n\n"));
 }
 
 // Whichever write of the log falls short, nothing more is written and the run says so, unless its input
@@ -211,10 +214,9 @@ TEST(AuditLog, TheHostCanCancelTheAudit) {
   Rows rows = MakeRows();
   rows.map.Audit(rows.in[rows.record], "Record");
   for (const std::string stopAt : {"Auditing Data", " "}) {
-    const RunResult result = Audited(rows.map, {"1ann10\n"},
-                                     {.onStatus = [&](const char* text, const RUNSTATUS&) {
-                                       return !text || text != stopAt;
-                                     }});
+    const RunResult result =
+        Audited(rows.map, {"1ann10\n"},
+                {.onStatus = [&](const char* text, const RUNSTATUS&) { return !text || text != stopAt; }});
     EXPECT_EQ(result.code, NEX_CANCELLED) << stopAt;
     EXPECT_EQ(result.audit.empty(), stopAt != " ") << stopAt;
   }
@@ -246,10 +248,10 @@ TEST(AuditLog, NamesPartitionsAndQualifiedComponents) {
   // The record of the partitioned type that follows each partition is not listed again.
   EXPECT_EQ(result.audit,
             Log("\n\n<input card=\"1\">" + Object(1, 0, 3, "V00", "In") +
-                Object(1, 1, 1, "V00", "Letter&lt;&gt;Code Fields") + Object(1, 1, 1, "V00", "Digit&lt;&gt;Code Fields") +
-                Object(1, 1, 1, "V00", "Code") + Object(1, 1, 1, "V00", "Letter&lt;&gt;Code") + Text("a") +
-                Object(2, 1, 1, "V00", "Code") + Object(2, 1, 1, "V00", "Digit&lt;&gt;Code") + Text("1") +
-                "\n</input>\n\n"));
+                Object(1, 1, 1, "V00", "Letter&lt;&gt;Code Fields") +
+                Object(1, 1, 1, "V00", "Digit&lt;&gt;Code Fields") + Object(1, 1, 1, "V00", "Code") +
+                Object(1, 1, 1, "V00", "Letter&lt;&gt;Code") + Text("a") + Object(2, 1, 1, "V00", "Code") +
+                Object(2, 1, 1, "V00", "Digit&lt;&gt;Code") + Text("1") + "\n</input>\n\n"));
 }
 
 }  // namespace
