@@ -97,33 +97,50 @@ TEST(AuditLog, ACardWithoutLinesEndsOnItsStartLine) {
   EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\"></input>\n\n"));
 }
 
-// The output is validated again as its card's type; what follows its root is reported.
-TEST(AuditLog, ListsAnOutputValidatedAgain) {
+// An output of two fields, the first copied from the input, audited with its contents and data.
+Map PairOutput(bool append = false) {
   Map map;
   const Item text = map.TextItem("Text").Size(3);
   const mapbuilder::Card in = map.Input("In", map.Fixed("Source", {text}));
   const Item p = map.TextItem("P");
   const Item q = map.TextItem("Q");
-  const mapbuilder::Card out =
+  mapbuilder::Card out =
       map.Output("Out", map.Delimited("Pair", ",", {p, q}), {{p, in[text]}, {q, mapbuilder::Text("z")}});
+  if (append) out = out.Append();
   map.Audit(out, "Out", AuditLines::All, AuditLines::All, AuditDetail::All);
-  const auto log = [](unsigned size, const std::string& first, const std::string& second) {
-    return Log("\n\n<output card=\"1\">" + Object(1, 0, size, "V00", "Out") +
-               Object(1, 1, static_cast<unsigned>(first.size()), "V00", "P") + Text(first) +
-               Object(1, 1, 1, "V00", "Q") + Text(second) + "\n</output>\n\n");
-  };
+  return map;
+}
 
-  const RunResult valid = Audited(map, {"abc"}, {.trace = NEX_TRACE_SUMMARY});
+std::string PairLog(const std::string& first, const std::string& second) {
+  const auto size = [](const std::string& text) { return static_cast<unsigned>(text.size()); };
+  return Log("\n\n<output card=\"1\">" + Object(1, 0, size(first) + 1 + size(second), "V00", "Out") +
+             Object(1, 1, size(first), "V00", "P") + Text(first) + Object(1, 1, size(second), "V00", "Q") +
+             Text(second) + "\n</output>\n\n");
+}
+
+// The output is validated again as its card's type; what follows its root is reported.
+TEST(AuditLog, ListsAnOutputValidatedAgain) {
+  const RunResult valid = Audited(PairOutput(), {"abc"}, {.trace = NEX_TRACE_SUMMARY});
   EXPECT_EQ(valid.code, NEX_OK);
   EXPECT_EQ(valid.output(), "abc,z");
-  EXPECT_EQ(valid.audit, log(5, "abc", "z"));
+  EXPECT_EQ(valid.audit, PairLog("abc", "z"));
   EXPECT_NE(valid.trace.find("\n   End of Validation messages for OUTPUT CARD 1.\n"), std::string::npos);
 
   // Built as "a,c,z", the output reads back as a pair followed by data of no type.
-  const RunResult extra = Audited(map, {"a,c"});
+  const RunResult extra = Audited(PairOutput(), {"a,c"});
   EXPECT_EQ(extra.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
   EXPECT_EQ(extra.output(), "a,c,z");
-  EXPECT_EQ(extra.audit, log(3, "a", "c"));
+  EXPECT_EQ(extra.audit, PairLog("a", "c"));
+}
+
+// An output appended to what its file held is read back from where it begins.
+TEST(AuditLog, ReadsAnAppendedOutputFromItsStart) {
+  MapRunner runner(PairOutput(true), {.audit = true});
+  runner.host().files["Out"] = "old,data,";
+  const RunResult result = runner.Run({"abc"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "old,data,abc,z");
+  EXPECT_EQ(result.audit, PairLog("abc", "z"));
 }
 
 // A valid object that holds an invalid one shows it; sizes that are too long or too short show as wrong
