@@ -1,6 +1,7 @@
 // The audit log of a run, as the host receives it: the objects of the audited paths with their status,
 // counts, data, user messages and contents, for inputs and for outputs validated again.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST(AuditLog, ACardWithoutLinesEndsOnItsStartLine) {
 }
 
 // An output of two fields, the first copied from the input, audited with its contents and data.
-Map PairOutput(bool append = false) {
+Map PairOutput(std::function<mapbuilder::Card(mapbuilder::Card)> adjust = {}) {
   Map map;
   const Item text = map.TextItem("Text").Size(3);
   const mapbuilder::Card in = map.Input("In", map.Fixed("Source", {text}));
@@ -106,7 +107,7 @@ Map PairOutput(bool append = false) {
   const Item q = map.TextItem("Q");
   mapbuilder::Card out =
       map.Output("Out", map.Delimited("Pair", ",", {p, q}), {{p, in[text]}, {q, mapbuilder::Text("z")}});
-  if (append) out = out.Append();
+  if (adjust) out = adjust(out);
   map.Audit(out, "Out", AuditLines::All, AuditLines::All, AuditDetail::All);
   return map;
 }
@@ -133,14 +134,20 @@ TEST(AuditLog, ListsAnOutputValidatedAgain) {
   EXPECT_EQ(extra.audit, PairLog("a", "c"));
 }
 
-// An output appended to what its file held is read back from where it begins.
-TEST(AuditLog, ReadsAnAppendedOutputFromItsStart) {
-  MapRunner runner(PairOutput(true), {.audit = true});
-  runner.host().files["Out"] = "old,data,";
-  const RunResult result = runner.Run({"abc"});
+// An output appended to what its file held is read back from where it begins; one whose objects are not
+// recorded while it is built has them recorded for the log.
+TEST(AuditLog, ReadsBackAppendedAndUnrecordedOutputs) {
+  MapRunner appended(PairOutput([](mapbuilder::Card out) { return out.Append(); }), {.audit = true});
+  appended.host().files["Out"] = "old,data,";
+  const RunResult result = appended.Run({"abc"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "old,data,abc,z");
   EXPECT_EQ(result.audit, PairLog("abc", "z"));
+
+  const RunResult unrecorded =
+      Audited(PairOutput([](mapbuilder::Card out) { return out.WithoutDataItems(); }), {"abc"});
+  EXPECT_EQ(unrecorded.code, NEX_OK);
+  EXPECT_EQ(unrecorded.audit, PairLog("abc", "z"));
 }
 
 // A valid object that holds an invalid one shows it; sizes that are too long or too short show as wrong
