@@ -278,5 +278,28 @@ TEST(AuditLog, NamesPartitionsAndQualifiedComponents) {
                 Object(2, 1, 1, "V00", "Digit&lt;&gt;Code") + Text("1") + "\n</input>\n\n"));
 }
 
+// Of several audited outputs that fail, the first gives the verdict; each is listed with its own status.
+TEST(AuditLog, TheFirstFailedOutputGivesTheVerdict) {
+  Map map = PairOutput();
+  // The builder writes what the rule gives; read back, it is not a member of the list.
+  const mapbuilder::Card two =
+      map.Output("Two", map.TextItem("Digit").Size(1).OneOf({"1"}), mapbuilder::Text("2"));
+  map.Audit(two, "Two");
+  const std::string second = "\n<output card=\"2\">" + Object(1, 0, 1, "E01", "Two") + "\n</output>\n";
+  const auto log = [&](const std::string& first, const std::string& rest) {
+    std::string both = PairLog(first, rest);
+    return both.insert(both.size() - std::string("\n</DataLog>\n").size(), second);
+  };
+
+  const RunResult secondFails = Audited(map, {"abc"});
+  EXPECT_EQ(secondFails.code, NEX_AUDITED_OUTPUT_IN_ERROR);
+  EXPECT_EQ(secondFails.output(1), "2");
+  EXPECT_EQ(secondFails.audit, log("abc", "z"));
+
+  const RunResult bothFail = Audited(map, {"a,c"});
+  EXPECT_EQ(bothFail.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
+  EXPECT_EQ(bothFail.audit, log("a", "c"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
