@@ -18,7 +18,6 @@
 #include "textfn/number_text.h"
 #include "textfn/packaging.h"
 #include "textfn/text_functions.h"
-#include "validate/audit_log.h"
 #include "validate/binary_number.h"
 
 namespace nexapi {
@@ -35,7 +34,6 @@ SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) {
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
-RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
 

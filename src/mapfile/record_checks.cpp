@@ -1,3 +1,4 @@
+#include "mapfile/audit_items.h"
 #include "mapfile/checks.h"
 
 namespace nexapi {
@@ -94,6 +95,7 @@ void CheckRecords(const CompiledMap& map) {
   CheckPartitions(map);
   CheckMaps(map);
   CheckCards(map);
+  CheckAuditItems(map);
 }
 
 }  // namespace nexapi

@@ -92,10 +92,14 @@ TEST(RunSetUp, RefusesToRunWithAProfileThatItCannotWrite) {
 
 // The audit log also lists inputs that were found wanting, so a failed input phase does not skip it.
 TEST(RunSetUp, AuditsAlsoARunWhoseInputsAreMissing) {
-  MapRunner runner(TwoInputs(), {.audit = true});
-  // The audit log cannot be written yet; reaching it ends the run with this code.
-  EXPECT_EQ(runner.Run().code, NEX_FUNCTION_NOT_ALLOWED);
-  EXPECT_THAT(runner.host().Calls(HostCall::PassDone), IsEmpty()) << "no notice after an unwind";
+  Map map = TwoInputs();
+  map.Audit(map.Input("Third", map.TextItem("Other")), "Third");
+  MapRunner runner(map, {.audit = true});
+  const RunResult result = runner.Run();
+  EXPECT_EQ(result.code, NEX_INPUT_FAILED);
+  // An input that was not read has no root object, and is passed over.
+  EXPECT_EQ(result.audit, "\n<DataLog></DataLog>\n");
+  EXPECT_EQ(runner.host().Calls(HostCall::PassDone).size(), 1u);
   EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
 }
 

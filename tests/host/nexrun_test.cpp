@@ -119,6 +119,27 @@ TEST_F(NexrunTest, SaysWhichFileARunFailedOn) {
   });
 }
 
+TEST_F(NexrunTest, WritesTheAuditLog) {
+  Map audited;
+  const Card orders = audited.Input("Orders", audited.TextItem("Order")).File("orders.csv");
+  const Card report = audited.Output("Report", audited.TextItem("Line"), orders).File("report.txt");
+  audited.Audit(orders, "Orders", AuditLines::All, AuditLines::All, AuditDetail::All);
+  audited.Audit(report, "Report", AuditLines::All, AuditLines::All, AuditDetail::All);
+  audited.Save(dir.Path("audited.map"));
+  EXPECT_EQ(Nexrun("audited.map --audit run.log"), 0);
+  const std::string data = "\n" + std::string(69, ' ') + "<Text>orders</Text>";
+  EXPECT_EQ(
+      dir.Read("run.log"),
+      "\n<DataLog>\n"
+      "\n<input card=\"1\">"
+      "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Orders</object>" +
+          data +
+          "\n</input>\n"
+          "\n<output card=\"1\">"
+          "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Report</object>" +
+          data + "\n</output>\n\n</DataLog>\n");
+}
+
 TEST_F(NexrunTest, CtrlCCancelsTheRun) {
   // Opening a pipe waits for a writer, until the signal interrupts it. The run then stops at the next card.
   ASSERT_EQ(Shell("mkfifo pipe"), 0);
