@@ -44,6 +44,23 @@ TEST(ChooseOccurrence, TakesTheNthValidOccurrence) {
   }
 }
 
+// The series is read first: when it has no occurrence, n is not read at all, and a FAIL in it stops nothing.
+TEST(ChooseOccurrence, AnEmptySeriesLeavesNUnread) {
+  const struct {
+    std::string row;
+    uint16_t code;
+  } cases[] = {{"k", NEX_OK}, {"k,7,8", NEX_FAIL}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item code = map.TextItem("Code"), value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {code, Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Optional(word)}),
+               {{word, Choose(in[value], Fail(Text("stop")))}});
+    EXPECT_EQ(RunMap(map, {c.row}).code, c.code) << c.row;
+  }
+}
+
 // Over a long series, chosen in any order, the sampled positions thin out as they fill up and every choice
 // stays exact.
 TEST(ChooseOccurrence, ChoosesInLongSeries) {
