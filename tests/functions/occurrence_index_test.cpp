@@ -75,5 +75,19 @@ TEST(OccurrenceIndex, CountsWithinTheContainer) {
   EXPECT_EQ(result.output(), "a1,b2,c3,d1,e2,f1");
 }
 
+// In the card being built, a path without a parameter stands for the occurrence built last, and so counts
+// the occurrences built so far; before the first it is 1.
+TEST(OccurrenceIndex, CountsWhatTheOutputHoldsSoFar) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+  const Item word = map.TextItem("Word");
+  const Card out = map.Output("Out", map.Delimited("Words", ",", {Many(word)}));
+  out.Rules({{word, in[value] + Index(out[word]) + Index(in)}});
+  const RunResult result = RunMap(map, {"a,b,c,d"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a11,b11,c21,d31");
+}
+
 }  // namespace
 }  // namespace nexapi::test
