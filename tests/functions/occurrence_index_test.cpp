@@ -89,5 +89,25 @@ TEST(OccurrenceIndex, CountsWhatTheOutputHoldsSoFar) {
   EXPECT_EQ(result.output(), "a11,b11,c21,d31");
 }
 
+// In a component rule that ranges over its parameters, each occurrence is counted within its own row.
+TEST(OccurrenceIndex, CountsInComponentRules) {
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"5,6\n", NEX_OK},
+      {"5,6,7\n", NEX_INPUT_TYPE_IN_ERROR},
+      {"5,6\n8,9\n", NEX_OK},
+      {"1,2\n5,6,7\n", NEX_UNKNOWN_DATA_AT_END},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Type row = map.Delimited("Row", ",", {OneOrMore(value)}).Terminator("\n");
+    map.Input("In", map.Sequence("File", {OneOrMore(row).Where(BindAbs(Lt(Index(Ref(row)[value]), Int(3))))}));
+    EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
