@@ -109,5 +109,28 @@ TEST(OccurrenceIndex, CountsInComponentRules) {
   }
 }
 
+// Two cards of one type count their own occurrences, though the paths of their rules are the same.
+TEST(OccurrenceIndex, CardsOfOneTypeCountApart) {
+  const struct {
+    std::string first, second;
+    uint16_t code;
+  } cases[] = {
+      {"1,2,3,4,5\n", "1,x,2,3\n", NEX_INPUT_INVALID},
+      {"1,x,2,3\n", "1,2,3,4,5\n", NEX_INPUT_INVALID},
+      {"1,2,3\n", "1,3\n", NEX_INPUT_TYPE_IN_ERROR},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Type row = map.Delimited("Row", ",", {Many(value).Restart()}).Terminator("\n");
+    // Each valid value is its position in the row.
+    const Expr rule = BindAbs(Eq(Index(Ref(row)[value]), Ref(row)[value]));
+    const Type file = map.Sequence("File", {OneOrMore(row).Where(rule)});
+    map.Input("A", file);
+    map.Input("B", file);
+    EXPECT_EQ(RunMap(map, {c.first, c.second}).code, c.code) << c.first << c.second;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
