@@ -111,8 +111,8 @@ TEST(DateShifts, WhatCannotMoveIsNone) {
   }
 }
 
-// Only a text in a date format, or a date, is moved: a number, held inline or as a decimal, or a plain text is
-// no date.
+// Only a text in a date format, or a date, is moved: a number, held inline or as a decimal, or a plain text
+// is no date.
 TEST(DateShifts, OnlyDatesMove) {
   Expr (*const values[])(const Expr& when) = {
       [](const Expr&) { return Int(5); },
@@ -136,7 +136,8 @@ TEST(DateShifts, OnlyDatesMove) {
 // The date is read before the count, which may read other dates: it moves the first, not the last one read.
 TEST(DateShifts, TheCountReadsDatesOfItsOwn) {
   Map map;
-  const Item when = map.DateItem("When", kDay), to = map.DateItem("To", kDay), from = map.DateItem("From", kDay);
+  const Item when = map.DateItem("When", kDay), to = map.DateItem("To", kDay),
+             from = map.DateItem("From", kDay);
   const Card in = map.Input("In", map.Delimited("Row", ",", {when, to, from}));
   const Item moved = map.DateItem("Moved", kDay);
   const Expr days = Call(Op::DATETONUMBER, in[to]) - Call(Op::DATETONUMBER, in[from]);

@@ -104,7 +104,8 @@ TEST(OccurrenceIndex, CountsInComponentRules) {
     Map map;
     const Item value = map.NumberItem("Value");
     const Type row = map.Delimited("Row", ",", {OneOrMore(value)}).Terminator("\n");
-    map.Input("In", map.Sequence("File", {OneOrMore(row).Where(BindAbs(Lt(Index(Ref(row)[value]), Int(3))))}));
+    map.Input("In",
+              map.Sequence("File", {OneOrMore(row).Where(BindAbs(Lt(Index(Ref(row)[value]), Int(3))))}));
     EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
   }
 }
