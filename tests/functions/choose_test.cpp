@@ -1,4 +1,5 @@
 // CHOOSE in the rules of output cards: the n-th valid occurrence of a series.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,12 @@ TEST(ChooseOccurrence, ChoosesInLongSeries) {
   const Card which = map.Input("Which", map.Delimited("Choices", ",", {Many(n)}));
   const Item word = map.TextItem("Word");
   map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Choose(in[value], which[n])}});
-  const RunResult result = RunMap(map, {row, choices});
-  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
-  EXPECT_EQ(result.output(), expected);
+  // On small pages the occurrences lie on many of them.
+  for (const uint32_t pageSize : {0u, 256u}) {
+    const RunResult result = RunMap(map, {row, choices}, {.pageSize = pageSize});
+    EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(result.output(), expected);
+  }
 }
 
 // CHOOSE and CLONE nested in each other: each copy is the chosen occurrence.
@@ -101,6 +105,20 @@ TEST(ChooseOccurrence, NestsInClone) {
   const RunResult result = RunMap(map, {"a,b,3"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "b,b,b");
+}
+
+// Over dates: the chosen date, moved, is copied; the invalid date is not counted.
+TEST(ChooseOccurrence, ChoosesDates) {
+  const std::vector<date::Element> day = {date::CCYY, "-", date::MM, "-", date::DD};
+  Map map;
+  const Item when = map.DateItem("When", day);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(when).Restart()}));
+  const Item moved = map.DateItem("Moved", day);
+  map.Output("Out", map.Delimited("Dates", ",", {Many(moved)}),
+             {{moved, Clone(AddDays(Choose(in[when], Int(2)), Int(1)), Int(2))}});
+  const RunResult result = RunMap(map, {"2004-01-01,2004-02-30,2004-02-28"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.output(), "2004-02-29,2004-02-29");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // INDEX and INDEXABS in the rules of compiled maps: the position of each occurrence among its siblings.
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,13 +20,13 @@ std::string Joined(size_t from, size_t to, char separator = ',') {
 }
 
 // One word for each occurrence of a value in the input row.
-RunResult RunOverValues(Expr (*rule)(const Expr& value), const std::string& row) {
+RunResult RunOverValues(Expr (*rule)(const Expr& value), const std::string& row, uint32_t pageSize = 0) {
   Map map;
   const Item value = map.NumberItem("Value");
   const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Restart()}));
   const Item word = map.TextItem("Word");
   map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule(in[value])}});
-  return RunMap(map, {row});
+  return RunMap(map, {row}, {.pageSize = pageSize});
 }
 
 TEST(OccurrenceIndex, CountsTheOccurrencesUpToTheCurrentOne) {
@@ -54,11 +55,15 @@ TEST(OccurrenceIndex, CountsTheOccurrencesUpToTheCurrentOne) {
 TEST(OccurrenceIndex, CountsLongSeries) {
   std::string row = Joined(1, 3000);
   row.replace(row.find(",1500,"), 6, ",x,");
-  const RunResult index = RunOverValues([](const Expr& v) { return Index(v); }, row);
-  EXPECT_EQ(index.code, NEX_INPUT_INVALID);
-  EXPECT_EQ(index.output(), Joined(1, 2999));
-  const RunResult absolute = RunOverValues([](const Expr& v) { return Call(Op::INDEXABS, v); }, row);
-  EXPECT_EQ(absolute.output(), Joined(1, 1499) + "," + Joined(1501, 3000));
+  // On small pages the occurrences lie on many of them.
+  for (const uint32_t pageSize : {0u, 256u}) {
+    const RunResult index = RunOverValues([](const Expr& v) { return Index(v); }, row, pageSize);
+    EXPECT_EQ(index.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(index.output(), Joined(1, 2999));
+    const RunResult absolute =
+        RunOverValues([](const Expr& v) { return Call(Op::INDEXABS, v); }, row, pageSize);
+    EXPECT_EQ(absolute.output(), Joined(1, 1499) + "," + Joined(1501, 3000));
+  }
 }
 
 // The position of a nested occurrence counts within its container only.
