@@ -80,25 +80,29 @@ bool MoveToOrdinal(IS& is, uint16_t card, uint16_t r, ByteView path, uint32_t n)
 
 Value Choose(Arguments& args) {
   IS& is = args.is;
-  const RuleNode series = args.Skip();
-  const std::optional<uint32_t> n = OrdinalOf(is, args.Next());
-  const RuleNode end = args.node().After();
-  const auto evaluateSeries = [&]() {
-    is.rules.lpRule = series;
-    Value value = FindOperand(is);
-    is.rules.lpRule = end;
-    return value ? std::move(value) : is.NewNone();
-  };
-  if (series.opcode() != Opcode::TYPE_NAME || series.payload().empty() || !n || *n == 0) return is.NewNone();
+  const RuleNode series = args.Peek();
+  if (series.opcode() != Opcode::TYPE_NAME || series.payload().empty()) return is.NewNone();
+  // The series stands on its first occurrence while n is read, so that an n that refers to the series reads
+  // that occurrence.
   const SeriesRPs steps = InitializeSeriesRPs(is, args.node());
-  if (*n == 1) return evaluateSeries();
+  Value first = args.Next();
+  if (first->isNone()) return first;
+  const std::optional<uint32_t> n = OrdinalOf(is, args.Next());
+  if (!n || *n == 0) return None(std::move(first));
+  if (*n == 1) return first;
+  first = Value();
   if (steps.empty()) return is.NewNone();
   const ByteView path = series.payload();
   const uint16_t r = GetParmData(is, path, false);
   if (r == 0 || !is.rules.rp(r).usable()) return is.NewNone();
   const uint16_t card = is.isBuilding() && path.size() >= 2 ? LoadBE16(path.data()) : is.parser.wCurCard;
   if (card >= is.lpCards.size() || !MoveToOrdinal(is, card, r, path, *n)) return is.NewNone();
-  return evaluateSeries();
+  // The series, evaluated again, is the n-th occurrence.
+  const RuleNode end = is.rules.lpRule;
+  is.rules.lpRule = series;
+  Value chosen = FindOperand(is);
+  is.rules.lpRule = end;
+  return chosen ? std::move(chosen) : is.NewNone();
 }
 
 }  // namespace nexapi

@@ -35,13 +35,18 @@ class OccurrenceCount {
   }
 
  private:
+  // The marks of the path in this card: the paths of component rules name no card, and cards of one type
+  // share them.
   OccurrenceMarks& RecordOf(ByteView path) {
     std::vector<OccurrenceMarks>& records = is_.rules.lpIndexRecords;
     for (OccurrenceMarks& record : records) {
-      if (record.absolute == absolute_ && std::ranges::equal(record.path, path)) return record;
+      if (record.absolute == absolute_ && record.ds == &ds_ && std::ranges::equal(record.path, path)) {
+        return record;
+      }
     }
     OccurrenceMarks& made = records.emplace_back();
     made.absolute = absolute_;
+    made.ds = &ds_;
     made.path.assign(path.begin(), path.end());
     return made;
   }

@@ -104,8 +104,8 @@ struct OccurrenceMarks {
 
   bool absolute = false;  // invalid occurrences count too
   std::vector<uint8_t> path;
-  DS* ds = nullptr;
-  DIADDR first;  // where the count began
+  DS* ds = nullptr;  // of the card whose occurrences it counts
+  DIADDR first;      // where the count began
   uint32_t stride = 1;
   std::vector<DIADDR> marks;
 };

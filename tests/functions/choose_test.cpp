@@ -1,4 +1,5 @@
 // CHOOSE in the rules of output cards: the n-th valid occurrence of a series.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,23 @@ TEST(ChooseOccurrence, TakesTheNthValidOccurrence) {
   }
 }
 
+// The series is read first: when it has no occurrence, n is not read at all, and a FAIL in it stops nothing.
+TEST(ChooseOccurrence, AnEmptySeriesLeavesNUnread) {
+  const struct {
+    std::string row;
+    uint16_t code;
+  } cases[] = {{"k", NEX_OK}, {"k,7,8", NEX_FAIL}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item code = map.TextItem("Code"), value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {code, Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Optional(word)}),
+               {{word, Choose(in[value], Fail(Text("stop")))}});
+    EXPECT_EQ(RunMap(map, {c.row}).code, c.code) << c.row;
+  }
+}
+
 // Over a long series, chosen in any order, the sampled positions thin out as they fill up and every choice
 // stays exact.
 TEST(ChooseOccurrence, ChoosesInLongSeries) {
@@ -68,9 +86,12 @@ TEST(ChooseOccurrence, ChoosesInLongSeries) {
   const Card which = map.Input("Which", map.Delimited("Choices", ",", {Many(n)}));
   const Item word = map.TextItem("Word");
   map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Choose(in[value], which[n])}});
-  const RunResult result = RunMap(map, {row, choices});
-  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
-  EXPECT_EQ(result.output(), expected);
+  // On small pages the occurrences lie on many of them.
+  for (const uint32_t pageSize : {0u, 256u}) {
+    const RunResult result = RunMap(map, {row, choices}, {.pageSize = pageSize});
+    EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(result.output(), expected);
+  }
 }
 
 // CHOOSE and CLONE nested in each other: each copy is the chosen occurrence.
@@ -84,6 +105,20 @@ TEST(ChooseOccurrence, NestsInClone) {
   const RunResult result = RunMap(map, {"a,b,3"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "b,b,b");
+}
+
+// Over dates: the chosen date, moved, is copied; the invalid date is not counted.
+TEST(ChooseOccurrence, ChoosesDates) {
+  const std::vector<date::Element> day = {date::CCYY, "-", date::MM, "-", date::DD};
+  Map map;
+  const Item when = map.DateItem("When", day);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(when).Restart()}));
+  const Item moved = map.DateItem("Moved", day);
+  map.Output("Out", map.Delimited("Dates", ",", {Many(moved)}),
+             {{moved, Clone(AddDays(Choose(in[when], Int(2)), Int(1)), Int(2))}});
+  const RunResult result = RunMap(map, {"2004-01-01,2004-02-30,2004-02-28"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.output(), "2004-02-29,2004-02-29");
 }
 
 }  // namespace

@@ -111,17 +111,40 @@ TEST(DateShifts, WhatCannotMoveIsNone) {
   }
 }
 
-// Only a text in a date format, or a date, is moved: a number or a plain text is no date.
+// Only a text in a date format, or a date, is moved: a number, held inline or as a decimal, or a plain text
+// is no date.
 TEST(DateShifts, OnlyDatesMove) {
-  for (const Expr& value : {Int(5), Text("2004-01-01"), Decimal("20040101")}) {
+  Expr (*const values[])(const Expr& when) = {
+      [](const Expr&) { return Int(5); },
+      [](const Expr&) { return Text("2004-01-01"); },
+      [](const Expr&) { return Decimal("20040101"); },
+      [](const Expr& when) { return Call(Op::DATETONUMBER, when); },
+  };
+  for (const auto value : values) {
     Map map;
+    const Item when = map.DateItem("When", kDay);
+    const Card in = map.Input("In", map.Sequence("Row", {when}));
     const Item moved = map.DateItem("Moved", kDay);
-    map.Input("In", map.TextItem("Name"));
-    map.Output("Out", map.Delimited("Result", ",", {Optional(moved)}), {{moved, AddDays(value, Int(1))}});
-    const RunResult result = RunMap(map, {"x"});
+    map.Output("Out", map.Delimited("Result", ",", {Optional(moved)}),
+               {{moved, AddDays(value(in[when]), Int(1))}});
+    const RunResult result = RunMap(map, {"2004-01-01"});
     EXPECT_EQ(result.code, NEX_OK);
     EXPECT_EQ(result.output(), "");
   }
+}
+
+// The date is read before the count, which may read other dates: it moves the first, not the last one read.
+TEST(DateShifts, TheCountReadsDatesOfItsOwn) {
+  Map map;
+  const Item when = map.DateItem("When", kDay), to = map.DateItem("To", kDay),
+             from = map.DateItem("From", kDay);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {when, to, from}));
+  const Item moved = map.DateItem("Moved", kDay);
+  const Expr days = Call(Op::DATETONUMBER, in[to]) - Call(Op::DATETONUMBER, in[from]);
+  map.Output("Out", map.Delimited("Result", ",", {Optional(moved)}), {{moved, AddDays(in[when], days)}});
+  const RunResult result = RunMap(map, {"2004-02-20,2004-03-05,2004-03-01"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "2004-02-24");
 }
 
 // Over the occurrences of a series, an invalid one is passed over.

@@ -1,4 +1,5 @@
 // INDEX and INDEXABS in the rules of compiled maps: the position of each occurrence among its siblings.
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,13 +20,13 @@ std::string Joined(size_t from, size_t to, char separator = ',') {
 }
 
 // One word for each occurrence of a value in the input row.
-RunResult RunOverValues(Expr (*rule)(const Expr& value), const std::string& row) {
+RunResult RunOverValues(Expr (*rule)(const Expr& value), const std::string& row, uint32_t pageSize = 0) {
   Map map;
   const Item value = map.NumberItem("Value");
   const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value).Restart()}));
   const Item word = map.TextItem("Word");
   map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, rule(in[value])}});
-  return RunMap(map, {row});
+  return RunMap(map, {row}, {.pageSize = pageSize});
 }
 
 TEST(OccurrenceIndex, CountsTheOccurrencesUpToTheCurrentOne) {
@@ -54,11 +55,15 @@ TEST(OccurrenceIndex, CountsTheOccurrencesUpToTheCurrentOne) {
 TEST(OccurrenceIndex, CountsLongSeries) {
   std::string row = Joined(1, 3000);
   row.replace(row.find(",1500,"), 6, ",x,");
-  const RunResult index = RunOverValues([](const Expr& v) { return Index(v); }, row);
-  EXPECT_EQ(index.code, NEX_INPUT_INVALID);
-  EXPECT_EQ(index.output(), Joined(1, 2999));
-  const RunResult absolute = RunOverValues([](const Expr& v) { return Call(Op::INDEXABS, v); }, row);
-  EXPECT_EQ(absolute.output(), Joined(1, 1499) + "," + Joined(1501, 3000));
+  // On small pages the occurrences lie on many of them.
+  for (const uint32_t pageSize : {0u, 256u}) {
+    const RunResult index = RunOverValues([](const Expr& v) { return Index(v); }, row, pageSize);
+    EXPECT_EQ(index.code, NEX_INPUT_INVALID);
+    EXPECT_EQ(index.output(), Joined(1, 2999));
+    const RunResult absolute =
+        RunOverValues([](const Expr& v) { return Call(Op::INDEXABS, v); }, row, pageSize);
+    EXPECT_EQ(absolute.output(), Joined(1, 1499) + "," + Joined(1501, 3000));
+  }
 }
 
 // The position of a nested occurrence counts within its container only.
@@ -73,6 +78,64 @@ TEST(OccurrenceIndex, CountsWithinTheContainer) {
   const RunResult result = RunMap(map, {"a,b,c\nd,e\nf"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "a1,b2,c3,d1,e2,f1");
+}
+
+// In the card being built, a path without a parameter stands for the occurrence built last, and so counts
+// the occurrences built so far; before the first it is 1.
+TEST(OccurrenceIndex, CountsWhatTheOutputHoldsSoFar) {
+  Map map;
+  const Item value = map.TextItem("Value");
+  const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+  const Item word = map.TextItem("Word");
+  const Card out = map.Output("Out", map.Delimited("Words", ",", {Many(word)}));
+  out.Rules({{word, in[value] + Index(out[word]) + Index(in)}});
+  const RunResult result = RunMap(map, {"a,b,c,d"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "a11,b11,c21,d31");
+}
+
+// In a component rule that ranges over its parameters, each occurrence is counted within its own row.
+TEST(OccurrenceIndex, CountsInComponentRules) {
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"5,6\n", NEX_OK},
+      {"5,6,7\n", NEX_INPUT_TYPE_IN_ERROR},
+      {"5,6\n8,9\n", NEX_OK},
+      {"1,2\n5,6,7\n", NEX_UNKNOWN_DATA_AT_END},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Type row = map.Delimited("Row", ",", {OneOrMore(value)}).Terminator("\n");
+    map.Input("In",
+              map.Sequence("File", {OneOrMore(row).Where(BindAbs(Lt(Index(Ref(row)[value]), Int(3))))}));
+    EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
+  }
+}
+
+// Two cards of one type count their own occurrences, though the paths of their rules are the same.
+TEST(OccurrenceIndex, CardsOfOneTypeCountApart) {
+  const struct {
+    std::string first, second;
+    uint16_t code;
+  } cases[] = {
+      {"1,2,3,4,5\n", "1,x,2,3\n", NEX_INPUT_INVALID},
+      {"1,x,2,3\n", "1,2,3,4,5\n", NEX_INPUT_INVALID},
+      {"1,2,3\n", "1,3\n", NEX_INPUT_TYPE_IN_ERROR},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Type row = map.Delimited("Row", ",", {Many(value).Restart()}).Terminator("\n");
+    // Each valid value is its position in the row.
+    const Expr rule = BindAbs(Eq(Index(Ref(row)[value]), Ref(row)[value]));
+    const Type file = map.Sequence("File", {OneOrMore(row).Where(rule)});
+    map.Input("A", file);
+    map.Input("B", file);
+    EXPECT_EQ(RunMap(map, {c.first, c.second}).code, c.code) << c.first << c.second;
+  }
 }
 
 }  // namespace

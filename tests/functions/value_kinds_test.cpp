@@ -80,6 +80,19 @@ TEST(ValueKinds, NumberValuesAndEmptyOnes) {
   }
 }
 
+// An empty text is NONE, but an empty card's value is not: it is an empty text, which counts as a number,
+// though it is not present.
+TEST(ValueKinds, AnEmptyCardIsAnEmptyNumber) {
+  Map map;
+  const Card in = map.Input("In", map.TextItem("Value"));
+  const Item result = map.TextItem("Result");
+  const auto truth = [](const Expr& condition) { return If(condition, Text("1"), Text("0")); };
+  map.Output("Out", result, truth(IsNumber(in)) + truth(Present(in)));
+  const RunResult run = RunMap(map, {""});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(run.output(), "10");
+}
+
 TEST(ValueKinds, PresentValuesAreNeitherNoneNorEmpty) {
   const struct {
     bool fromCard;
