@@ -8,7 +8,6 @@
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
-#include "mapping/debugger_hooks.h"
 #include "mapping/group_stack.h"
 #include "mapping/interpreter.h"
 #include "mapping/output_position.h"
@@ -33,9 +32,6 @@ Value GetAndSet(Arguments& args) { NotBuilt(args.is); }
 Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
 
-void StopAtFunctionStart(IS& is) { NotBuilt(is); }
-void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
-
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
@@ -45,9 +41,5 @@ bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserComman
 RunCode AuditData(IS& is) { NotBuilt(is); }
 
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
-
-void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
-void StopAtRuleStart(IS& is, uint32_t) { NotBuilt(is); }
-void UpdateParamData(IS& is, Operand&) { NotBuilt(is); }
 
 }  // namespace nexapi

@@ -6,6 +6,7 @@
 #include "functions/evaluator.h"
 #include "functions/literal_values.h"
 #include "functions/rule_functions.h"
+#include "mapping/debugger_hooks.h"
 #include "textfn/number_text.h"
 #include "unicode/conversion.h"
 #include "validate/card_reader.h"
@@ -276,6 +277,18 @@ Value Dispatch(Arguments& args) {
   }
 }
 
+// The same, told to the debugger before and after.
+Value FindWatchedOperand(IS& is) {
+  StopAtFunctionStart(is);
+  Value result;
+  {
+    Arguments args(is, is.rules.lpRule);
+    result = Dispatch(args);
+  }
+  StopAtFunctionEnd(is, result);
+  return result;
+}
+
 }  // namespace
 
 TypeId TypeOfPath(IS& is, ByteView path) {
@@ -300,15 +313,10 @@ TypeId TypeOfPath(IS& is, ByteView path) {
 
 Value FindOperand(IS& is) {
   is.stack.Check(Allocation::OperandTable);
-  const bool hooked = is.lpHost && (is.lpHost->lpfnFuncStart || is.lpHost->lpfnFuncEnd);
-  if (hooked && is.lpHost->lpfnFuncStart) StopAtFunctionStart(is);
-  Value result;
-  {
-    Arguments args(is, is.rules.lpRule);
-    result = Dispatch(args);
-  }
-  if (hooked && is.lpHost->lpfnFuncEnd) StopAtFunctionEnd(is, result);
-  return result;
+  if (is.watched) [[unlikely]]
+    return FindWatchedOperand(is);
+  Arguments args(is, is.rules.lpRule);
+  return Dispatch(args);
 }
 
 }  // namespace nexapi

@@ -113,6 +113,9 @@ struct IS {
   const MS* const lpMS;
   uint32_t serial = 0;
   const HOSTIO* lpHost = nullptr;  // of the call that is running
+  // Whether a debugger or the profiler follows the run; while neither does, the places that would tell them
+  // test this and nothing more.
+  bool watched = false;
   RunOptions options;
   ErrorRecord error;
   RUNSTATUS Status{};
