@@ -5,7 +5,6 @@
 #include "build/white_space.h"
 #include "external/parser_calls.h"
 #include "external/serializer_calls.h"
-#include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
 #include "mapping/group_stack.h"
@@ -33,7 +32,6 @@ Value EchoIn(Arguments& args) { NotBuilt(args.is); }
 Value HandleIn(Arguments& args) { NotBuilt(args.is); }
 
 SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
-void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
 bool CallExternalParser(IS& is, uint32_t, uint32_t, const TypeRec&, ParserCommand) { NotBuilt(is); }

@@ -1,6 +1,7 @@
 // The sixteen functions that the library exports. No exception gets past them.
 #include "engine/registry.h"
 #include "engine/run_driver.h"
+#include "functions/profiler.h"
 #include "mapfile/card_info.h"
 #include "nexapi/nexapi.h"
 #include "runtime/instance.h"
@@ -51,7 +52,10 @@ XMH LoadVorlMap(const char* mapFile, StatusProc statusProc, MapParms* parms, HOS
 uint16_t UnLoadVorlMap(XMH map, HOSTIO* host) {
   const std::unique_ptr<MS> unlisted = map && host ? Unlist(map, *host) : nullptr;
   if (!unlisted) return NEX_BAD_MAP_HANDLE;
-  while (UnlistAnInstanceOf(*unlisted, *host)) continue;
+  while (const std::unique_ptr<IS> instance = UnlistAnInstanceOf(*unlisted, *host)) {
+    StatusOf([&] { EndProfile(*instance, *host); });
+  }
+  NoteUnloadedMap(*unlisted);
   return kUnloaded;
 }
 
@@ -76,7 +80,9 @@ uint16_t RunInstance(XIH instance, CardInfo* overrides, uint16_t overrideCount, 
 }
 
 int32_t FreeInstance(XIH instance, HOSTIO* host) {
-  return instance && host && Unlist(instance, *host) != nullptr;
+  const std::unique_ptr<IS> unlisted = instance && host ? Unlist(instance, *host) : nullptr;
+  if (unlisted) StatusOf([&] { EndProfile(*unlisted, *host); });
+  return unlisted != nullptr;
 }
 
 uint16_t RunVorlMap(XMH map, CardInfo* overrides, uint16_t overrideCount, const char* workDir, int32_t audit,
@@ -152,4 +158,7 @@ XMH CheckXMH(XMH map, HOSTIO* host) { return host && Find(map, *host) ? map : nu
 
 XIH CheckXIH(XIH instance, HOSTIO* host) { return host && Find(instance, *host) ? instance : nullptr; }
 
-void VorlAbort() { ClearLists(); }
+void VorlAbort() {
+  AbandonProfile();
+  ClearLists();
+}

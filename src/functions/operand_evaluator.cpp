@@ -5,6 +5,7 @@
 #include "base/heap.h"
 #include "functions/evaluator.h"
 #include "functions/literal_values.h"
+#include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/debugger_hooks.h"
 #include "textfn/number_text.h"
@@ -277,12 +278,13 @@ Value Dispatch(Arguments& args) {
   }
 }
 
-// The same, told to the debugger before and after.
+// The same, told to the debugger before and after, and timed for the profile.
 Value FindWatchedOperand(IS& is) {
   StopAtFunctionStart(is);
   Value result;
   {
     Arguments args(is, is.rules.lpRule);
+    const ProfileEntry entry(is, args.opcode());
     result = Dispatch(args);
   }
   StopAtFunctionEnd(is, result);

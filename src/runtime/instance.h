@@ -116,6 +116,7 @@ struct IS {
   // Whether a debugger or the profiler follows the run; while neither does, the places that would tell them
   // test this and nothing more.
   bool watched = false;
+  bool profiled = false;  // the run adds to the profile
   RunOptions options;
   ErrorRecord error;
   RUNSTATUS Status{};
