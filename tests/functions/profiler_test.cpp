@@ -1,4 +1,6 @@
 // The map profiler, through the report that it writes when the profiled instance is freed.
+#include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -197,6 +199,58 @@ TEST(Profiler, OneReportForAllRunsOfTheInstance) {
   ASSERT_EQ(refused.runner->Run({"a,b,c"}).code, NEX_OK);
   EXPECT_EQ(refused.Report(), "<none>");
   EXPECT_THAT(refused.runner->host().OpenFiles(), IsEmpty());
+}
+
+// A map that a RUN exit runs adds its entries under the RUN level, and its names stay for the report after it
+// is unloaded.
+TEST(Profiler, MapsRunFromAnExitAddTheirEntriesUnderTheirLevel) {
+  Map inner("Inner");
+  inner.Output("InnerOut", inner.TextItem("Greeting"), Text("hello"));
+  Map outer;
+  outer.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  outer.Input("In", outer.TextItem("In"));
+  const Item first = outer.TextItem("First"), second = outer.TextItem("Second");
+  outer.Output("Out", outer.Delimited("Row", "|", {first, second}),
+               {{first, Call(Op::RUN_OP, Text("inner.map"), Text(""))},
+                {second, Call(Op::RUN_OP, Text("inner.map"), Text(""))}});
+
+  PROFOPTS options{
+      .wFnBreakdown = 1, .wFnThreshold = NEX_PROFILE_EVERY_ROW, .dwCSV = 1, .lpszReportFile = kReport};
+  MemoryHost* memory = nullptr;
+  nexapi::test::RunOptions run{.adjust = [&](MapParms& parms) { parms.lpProfOpts = &options; }};
+  run.onExit = [&](uint16_t kind, const char* map, const char*, ExitParms* parms) -> int32_t {
+    if (kind != NEX_EXIT_RUN) return 0;
+    // The inner run asks for no profile of its own.
+    MapParms innerParms{};
+    innerParms.hAudit = -1;
+    innerParms.wPages = 16;
+    const uint16_t code = PerformMapping(map, nullptr, &innerParms, memory->io(), nullptr, nullptr);
+    const std::string written = memory->files["InnerOut"] + std::to_string(code);
+    parms->lpResult = std::malloc(written.size());
+    std::memcpy(parms->lpResult, written.data(), written.size());
+    parms->dwResultLen = static_cast<uint32_t>(written.size());
+    return 1;
+  };
+  MapRunner runner(outer, run);
+  memory = &runner.host();
+  memory->files["inner.map"] = inner.Bytes();
+  const RunResult result = runner.Run({"x"});
+  ASSERT_EQ(result.code, NEX_OK);
+  ASSERT_EQ(result.output(), "hello0|hello0");
+  runner.Unload();
+  const std::string report = runner.host().files[kReport];
+
+  EXPECT_THAT(report, HasSubstr("TotalMapSets: 3\n")) << "the map and the two that its exits loaded";
+  std::vector<std::string> levels, inners;
+  for (const std::string& row : Section(report, "IndividualFnBreakdown")) {
+    if (row.starts_with("=====")) levels.push_back(row);
+    if (row.find(",Inner,") != std::string::npos) inners.push_back(row.substr(0, row.find(',')));
+  }
+  const std::string one = "============================= RUN MAP Level 1 =============================";
+  const std::string zero = "============================= RUN MAP Level 0 =============================";
+  // The pass over stretches of types marks the levels too, even with its section off.
+  EXPECT_THAT(levels, ElementsAre(one, zero, one, one, zero, one)) << report;
+  EXPECT_THAT(inners, ElementsAre("BUILD_CARD", "STRING_LITERAL", "BUILD_CARD", "STRING_LITERAL")) << report;
 }
 
 }  // namespace
