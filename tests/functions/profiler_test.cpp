@@ -184,6 +184,36 @@ TEST(Profiler, SpilledEntriesComeBackAndTheirFilesAreDeleted) {
   EXPECT_THAT(host.OpenFiles(), IsEmpty());
 }
 
+// A stop asked for while the spilled entries are gathered leaves no report; one asked for while rows are
+// written shortens it. Either way the files are deleted.
+TEST(Profiler, AStopWhileReportingGivesUpOrShortensTheReport) {
+  struct Case {
+    std::string stopAt;
+    bool reported;
+  } const cases[] = {{"GatheringProfileData", false},
+                     {"GatheringProfileTypes", false},
+                     {"AnalyzingProfileTypes", false},
+                     {"LoggingFunctionData", true}};
+  for (const Case& c : cases) {
+    Rig rig({.wFnBreakdown = 1, .wFnThreshold = NEX_PROFILE_EVERY_ROW, .wFnSummary = 1, .dwCSV = 1});
+    ASSERT_EQ(rig.runner->Run({Words(17'000)}).code, NEX_OK);
+    rig.runner->options.onStatus = [&](const char* text, const RUNSTATUS&) {
+      return !text || c.stopAt != text;
+    };
+    const std::string report = rig.Report();
+    if (c.reported) {
+      // The first row is written before the first stop, and the summary still has its heading.
+      EXPECT_EQ(Section(report, "IndividualFnBreakdown").size(), 3u) << report.substr(0, 500);
+      EXPECT_THAT(report, HasSubstr("FunctionSummary\nFunction,Iterations,Time\nVALIDATE_CARD,1,"));
+    } else {
+      EXPECT_EQ(report, "<none>") << c.stopAt;
+    }
+    MemoryHost& host = rig.runner->host();
+    EXPECT_EQ(host.files.count("test.tmp.prof1") + host.files.count("test.tmp.prof2"), 0u) << c.stopAt;
+    EXPECT_THAT(host.OpenFiles(), IsEmpty()) << c.stopAt;
+  }
+}
+
 // The runs of one instance add to one report, written once when it is freed; a report that cannot be
 // created is given up without leaving a file open.
 TEST(Profiler, OneReportForAllRunsOfTheInstance) {
