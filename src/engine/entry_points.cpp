@@ -2,6 +2,7 @@
 #include "engine/registry.h"
 #include "engine/run_driver.h"
 #include "external/parser_block.h"
+#include "functions/profiler.h"
 #include "mapfile/card_info.h"
 #include "nexapi/nexapi.h"
 #include "runtime/instance.h"
@@ -53,8 +54,10 @@ uint16_t UnLoadVorlMap(XMH map, HOSTIO* host) {
   const std::unique_ptr<MS> unlisted = map && host ? Unlist(map, *host) : nullptr;
   if (!unlisted) return NEX_BAD_MAP_HANDLE;
   while (const std::unique_ptr<IS> instance = UnlistAnInstanceOf(*unlisted, *host)) {
+    StatusOf([&] { EndProfile(*instance, *host); });
     HandleFreeInstance(*instance, *host);
   }
+  NoteUnloadedMap(*unlisted);
   return kUnloaded;
 }
 
@@ -80,7 +83,10 @@ uint16_t RunInstance(XIH instance, CardInfo* overrides, uint16_t overrideCount, 
 
 int32_t FreeInstance(XIH instance, HOSTIO* host) {
   const std::unique_ptr<IS> unlisted = instance && host ? Unlist(instance, *host) : nullptr;
-  if (unlisted) HandleFreeInstance(*unlisted, *host);
+  if (unlisted) {
+    StatusOf([&] { EndProfile(*unlisted, *host); });
+    HandleFreeInstance(*unlisted, *host);
+  }
   return unlisted != nullptr;
 }
 
@@ -157,4 +163,7 @@ XMH CheckXMH(XMH map, HOSTIO* host) { return host && Find(map, *host) ? map : nu
 
 XIH CheckXIH(XIH instance, HOSTIO* host) { return host && Find(instance, *host) ? instance : nullptr; }
 
-void VorlAbort() { ClearLists(); }
+void VorlAbort() {
+  AbandonProfile();
+  ClearLists();
+}

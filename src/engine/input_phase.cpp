@@ -1,4 +1,5 @@
 #include "engine/pass.h"
+#include "functions/profiler.h"
 #include "storage/navigation.h"
 #include "validate/card_driver.h"
 #include "validate/item_info.h"
@@ -85,7 +86,10 @@ class InputPhase {
   }
 
   void Validate(uint16_t index, DS& ds) {
-    RunCode verdict = Timing_ValidateAnInputCard(is_, index, ds, pass_.first);
+    RunCode verdict = [&] {
+      const ProfileEntry entry(is_, Opcode::VALIDATE_CARD);
+      return Timing_ValidateAnInputCard(is_, index, ds, pass_.first);
+    }();
     if (!pass_.first && ds.endSeen() && ds.dwDataSize == 0) verdict = RunCode::Ok;
     MergeCode(pass_.worst, verdict);
 

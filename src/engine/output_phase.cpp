@@ -1,4 +1,5 @@
 #include "engine/pass.h"
+#include "functions/profiler.h"
 #include "mapping/interpreter.h"
 #include "runtime/leftovers.h"
 #include "storage/navigation.h"
@@ -115,6 +116,7 @@ void BuildOutput(IS& is, Pass& pass, uint16_t index) {
   if (!is.ReportStatus()) return;
   if (DS* ds = OpenCard(is, index)) {
     ShareSource(is, index);
+    const ProfileEntry entry(is, Opcode::BUILD_CARD);
     OutputCard(is, pass, index, *ds).Run();
   }
 }

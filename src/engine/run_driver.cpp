@@ -37,7 +37,7 @@ class RunDriver {
   void SetUp() {
     is_.InitializeInstance(request_.host, request_.parms);
     request_.host.lpExtParserInfo = &SetUpExtParserInfo(is_).info;
-    if (request_.parms && request_.parms->lpProfOpts) StartProfiler(is_, *request_.parms->lpProfOpts);
+    StartProfiler(is_, request_.parms ? request_.parms->lpProfOpts : nullptr);
     const auto geometry =
         PageGeometry::For(is_.options.pageSize, static_cast<uint16_t>(is_.map().types.size()),
                           request_.host.lpfnSeek64 != nullptr);

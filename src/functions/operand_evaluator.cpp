@@ -5,7 +5,9 @@
 #include "base/heap.h"
 #include "functions/evaluator.h"
 #include "functions/literal_values.h"
+#include "functions/profiler.h"
 #include "functions/rule_functions.h"
+#include "mapping/debugger_hooks.h"
 #include "textfn/number_text.h"
 #include "unicode/conversion.h"
 #include "validate/card_reader.h"
@@ -276,6 +278,19 @@ Value Dispatch(Arguments& args) {
   }
 }
 
+// The same, told to the debugger before and after, and timed for the profile.
+Value FindWatchedOperand(IS& is) {
+  StopAtFunctionStart(is);
+  Value result;
+  {
+    Arguments args(is, is.rules.lpRule);
+    const ProfileEntry entry(is, args.opcode());
+    result = Dispatch(args);
+  }
+  StopAtFunctionEnd(is, result);
+  return result;
+}
+
 }  // namespace
 
 TypeId TypeOfPath(IS& is, ByteView path) {
@@ -300,15 +315,10 @@ TypeId TypeOfPath(IS& is, ByteView path) {
 
 Value FindOperand(IS& is) {
   is.stack.Check(Allocation::OperandTable);
-  const bool hooked = is.lpHost && (is.lpHost->lpfnFuncStart || is.lpHost->lpfnFuncEnd);
-  if (hooked && is.lpHost->lpfnFuncStart) StopAtFunctionStart(is);
-  Value result;
-  {
-    Arguments args(is, is.rules.lpRule);
-    result = Dispatch(args);
-  }
-  if (hooked && is.lpHost->lpfnFuncEnd) StopAtFunctionEnd(is, result);
-  return result;
+  if (is.watched) [[unlikely]]
+    return FindWatchedOperand(is);
+  Arguments args(is, is.rules.lpRule);
+  return Dispatch(args);
 }
 
 }  // namespace nexapi

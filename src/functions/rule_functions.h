@@ -78,8 +78,4 @@ uint16_t GetParmData(IS& is, ByteView path, bool check);
 // when there is no more.
 DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type);
 
-// The host's debugger, told of every function that is evaluated.
-void StopAtFunctionStart(IS& is);
-void StopAtFunctionEnd(IS& is, const Value& result);
-
 }  // namespace nexapi

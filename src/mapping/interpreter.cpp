@@ -536,7 +536,8 @@ Flow BuildRun::EvaluateRule() {
       lastType_ = type;
     }
     operand = ExecuteMapRule(is_, rule, Has(Register::Repeat), ruleInstance_);
-    if (is_.lpHost && is_.lpHost->lpfnRuleEnd) StopAtRuleEnd(is_, operand, ruleInstance_);
+    if (is_.watched) [[unlikely]]
+      StopAtRuleEnd(is_, operand, ruleInstance_);
   }
   ruleOperand_ = static_cast<bool>(operand);
 

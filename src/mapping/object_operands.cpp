@@ -338,7 +338,8 @@ Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item) {
   operand.diaddr = item.address();
   operand.wf = &ds;
   if (type.editString == 0) is.values.currentES = {};
-  if (is.lpHost && is.lpHost->lpfnParamData && is.lpHost->lpfnRuleEnd) UpdateParamData(is, operand);
+  if (is.watched) [[unlikely]]
+    UpdateParamData(is, operand);
 
   if (!type.isItem()) {
     operand.form = Form::Text;

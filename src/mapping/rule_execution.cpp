@@ -144,7 +144,8 @@ Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t ruleInsta
       return {};
     }
   }
-  if (is.lpHost && is.lpHost->lpfnRuleEnd && is.lpHost->lpfnRuleStart) StopAtRuleStart(is, ruleInstance);
+  if (is.watched) [[unlikely]]
+    StopAtRuleStart(is, ruleInstance);
   return RuleRun(is, start).Run();
 }
 

@@ -11,6 +11,8 @@ IS::IS(const MS& map)
 
 void IS::InitializeInstance(const HOSTIO& host, const MapParms* parms) {
   lpHost = &host;
+  watched =
+      host.lpfnRuleStart || host.lpfnRuleEnd || host.lpfnFuncStart || host.lpfnFuncEnd || host.lpfnParamData;
   error = {};
   Status = {.dwInputs = map().executable().inputCount, .dwOutputs = map().executable().outputCount};
   stack.BeginRun();

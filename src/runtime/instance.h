@@ -117,6 +117,10 @@ struct IS {
   const MS* const lpMS;
   uint32_t serial = 0;
   const HOSTIO* lpHost = nullptr;  // of the call that is running
+  // Whether a debugger or the profiler follows the run; while neither does, the places that would tell them
+  // test this and nothing more.
+  bool watched = false;
+  bool profiled = false;  // the run adds to the profile
   RunOptions options;
   ErrorRecord error;
   RUNSTATUS Status{};

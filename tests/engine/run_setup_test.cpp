@@ -83,13 +83,6 @@ TEST(RunSetUp, ReportsEveryMissingInputAndBuildsNothing) {
   EXPECT_THAT(host.OpenFiles(), IsEmpty());
 }
 
-// The profiler is not built yet: a run that asks for a profile must not pass as one that got it.
-TEST(RunSetUp, RefusesToRunWithAProfileThatItCannotWrite) {
-  PROFOPTS profile{};
-  MapRunner runner(TwoInputs(), {.adjust = [&profile](MapParms& parms) { parms.lpProfOpts = &profile; }});
-  EXPECT_EQ(runner.Run().code, NEX_FUNCTION_NOT_ALLOWED);
-}
-
 // The audit log also lists inputs that were found wanting, so a failed input phase does not skip it.
 TEST(RunSetUp, AuditsAlsoARunWhoseInputsAreMissing) {
   Map map = TwoInputs();

@@ -140,6 +140,34 @@ TEST_F(NexrunTest, WritesTheAuditLog) {
           data + "\n</output>\n\n</DataLog>\n");
 }
 
+// Enough words for the profile to go to its files on the way, which are gone when the report is written.
+TEST_F(NexrunTest, ProfileWritesTheReportAndLeavesNothingBehind) {
+  Map words;
+  const Item word = words.TextItem("Word");
+  const Card in = words.Input("In", words.Delimited("Words", ",", {Many(word)})).File("words.csv");
+  const Item loud = words.TextItem("Loud");
+  words.Output("Out", words.Delimited("Louds", ";", {Many(loud)}), {{loud, in[word] + Text("!")}})
+      .File("out.txt");
+  words.Save(dir.Path("words.map"));
+  std::string data = "w";
+  for (int i = 1; i < 20'000; ++i) data += ",w";
+  dir.Write("words.csv", data);
+  ASSERT_EQ(Shell("mkdir work"), 0);
+
+  EXPECT_EQ(Nexrun("words.map --profile run.profile --work-dir work"), 0);
+  // The report's progress is shown as the run's is; nothing else is said.
+  const std::string said = dir.Read("stderr");
+  EXPECT_THAT(said, testing::StartsWith("Gathering the profile's entries\n"));
+  EXPECT_THAT(said, testing::EndsWith("Writing the profile of types\n"));
+  EXPECT_THAT(said, testing::Not(testing::HasSubstr("nexrun")));
+  const std::string report = dir.Read("run.profile");
+  EXPECT_THAT(report, testing::HasSubstr("Profile of words.map\nTotal entries: 60002\n"))
+      << report.substr(0, 400);
+  EXPECT_THAT(report, testing::HasSubstr("\nADD_OP         \t     20000\t"));
+  EXPECT_EQ(Shell("test -z \"$(find . -name '*.prof?' -o -name 'nexrun-*')\""), 0)
+      << "no file of the profile is left";
+}
+
 TEST_F(NexrunTest, CtrlCCancelsTheRun) {
   // Opening a pipe waits for a writer, until the signal interrupts it. The run then stops at the next card.
   ASSERT_EQ(Shell("mkfifo pipe"), 0);
