@@ -7,6 +7,7 @@
 #include "functions/literal_values.h"
 #include "functions/rule_functions.h"
 #include "mapfile/map_file.h"
+#include "numfn/own_rule_parms.h"
 #include "numfn/progress.h"
 #include "numfn/selection.h"
 #include "storage/navigation.h"
@@ -106,6 +107,7 @@ class ListSearch {
 
 // The objects that EXTRACT keeps, made for this test alone.
 bool MemberOfExtract(IS& is, Operand& value, RuleNode extract) {
+  const OwnRuleParms parms(is, extract);
   const RuleNode after = std::exchange(is.rules.lpRule, extract.Inside());
   const std::optional<Selection> selection = Select(is, extract);
   is.rules.lpRule = after;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "functions/rule_functions.h"
+#include "numfn/own_rule_parms.h"
 #include "numfn/progress.h"
 #include "numfn/text_join.h"
 #include "storage/navigation.h"
@@ -491,10 +492,13 @@ class CursorWalk {
 
 Value EvaluateSeriesFunc(Arguments& args) {
   const Aggregate aggregate = AggregateOf(args.opcode());
-  // A series function hands out its members in any rule.
-  if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound) ||
-      IsSeriesResult(args.Peek().opcode()))
+  if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound))
     return ParameterWalk(args, aggregate).Run();
+  // A series function hands out its members in any rule.
+  if (IsSeriesResult(args.Peek().opcode())) {
+    const OwnRuleParms parms(args.is, args.Peek());
+    return ParameterWalk(args, aggregate).Run();
+  }
   return CursorWalk(args, aggregate).Run();
 }
 

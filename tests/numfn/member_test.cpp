@@ -35,6 +35,27 @@ TEST(Member, OfTheOccurrencesFoundSoFar) {
   }
 }
 
+// Over EXTRACT in a component rule: the occurrences found so far that the condition keeps.
+TEST(Member, OfAnExtractInAComponentRule) {
+  const struct {
+    Expr value;
+    bool holds;
+  } cases[] = {{Int(5), true}, {Text("2"), true}, {Int(1), false}, {Int(7), false}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Item code = map.TextItem("Code");
+    const Group values = map.Delimited("Values", ":", {Many(value)});
+    const Path v = Ref(values)[value];
+    map.Input("In", map.Delimited("Row", ",",
+                                  {values, One(code).Where(Member(c.value, Extract(v, Gt(v, Int(1)))))}));
+    const RunResult result = ValidateCard(map, "1:5:1:2,q");
+    // A card whose rule fails is in error.
+    EXPECT_EQ(result.code, c.holds ? NEX_OK : NEX_INPUT_TYPE_IN_ERROR);
+    EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds) << c.holds;
+  }
+}
+
 // A list written in the rule: texts with their patterns, numbers by value in any notation.
 TEST(Member, OfAList) {
   const Expr list = List({Text("ab"), Text("x"), Decimal("1.5"), Int(7)});
