@@ -109,12 +109,10 @@ class Reduction {
       case Aggregate::Text:
       case Aggregate::NamedText:
         // An object that is no item's value is joined as its data, in the set of its type for SERIESTOTEXT.
-        textSet_ = first->holdsValue() || aggregate_ == Aggregate::NamedText
-                       ? SetOfMember(is_, *first)
-                       : is_.map().Resolve(DeclaredSet(*first));
+        textSet_ = SetOfText(*first);
         if (!first->holdsValue()) first->charset = CharSet::NATIVE;
         join_.emplace(is_, textSet_);
-        if (!first->form.Has(Form::Built)) join_->Append(*first);
+        if (!first->form.Has(Form::Built)) join_->Append(*first, textSet_);
         builtFirst_ = first->form.Has(Form::Built) ? std::move(first) : Value();
         return;
     }
@@ -222,9 +220,16 @@ class Reduction {
       }
       case Aggregate::Text:
       case Aggregate::NamedText:
-        join_->Append(*member);
+        join_->Append(*member, SetOfText(*member));
         return;
     }
+  }
+
+  // The data of an object that is no item's value are in the set of its type for SERIESTOTEXT, and in the
+  // map's for CSERIESTOTEXT.
+  CharSet SetOfText(const Operand& member) const {
+    if (member.holdsValue() || aggregate_ == Aggregate::NamedText) return SetOfMember(is_, member);
+    return is_.map().Resolve(DeclaredSet(member));
   }
 
   Value FinishText(std::optional<CharSet> named) {

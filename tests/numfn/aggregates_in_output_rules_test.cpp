@@ -141,6 +141,22 @@ TEST(AggregatesInOutputRules, JoinsTextsInTheSetOfTheFirst) {
   }
 }
 
+// The data of groups are joined in the set of their type, or named one by CSERIESTOTEXT.
+TEST(AggregatesInOutputRules, JoinsTheDataOfGroups) {
+  for (const bool named : {false, true}) {
+    Map map;
+    const Item letter = map.TextItem("Letter").In(Charset::Ebcdic).Size(1);
+    const Group pair = map.Sequence("Pair", {letter, letter}).In(Charset::Ebcdic);
+    const Card in = map.Input("In", map.Sequence("File", {Many(pair)}));
+    const Item word = map.TextItem("Word");
+    const Expr joined = named ? Call(Op::CSERIESTOTEXT, in[pair], Text("EBCDIC")) : SeriesToText(in[pair]);
+    map.Output("Out", map.Delimited("Words", ",", {word}), {{word, joined}});
+    const RunResult result = RunMap(map, {"\xC1\xC2\xC3\xC4\xC5\xC6"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "ABCDEF") << named;
+  }
+}
+
 // In a set that shifts between single and double bytes, two double-byte runs that meet become one.
 TEST(AggregatesInOutputRules, JoinsDoubleByteRunsIntoOne) {
   Map map;
