@@ -25,6 +25,14 @@ ByteView NodeBytes(RuleNode node) {
   return {node.head(), static_cast<size_t>(node.Inside().head() - node.head())};
 }
 
+// A comparison may turn either side into a number, or a value that is none into NONE: each member meets a
+// copy of the value as it was given.
+Value Fresh(IS& is, const Operand& value) {
+  Value copy = is.GetOperand();
+  copy->CopyFrom(value, is.pool);
+  return copy;
+}
+
 // The series evaluated for every combination of the rule parameters of its scope.
 bool MemberOfParameters(Arguments& args, Operand& value) {
   IS& is = args.is;
@@ -32,7 +40,7 @@ bool MemberOfParameters(Arguments& args, Operand& value) {
   for (;;) {
     const Value member = args.NextOrNothing();
     if (!member || is.failed()) return false;
-    if (!TreatLikeNone(*member) && DoCompare(is, *member, value) == Order::Equal) return true;
+    if (!TreatLikeNone(*member) && DoCompare(is, *member, *Fresh(is, value)) == Order::Equal) return true;
     if (parms.empty() || !UpdateSeriesRPs(is, parms)) return false;
     args.Rewind();
     args.Skip();
@@ -51,7 +59,7 @@ bool MemberOfOccurrences(Arguments& args, Operand& value) {
     if (!progress.Step()) return false;
     if (const ItemRef item = GethpDI(*series.ds, address); !item || item->isInvalid()) continue;
     const Value key = OperandOfItem(is, *series.ds, address);
-    if (key && !TreatLikeNone(*key) && DoCompare(is, value, *key) == Order::Equal) return true;
+    if (key && !TreatLikeNone(*key) && DoCompare(is, *Fresh(is, value), *key) == Order::Equal) return true;
   }
   return false;
 }
@@ -63,7 +71,7 @@ class ListSearch {
       : is_(is),
         rest_(payload),
         carriesCharset_(is.map().Has(MapFlag::LiteralsHaveCharset)),
-        set_(LiteralCharset(is.map())) {}
+        set_(BaseSet(is.map())) {}
 
   bool Find(Operand& value) {
     if (rest_.size() < 2) return false;
@@ -87,6 +95,13 @@ class ListSearch {
   }
 
  private:
+  // Until an entry names its own, the set of the map's literals; where entries name their own, that is the
+  // map's set.
+  static CharSet BaseSet(const MS& map) {
+    if (!map.Has(MapFlag::LiteralsHaveCharset)) return LiteralCharset(map);
+    return map.Has(MapFlag::DoubleByte) ? CharSet::SJIS : CharSet::ASCII;
+  }
+
   bool MatchesText(Operand& value, BStr literal) {
     const Value key = TextOfLiteral(is_, literal, set_);
     return CompBOP(is_, value, *key) == Order::Equal;
@@ -96,7 +111,7 @@ class ListSearch {
     const Value key = TextOfLiteral(is_, literal, set_);
     key->literal = {};
     key->flags.Set({OperandFlag::Numeric, OperandFlag::RightJustified});
-    return DoCompare(is_, value, *key) == Order::Equal;
+    return DoCompare(is_, *Fresh(is_, value), *key) == Order::Equal;
   }
 
   IS& is_;
@@ -116,7 +131,8 @@ bool MemberOfExtract(IS& is, Operand& value, RuleNode extract) {
   for (const DIADDR object : selection->objects) {
     if (!progress.Step()) return false;
     const Value member = ValueOf(is, *selection, object);
-    if (member && !TreatLikeNone(*member) && DoCompare(is, value, *member) == Order::Equal) return true;
+    if (member && !TreatLikeNone(*member) && DoCompare(is, *Fresh(is, value), *member) == Order::Equal)
+      return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 // MEMBER over the occurrences of a path, in component and in output rules, and over a list in the rule.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,20 +59,24 @@ TEST(Member, OfAnExtractInAComponentRule) {
 
 // A list written in the rule: texts with their patterns, numbers by value in any notation.
 TEST(Member, OfAList) {
-  const Expr list = List({Text("ab"), Text("x"), Decimal("1.5"), Int(7)});
+  const Expr list = List({Decimal("1.5"), Text("ab"), Text("x"), Int(7)});
   const struct {
     const char* code;
     bool holds;
   } cases[] = {{"ab", true}, {"x", true}, {"1.50", true}, {"007", true}, {"abc", false}, {"1.6", false}};
-  for (const bool ownSets : {false, true}) {
+  // With their own sets, the numbers are in the map's set before any text names one, even where the map's
+  // other literals are UTF-16.
+  const std::vector<MapFlag> flagSets[] = {
+      {}, {MapFlag::LiteralsCarryCharset}, {MapFlag::LiteralsCarryCharset, MapFlag::Utf16Literals}};
+  for (const std::vector<MapFlag>& flags : flagSets) {
     for (const auto& c : cases) {
       Map map;
-      if (ownSets) map.Flag(MapFlag::LiteralsCarryCharset);
+      for (const MapFlag flag : flags) map.Flag(flag);
       const Item code = map.TextItem("Code");
       map.Input("In", map.Delimited("Row", ",", {One(code).Where(Member(Ref(code), list))}));
       const RunResult result = ValidateCard(map, c.code);
       EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds)
-          << c.code << ownSets;
+          << c.code << flags.size();
     }
   }
 }
