@@ -53,7 +53,12 @@ bool MemberOfOccurrences(Arguments& args, Operand& value) {
   IS& is = args.is;
   SERIES series = SetUpSeries(is, NodeBytes(args.Skip()));
   if (!series.ds || series.type() == 0) return false;
-  if (value.isText() && !value.isMP() && !value.isInline()) SetItemInfo(is, &is.type(series.type()), value);
+  if (value.isText() && !value.isMP() && !value.isInline()) {
+    const TypeRec& type = is.type(series.type());
+    SetItemInfo(is, &type, value);
+    // Read as a text of the path, a number compares by its characters.
+    if (!type.isNumber()) value.flags.Clear(OperandFlag::Numeric);
+  }
   ProgressSteps progress(is);
   while (const DIADDR address = GetNextInSeries(is, series)) {
     if (!progress.Step()) return false;

@@ -36,6 +36,42 @@ TEST(Member, OfTheOccurrencesFoundSoFar) {
   }
 }
 
+// The value is read as the path's type reads its occurrences: a number against texts compares as a text, a
+// text against numbers as a number, and a number or a date given in the rule keeps its value.
+TEST(Member, ReadsTheValueAsThePathsType) {
+  const struct {
+    bool numbers;       // the occurrences are numbers, else texts
+    const char* given;  // the value, a number item
+    bool holds;
+  } cases[] = {
+      {false, "3", true}, {false, "3.0", false}, {true, "3.0", true}, {true, "03", true}, {true, "4", false},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item given = map.NumberItem("Given");
+    const Item member = c.numbers ? map.NumberItem("Member") : map.TextItem("Member");
+    const Item mark = map.TextItem("Mark");
+    const Group members = map.Delimited("Members", ":", {Many(member)});
+    map.Input("In",
+              map.Delimited("Row", ",",
+                            {given, members, One(mark).Where(Member(Ref(given), Ref(members)[member]))}));
+    const RunResult result = ValidateCard(map, std::string(c.given) + ",1:2:3,m");
+    EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds)
+        << c.given << c.numbers;
+  }
+  for (const auto& [value, holds] : {std::pair{Int(3), true}, std::pair{Decimal("3.00"), true},
+                                     std::pair{Int(4), false}, std::pair{Text(""), false}}) {
+    Map map;
+    const Item member = map.NumberItem("Member");
+    const Item mark = map.TextItem("Mark");
+    const Group members = map.Delimited("Members", ":", {Many(member)});
+    map.Input("In",
+              map.Delimited("Row", ",", {members, One(mark).Where(Member(value, Ref(members)[member]))}));
+    const RunResult result = ValidateCard(map, "1:2:3,m");
+    EXPECT_EQ(result.code, holds ? NEX_OK : NEX_INPUT_TYPE_IN_ERROR);
+  }
+}
+
 // Over EXTRACT in a component rule: the occurrences found so far that the condition keeps.
 TEST(Member, OfAnExtractInAComponentRule) {
   const struct {
