@@ -497,6 +497,8 @@ class CursorWalk {
 
 Value EvaluateSeriesFunc(Arguments& args) {
   const Aggregate aggregate = AggregateOf(args.opcode());
+  // The occurrences of a component are those recorded so far, whatever drives the rule.
+  if (args.Peek().opcode() == Opcode::COMPONENT_OP) return CursorWalk(args, aggregate).Run();
   if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound))
     return ParameterWalk(args, aggregate).Run();
   // A series function hands out its members in any rule.

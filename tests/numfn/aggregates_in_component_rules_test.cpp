@@ -193,6 +193,34 @@ TEST(AggregatesInComponentRules, OverSeriesFunctionsWithoutRuleParameters) {
   }
 }
 
+// The valid occurrences of a component recorded so far, whether or not the rule is bound to its parameters.
+TEST(AggregatesInComponentRules, OverTheOccurrencesOfAComponent) {
+  const struct {
+    Op aggregate;
+    Expr expected;
+    bool holds;
+  } cases[] = {
+      {Op::COUNT, Int(3), true},
+      {Op::COUNT, Int(4), false},
+      {Op::SUM, Int(8), true},
+      {Op::MAX_OP, Int(5), true},
+      {Op::MIN_OP, Int(1), true},
+      {Op::SERIESTOTEXT, Text("152"), true},
+      {Op::SERIESTOTEXT, Text("1x52"), false},
+  };
+  for (const bool bound : {false, true}) {
+    for (const auto& c : cases) {
+      Map map;
+      const Item value = map.NumberItem("Value");
+      const Item mark = map.TextItem("Mark");
+      const Group values = map.Delimited("Values", ":", {Many(value).Restart()});
+      const Expr holds = Eq(Call(c.aggregate, InComponent(value)), c.expected);
+      map.Input("In", map.Delimited("Row", ",", {values, One(mark).Where(bound ? BindAbs(holds) : holds)}));
+      EXPECT_EQ(RuleHolds(ValidateCard(map, "1:x:5:2,m")), c.holds) << static_cast<int>(c.aggregate) << bound;
+    }
+  }
+}
+
 // Many values on small work-file pages.
 TEST(AggregatesInComponentRules, SeriesOverManyPages) {
   std::string values;
