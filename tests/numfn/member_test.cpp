@@ -117,6 +117,23 @@ TEST(Member, OfAList) {
   }
 }
 
+// A text of the list matches as its pattern does: white space of any length, or none.
+TEST(Member, OfAListOfPatterns) {
+  const Expr list =
+      List({Text(Literal("a") + WhiteSpace() + "b"), Text(Literal("c") + OptionalWhiteSpace() + "d")});
+  const struct {
+    const char* code;
+    bool holds;
+  } cases[] = {{"a b", true}, {"a   b", true}, {"ab", false}, {"cd", true}, {"c  d", true}, {"c d e", false}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item code = map.TextItem("Code");
+    map.Input("In", map.Delimited("Row", ",", {One(code).Where(Member(Ref(code), list))}));
+    const RunResult result = ValidateCard(map, c.code);
+    EXPECT_EQ(result.trace.find("failed COMPONENT RULE") == std::string::npos, c.holds) << c.code;
+  }
+}
+
 // In an output rule MEMBER ranges over the rule parameters of its list; an empty occurrence does not end the
 // search, and an empty value is no member.
 TEST(Member, OverRuleParameters) {
