@@ -21,10 +21,6 @@ namespace {
 
 constexpr uint16_t kNumberEntry = 0x8000;
 
-ByteView NodeBytes(RuleNode node) {
-  return {node.head(), static_cast<size_t>(node.Inside().head() - node.head())};
-}
-
 // A comparison may turn either side into a number, or a value that is none into NONE: each member meets a
 // copy of the value as it was given.
 Value Fresh(IS& is, const Operand& value) {
@@ -51,7 +47,7 @@ bool MemberOfParameters(Arguments& args, Operand& value) {
 // it; a number, a date or inline bytes stay as they are.
 bool MemberOfOccurrences(Arguments& args, Operand& value) {
   IS& is = args.is;
-  SERIES series = SetUpSeries(is, NodeBytes(args.Skip()));
+  SERIES series = SetUpSeries(is, args.Skip().headAndPayload());
   if (!series.ds || series.type() == 0) return false;
   if (value.isText() && !value.isMP() && !value.isInline()) {
     const TypeRec& type = is.type(series.type());

@@ -57,10 +57,6 @@ bool IsSeriesResult(Opcode op) {
   }
 }
 
-ByteView NodeBytes(RuleNode node) {
-  return {node.head(), static_cast<size_t>(node.Inside().head() - node.head())};
-}
-
 // A value of card data gets bytes of its own, since reading the next member may move the card's window.
 void Settle(IS& is, Operand& value) {
   if (value.isNone() || value.isMP() || value.isInline() || value.ownsBuffer()) return;
@@ -358,7 +354,7 @@ class CursorWalk {
       argument = argument.Inside();
     }
     if (argument.opcode() == Opcode::TYPE_NAME) {
-      SERIES series = SetUpSeries(is_, NodeBytes(argument));
+      SERIES series = SetUpSeries(is_, argument.headAndPayload());
       if (series.ds) {
         while (const DIADDR address = GetNextInSeries(is_, series)) {
           if (!Take(*series.ds, address)) break;
@@ -367,7 +363,7 @@ class CursorWalk {
     } else if (argument.opcode() == Opcode::COMPONENT_OP) {
       const RuleNode after = is_.rules.lpRule;
       is_.rules.lpRule = argument;
-      const std::optional<DILIST> list = InComp(is_, NodeBytes(argument));
+      const std::optional<DILIST> list = InComp(is_, argument.headAndPayload());
       is_.rules.lpRule = after;
       if (list && is_.lpCurDS) {
         for (const DIADDR address : list->items) {
