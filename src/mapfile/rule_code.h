@@ -23,6 +23,8 @@ class RuleNode {
   Opcode opcode() const { return static_cast<Opcode>(LoadBE16(head_)); }
   ByteView payload() const { return {head_ + kHeadSize, LoadBE16(head_ + 2)}; }
   unsigned children() const { return InfoOf(opcode()).children; }
+  // The node without its children.
+  ByteView headAndPayload() const { return {head_, kHeadSize + payload().size()}; }
 
   // What follows the payload: the first child, if there is one.
   RuleNode Inside() const { return RuleNode(head_ + kHeadSize + payload().size()); }

@@ -7,6 +7,7 @@
 #include "functions/literal_values.h"
 #include "functions/rule_functions.h"
 #include "mapfile/map_file.h"
+#include "numfn/own_rule_parms.h"
 #include "numfn/progress.h"
 #include "numfn/selection.h"
 #include "storage/navigation.h"
@@ -20,8 +21,12 @@ namespace {
 
 constexpr uint16_t kNumberEntry = 0x8000;
 
-ByteView NodeBytes(RuleNode node) {
-  return {node.head(), static_cast<size_t>(node.Inside().head() - node.head())};
+// A comparison may turn either side into a number, or a value that is none into NONE: each member meets a
+// copy of the value as it was given.
+Value Fresh(IS& is, const Operand& value) {
+  Value copy = is.GetOperand();
+  copy->CopyFrom(value, is.pool);
+  return copy;
 }
 
 // The series evaluated for every combination of the rule parameters of its scope.
@@ -31,7 +36,7 @@ bool MemberOfParameters(Arguments& args, Operand& value) {
   for (;;) {
     const Value member = args.NextOrNothing();
     if (!member || is.failed()) return false;
-    if (!TreatLikeNone(*member) && DoCompare(is, *member, value) == Order::Equal) return true;
+    if (!TreatLikeNone(*member) && DoCompare(is, *member, *Fresh(is, value)) == Order::Equal) return true;
     if (parms.empty() || !UpdateSeriesRPs(is, parms)) return false;
     args.Rewind();
     args.Skip();
@@ -42,15 +47,20 @@ bool MemberOfParameters(Arguments& args, Operand& value) {
 // it; a number, a date or inline bytes stay as they are.
 bool MemberOfOccurrences(Arguments& args, Operand& value) {
   IS& is = args.is;
-  SERIES series = SetUpSeries(is, NodeBytes(args.Skip()));
+  SERIES series = SetUpSeries(is, args.Skip().headAndPayload());
   if (!series.ds || series.type() == 0) return false;
-  if (value.isText() && !value.isMP() && !value.isInline()) SetItemInfo(is, &is.type(series.type()), value);
+  if (value.isText() && !value.isMP() && !value.isInline()) {
+    const TypeRec& type = is.type(series.type());
+    SetItemInfo(is, &type, value);
+    // Read as a text of the path, a number compares by its characters.
+    if (!type.isNumber()) value.flags.Clear(OperandFlag::Numeric);
+  }
   ProgressSteps progress(is);
   while (const DIADDR address = GetNextInSeries(is, series)) {
     if (!progress.Step()) return false;
     if (const ItemRef item = GethpDI(*series.ds, address); !item || item->isInvalid()) continue;
     const Value key = OperandOfItem(is, *series.ds, address);
-    if (key && !TreatLikeNone(*key) && DoCompare(is, value, *key) == Order::Equal) return true;
+    if (key && !TreatLikeNone(*key) && DoCompare(is, *Fresh(is, value), *key) == Order::Equal) return true;
   }
   return false;
 }
@@ -62,7 +72,7 @@ class ListSearch {
       : is_(is),
         rest_(payload),
         carriesCharset_(is.map().Has(MapFlag::LiteralsHaveCharset)),
-        set_(LiteralCharset(is.map())) {}
+        set_(BaseSet(is.map())) {}
 
   bool Find(Operand& value) {
     if (rest_.size() < 2) return false;
@@ -86,6 +96,13 @@ class ListSearch {
   }
 
  private:
+  // Until an entry names its own, the set of the map's literals; where entries name their own, that is the
+  // map's set.
+  static CharSet BaseSet(const MS& map) {
+    if (!map.Has(MapFlag::LiteralsHaveCharset)) return LiteralCharset(map);
+    return map.Has(MapFlag::DoubleByte) ? CharSet::SJIS : CharSet::ASCII;
+  }
+
   bool MatchesText(Operand& value, BStr literal) {
     const Value key = TextOfLiteral(is_, literal, set_);
     return CompBOP(is_, value, *key) == Order::Equal;
@@ -95,7 +112,7 @@ class ListSearch {
     const Value key = TextOfLiteral(is_, literal, set_);
     key->literal = {};
     key->flags.Set({OperandFlag::Numeric, OperandFlag::RightJustified});
-    return DoCompare(is_, value, *key) == Order::Equal;
+    return DoCompare(is_, *Fresh(is_, value), *key) == Order::Equal;
   }
 
   IS& is_;
@@ -106,6 +123,7 @@ class ListSearch {
 
 // The objects that EXTRACT keeps, made for this test alone.
 bool MemberOfExtract(IS& is, Operand& value, RuleNode extract) {
+  const OwnRuleParms parms(is, extract);
   const RuleNode after = std::exchange(is.rules.lpRule, extract.Inside());
   const std::optional<Selection> selection = Select(is, extract);
   is.rules.lpRule = after;
@@ -114,7 +132,8 @@ bool MemberOfExtract(IS& is, Operand& value, RuleNode extract) {
   for (const DIADDR object : selection->objects) {
     if (!progress.Step()) return false;
     const Value member = ValueOf(is, *selection, object);
-    if (member && !TreatLikeNone(*member) && DoCompare(is, value, *member) == Order::Equal) return true;
+    if (member && !TreatLikeNone(*member) && DoCompare(is, *Fresh(is, value), *member) == Order::Equal)
+      return true;
   }
   return false;
 }

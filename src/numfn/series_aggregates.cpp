@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "functions/rule_functions.h"
+#include "numfn/own_rule_parms.h"
 #include "numfn/progress.h"
 #include "numfn/text_join.h"
 #include "storage/navigation.h"
@@ -54,10 +55,6 @@ bool IsSeriesResult(Opcode op) {
     default:
       return false;
   }
-}
-
-ByteView NodeBytes(RuleNode node) {
-  return {node.head(), static_cast<size_t>(node.Inside().head() - node.head())};
 }
 
 // A value of card data gets bytes of its own, since reading the next member may move the card's window.
@@ -108,12 +105,10 @@ class Reduction {
       case Aggregate::Text:
       case Aggregate::NamedText:
         // An object that is no item's value is joined as its data, in the set of its type for SERIESTOTEXT.
-        textSet_ = first->holdsValue() || aggregate_ == Aggregate::NamedText
-                       ? SetOfMember(is_, *first)
-                       : is_.map().Resolve(DeclaredSet(*first));
+        textSet_ = SetOfText(*first);
         if (!first->holdsValue()) first->charset = CharSet::NATIVE;
         join_.emplace(is_, textSet_);
-        if (!first->form.Has(Form::Built)) join_->Append(*first);
+        if (!first->form.Has(Form::Built)) join_->Append(*first, textSet_);
         builtFirst_ = first->form.Has(Form::Built) ? std::move(first) : Value();
         return;
     }
@@ -221,9 +216,16 @@ class Reduction {
       }
       case Aggregate::Text:
       case Aggregate::NamedText:
-        join_->Append(*member);
+        join_->Append(*member, SetOfText(*member));
         return;
     }
+  }
+
+  // The data of an object that is no item's value are in the set of its type for SERIESTOTEXT, and in the
+  // map's for CSERIESTOTEXT.
+  CharSet SetOfText(const Operand& member) const {
+    if (member.holdsValue() || aggregate_ == Aggregate::NamedText) return SetOfMember(is_, member);
+    return is_.map().Resolve(DeclaredSet(member));
   }
 
   Value FinishText(std::optional<CharSet> named) {
@@ -352,7 +354,7 @@ class CursorWalk {
       argument = argument.Inside();
     }
     if (argument.opcode() == Opcode::TYPE_NAME) {
-      SERIES series = SetUpSeries(is_, NodeBytes(argument));
+      SERIES series = SetUpSeries(is_, argument.headAndPayload());
       if (series.ds) {
         while (const DIADDR address = GetNextInSeries(is_, series)) {
           if (!Take(*series.ds, address)) break;
@@ -361,7 +363,7 @@ class CursorWalk {
     } else if (argument.opcode() == Opcode::COMPONENT_OP) {
       const RuleNode after = is_.rules.lpRule;
       is_.rules.lpRule = argument;
-      const std::optional<DILIST> list = InComp(is_, NodeBytes(argument));
+      const std::optional<DILIST> list = InComp(is_, argument.headAndPayload());
       is_.rules.lpRule = after;
       if (list && is_.lpCurDS) {
         for (const DIADDR address : list->items) {
@@ -491,10 +493,15 @@ class CursorWalk {
 
 Value EvaluateSeriesFunc(Arguments& args) {
   const Aggregate aggregate = AggregateOf(args.opcode());
-  // A series function hands out its members in any rule.
-  if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound) ||
-      IsSeriesResult(args.Peek().opcode()))
+  // The occurrences of a component are those recorded so far, whatever drives the rule.
+  if (args.Peek().opcode() == Opcode::COMPONENT_OP) return CursorWalk(args, aggregate).Run();
+  if (args.is.isBuilding() || args.is.rules.byRuleFlags.Has(RuleFlag::Bound))
     return ParameterWalk(args, aggregate).Run();
+  // A series function hands out its members in any rule.
+  if (IsSeriesResult(args.Peek().opcode())) {
+    const OwnRuleParms parms(args.is, args.Peek());
+    return ParameterWalk(args, aggregate).Run();
+  }
   return CursorWalk(args, aggregate).Run();
 }
 

@@ -29,10 +29,9 @@ CharSet SetOfMember(const IS& is, const Operand& member) {
 TextJoin::TextJoin(IS& is, CharSet set)
     : is_(is), set_(is.map().Resolve(set)), mergesShifts_(MergesShifts(set_)), text_(is.NewBuffer()) {}
 
-void TextJoin::Append(Operand& member) {
+void TextJoin::Append(Operand& member, CharSet from) {
   if (member.isNone()) return;
   MakeValueText(is_, member);
-  const CharSet from = SetOfMember(is_, member);
   Append(is_.GetDataPtr(member), from);
   member.DropLock();
 }

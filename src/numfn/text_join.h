@@ -18,7 +18,9 @@ class TextJoin {
   CharSet set() const { return set_; }
   size_t size() const { return text_.size(); }
   // A number or a date is appended as the text that it stands for.
-  void Append(Operand& member);
+  void Append(Operand& member) { Append(member, SetOfMember(is_, member)); }
+  // A member whose text is in the set given, whatever the operand says.
+  void Append(Operand& member, CharSet from);
   void Append(ByteView bytes, CharSet from);
   Buffer Take() { return std::move(text_); }
 

@@ -165,6 +165,62 @@ TEST(AggregatesInComponentRules, BoundToRuleParameters) {
   }
 }
 
+// Without rule parameters a series function still hands out the occurrences found so far.
+TEST(AggregatesInComponentRules, OverSeriesFunctionsWithoutRuleParameters) {
+  const struct {
+    Expr (*aggregate)(const Path& values);
+    Expr expected;
+    bool holds;
+  } cases[] = {
+      {[](const Path& v) { return Count(Extract(v, Gt(v, Int(1)))); }, Int(2), true},
+      {[](const Path& v) { return Count(Extract(v, Gt(v, Int(1)))); }, Int(0), false},
+      {[](const Path& v) { return Call(Op::COUNTABS, Extract(v, Gt(v, Int(9)))); }, Int(0), true},
+      {[](const Path& v) { return Count(Unique(v)); }, Int(3), true},
+      {[](const Path& v) { return Sum(Extract(v, Gt(v, Int(1)))); }, Int(7), true},
+      {[](const Path& v) { return Call(Op::MAX_OP, SortUp(v)); }, Int(5), true},
+      {[](const Path& v) { return Call(Op::SERIESTOTEXT, SortDown(v)); }, Text("5211"), true},
+      // Two series functions in one rule, each over its own members.
+      {[](const Path& v) { return Sum(Extract(v, Lt(v, Int(2)))) + Count(Unique(v)); }, Int(5), true},
+  };
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Item mark = map.TextItem("Mark");
+    const Group values = map.Delimited("Values", ":", {Many(value)});
+    const Expr rule = Eq(cases[index].aggregate(Ref(values)[value]), cases[index].expected);
+    map.Input("In", map.Delimited("Row", ",", {values, One(mark).Where(rule)}));
+    EXPECT_EQ(RuleHolds(ValidateCard(map, "1:5:1:2,m")), cases[index].holds) << index;
+  }
+}
+
+// The valid occurrences of a component recorded so far, whether or not the rule is bound to its parameters.
+TEST(AggregatesInComponentRules, OverTheOccurrencesOfAComponent) {
+  const struct {
+    Op aggregate;
+    Expr expected;
+    bool holds;
+  } cases[] = {
+      {Op::COUNT, Int(3), true},
+      {Op::COUNT, Int(4), false},
+      {Op::SUM, Int(8), true},
+      {Op::MAX_OP, Int(5), true},
+      {Op::MIN_OP, Int(1), true},
+      {Op::SERIESTOTEXT, Text("152"), true},
+      {Op::SERIESTOTEXT, Text("1x52"), false},
+  };
+  for (const bool bound : {false, true}) {
+    for (const auto& c : cases) {
+      Map map;
+      const Item value = map.NumberItem("Value");
+      const Item mark = map.TextItem("Mark");
+      const Group values = map.Delimited("Values", ":", {Many(value).Restart()});
+      const Expr holds = Eq(Call(c.aggregate, InComponent(value)), c.expected);
+      map.Input("In", map.Delimited("Row", ",", {values, One(mark).Where(bound ? BindAbs(holds) : holds)}));
+      EXPECT_EQ(RuleHolds(ValidateCard(map, "1:x:5:2,m")), c.holds) << static_cast<int>(c.aggregate) << bound;
+    }
+  }
+}
+
 // Many values on small work-file pages.
 TEST(AggregatesInComponentRules, SeriesOverManyPages) {
   std::string values;

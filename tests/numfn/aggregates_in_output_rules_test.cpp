@@ -141,6 +141,41 @@ TEST(AggregatesInOutputRules, JoinsTextsInTheSetOfTheFirst) {
   }
 }
 
+// Members that grow when they are converted: one-byte Latin-1 letters joined to a UTF-8 text take two bytes.
+TEST(AggregatesInOutputRules, JoinsMembersThatGrowInTheSetOfTheFirst) {
+  Map map;
+  const Item name = map.TextItem("Name").In(Charset::Utf8);
+  const Item latin = map.TextItem("Latin").In(Charset::Latin1);
+  const Group row = map.Delimited("Row", ";", {name, latin}).Terminator("\n");
+  const Card in = map.Input("In", map.Sequence("File", {Many(row)}));
+  const Item word = map.TextItem("Word").In(Charset::Utf8);
+  const Expr member = If(Eq(in[row][name], Text("a")), in[row][name], in[row][latin]);
+  map.Output("Out", map.Delimited("Words", ",", {word}), {{word, SeriesToText(member)}});
+  const std::string accents(300, '\xE9');
+  const RunResult result = RunMap(map, {"a;x\nb;" + accents + "\nc;" + accents + "\n"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // ("a" + "\u00e9" * 600).encode("utf-8")
+  std::string expected = "a";
+  for (int i = 0; i < 600; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(result.output(), expected);
+}
+
+// The data of groups are joined in the set of their type, or named one by CSERIESTOTEXT.
+TEST(AggregatesInOutputRules, JoinsTheDataOfGroups) {
+  for (const bool named : {false, true}) {
+    Map map;
+    const Item letter = map.TextItem("Letter").In(Charset::Ebcdic).Size(1);
+    const Group pair = map.Sequence("Pair", {letter, letter}).In(Charset::Ebcdic);
+    const Card in = map.Input("In", map.Sequence("File", {Many(pair)}));
+    const Item word = map.TextItem("Word");
+    const Expr joined = named ? Call(Op::CSERIESTOTEXT, in[pair], Text("EBCDIC")) : SeriesToText(in[pair]);
+    map.Output("Out", map.Delimited("Words", ",", {word}), {{word, joined}});
+    const RunResult result = RunMap(map, {"\xC1\xC2\xC3\xC4\xC5\xC6"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(), "ABCDEF") << named;
+  }
+}
+
 // In a set that shifts between single and double bytes, two double-byte runs that meet become one.
 TEST(AggregatesInOutputRules, JoinsDoubleByteRunsIntoOne) {
   Map map;
