@@ -1,7 +1,7 @@
-// Every text, conversion, value, date, series and update function, given arguments of the wrong kind or of extreme size in each
-// position: a NUL-bearing text, NONE, dates, floats, 300-digit numbers, the extreme integers and a text of
-// some megabytes. Each must give a value or NONE, or end the run with a run code; none may crash, and none
-// may leave a page lock or a pool slot held.
+// Every text, conversion, value, date, series and update function, given arguments of the wrong kind or of
+// extreme size in each position: a NUL-bearing text, NONE, dates, floats, 300-digit numbers, the extreme
+// integers and a text of some megabytes. Each must give a value or NONE, or end the run with a run code; none
+// may crash, and none may leave a page lock or a pool slot held.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
-// Order lines joined to a price list in another card and totalled for each customer of a third. The totals are
-// those that Python's decimal gives for the same lines.
+// Order lines joined to a price list in another card and totalled for each customer of a third. The totals
+// are those that Python's decimal gives for the same lines.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ constexpr char kPrices[] = "P1;19.99\nP2;0.35\nP3;250.00\nP4;1.005\nP5;-5.00\n";
 // Buyer, product and quantity. P9 has no price: its line adds nothing.
 constexpr char kLines[] = "C2;P1;3\nC1;P3;1\nC2;P2;12\nC1;P4;2\nC2;P5;1\nC3;P9;4\nC1;P2;7.5\n";
 
-// A report of each customer's total, the price of each line found by its product code: by the search by halves
-// over the sorted price list, or as the first price whose code matches.
+// A report of each customer's total, the price of each line found by its product code: by the search by
+// halves over the sorted price list, or as the first price whose code matches.
 RunResult RunJoin(bool search, const std::string& customerData, const std::string& priceData,
                   const std::string& lineData, uint32_t pageSize) {
   Map map;
@@ -38,9 +38,9 @@ RunResult RunJoin(bool search, const std::string& customerData, const std::strin
   const Group line = map.Delimited("Line", ";", {buyer, item, quantity}).Terminator("\n");
   const Card lines = map.Input("Lines", map.Sequence("LineFile", {Many(line)}));
   const Item total = map.TextItem("Total");
-  const Expr looked = search
-                          ? Call(Op::SEARCHUP, prices[product][price], prices[product][code], lines[line][item])
-                          : Lookup(prices[product][price], Eq(prices[product][code], lines[line][item]));
+  const Expr looked =
+      search ? Call(Op::SEARCHUP, prices[product][price], prices[product][code], lines[line][item])
+             : Lookup(prices[product][price], Eq(prices[product][code], lines[line][item]));
   const Expr sum = Sum(If(Eq(lines[line][buyer], customers[customer][id]), lines[line][quantity] * looked));
   map.Output("Out", map.Delimited("Report", "\n", {Many(total)}),
              {{total, customers[customer][name] + Text("=") + sum}});
@@ -60,7 +60,9 @@ TEST(OrderJoin, TotalsTheLinesOfEachCustomerAtTheirLookedUpPrices) {
 TEST(OrderJoin, OverManyPages) {
   std::string customerData, priceData, lineData;
   for (int i = 0; i < 5; ++i) customerData += "C" + std::to_string(i) + ";N" + std::to_string(i) + "\n";
-  const auto code = [](int i) { return std::string("P") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10); };
+  const auto code = [](int i) {
+    return std::string("P") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
+  };
   for (int i = 0; i < 40; ++i) {
     const int cents = i * 737 % 10000;
     priceData += code(i) + ";" + std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
