@@ -270,7 +270,9 @@ class ParameterWalk {
     Value first = args_.NextOrNothing();
     if (is_.failed()) return {};
     SeriesResult* result = fromResult_ ? OwnResult() : nullptr;
-    if (!first || (fromResult_ && (!result || first->isNone()))) {
+    // LOOKUP drops its result as it hands out its only member: that member is the whole series.
+    const bool handedOut = argument_.opcode() == Opcode::LOOKUP;
+    if (!first || (fromResult_ && ((!result && !handedOut) || first->isNone()))) {
       DropResult();
       return reduction_.Empty(NamedSet());
     }

@@ -1,7 +1,7 @@
-// Every text, conversion and value function, given arguments of the wrong kind or of extreme size in each
-// position: a NUL-bearing text, NONE, dates, floats, 300-digit numbers, the extreme integers and a text of
-// some megabytes. Each must give a value or NONE, or end the run with a run code; none may crash, and none
-// may leave a page lock or a pool slot held.
+// Every text, conversion, value, date, series and update function, given arguments of the wrong kind or of
+// extreme size in each position: a NUL-bearing text, NONE, dates, floats, 300-digit numbers, the extreme
+// integers and a text of some megabytes. Each must give a value or NONE, or end the run with a run code; none
+// may crash, and none may leave a page lock or a pool slot held.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -106,6 +106,36 @@ const Function kFunctions[] = {
     {Op::SETTEXTSHAPING, "SETTEXTSHAPING"},
     {Op::SETTEXTSHAPINGOFF, "SETTEXTSHAPINGOFF"},
     {Op::NORMWS, "NORMWS"},
+    {Op::ADDDAYS, "ADDDAYS"},
+    {Op::ADDHOURS, "ADDHOURS"},
+    {Op::ADDMINUTES, "ADDMINUTES"},
+    {Op::ISNUMBER, "ISNUMBER", true},
+    {Op::REVERSEBYTE, "REVERSEBYTE"},
+    {Op::TESTON, "TESTON", true},
+    {Op::TESTOFF, "TESTOFF", true},
+    {Op::MEMBER_OP, "MEMBER", true},
+    {Op::PRESENT, "PRESENT", true},
+    {Op::INDEX, "INDEX"},
+    {Op::INDEXABS, "INDEXABS"},
+    {Op::CHOOSE, "CHOOSE"},
+    {Op::CLONE, "CLONE"},
+    {Op::COUNT, "COUNT"},
+    {Op::SUM, "SUM"},
+    {Op::MIN_OP, "MIN"},
+    {Op::MAX_OP, "MAX"},
+    {Op::SERIESTOTEXT, "SERIESTOTEXT"},
+    {Op::CSERIESTOTEXT, "CSERIESTOTEXT"},
+    {Op::EXTRACT, "EXTRACT"},
+    {Op::LOOKUP, "LOOKUP"},
+    {Op::UNIQUE, "UNIQUE"},
+    {Op::SORTUP, "SORTUP"},
+    {Op::SORTDOWN, "SORTDOWN"},
+    {Op::REJECT_OP, "REJECT"},
+    {Op::SEARCHUP, "SEARCHUP"},
+    {Op::SEARCHDOWN, "SEARCHDOWN"},
+    {Op::GETANDSET, "GETANDSET"},
+    {Op::ECHOIN, "ECHOIN"},
+    {Op::HANDLEIN, "HANDLEIN"},
 };
 
 // The number of arguments that the opcode takes.
@@ -184,9 +214,11 @@ InputItems ReadInput(Map& map) {
   const Item packed = map.PackedItem("Packed", 4);
   const Item integer = map.IntegerItem("Integer", 4);
   const Item date = map.DateItem("Date", {date::CCYY, "-", date::MM, "-", date::DD});
-  const Card row = map.Input("Row", map.Delimited("Row", ";", {number, packed, integer, date}));
+  // Open for update, so that GETANDSET writes into them.
+  const Card row =
+      map.Input("Row", map.Delimited("Row", ";", {number, packed, integer, date})).OpenForUpdate();
   const Item big = map.TextItem("Big");
-  const Card text = map.Input("Text", map.Sequence("Text", {big}));
+  const Card text = map.Input("Text", map.Sequence("Text", {big})).OpenForUpdate();
   return {row[number], row[packed], row[integer], row[date], text[big]};
 }
 

@@ -26,7 +26,7 @@ struct UpdateRun {
 // output is the rule's value.
 UpdateRun SetField(const std::function<Item(Map&)>& field,
                    const std::function<Expr(const Expr& object)>& rule, const std::string& row,
-                   bool update = true) {
+                   bool update = true, RunOptions options = {}) {
   Map map;
   const Item head = map.TextItem("Head");
   const Item middle = field(map);
@@ -35,7 +35,7 @@ UpdateRun SetField(const std::function<Item(Map&)>& field,
   if (update) in = in.OpenForUpdate();
   const Item result = map.BytesItem("Result");
   map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, rule(in[middle])}});
-  MapRunner runner(map);
+  MapRunner runner(map, options);
   UpdateRun run{.result = runner.Run({row})};
   run.input = runner.host().files[runner.cards()[0].szCommand];
   return run;
@@ -84,6 +84,20 @@ TEST(FieldUpdate, WritesExactlyTheField) {
     EXPECT_EQ(run.result.code, NEX_OK) << c.written;
     EXPECT_EQ(run.input, c.written);
     EXPECT_EQ(run.result.output(), c.result) << c.written;
+  }
+}
+
+// A field far into a long card, on small work-file pages, is written where it lies, and nothing else is.
+TEST(FieldUpdate, AFieldFarIntoALongCard) {
+  const std::string head(3000, 'h'), tail(2000, 't');
+  for (const int n : {0, 2}) {
+    const UpdateRun run =
+        SetField([](Map& map) { return map.TextItem("Field").Size(5); },
+                 [&](const Expr& object) { return GetAndSet(object, Text("HELLO"), Int(n)) + object; },
+                 head + ",12345," + tail, true, {.pageSize = 256});
+    EXPECT_EQ(run.result.code, NEX_OK) << n;
+    EXPECT_EQ(run.input, head + ",HELLO," + tail) << n;
+    EXPECT_EQ(run.result.output(), n == 2 ? "HELLOHELLO" : "12345HELLO") << n;
   }
 }
 

@@ -68,6 +68,47 @@ TEST(SeriesSearch, TextKeysAndEmptyTables) {
                  });
 }
 
+// Dates compare as the days they name, whatever their texts.
+TEST(SeriesSearch, DateKeys) {
+  ExpectSearches(
+      [](Map& map, const char* name) {
+        return map.DateItem(name, {date::DD, ".", date::MM, ".", date::CCYY});
+      },
+      {
+          {Op::SEARCHUP, "31.12.2019:a,01.01.2020:b,29.02.2020:c,01.03.2020:d",
+           "29.02.2020,31.12.2019,01.03.2020,02.01.2020,01.01.2020", "c,a,d,-,b"},
+          {Op::SEARCHDOWN, "01.03.2020:d,29.02.2020:c,01.01.2020:b,31.12.2019:a",
+           "29.02.2020,31.12.2019,01.03.2020,02.01.2020", "c,a,d,-"},
+      });
+}
+
+// In a component rule the search runs over the occurrences of the card being validated.
+TEST(SeriesSearch, InComponentRules) {
+  const struct {
+    Op search;
+    const char* row;
+    bool holds;
+  } cases[] = {
+      {Op::SEARCHUP, "1:a,3:b,5:c;5;c", true},   {Op::SEARCHUP, "1:a,3:b,5:c;1;a", true},
+      {Op::SEARCHUP, "1:a,3:b,5:c;3;c", false},  {Op::SEARCHUP, "1:a,3:b,5:c;4;b", false},
+      {Op::SEARCHDOWN, "5:c,3:b,1:a;3;b", true}, {Op::SEARCHUP, ";3;b", false},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item key = map.NumberItem("Key");
+    const Item tag = map.TextItem("Tag");
+    const Group pair = map.Delimited("Pair", ":", {key, tag});
+    const Group pairs = map.Delimited("Pairs", ",", {Many(pair)});
+    const Item wanted = map.NumberItem("Wanted");
+    const Item mark = map.TextItem("Mark");
+    const Expr found = Call(c.search, Ref(pairs)[pair][tag], Ref(pairs)[pair][key], Ref(wanted));
+    map.Input("In",
+              map.Delimited("Row", ";", {pairs, wanted, One(mark).Where(BindAbs(Eq(Ref(mark), found)))}));
+    const RunResult result = RunMap(map, {c.row});
+    EXPECT_EQ(result.code == NEX_OK, c.holds) << c.row << " " << result.code;
+  }
+}
+
 TEST(SeriesSearch, OverManyPages) {
   std::string table, values, output;
   for (int i = 0; i < 500; ++i) table += (i ? "," : "") + std::to_string(i * 3) + ":t" + std::to_string(i);
