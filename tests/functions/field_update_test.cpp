@@ -200,5 +200,84 @@ TEST(FieldUpdate, AFailedWriteStopsTheRun) {
   EXPECT_EQ(run.input, "a,old,b");
 }
 
+
+// The zero and the '#' of sets beyond the single-byte ones: the full-width zero in CII, whose codes are those
+// of JIS X 0208 (what iconv's ISO-2022-JP puts between its escapes), and what the converter makes of the
+// characters in a set that ICU serves, which has no '#' of its own and keeps its bytes.
+TEST(FieldUpdate, TheCharactersOfWiderSets) {
+  const struct {
+    Charset set;
+    bool number;
+    Expr value;
+    std::string old, written;
+  } cases[] = {
+      {Charset::Cii, true, Int(42), Hex("23 31 23 32 23 33"), Hex("23 30 23 34 23 32")},
+      {Charset::Cii, false, Text("A"), Hex("23 41 23 42"), "####"},
+      {Charset::IcuUtf16Be, true, Int(42), Encoded("1234", "UTF-16BE"), Encoded("0042", "UTF-16BE")},
+      {Charset::IcuUtf16Be, false, Text("A"), Encoded("WXYZ", "UTF-16BE"), Encoded("WXYZ", "UTF-16BE")},
+      {Charset::IcuUtf8, false, Text("ABC"), "WXYZ", "WXYZ"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item field = (c.number ? map.NumberItem("Field") : map.TextItem("Field"))
+                           .Size(static_cast<uint16_t>(c.old.size()))
+                           .In(c.set);
+    const Card in = map.Input("In", map.Fixed("Row", {field})).OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, GetAndSet(in[field], c.value, Int(0))}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({c.old});
+    EXPECT_EQ(run.code, NEX_OK);
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], c.written);
+    EXPECT_EQ(run.output(), c.old);
+  }
+}
+
+
+// Pads that only a fixed group writes are the item's while the rule's value goes into one.
+TEST(FieldUpdate, PadsOnlyInAFixedGroup) {
+  for (const bool fixed : {true, false}) {
+    Map map;
+    const Item field = map.TextItem("Field").PadRight(8).PadOnlyInFixedGroups();
+    const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field})).OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    const std::vector<Component> components = {result};
+    map.Output("Out", fixed ? map.Fixed("Value", components) : map.Sequence("Value", components),
+               {{result, GetAndSet(in[field], Text("ABC"), Int(2))}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({"a,WXYZ    "});
+    EXPECT_EQ(run.code, NEX_OK);
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], fixed ? "a,ABC     " : "a,########");
+  }
+}
+
+// A seek that the host refuses stops the run before anything is written.
+TEST(FieldUpdate, AFailedSeekStopsTheRun) {
+  Map map;
+  const Item field = map.TextItem("Field").Size(3);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field})).OpenForUpdate();
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, GetAndSet(in[field], Text("NEW"), Int(0))}});
+  // The seek that comes right before the update's write, counted among the seeks of the input.
+  size_t seek = 0;
+  {
+    MapRunner runner(map);
+    ASSERT_EQ(runner.Run({"a,old"}).code, NEX_OK);
+    const std::string file = runner.cards()[0].szCommand;
+    ASSERT_EQ(runner.host().files[file], "a,NEW");
+    for (const RecordedCall& call : runner.host().calls) {
+      if (call.file != file) continue;
+      if (call.kind == HostCall::Write) break;
+      if (call.kind == HostCall::Seek || call.kind == HostCall::Seek64) ++seek;
+    }
+  }
+  MapRunner runner(map);
+  runner.host().FailNth(HostCall::Seek, seek, runner.cards()[0].szCommand);
+  EXPECT_EQ(runner.Run({"a,old"}).code, NEX_WRITE_FAILED);
+  EXPECT_TRUE(runner.host().HasFailed());
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "a,old");
+  EXPECT_TRUE(runner.host().Calls(HostCall::Write, runner.cards()[0].szCommand).empty());
+}
+
 }  // namespace
 }  // namespace nexapi::test
