@@ -97,6 +97,28 @@ TEST(FieldUpdate, TheObjectHasItsNewBytesAfterwards) {
   EXPECT_EQ(run.result.output(), "oldNEW");
 }
 
+// A field deep in a card that spans many small pages: the host's file changes there and nowhere else, and
+// the card read again afterwards has the new bytes.
+TEST(FieldUpdate, AFieldDeepInALongCard) {
+  Map map;
+  const Item key = map.TextItem("Key").Size(5), field = map.TextItem("Field").Size(3);
+  const Group row = map.Fixed("Row", {key, field});
+  const Card in = map.Input("In", map.Sequence("Rows", {Many(row)})).OpenForUpdate();
+  const Item before = map.BytesItem("Before"), old = map.BytesItem("Old"), after = map.BytesItem("After");
+  map.Output("Out", map.Delimited("Values", "|", {before, old, after}),
+             {{before, in}, {old, GetAndSet(in[row].Nth(300)[field], Text("NEW"), Int(0))}, {after, in}});
+  std::string data;
+  for (int i = 1; i <= 400; ++i)
+    data += "K" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + "abc";
+  std::string changed = data;
+  changed.replace(299 * 8 + 5, 3, "NEW");
+  MapRunner runner(map, {.pageSize = 256, .pages = 4});
+  const RunResult run = runner.Run({data});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], changed);
+  EXPECT_EQ(run.output(), data + "|abc|" + changed);
+}
+
 // Content that is held apart from the card's bytes, here without its pads, is replaced too, and a
 // right-justified object grows to the front of its field.
 TEST(FieldUpdate, ContentWithoutPadsFollows) {
@@ -200,7 +222,6 @@ TEST(FieldUpdate, AFailedWriteStopsTheRun) {
   EXPECT_EQ(run.input, "a,old,b");
 }
 
-
 // The zero and the '#' of sets beyond the single-byte ones: the full-width zero in CII, whose codes are those
 // of JIS X 0208 (what iconv's ISO-2022-JP puts between its escapes), and what the converter makes of the
 // characters in a set that ICU serves, which has no '#' of its own and keeps its bytes.
@@ -224,7 +245,8 @@ TEST(FieldUpdate, TheCharactersOfWiderSets) {
                            .In(c.set);
     const Card in = map.Input("In", map.Fixed("Row", {field})).OpenForUpdate();
     const Item result = map.BytesItem("Result");
-    map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, GetAndSet(in[field], c.value, Int(0))}});
+    map.Output("Out", map.Sequence("Value", {Optional(result)}),
+               {{result, GetAndSet(in[field], c.value, Int(0))}});
     MapRunner runner(map);
     const RunResult run = runner.Run({c.old});
     EXPECT_EQ(run.code, NEX_OK);
@@ -232,7 +254,6 @@ TEST(FieldUpdate, TheCharactersOfWiderSets) {
     EXPECT_EQ(run.output(), c.old);
   }
 }
-
 
 // Pads that only a fixed group writes are the item's while the rule's value goes into one.
 TEST(FieldUpdate, PadsOnlyInAFixedGroup) {
@@ -257,7 +278,8 @@ TEST(FieldUpdate, AFailedSeekStopsTheRun) {
   const Item field = map.TextItem("Field").Size(3);
   const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field})).OpenForUpdate();
   const Item result = map.BytesItem("Result");
-  map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, GetAndSet(in[field], Text("NEW"), Int(0))}});
+  map.Output("Out", map.Sequence("Value", {Optional(result)}),
+             {{result, GetAndSet(in[field], Text("NEW"), Int(0))}});
   // The seek that comes right before the update's write, counted among the seeks of the input.
   size_t seek = 0;
   {

@@ -140,6 +140,17 @@ TEST(ProgramOptions, EchoInOfAnObjectOfTheInput) {
   EXPECT_EQ(result.output(), " -IE9S11 hello there");
 }
 
+// A card whose data is empty as a whole is there all the same: its length is 0.
+TEST(ProgramOptions, EchoInOfAnEmptyCard) {
+  Map map;
+  const Card in = map.Input("In", map.TextItem("Whole").Size(0, 10));
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, EchoIn(Int(3), in)}});
+  const RunResult run = RunMap(map, {""});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(run.output(), " -IE3S0 ");
+}
+
 // An object of the input is named where it lies in the card's data file: the host reads it back there.
 TEST(ProgramOptions, HandleInNamesAnObjectInItsDataFile) {
   OptionMap options;
