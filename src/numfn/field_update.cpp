@@ -120,6 +120,16 @@ std::optional<Buffer> CharacterOf(IS& is, CharSet set, uint8_t ascii, uint8_t cl
   return unit;
 }
 
+// The bytes that a padded item takes. A width counted in characters takes as many bytes as that many
+// characters do where all characters of the set have one size; where they vary, the count stands as it is.
+size_t PaddedWidth(const TypeRec& type, const Encoding& encoding) {
+  const bool toMinimum = type.padFlags.Has(Pad::ToMinimum);
+  if (!type.countsCharacters()) return toMinimum ? type.minSize : type.maxSize;
+  const size_t characters = toMinimum ? type.minChars : type.maxSize;
+  const size_t bytesEach = encoding.usesIcu() ? 0 : byCharLens(encoding.set());
+  return characters * std::max<size_t>(bytesEach, 1);
+}
+
 // What the function needs to know of the item type, fixed before the object is read.
 struct ItemInfo {
   TypeId type = 0;
@@ -150,7 +160,7 @@ std::optional<ItemInfo> InfoOf(IS& is, TypeId typeId) {
                                       is.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP));
   if (layout.padded) {
     layout.rightJustified = type.isRightJustified();
-    layout.width = type.padFlags.Has(Pad::ToMinimum) ? type.minSize : type.maxSize;
+    layout.width = PaddedWidth(type, is.EncodingOf(info.set));
     layout.pad = is.NewBuffer();
     if (type.padLiteral != 0) {
       is.EncodingOf(info.set).ExpandLiteral(is.Literal(type.padLiteral), Quote::None, layout.pad);

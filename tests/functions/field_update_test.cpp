@@ -255,6 +255,34 @@ TEST(FieldUpdate, TheCharactersOfWiderSets) {
   }
 }
 
+// A pad width counted in characters is as wide in the card as those characters are: in UCS-2, two bytes each.
+TEST(FieldUpdate, APadWidthInCharacters) {
+  const struct {
+    bool rightJustified, withoutPads;
+    Charset set;
+    const char* codec;
+    std::string old, written;
+  } cases[] = {
+      {false, false, Charset::Ucs2Be, "UTF-16BE", "WX  ", "ABC "},
+      {false, true, Charset::Ucs2Be, "UTF-16BE", "WX  ", "ABC "},
+      {true, true, Charset::Ucs2Le, "UTF-16LE", "  WX", " ABC"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    Item field = map.TextItem("Field").In(c.set);
+    field = (c.rightJustified ? field.PadLeft(4) : field.PadRight(4)).PadCountsCharacters();
+    if (c.withoutPads) field = field.ContentWithoutPads();
+    const Card in = map.Input("In", map.Fixed("Row", {field})).OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    map.Output("Out", map.Sequence("Value", {Optional(result)}),
+               {{result, GetAndSet(in[field], Text("ABC"), Int(0))}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({Encoded(c.old, c.codec)});
+    EXPECT_EQ(run.code, NEX_OK) << c.written;
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], Encoded(c.written, c.codec));
+  }
+}
+
 // Pads that only a fixed group writes are the item's while the rule's value goes into one.
 TEST(FieldUpdate, PadsOnlyInAFixedGroup) {
   for (const bool fixed : {true, false}) {
