@@ -77,6 +77,11 @@ TEST(FieldUpdate, WritesExactlyTheField) {
        "ab,\xF1\xF2\xF3\xF4,z", "ab,\xF0\xF0\xF4\xF2,z", "\xF0\xF0\xF4\xF2"},
       {[](Map& map) { return map.TextItem("Field").Size(4).In(Charset::Ucs2Be); }, Text("A"), 0,
        std::string("ab,\0C\0D,z", 10), std::string("ab,\0#\0#,z", 10), std::string("\0C\0D", 4)},
+      {[](Map& map) { return map.TextItem("Field").Size(3).In(Charset::Ebcdic); }, Text("A"), 0,
+       "ab,\xC1\xC2\xC3,z", "ab,\x7B\x7B\x7B,z", "\xC1\xC2\xC3"},
+      {[](Map& map) { return map.NumberItem("Field").Size(6).In(Charset::Ucs2Le); }, Int(-7), 2,
+       std::string("ab,1\0002\0003\0,z", 12), std::string("ab,-\0000\0007\0,z", 12),
+       std::string("-\0000\0007\0", 6)},
   };
   for (const auto& c : cases) {
     const UpdateRun run = SetField(
