@@ -244,20 +244,31 @@ Buffer NewContent(IS& is, const ItemInfo& info, ByteView written, uint32_t objec
   return is.NewBuffer(content);
 }
 
-// The data item follows the new content: its actual content, and the extent of a right-justified item that
-// grows towards the front of its field. Returns where the object's data now begin.
+// The data item follows the new content. Content held apart is replaced, and a right-justified one that grows
+// moves the front of the item's extent back. Otherwise a padded item's extent, which leaves its pads out,
+// becomes where the content now stands in the field, so that later reads of the card give it without pads
+// and whole. Returns where the object's data now begin.
 uint32_t UpdateDataItem(DS& ds, const Operand& object, const ItemInfo& info, const FieldPlace& place,
                         ByteView content, bool namesCard) {
   ItemRef item = object.diaddr ? GethpDI(ds, object.diaddr) : ItemRef();
-  if (!item) return object.offset;
-  if (item->hasActualContent()) ds.actualContent.Replace(object.diaddr, content);
-  const bool grows = info.layout.padded && info.layout.rightJustified && !namesCard &&
-                     content.size() > object.length && content.size() <= place.length;
-  if (!grows) return object.offset;
+  if (!item || !info.layout.padded || namesCard || content.size() > place.length) {
+    if (item && item->hasActualContent()) ds.actualContent.Replace(object.diaddr, content);
+    return object.offset;
+  }
+  const uint32_t length = static_cast<uint32_t>(content.size());
+  if (item->hasActualContent()) {
+    ds.actualContent.Replace(object.diaddr, content);
+    if (!info.layout.rightJustified || length <= object.length) return object.offset;
+    DI& edited = item.Edit();
+    edited.dwLength += length - object.length;
+    edited.dwOffset -= length - object.length;
+    return edited.dwOffset;
+  }
+  // A field of '#' keeps the extent that it had.
+  if (length != place.length && info.layout.pad.empty()) return object.offset;
   DI& edited = item.Edit();
-  const uint32_t growth = static_cast<uint32_t>(content.size()) - object.length;
-  edited.dwLength += growth;
-  edited.dwOffset -= growth;
+  edited.dwOffset = info.layout.rightJustified ? place.start + place.length - length : place.start;
+  edited.dwLength = length;
   return edited.dwOffset;
 }
 

@@ -288,6 +288,39 @@ TEST(FieldUpdate, APadWidthInCharacters) {
   }
 }
 
+// The card read again, here by a second output, has the new content of a padded field without its pads and
+// whole, whether it is longer or shorter than the old one.
+TEST(FieldUpdate, APaddedFieldReadsAsItsNewContent) {
+  const struct {
+    bool rightJustified;
+    const char *row, *value, *written;
+  } cases[] = {
+      {false, "a,WXYZ    ,b", "ABCDEF", "a,ABCDEF  ,b"},
+      {false, "a,WXYZ    ,b", "AB", "a,AB      ,b"},
+      {true, "a,    WXYZ,b", "ABCDEF", "a,  ABCDEF,b"},
+      {true, "a,    WXYZ,b", "AB", "a,      AB,b"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item field =
+        c.rightJustified ? map.TextItem("Field").PadLeft(8) : map.TextItem("Field").PadRight(8);
+    const Card in =
+        map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field, map.TextItem("Tail")}))
+            .OpenForUpdate();
+    const Item before = map.BytesItem("Before"), after = map.BytesItem("After");
+    map.Output("Out", map.Sequence("First", {before}),
+               {{before, GetAndSet(in[field], Text(c.value), Int(0))}});
+    map.Output("Again", map.Sequence("Second", {after}),
+               {{after, in[field] + Text("|") + Call(Op::SIZE_OP, in[field])}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({c.row});
+    EXPECT_EQ(run.code, NEX_OK) << c.written;
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], c.written);
+    EXPECT_EQ(run.output(0), "WXYZ");
+    EXPECT_EQ(run.output(1), std::string(c.value) + "|" + std::to_string(std::string(c.value).size()));
+  }
+}
+
 // Pads that only a fixed group writes are the item's while the rule's value goes into one.
 TEST(FieldUpdate, PadsOnlyInAFixedGroup) {
   for (const bool fixed : {true, false}) {
