@@ -120,6 +120,16 @@ std::optional<Buffer> CharacterOf(IS& is, CharSet set, uint8_t ascii, uint8_t cl
   return unit;
 }
 
+// The bytes that a padded item takes. A width counted in characters takes as many bytes as that many
+// characters do where all characters of the set have one size; where they vary, the count stands as it is.
+size_t PaddedWidth(const TypeRec& type, const Encoding& encoding) {
+  const bool toMinimum = type.padFlags.Has(Pad::ToMinimum);
+  if (!type.countsCharacters()) return toMinimum ? type.minSize : type.maxSize;
+  const size_t characters = toMinimum ? type.minChars : type.maxSize;
+  const size_t bytesEach = encoding.usesIcu() ? 0 : byCharLens(encoding.set());
+  return characters * std::max<size_t>(bytesEach, 1);
+}
+
 // What the function needs to know of the item type, fixed before the object is read.
 struct ItemInfo {
   TypeId type = 0;
@@ -150,7 +160,7 @@ std::optional<ItemInfo> InfoOf(IS& is, TypeId typeId) {
                                       is.output.MapLS.byBuild.Has(BuildBit::BUILD_PADGROUP));
   if (layout.padded) {
     layout.rightJustified = type.isRightJustified();
-    layout.width = type.padFlags.Has(Pad::ToMinimum) ? type.minSize : type.maxSize;
+    layout.width = PaddedWidth(type, is.EncodingOf(info.set));
     layout.pad = is.NewBuffer();
     if (type.padLiteral != 0) {
       is.EncodingOf(info.set).ExpandLiteral(is.Literal(type.padLiteral), Quote::None, layout.pad);
@@ -234,20 +244,31 @@ Buffer NewContent(IS& is, const ItemInfo& info, ByteView written, uint32_t objec
   return is.NewBuffer(content);
 }
 
-// The data item follows the new content: its actual content, and the extent of a right-justified item that
-// grows towards the front of its field. Returns where the object's data now begin.
+// The data item follows the new content. Content held apart is replaced, and a right-justified one that grows
+// moves the front of the item's extent back. Otherwise a padded item's extent, which leaves its pads out,
+// becomes where the content now stands in the field, so that later reads of the card give it without pads
+// and whole. Returns where the object's data now begin.
 uint32_t UpdateDataItem(DS& ds, const Operand& object, const ItemInfo& info, const FieldPlace& place,
                         ByteView content, bool namesCard) {
   ItemRef item = object.diaddr ? GethpDI(ds, object.diaddr) : ItemRef();
-  if (!item) return object.offset;
-  if (item->hasActualContent()) ds.actualContent.Replace(object.diaddr, content);
-  const bool grows = info.layout.padded && info.layout.rightJustified && !namesCard &&
-                     content.size() > object.length && content.size() <= place.length;
-  if (!grows) return object.offset;
+  if (!item || !info.layout.padded || namesCard || content.size() > place.length) {
+    if (item && item->hasActualContent()) ds.actualContent.Replace(object.diaddr, content);
+    return object.offset;
+  }
+  const uint32_t length = static_cast<uint32_t>(content.size());
+  if (item->hasActualContent()) {
+    ds.actualContent.Replace(object.diaddr, content);
+    if (!info.layout.rightJustified || length <= object.length) return object.offset;
+    DI& edited = item.Edit();
+    edited.dwLength += length - object.length;
+    edited.dwOffset -= length - object.length;
+    return edited.dwOffset;
+  }
+  // A field of '#' keeps the extent that it had.
+  if (length != place.length && info.layout.pad.empty()) return object.offset;
   DI& edited = item.Edit();
-  const uint32_t growth = static_cast<uint32_t>(content.size()) - object.length;
-  edited.dwLength += growth;
-  edited.dwOffset -= growth;
+  edited.dwOffset = info.layout.rightJustified ? place.start + place.length - length : place.start;
+  edited.dwLength = length;
   return edited.dwOffset;
 }
 

@@ -77,6 +77,11 @@ TEST(FieldUpdate, WritesExactlyTheField) {
        "ab,\xF1\xF2\xF3\xF4,z", "ab,\xF0\xF0\xF4\xF2,z", "\xF0\xF0\xF4\xF2"},
       {[](Map& map) { return map.TextItem("Field").Size(4).In(Charset::Ucs2Be); }, Text("A"), 0,
        std::string("ab,\0C\0D,z", 10), std::string("ab,\0#\0#,z", 10), std::string("\0C\0D", 4)},
+      {[](Map& map) { return map.TextItem("Field").Size(3).In(Charset::Ebcdic); }, Text("A"), 0,
+       "ab,\xC1\xC2\xC3,z", "ab,\x7B\x7B\x7B,z", "\xC1\xC2\xC3"},
+      {[](Map& map) { return map.NumberItem("Field").Size(6).In(Charset::Ucs2Le); }, Int(-7), 2,
+       std::string("ab,1\0002\0003\0,z", 12), std::string("ab,-\0000\0007\0,z", 12),
+       std::string("-\0000\0007\0", 6)},
   };
   for (const auto& c : cases) {
     const UpdateRun run = SetField(
@@ -109,6 +114,28 @@ TEST(FieldUpdate, TheObjectHasItsNewBytesAfterwards) {
   EXPECT_EQ(run.result.code, NEX_OK);
   EXPECT_EQ(run.input, "a,NEW,b");
   EXPECT_EQ(run.result.output(), "oldNEW");
+}
+
+// A field deep in a card that spans many small pages: the host's file changes there and nowhere else, and
+// the card read again afterwards has the new bytes.
+TEST(FieldUpdate, AFieldDeepInALongCard) {
+  Map map;
+  const Item key = map.TextItem("Key").Size(5), field = map.TextItem("Field").Size(3);
+  const Group row = map.Fixed("Row", {key, field});
+  const Card in = map.Input("In", map.Sequence("Rows", {Many(row)})).OpenForUpdate();
+  const Item before = map.BytesItem("Before"), old = map.BytesItem("Old"), after = map.BytesItem("After");
+  map.Output("Out", map.Delimited("Values", "|", {before, old, after}),
+             {{before, in}, {old, GetAndSet(in[row].Nth(300)[field], Text("NEW"), Int(0))}, {after, in}});
+  std::string data;
+  for (int i = 1; i <= 400; ++i)
+    data += "K" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + "abc";
+  std::string changed = data;
+  changed.replace(299 * 8 + 5, 3, "NEW");
+  MapRunner runner(map, {.pageSize = 256, .pages = 4});
+  const RunResult run = runner.Run({data});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], changed);
+  EXPECT_EQ(run.output(), data + "|abc|" + changed);
 }
 
 // Content that is held apart from the card's bytes, here without its pads, is replaced too, and a
@@ -212,6 +239,146 @@ TEST(FieldUpdate, AFailedWriteStopsTheRun) {
                [](const Expr& object) { return GetAndSet(object, Text("NEW"), Int(0)); }, "a,old,b", false);
   EXPECT_EQ(run.result.code, NEX_WRITE_FAILED);
   EXPECT_EQ(run.input, "a,old,b");
+}
+
+// The zero and the '#' of sets beyond the single-byte ones: the full-width zero in CII, whose codes are those
+// of JIS X 0208 (what iconv's ISO-2022-JP puts between its escapes), and what the converter makes of the
+// characters in a set that ICU serves, which has no '#' of its own and keeps its bytes.
+TEST(FieldUpdate, TheCharactersOfWiderSets) {
+  const struct {
+    Charset set;
+    bool number;
+    Expr value;
+    std::string old, written;
+  } cases[] = {
+      {Charset::Cii, true, Int(42), Hex("23 31 23 32 23 33"), Hex("23 30 23 34 23 32")},
+      {Charset::Cii, false, Text("A"), Hex("23 41 23 42"), "####"},
+      {Charset::IcuUtf16Be, true, Int(42), Encoded("1234", "UTF-16BE"), Encoded("0042", "UTF-16BE")},
+      {Charset::IcuUtf16Be, false, Text("A"), Encoded("WXYZ", "UTF-16BE"), Encoded("WXYZ", "UTF-16BE")},
+      {Charset::IcuUtf8, false, Text("ABC"), "WXYZ", "WXYZ"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item field = (c.number ? map.NumberItem("Field") : map.TextItem("Field"))
+                           .Size(static_cast<uint16_t>(c.old.size()))
+                           .In(c.set);
+    const Card in = map.Input("In", map.Fixed("Row", {field})).OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    map.Output("Out", map.Sequence("Value", {Optional(result)}),
+               {{result, GetAndSet(in[field], c.value, Int(0))}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({c.old});
+    EXPECT_EQ(run.code, NEX_OK);
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], c.written);
+    EXPECT_EQ(run.output(), c.old);
+  }
+}
+
+// A pad width counted in characters is as wide in the card as those characters are: in UCS-2, two bytes each.
+TEST(FieldUpdate, APadWidthInCharacters) {
+  const struct {
+    bool rightJustified, withoutPads;
+    Charset set;
+    const char* codec;
+    std::string old, written;
+  } cases[] = {
+      {false, false, Charset::Ucs2Be, "UTF-16BE", "WX  ", "ABC "},
+      {false, true, Charset::Ucs2Be, "UTF-16BE", "WX  ", "ABC "},
+      {true, true, Charset::Ucs2Le, "UTF-16LE", "  WX", " ABC"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    Item field = map.TextItem("Field").In(c.set);
+    field = (c.rightJustified ? field.PadLeft(4) : field.PadRight(4)).PadCountsCharacters();
+    if (c.withoutPads) field = field.ContentWithoutPads();
+    const Card in = map.Input("In", map.Fixed("Row", {field})).OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    map.Output("Out", map.Sequence("Value", {Optional(result)}),
+               {{result, GetAndSet(in[field], Text("ABC"), Int(0))}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({Encoded(c.old, c.codec)});
+    EXPECT_EQ(run.code, NEX_OK) << c.written;
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], Encoded(c.written, c.codec));
+  }
+}
+
+// The card read again, here by a second output, has the new content of a padded field without its pads and
+// whole, whether it is longer or shorter than the old one.
+TEST(FieldUpdate, APaddedFieldReadsAsItsNewContent) {
+  const struct {
+    bool rightJustified;
+    const char *row, *value, *written;
+  } cases[] = {
+      {false, "a,WXYZ    ,b", "ABCDEF", "a,ABCDEF  ,b"},
+      {false, "a,WXYZ    ,b", "AB", "a,AB      ,b"},
+      {true, "a,    WXYZ,b", "ABCDEF", "a,  ABCDEF,b"},
+      {true, "a,    WXYZ,b", "AB", "a,      AB,b"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item field =
+        c.rightJustified ? map.TextItem("Field").PadLeft(8) : map.TextItem("Field").PadRight(8);
+    const Card in =
+        map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field, map.TextItem("Tail")}))
+            .OpenForUpdate();
+    const Item before = map.BytesItem("Before"), after = map.BytesItem("After");
+    map.Output("Out", map.Sequence("First", {before}),
+               {{before, GetAndSet(in[field], Text(c.value), Int(0))}});
+    map.Output("Again", map.Sequence("Second", {after}),
+               {{after, in[field] + Text("|") + Call(Op::SIZE_OP, in[field])}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({c.row});
+    EXPECT_EQ(run.code, NEX_OK) << c.written;
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], c.written);
+    EXPECT_EQ(run.output(0), "WXYZ");
+    EXPECT_EQ(run.output(1), std::string(c.value) + "|" + std::to_string(std::string(c.value).size()));
+  }
+}
+
+// Pads that only a fixed group writes are the item's while the rule's value goes into one.
+TEST(FieldUpdate, PadsOnlyInAFixedGroup) {
+  for (const bool fixed : {true, false}) {
+    Map map;
+    const Item field = map.TextItem("Field").PadRight(8).PadOnlyInFixedGroups();
+    const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field})).OpenForUpdate();
+    const Item result = map.BytesItem("Result");
+    const std::vector<Component> components = {result};
+    map.Output("Out", fixed ? map.Fixed("Value", components) : map.Sequence("Value", components),
+               {{result, GetAndSet(in[field], Text("ABC"), Int(2))}});
+    MapRunner runner(map);
+    const RunResult run = runner.Run({"a,WXYZ    "});
+    EXPECT_EQ(run.code, NEX_OK);
+    EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], fixed ? "a,ABC     " : "a,########");
+  }
+}
+
+// A seek that the host refuses stops the run before anything is written.
+TEST(FieldUpdate, AFailedSeekStopsTheRun) {
+  Map map;
+  const Item field = map.TextItem("Field").Size(3);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {map.TextItem("Head"), field})).OpenForUpdate();
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {Optional(result)}),
+             {{result, GetAndSet(in[field], Text("NEW"), Int(0))}});
+  // The seek that comes right before the update's write, counted among the seeks of the input.
+  size_t seek = 0;
+  {
+    MapRunner runner(map);
+    ASSERT_EQ(runner.Run({"a,old"}).code, NEX_OK);
+    const std::string file = runner.cards()[0].szCommand;
+    ASSERT_EQ(runner.host().files[file], "a,NEW");
+    for (const RecordedCall& call : runner.host().calls) {
+      if (call.file != file) continue;
+      if (call.kind == HostCall::Write) break;
+      if (call.kind == HostCall::Seek || call.kind == HostCall::Seek64) ++seek;
+    }
+  }
+  MapRunner runner(map);
+  runner.host().FailNth(HostCall::Seek, seek, runner.cards()[0].szCommand);
+  EXPECT_EQ(runner.Run({"a,old"}).code, NEX_WRITE_FAILED);
+  EXPECT_TRUE(runner.host().HasFailed());
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "a,old");
+  EXPECT_TRUE(runner.host().Calls(HostCall::Write, runner.cards()[0].szCommand).empty());
 }
 
 }  // namespace

@@ -18,24 +18,31 @@ using mapbuilder::Card;
 Expr EchoIn(const Expr& n, const Expr& data) { return Call(Op::ECHOIN, n, data); }
 Expr HandleIn(const Expr& n, const Expr& object) { return Call(Op::HANDLEIN, n, object); }
 
-// Remembers the handle that the host gave each file it opened or created, through the host's own callbacks.
+// Remembers the handle that the host gave each file it opened or created, and what a file held when the run
+// deleted it, through the host's own callbacks.
 class HandleLog {
  public:
-  explicit HandleLog(MapRunner& runner) {
+  explicit HandleLog(MapRunner& runner) : host_(runner.host()) {
     HOSTIO& io = *runner.host().io();
     log_ = this;
     open_ = io.lpfnOpen;
     create_ = io.lpfnCreate;
+    delete_ = io.lpfnDelete;
     io.lpfnOpen = [](void* arg, const char* name, FileClass kind, uint16_t share) {
       return log_->Note(name, log_->open_(arg, name, kind, share));
     };
     io.lpfnCreate = [](void* arg, const char* name, FileClass kind, uint16_t mode) {
       return log_->Note(name, log_->create_(arg, name, kind, mode));
     };
+    io.lpfnDelete = [](void* arg, const char* name, FileClass kind) {
+      log_->deleted_[name] = log_->host_.files[name];
+      return log_->delete_(arg, name, kind);
+    };
   }
   ~HandleLog() { log_ = nullptr; }
 
   std::string operator[](const std::string& file) const { return std::to_string(handles_.at(file)); }
+  std::string Deleted(const std::string& file) const { return deleted_.at(file); }
 
  private:
   int32_t Note(const char* name, int32_t handle) {
@@ -46,7 +53,10 @@ class HandleLog {
   static inline HandleLog* log_ = nullptr;
   decltype(HOSTIO::lpfnOpen) open_;
   decltype(HOSTIO::lpfnCreate) create_;
+  decltype(HOSTIO::lpfnDelete) delete_;
+  MemoryHost& host_;
   std::map<std::string, int32_t> handles_;
+  std::map<std::string, std::string> deleted_;
 };
 
 // A map whose output is the values of the rules, in this order, each in a field of its own.
@@ -130,6 +140,17 @@ TEST(ProgramOptions, EchoInOfAnObjectOfTheInput) {
   EXPECT_EQ(result.output(), " -IE9S11 hello there");
 }
 
+// A card whose data is empty as a whole is there all the same: its length is 0.
+TEST(ProgramOptions, EchoInOfAnEmptyCard) {
+  Map map;
+  const Card in = map.Input("In", map.TextItem("Whole").Size(0, 10));
+  const Item result = map.BytesItem("Result");
+  map.Output("Out", map.Sequence("Value", {Optional(result)}), {{result, EchoIn(Int(3), in)}});
+  const RunResult run = RunMap(map, {""});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(run.output(), " -IE3S0 ");
+}
+
 // An object of the input is named where it lies in the card's data file: the host reads it back there.
 TEST(ProgramOptions, HandleInNamesAnObjectInItsDataFile) {
   OptionMap options;
@@ -196,9 +217,10 @@ TEST(ProgramOptions, HandleInAppendsComputedValuesToTheScratchFile) {
     written.push_back(call.amount);
   EXPECT_EQ(written, (std::vector<uint64_t>{3, 4, 5}));
   EXPECT_TRUE(runner.host().Calls(HostCall::Seek, kScratchFile).empty());
-  // The run removes its scratch file.
+  // The run removes its scratch file, which had the bytes named.
   EXPECT_EQ(runner.host().Calls(HostCall::Delete, kScratchFile).size(), 1u);
   EXPECT_FALSE(runner.host().files.contains(kScratchFile));
+  EXPECT_EQ(handles.Deleted(kScratchFile), "ABCDEFG-1.25");
 
   // A later run starts a new scratch file at offset 0.
   const RunResult again = runner.Run({"DEF"});
@@ -222,6 +244,22 @@ TEST(ProgramOptions, HandleInCopiesContentHeldApartToTheScratchFile) {
   const std::vector<RecordedCall> writes = runner.host().Calls(HostCall::Write, kScratchFile);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].amount, 4u);
+  EXPECT_EQ(handles.Deleted(kScratchFile), "WXYZ");
+}
+
+// Values held in the operand itself, a number or a short text, go to the scratch file as their bytes.
+TEST(ProgramOptions, HandleInWritesValuesHeldInline) {
+  OptionMap options;
+  options.Input(1);
+  options.Output({HandleIn(Int(1), Int(-42)), HandleIn(Int(2), Call(Op::LEFT_OP, Text("XYZ"), Int(2))),
+                  HandleIn(Int(3), Int(7) * Int(6))});
+  MapRunner runner(options.map);
+  const HandleLog handles(runner);
+  const RunResult run = runner.Run({"a"});
+  EXPECT_EQ(run.code, NEX_OK);
+  const std::string h = handles[kScratchFile];
+  EXPECT_EQ(run.output(), " -IH1 " + h + ".0.3 | -IH2 " + h + ".3.2 | -IH3 " + h + ".5.2 ");
+  EXPECT_EQ(handles.Deleted(kScratchFile), "-42XY42");
 }
 
 // Every exit call starts the scratch file afresh: the texts name their bytes for the next one only.
