@@ -5,7 +5,7 @@
 
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
-#include "numfn/held_values.h"
+#include "runtime/held_values.h"
 #include "numfn/probe_index.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
@@ -268,7 +268,7 @@ class Selector {
         }
       };
       candidates_.push_back(object);
-      held_.Hold(is_, value);
+      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value));
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
       if (unique_ && inserted) selection_.objects.push_back(object);
