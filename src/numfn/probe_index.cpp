@@ -6,8 +6,14 @@
 namespace nexapi {
 
 size_t ProbeIndex::BlockOf(size_t place) const {
+  // The probes of one search close in on one place, mostly inside the block of the probe before.
+  if (lastBlock_ < blocks_.size() && place >= starts_[lastBlock_] &&
+      place - starts_[lastBlock_] < blocks_[lastBlock_].size()) {
+    return lastBlock_;
+  }
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), place);
-  return static_cast<size_t>(std::distance(starts_.begin(), after)) - 1;
+  lastBlock_ = static_cast<size_t>(std::distance(starts_.begin(), after)) - 1;
+  return lastBlock_;
 }
 
 uint32_t ProbeIndex::at(size_t place) const {
