@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/scoped.h"
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
 #include "runtime/held_values.h"
@@ -185,7 +186,7 @@ class Selector {
   // UNIQUE and the sorts over a path: the value of the first argument at every combination.
   void OrderFromPath(Selection& selection) {
     Progress progress(is_, is_.Status.dwInterval);
-    Ordering ordering(*this, selection);
+    Ordering ordering(*this, selection, /*plain=*/true);
     Walk([&] {
       is_.rules.lpRule = node_.Inside();
       Value value = FindOperand(is_);
@@ -193,6 +194,7 @@ class Selector {
       if (TreatLikeNone(*value) || !value->diaddr) return true;
       const DIADDR object = value->diaddr;
       if (NamesCard() || selection.rp == 0) Candidate(selection);
+      if (opcode_ == Opcode::UNIQUE) selection.lastVisited = object;
       if (opcode_ == Opcode::UNIQUE && IsInvalid(object)) return true;
       return ordering.Add(object, *value, progress);
     });
@@ -203,7 +205,7 @@ class Selector {
     Progress progress(is_, is_.Status.dwInterval);
     std::vector<DIADDR> inner = std::move(selection.objects);
     selection.objects.clear();
-    Ordering ordering(*this, selection);
+    Ordering ordering(*this, selection, /*plain=*/false);
     for (const DIADDR object : inner) {
       Value value = ValueOf(is_, selection, object);
       if (!value) continue;
@@ -230,11 +232,13 @@ class Selector {
   // keep them descending, a value equal to others going behind the first of them that a probe meets.
   class Ordering {
    public:
-    Ordering(Selector& selector, Selection& selection)
+    // `plain`: the sorts over a path compare texts byte for byte, pattern codes and all.
+    Ordering(Selector& selector, Selection& selection, bool plain)
         : is_(selector.is_),
           selection_(selection),
           unique_(selector.opcode_ == Opcode::UNIQUE),
-          up_(selector.opcode_ == Opcode::SORTUP) {}
+          up_(selector.opcode_ == Opcode::SORTUP),
+          plain_(plain && !unique_) {}
 
     bool Add(DIADDR object, Operand& value, Progress& progress) {
       const uint32_t member = static_cast<uint32_t>(candidates_.size());
@@ -257,6 +261,8 @@ class Selector {
               return Probe::Down;
           }
         }
+        const ScopedValue mode(is_.values.match.byCompareMode,
+                               plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
         switch (DoCompare(is_, *kept_, value)) {
           case Order::Equal:
             metEqual = true;
@@ -289,6 +295,7 @@ class Selector {
     Selection& selection_;
     const bool unique_;
     const bool up_;
+    const bool plain_;
     std::vector<DIADDR> candidates_;
     HeldValues held_;                // the value of each candidate
     Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
@@ -317,6 +324,33 @@ void StandOn(IS& is, const Selection& selection, DIADDR object) {
   rules.typeCursor[rp.type] = object;
   rp.flags.Clear(RPFlag::Unusable);
   ResetDown(is, selection.card, selection.rp);
+}
+
+void StandAtEnd(IS& is, const Selection& selection) {
+  if (selection.rp == 0 || !selection.lastVisited || selection.card >= is.lpCards.size()) return;
+  DS* ds = is.DSOf(is.lpCards[selection.card]);
+  if (!ds) return;
+  RuleState& rules = is.rules;
+  const DIADDR last = selection.lastVisited;
+  RP& rp = rules.rp(selection.rp);
+  rp.current = last;
+  rules.typeCursor[rp.type] = last;
+  rp.flags.Clear(RPFlag::Unusable);
+  // A container is recorded after what it contains: the first occurrence at or after the object is its own.
+  for (uint16_t at = selection.rp; !rules.rp(at).is(RPFlag::FirstLevel);) {
+    at = rules.rp(at).parent;
+    RP& above = rules.rp(at);
+    if (at == 0 || above.is(RPFlag::Fixed)) break;
+    if (above.current && above.current < last) {
+      ItemRef item = GethpDI(*ds, above.current);
+      while (item && item.address() < last) item = GetNextDI(std::move(item));
+      if (item) {
+        above.current = item.address();
+        rules.typeCursor[above.type] = above.current;
+      }
+    }
+    if (above.is(RPFlag::FirstLevel)) break;
+  }
 }
 
 Value ValueOf(IS& is, const Selection& selection, DIADDR object) {
