@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/heap.h"
+
 namespace nexapi {
 
 size_t ProbeIndex::BlockOf(size_t place) const {
@@ -23,18 +25,21 @@ uint32_t ProbeIndex::at(size_t place) const {
 
 void ProbeIndex::InsertAt(size_t place, uint32_t member) {
   if (blocks_.empty()) {
-    blocks_.emplace_back();
-    starts_.push_back(0);
+    Push(blocks_, {}, Allocation::Buffer);
+    Push(starts_, 0, Allocation::Buffer);
   }
   // The end of the list belongs to the last block.
   const size_t block = place == size_ ? blocks_.size() - 1 : BlockOf(place);
   std::vector<uint32_t>& entries = blocks_[block];
+  Reserve(entries, entries.size() + 1, Allocation::Buffer);
   entries.insert(entries.begin() + static_cast<ptrdiff_t>(place - starts_[block]), member);
   ++size_;
   for (size_t later = block + 1; later < starts_.size(); ++later) ++starts_[later];
   if (entries.size() < kBlockSplit) return;
   // A full block gives its upper half to a new block after it.
   const size_t half = entries.size() / 2;
+  Reserve(blocks_, blocks_.size() + 1, Allocation::Buffer);
+  Reserve(starts_, starts_.size() + 1, Allocation::Buffer);
   std::vector<uint32_t> upper(entries.begin() + static_cast<ptrdiff_t>(half), entries.end());
   entries.resize(half);
   const size_t upperStart = starts_[block] + half;
@@ -44,7 +49,7 @@ void ProbeIndex::InsertAt(size_t place, uint32_t member) {
 
 std::vector<uint32_t> ProbeIndex::Entries() const {
   std::vector<uint32_t> all;
-  all.reserve(size_);
+  Reserve(all, size_, Allocation::Buffer);
   for (const std::vector<uint32_t>& block : blocks_) all.insert(all.end(), block.begin(), block.end());
   return all;
 }

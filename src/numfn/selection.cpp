@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/heap.h"
 #include "base/scoped.h"
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
-#include "runtime/held_values.h"
 #include "numfn/probe_index.h"
+#include "runtime/held_values.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 
@@ -161,16 +162,30 @@ class Selector {
     const IntervalDuring interval(is_, 64);
     Progress progress(is_, is_.Status.dwInterval);
     const RuleNode condition = node_.Inside().After();
-    std::unordered_set<uint32_t> kept;
+    std::optional<std::unordered_set<uint32_t>> kept(std::in_place);
     Walk([&] {
       if (!progress.Step()) return false;
       is_.rules.lpRule = condition;
       if (!Evaluate(is_)) return !is_.failed();
       const DIADDR object = Candidate(selection);
       if (!object) return true;
-      if (kept.insert(object.bits()).second) selection.objects.push_back(object);
+      if (!Kept(kept, selection.objects, object)) Push(selection.objects, object, Allocation::ItemList);
       return opcode_ != Opcode::LOOKUP;
     });
+  }
+
+  // Whether the object is already selected, noting it when it is not. Without room for the index of the
+  // selected objects, they are looked through one by one.
+  static bool Kept(std::optional<std::unordered_set<uint32_t>>& index, const std::vector<DIADDR>& selected,
+                   DIADDR object) {
+    if (index) {
+      try {
+        return !index->insert(object.bits()).second;
+      } catch (const std::bad_alloc&) {
+        index.reset();
+      }
+    }
+    return std::find(selected.begin(), selected.end(), object) != selected.end();
   }
 
   void RejectFromPath(Selection& selection) {
@@ -178,7 +193,7 @@ class Selector {
     Walk([&] {
       if (!progress.Step()) return false;
       const DIADDR object = Candidate(selection);
-      if (object && IsInvalid(object)) selection.objects.push_back(object);
+      if (object && IsInvalid(object)) Push(selection.objects, object, Allocation::ItemList);
       return true;
     });
   }
@@ -273,11 +288,11 @@ class Selector {
             return metEqual ? Probe::Stop : Probe::Down;
         }
       };
-      candidates_.push_back(object);
+      Push(candidates_, object, Allocation::Buffer);
       held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value));
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
-      if (unique_ && inserted) selection_.objects.push_back(object);
+      if (unique_ && inserted) Push(selection_.objects, object, Allocation::ItemList);
       return !is_.failed();
     }
 
@@ -286,7 +301,7 @@ class Selector {
       std::vector<uint32_t> order = index_.Entries();
       if (up_) std::reverse(order.begin(), order.end());
       selection_.objects.clear();
-      selection_.objects.reserve(order.size());
+      Reserve(selection_.objects, order.size(), Allocation::ItemList);
       for (const uint32_t member : order) selection_.objects.push_back(candidates_[member]);
     }
 

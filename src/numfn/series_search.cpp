@@ -117,6 +117,16 @@ class SeriesSearch {
     return item ? item.address() : DIADDR();
   }
 
+  // Keeps the key of the member just listed, or, when there is no room for it, none at all.
+  void HoldKey(SearchList& list, Operand& key) {
+    try {
+      list.keys.Hold(key, key.isMP() ? ByteView() : is_.GetDataPtr(key));
+    } catch (const OutOfMemory&) {
+      list.keys = HeldValues();
+      list.keysHeld = false;
+    }
+  }
+
   SearchList* Fill(SearchList& list, const Container& container, DIADDR first, uint16_t r) {
     const Busy busy(list);
     list.container = container.address;
@@ -130,7 +140,7 @@ class SeriesSearch {
       if (is_.failed()) return nullptr;
       if (key && !TreatLikeNone(*key)) {
         Push(list.members, object, Allocation::ItemList);
-        list.keys.Hold(*key, key->isMP() ? ByteView() : is_.GetDataPtr(*key));
+        if (list.keysHeld) HoldKey(list, *key);
       }
       item = GethpDI(*ds_, object);
     }
@@ -151,8 +161,13 @@ class SeriesSearch {
     size_t index = step - 1;
     Value key = is_.GetOperand();
     for (;;) {
-      list->keys.Restore(static_cast<uint32_t>(index), *key);
       StandOn(r, members[index]);
+      if (list->keysHeld) {
+        list->keys.Restore(static_cast<uint32_t>(index), *key);
+      } else {
+        key = Evaluate(key_);
+        if (!key) return std::nullopt;
+      }
       Value value = Evaluate(value_);
       if (!value) value = is_.NewNone();
       const Order order = DoCompare(is_, *key, *value);

@@ -126,6 +126,7 @@ struct SearchList {
   DIADDR last;
   std::vector<DIADDR> members;  // in series order, without those whose key is NONE
   HeldValues keys;              // the key of each member, by its place
+  bool keysHeld = true;         // false when there was no room for them: each probe reads its key again
   bool busy = false;            // a search runs over it, which a search inside that one must leave as it is
 };
 
