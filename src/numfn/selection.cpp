@@ -188,13 +188,18 @@ class Selector {
     return std::find(selected.begin(), selected.end(), object) != selected.end();
   }
 
+  // REJECT counts its combinations on the countdown of output building, which it shares with the rules.
   void RejectFromPath(Selection& selection) {
-    Progress progress(is_, is_.Status.dwInterval);
     Walk([&] {
-      if (!progress.Step()) return false;
       const DIADDR object = Candidate(selection);
       if (object && IsInvalid(object)) Push(selection.objects, object, Allocation::ItemList);
-      return true;
+      uint32_t& countdown = is_.output.wRuleCountdown;
+      if (countdown != 0) {
+        --countdown;
+        return true;
+      }
+      countdown = is_.Status.dwInterval;
+      return is_.ReportStatus();
     });
   }
 

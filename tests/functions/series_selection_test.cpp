@@ -302,3 +302,34 @@ TEST(SeriesSelection, ConditionOverASecondSeries) {
 
 }  // namespace
 }  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// The host hears of an EXTRACT walk every 64 combinations, and may stop the run there.
+TEST(SeriesSelection, HostStopsAWalk) {
+  std::string input;
+  for (int i = 0; i < 200; ++i) input += (i ? "," : "") + std::to_string(i);
+  for (const bool stop : {false, true}) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, Extract(in[value], Eq(in[value], Text("150")))}});
+    uint32_t duringWalk = 0;
+    const RunResult result = RunMap(map, {input}, {.onStatus = [&](const char*, const RUNSTATUS& status) {
+                                                     if (status.dwInterval != 64) return true;
+                                                     ++duringWalk;
+                                                     return !stop;
+                                                   }});
+    EXPECT_EQ(result.code, stop ? NEX_CANCELLED : NEX_OK);
+    EXPECT_GE(duringWalk, stop ? 1u : 3u);
+    if (!stop) {
+      EXPECT_EQ(result.output(), "150");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
