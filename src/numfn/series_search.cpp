@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/heap.h"
-
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
 #include "storage/navigation.h"

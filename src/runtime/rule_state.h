@@ -87,7 +87,7 @@ struct SeriesResult {
   uint16_t rp = 0;
   std::vector<DIADDR> objects;
   DIADDR lastVisited;  // where UNIQUE puts its parameter back once it has handed out everything
-  Value clone;  // CLONE's copy, which it holds in place of members
+  Value clone;         // CLONE's copy, which it holds in place of members
 };
 
 // Sampled positions among the occurrences that a path counts, which spare INDEX and CHOOSE a count from the

@@ -319,10 +319,10 @@ TEST(SeriesSelection, HostStopsAWalk) {
                {{word, Extract(in[value], Eq(in[value], Text("150")))}});
     uint32_t duringWalk = 0;
     const RunResult result = RunMap(map, {input}, {.onStatus = [&](const char*, const RUNSTATUS& status) {
-                                                     if (status.dwInterval != 64) return true;
-                                                     ++duringWalk;
-                                                     return !stop;
-                                                   }});
+                                      if (status.dwInterval != 64) return true;
+                                      ++duringWalk;
+                                      return !stop;
+                                    }});
     EXPECT_EQ(result.code, stop ? NEX_CANCELLED : NEX_OK);
     EXPECT_GE(duringWalk, stop ? 1u : 3u);
     if (!stop) {
