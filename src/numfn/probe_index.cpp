@@ -28,6 +28,9 @@ void ProbeIndex::InsertAt(size_t place, uint32_t member) {
     Push(blocks_, {}, Allocation::Buffer);
     Push(starts_, 0, Allocation::Buffer);
   }
+  // Room for the block that a split adds, before a block is held by reference.
+  Reserve(blocks_, blocks_.size() + 1, Allocation::Buffer);
+  Reserve(starts_, starts_.size() + 1, Allocation::Buffer);
   // The end of the list belongs to the last block.
   const size_t block = place == size_ ? blocks_.size() - 1 : BlockOf(place);
   std::vector<uint32_t>& entries = blocks_[block];
@@ -38,8 +41,6 @@ void ProbeIndex::InsertAt(size_t place, uint32_t member) {
   if (entries.size() < kBlockSplit) return;
   // A full block gives its upper half to a new block after it.
   const size_t half = entries.size() / 2;
-  Reserve(blocks_, blocks_.size() + 1, Allocation::Buffer);
-  Reserve(starts_, starts_.size() + 1, Allocation::Buffer);
   std::vector<uint32_t> upper(entries.begin() + static_cast<ptrdiff_t>(half), entries.end());
   entries.resize(half);
   const size_t upperStart = starts_[block] + half;
