@@ -95,7 +95,8 @@ class SeriesSearch {
       own_ = std::make_unique<SearchList>();
       list = own_.get();
     } else if (list) {
-      if (list->container == container->address && list->first == first &&
+      // The card being validated or built may yet change the objects listed, not only add to them.
+      if (ds_ != is_.lpCurDS && list->container == container->address && list->first == first &&
           !NextAfter(list->last, *container)) {
         return list;
       }

@@ -67,7 +67,8 @@ TEST(ProbeIndex, ProbesAndPlacesAsOneFlatArray) {
     ASSERT_EQ(blocked, plain) << "member " << member;
   }
   EXPECT_EQ(index.Entries(), flat);
-  for (size_t place = 1; place < flat.size(); ++place) ASSERT_GE(values[flat[place - 1]], values[flat[place]]);
+  for (size_t place = 1; place < flat.size(); ++place)
+    ASSERT_GE(values[flat[place - 1]], values[flat[place]]);
 }
 
 }  // namespace
