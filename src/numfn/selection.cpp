@@ -15,7 +15,9 @@
 namespace nexapi {
 namespace {
 
+// Whether the function takes the other as its first argument. REJECT takes only a path.
 bool Nests(Opcode outer, Opcode inner) {
+  if (outer == Opcode::REJECT_OP) return false;
   switch (inner) {
     case Opcode::EXTRACT:
     case Opcode::REJECT_OP:

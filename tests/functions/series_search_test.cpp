@@ -65,6 +65,8 @@ TEST(SeriesSearch, TextKeysAndEmptyTables) {
                      {Op::SEARCHUP, "ant:1,bee:2,cat:3,dog:4", "cat,ant,dog,bee,cow,aa", "3,1,4,2,-,-"},
                      {Op::SEARCHDOWN, "dog:4,cat:3,bee:2,ant:1", "cat,ant,dog,bee,cow", "3,1,4,2,-"},
                      {Op::SEARCHUP, "", "cat", "-"},
+                     // A member without a key takes no part: the search probes bee, then ant.
+                     {Op::SEARCHUP, "ant:1,:x,bee:2", "ant,bee", "1,2"},
                  });
 }
 

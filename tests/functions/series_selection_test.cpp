@@ -69,6 +69,9 @@ TEST(SeriesSelection, OverTexts) {
                  {[](const Expr& v) { return SortUp(v); }, "", ""},
                  {[](const Expr& v) { return Extract(v, Eq(v, v)); }, "", ""},
                  {[](const Expr& v) { return Reject(v); }, "a,b", ""},
+                 // REJECT takes no series function.
+                 {[](const Expr& v) { return Reject(Extract(v, Eq(v, v))); }, "b,a", ""},
+                 {[](const Expr& v) { return Reject(SortUp(v)); }, "b,a", ""},
              });
 }
 
