@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/heap.h"
+
 namespace nexapi {
 
 size_t ProbeIndex::BlockOf(size_t place) const {
+  // The probes of one search close in on one place, mostly inside the block of the probe before.
+  if (lastBlock_ < blocks_.size() && place >= starts_[lastBlock_] &&
+      place - starts_[lastBlock_] < blocks_[lastBlock_].size()) {
+    return lastBlock_;
+  }
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), place);
-  return static_cast<size_t>(std::distance(starts_.begin(), after)) - 1;
+  lastBlock_ = static_cast<size_t>(std::distance(starts_.begin(), after)) - 1;
+  return lastBlock_;
 }
 
 uint32_t ProbeIndex::at(size_t place) const {
@@ -17,12 +25,16 @@ uint32_t ProbeIndex::at(size_t place) const {
 
 void ProbeIndex::InsertAt(size_t place, uint32_t member) {
   if (blocks_.empty()) {
-    blocks_.emplace_back();
-    starts_.push_back(0);
+    Push(blocks_, {}, Allocation::Buffer);
+    Push(starts_, 0, Allocation::Buffer);
   }
+  // Room for the block that a split adds, before a block is held by reference.
+  Reserve(blocks_, blocks_.size() + 1, Allocation::Buffer);
+  Reserve(starts_, starts_.size() + 1, Allocation::Buffer);
   // The end of the list belongs to the last block.
   const size_t block = place == size_ ? blocks_.size() - 1 : BlockOf(place);
   std::vector<uint32_t>& entries = blocks_[block];
+  Reserve(entries, entries.size() + 1, Allocation::Buffer);
   entries.insert(entries.begin() + static_cast<ptrdiff_t>(place - starts_[block]), member);
   ++size_;
   for (size_t later = block + 1; later < starts_.size(); ++later) ++starts_[later];
@@ -38,7 +50,7 @@ void ProbeIndex::InsertAt(size_t place, uint32_t member) {
 
 std::vector<uint32_t> ProbeIndex::Entries() const {
   std::vector<uint32_t> all;
-  all.reserve(size_);
+  Reserve(all, size_, Allocation::Buffer);
   for (const std::vector<uint32_t>& block : blocks_) all.insert(all.end(), block.begin(), block.end());
   return all;
 }

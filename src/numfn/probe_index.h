@@ -67,6 +67,7 @@ class ProbeIndex {
   std::vector<std::vector<uint32_t>> blocks_;
   std::vector<size_t> starts_;  // of each block, as a place in the whole list
   size_t size_ = 0;
+  mutable size_t lastBlock_ = 0;  // where the last place was found
 };
 
 }  // namespace nexapi

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/heap.h"
+#include "base/scoped.h"
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
-#include "numfn/held_values.h"
 #include "numfn/probe_index.h"
+#include "runtime/held_values.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 
 namespace nexapi {
 namespace {
 
+// Whether the function takes the other as its first argument. REJECT takes only a path.
 bool Nests(Opcode outer, Opcode inner) {
+  if (outer == Opcode::REJECT_OP) return false;
   switch (inner) {
     case Opcode::EXTRACT:
     case Opcode::REJECT_OP:
@@ -160,32 +164,51 @@ class Selector {
     const IntervalDuring interval(is_, 64);
     Progress progress(is_, is_.Status.dwInterval);
     const RuleNode condition = node_.Inside().After();
-    std::unordered_set<uint32_t> kept;
+    std::optional<std::unordered_set<uint32_t>> kept(std::in_place);
     Walk([&] {
       if (!progress.Step()) return false;
       is_.rules.lpRule = condition;
       if (!Evaluate(is_)) return !is_.failed();
       const DIADDR object = Candidate(selection);
       if (!object) return true;
-      if (kept.insert(object.bits()).second) selection.objects.push_back(object);
+      if (!Kept(kept, selection.objects, object)) Push(selection.objects, object, Allocation::ItemList);
       return opcode_ != Opcode::LOOKUP;
     });
   }
 
+  // Whether the object is already selected, noting it when it is not. Without room for the index of the
+  // selected objects, they are looked through one by one.
+  static bool Kept(std::optional<std::unordered_set<uint32_t>>& index, const std::vector<DIADDR>& selected,
+                   DIADDR object) {
+    if (index) {
+      try {
+        return !index->insert(object.bits()).second;
+      } catch (const std::bad_alloc&) {
+        index.reset();
+      }
+    }
+    return std::find(selected.begin(), selected.end(), object) != selected.end();
+  }
+
+  // REJECT counts its combinations on the countdown of output building, which it shares with the rules.
   void RejectFromPath(Selection& selection) {
-    Progress progress(is_, is_.Status.dwInterval);
     Walk([&] {
-      if (!progress.Step()) return false;
       const DIADDR object = Candidate(selection);
-      if (object && IsInvalid(object)) selection.objects.push_back(object);
-      return true;
+      if (object && IsInvalid(object)) Push(selection.objects, object, Allocation::ItemList);
+      uint32_t& countdown = is_.output.wRuleCountdown;
+      if (countdown != 0) {
+        --countdown;
+        return true;
+      }
+      countdown = is_.Status.dwInterval;
+      return is_.ReportStatus();
     });
   }
 
   // UNIQUE and the sorts over a path: the value of the first argument at every combination.
   void OrderFromPath(Selection& selection) {
     Progress progress(is_, is_.Status.dwInterval);
-    Ordering ordering(*this, selection);
+    Ordering ordering(*this, selection, /*plain=*/true);
     Walk([&] {
       is_.rules.lpRule = node_.Inside();
       Value value = FindOperand(is_);
@@ -193,6 +216,7 @@ class Selector {
       if (TreatLikeNone(*value) || !value->diaddr) return true;
       const DIADDR object = value->diaddr;
       if (NamesCard() || selection.rp == 0) Candidate(selection);
+      if (opcode_ == Opcode::UNIQUE) selection.lastVisited = object;
       if (opcode_ == Opcode::UNIQUE && IsInvalid(object)) return true;
       return ordering.Add(object, *value, progress);
     });
@@ -203,7 +227,7 @@ class Selector {
     Progress progress(is_, is_.Status.dwInterval);
     std::vector<DIADDR> inner = std::move(selection.objects);
     selection.objects.clear();
-    Ordering ordering(*this, selection);
+    Ordering ordering(*this, selection, /*plain=*/false);
     for (const DIADDR object : inner) {
       Value value = ValueOf(is_, selection, object);
       if (!value) continue;
@@ -230,11 +254,13 @@ class Selector {
   // keep them descending, a value equal to others going behind the first of them that a probe meets.
   class Ordering {
    public:
-    Ordering(Selector& selector, Selection& selection)
+    // `plain`: the sorts over a path compare texts byte for byte, pattern codes and all.
+    Ordering(Selector& selector, Selection& selection, bool plain)
         : is_(selector.is_),
           selection_(selection),
           unique_(selector.opcode_ == Opcode::UNIQUE),
-          up_(selector.opcode_ == Opcode::SORTUP) {}
+          up_(selector.opcode_ == Opcode::SORTUP),
+          plain_(plain && !unique_) {}
 
     bool Add(DIADDR object, Operand& value, Progress& progress) {
       const uint32_t member = static_cast<uint32_t>(candidates_.size());
@@ -257,6 +283,8 @@ class Selector {
               return Probe::Down;
           }
         }
+        const ScopedValue mode(is_.values.match.byCompareMode,
+                               plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
         switch (DoCompare(is_, *kept_, value)) {
           case Order::Equal:
             metEqual = true;
@@ -267,11 +295,11 @@ class Selector {
             return metEqual ? Probe::Stop : Probe::Down;
         }
       };
-      candidates_.push_back(object);
-      held_.Hold(is_, value);
+      Push(candidates_, object, Allocation::Buffer);
+      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value));
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
-      if (unique_ && inserted) selection_.objects.push_back(object);
+      if (unique_ && inserted) Push(selection_.objects, object, Allocation::ItemList);
       return !is_.failed();
     }
 
@@ -280,7 +308,7 @@ class Selector {
       std::vector<uint32_t> order = index_.Entries();
       if (up_) std::reverse(order.begin(), order.end());
       selection_.objects.clear();
-      selection_.objects.reserve(order.size());
+      Reserve(selection_.objects, order.size(), Allocation::ItemList);
       for (const uint32_t member : order) selection_.objects.push_back(candidates_[member]);
     }
 
@@ -289,6 +317,7 @@ class Selector {
     Selection& selection_;
     const bool unique_;
     const bool up_;
+    const bool plain_;
     std::vector<DIADDR> candidates_;
     HeldValues held_;                // the value of each candidate
     Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
@@ -317,6 +346,33 @@ void StandOn(IS& is, const Selection& selection, DIADDR object) {
   rules.typeCursor[rp.type] = object;
   rp.flags.Clear(RPFlag::Unusable);
   ResetDown(is, selection.card, selection.rp);
+}
+
+void StandAtEnd(IS& is, const Selection& selection) {
+  if (selection.rp == 0 || !selection.lastVisited || selection.card >= is.lpCards.size()) return;
+  DS* ds = is.DSOf(is.lpCards[selection.card]);
+  if (!ds) return;
+  RuleState& rules = is.rules;
+  const DIADDR last = selection.lastVisited;
+  RP& rp = rules.rp(selection.rp);
+  rp.current = last;
+  rules.typeCursor[rp.type] = last;
+  rp.flags.Clear(RPFlag::Unusable);
+  // A container is recorded after what it contains: the first occurrence at or after the object is its own.
+  for (uint16_t at = selection.rp; !rules.rp(at).is(RPFlag::FirstLevel);) {
+    at = rules.rp(at).parent;
+    RP& above = rules.rp(at);
+    if (at == 0 || above.is(RPFlag::Fixed)) break;
+    if (above.current && above.current < last) {
+      ItemRef item = GethpDI(*ds, above.current);
+      while (item && item.address() < last) item = GetNextDI(std::move(item));
+      if (item) {
+        above.current = item.address();
+        rules.typeCursor[above.type] = above.current;
+      }
+    }
+    if (above.is(RPFlag::FirstLevel)) break;
+  }
 }
 
 Value ValueOf(IS& is, const Selection& selection, DIADDR object) {

@@ -15,6 +15,7 @@ struct Selection {
   uint16_t card = 0;
   uint16_t rp = 0;  // the parameter that stands on each object as it is handed out; 0 for none
   std::vector<DIADDR> objects;
+  DIADDR lastVisited;  // of UNIQUE over a path: the last object whose value the walk read
 };
 
 // The selection of the function at the node, the rule pointer on its first argument; afterwards the rule
@@ -25,6 +26,10 @@ std::optional<Selection> Select(IS& is, RuleNode node);
 // Puts the selection's parameter on the object, and the parameters below it on their first occurrences
 // under it.
 void StandOn(IS& is, const Selection& selection, DIADDR object);
+
+// Once a selection of UNIQUE is handed out: puts its parameter back on the last object that its walk read,
+// and steps the parameters above it that stand before that object forward to the one that contains it.
+void StandAtEnd(IS& is, const Selection& selection);
 
 // The value of one of the selection's objects, as a reference to it gives it; no operand when it is gone.
 Value ValueOf(IS& is, const Selection& selection, DIADDR object);

@@ -36,10 +36,14 @@ Value SPF1(Arguments& args) {
     result.rp = selection->rp;
     result.count = static_cast<uint32_t>(selection->objects.size());
     result.objects = std::move(selection->objects);
+    result.lastVisited = selection->lastVisited;
     held = results.end() - 1;
   }
-  if (held->exhausted()) return is.NewNone();
-  const Selection where{.card = held->card, .rp = held->rp};
+  const Selection where{.card = held->card, .rp = held->rp, .lastVisited = held->lastVisited};
+  if (held->exhausted()) {
+    StandAtEnd(is, where);
+    return is.NewNone();
+  }
   return HandOut(is, where, held->objects[held->nextIndex++]);
 }
 

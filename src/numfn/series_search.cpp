@@ -1,10 +1,12 @@
 #include "numfn/series_search.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "base/heap.h"
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
-#include "numfn/held_values.h"
 #include "storage/navigation.h"
 #include "textfn/comparison.h"
 
@@ -48,11 +50,6 @@ class SeriesSearch {
   }
 
  private:
-  struct Member {
-    DIADDR object;
-    uint32_t key;  // in keys_
-  };
-
   // A key that belongs to an outer series is compared once.
   Value CompareOnce() {
     Value key = Evaluate(key_);
@@ -77,46 +74,105 @@ class SeriesSearch {
   }
 
   // The members of the level inside its container, each with its key; those whose key is NONE are left out.
-  std::vector<Member> Members(uint16_t r) {
-    std::vector<Member> members;
+  // A list made by an earlier search of the same level and container is taken as it is, unless the
+  // container has gained or lost objects of the level since.
+  SearchList* Members(uint16_t r) {
     const std::optional<Container> container = ContainerOf(is_, card_, rules_.rp(r));
-    if (!container) return members;
+    if (!container) return nullptr;
     const DIADDR first = G1CDI(is_, *container, rules_.rp(r), card_);
-    for (ItemRef item = GethpDI(*ds_, first); item; item = GetNextDI(std::move(item), container->address)) {
+    const ByteView path = key_.payload();
+    const TypeId level = rules_.rp(r).type;
+    std::vector<std::unique_ptr<SearchList>>& lists = rules_.lpSearchCache;
+    SearchList* list = nullptr;
+    for (const std::unique_ptr<SearchList>& kept : lists) {
+      if (kept->level == level && kept->ds == ds_ && std::ranges::equal(kept->keyPath, path)) {
+        list = kept.get();
+        break;
+      }
+    }
+    if (list && list->busy) {
+      // A search in the value of a search over the same level: it makes a list of its own.
+      own_ = std::make_unique<SearchList>();
+      list = own_.get();
+    } else if (list) {
+      // The card being validated or built may yet change the objects listed, not only add to them.
+      if (ds_ != is_.lpCurDS && list->container == container->address && list->first == first &&
+          !NextAfter(list->last, *container)) {
+        return list;
+      }
+    } else {
+      Reserve(lists, lists.size() + 1, Allocation::ItemList);
+      list = lists.emplace_back(std::make_unique<SearchList>()).get();
+    }
+    *list = SearchList{.level = level, .ds = ds_};
+    list->keyPath.assign(path.begin(), path.end());
+    return Fill(*list, *container, first, r);
+  }
+
+  DIADDR NextAfter(DIADDR object, const Container& container) {
+    if (!object) return {};
+    ItemRef item = GethpDI(*ds_, object);
+    if (!item) return {};
+    item = GetNextDI(std::move(item), container.address);
+    return item ? item.address() : DIADDR();
+  }
+
+  // Keeps the key of the member just listed, or, when there is no room for it, none at all.
+  void HoldKey(SearchList& list, Operand& key) {
+    try {
+      list.keys.Hold(key, key.isMP() ? ByteView() : is_.GetDataPtr(key));
+    } catch (const OutOfMemory&) {
+      list.keys = HeldValues();
+      list.keysHeld = false;
+    }
+  }
+
+  SearchList* Fill(SearchList& list, const Container& container, DIADDR first, uint16_t r) {
+    const Busy busy(list);
+    list.container = container.address;
+    list.first = first;
+    for (ItemRef item = GethpDI(*ds_, first); item; item = GetNextDI(std::move(item), container.address)) {
       const DIADDR object = item.address();
       item.Release();
+      list.last = object;
       StandOn(r, object);
       Value key = Evaluate(key_);
-      if (is_.failed()) break;
-      if (!key || TreatLikeNone(*key)) {
-        item = GethpDI(*ds_, object);
-        continue;
+      if (is_.failed()) return nullptr;
+      if (key && !TreatLikeNone(*key)) {
+        Push(list.members, object, Allocation::ItemList);
+        if (list.keysHeld) HoldKey(list, *key);
       }
-      members.push_back({object, keys_.Hold(is_, *key)});
       item = GethpDI(*ds_, object);
     }
-    return members;
+    return &list;
   }
 
   // The member whose key equals the value; none when there is none, `chosen_` then naming the member to
   // go on in one level down.
   std::optional<DIADDR> SearchLevel(uint16_t r) {
     chosen_ = {};
-    const std::vector<Member> members = Members(r);
-    if (members.empty()) return std::nullopt;
+    SearchList* list = Members(r);
+    if (!list || list->members.empty()) return std::nullopt;
+    const Busy busy(*list);
+    const std::vector<DIADDR>& members = list->members;
     const size_t lastIndex = members.size() - 1;
     size_t step = 1;
     while (step * 2 <= members.size()) step *= 2;
     size_t index = step - 1;
     Value key = is_.GetOperand();
     for (;;) {
-      keys_.Restore(members[index].key, *key);
-      StandOn(r, members[index].object);
+      StandOn(r, members[index]);
+      if (list->keysHeld) {
+        list->keys.Restore(static_cast<uint32_t>(index), *key);
+      } else {
+        key = Evaluate(key_);
+        if (!key) return std::nullopt;
+      }
       Value value = Evaluate(value_);
       if (!value) value = is_.NewNone();
       const Order order = DoCompare(is_, *key, *value);
       if (is_.failed()) return std::nullopt;
-      if (order == Order::Equal) return members[index].object;
+      if (order == Order::Equal) return members[index];
       const bool up = ascending_ ? order == Order::Less : order == Order::Greater;
       step /= 2;
       if (up) {
@@ -124,7 +180,7 @@ class SeriesSearch {
       }
       if (step == 0) {
         // One level down, in the last member probed after a move up, else in the one before it.
-        chosen_ = members[up || index == 0 ? index : index - 1].object;
+        chosen_ = members[up || index == 0 ? index : index - 1];
         return std::nullopt;
       }
       index = up ? index + step : index - step;
@@ -137,6 +193,18 @@ class SeriesSearch {
     return result ? std::move(result) : is_.NewNone();
   }
 
+  // Marks a list as searched for as long as it lives.
+  class Busy {
+   public:
+    explicit Busy(SearchList& list) : list_(list) { list_.busy = true; }
+    ~Busy() { list_.busy = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    SearchList& list_;
+  };
+
   IS& is_;
   RuleState& rules_;
   const RuleNode result_;
@@ -146,8 +214,8 @@ class SeriesSearch {
   uint32_t scope_ = 0;
   uint16_t card_ = 0;
   DS* ds_ = nullptr;
-  HeldValues keys_;
   DIADDR chosen_;
+  std::unique_ptr<SearchList> own_;  // a list that a search around this one is using is not touched
 };
 
 }  // namespace

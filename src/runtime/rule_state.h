@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "base/flags.h"
 #include "mapfile/compiled_map.h"
 #include "mapfile/rule_code.h"
+#include "runtime/held_values.h"
 #include "runtime/operand.h"
 #include "storage/data_source.h"
 
@@ -84,7 +86,8 @@ struct SeriesResult {
   uint16_t card = 0;
   uint16_t rp = 0;
   std::vector<DIADDR> objects;
-  Value clone;  // CLONE's copy, which it holds in place of members
+  DIADDR lastVisited;  // where UNIQUE puts its parameter back once it has handed out everything
+  Value clone;         // CLONE's copy, which it holds in place of members
 };
 
 // Sampled positions among the occurrences that a path counts, which spare INDEX and CHOOSE a count from the
@@ -108,6 +111,23 @@ struct OccurrenceMarks {
   DIADDR first;      // where the count began
   uint32_t stride = 1;
   std::vector<DIADDR> marks;
+};
+
+// The members of one level of a series that SEARCHUP or SEARCHDOWN goes through, inside one container, each
+// with its key, kept for the searches after it. Its handles hold for one pass.
+struct SearchList {
+  std::vector<uint8_t> keyPath;  // of the key's reference
+  TypeId level = 0;              // of the members
+  DS* ds = nullptr;
+  DIADDR container;
+  // The first and the last object of the level in the container when the list was made: a container that
+  // has grown since gets a new list.
+  DIADDR first;
+  DIADDR last;
+  std::vector<DIADDR> members;  // in series order, without those whose key is NONE
+  HeldValues keys;              // the key of each member, by its place
+  bool keysHeld = true;         // false when there was no room for them: each probe reads its key again
+  bool busy = false;            // a search runs over it, which a search inside that one must leave as it is
 };
 
 // Where a series function steps: the first parameter of its scope in each card.
@@ -134,10 +154,11 @@ struct RuleState {
     lpSeriesResults.clear();
     lpIndexRecords.clear();
     lpChooseRecords.clear();
+    lpSearchCache.clear();
     lpOutCounts.assign(map.maps.size(), 0);
   }
-  void BeginOutputCard() {}
-  void EndPass() {}
+  void BeginOutputCard() { lpSearchCache.clear(); }
+  void EndPass() { lpSearchCache.clear(); }
 
   RP& rp(uint16_t index) { return parms[index]; }
   const RP& rp(uint16_t index) const { return parms[index]; }
@@ -159,6 +180,7 @@ struct RuleState {
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
   std::vector<OccurrenceMarks> lpIndexRecords;
   std::vector<OccurrenceMarks> lpChooseRecords;
+  std::vector<std::unique_ptr<SearchList>> lpSearchCache;  // stable, as searches can nest
   std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
 };
 

@@ -65,6 +65,8 @@ TEST(SeriesSearch, TextKeysAndEmptyTables) {
                      {Op::SEARCHUP, "ant:1,bee:2,cat:3,dog:4", "cat,ant,dog,bee,cow,aa", "3,1,4,2,-,-"},
                      {Op::SEARCHDOWN, "dog:4,cat:3,bee:2,ant:1", "cat,ant,dog,bee,cow", "3,1,4,2,-"},
                      {Op::SEARCHUP, "", "cat", "-"},
+                     // A member without a key takes no part: the search probes bee, then ant.
+                     {Op::SEARCHUP, "ant:1,:x,bee:2", "ant,bee", "1,2"},
                  });
 }
 
@@ -119,6 +121,32 @@ TEST(SeriesSearch, OverManyPages) {
   }
   ExpectSearches(NumberKey, {{Op::SEARCHUP, table.c_str(), values.c_str(), output.c_str()}},
                  {.pageSize = 256});
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// A search through two levels: over the blocks by the key of their first pair, then, failing there, over the
+// pairs of the block before the last probe. The lists of the pairs go from one block to another between
+// searches, and back.
+TEST(SeriesSearch, InsideEachContainer) {
+  Map map;
+  const Item key = map.NumberItem("Key");
+  const Item tag = map.TextItem("Tag");
+  const Group pair = map.Delimited("Pair", ":", {key, tag});
+  const Group block = map.Delimited("Block", ",", {Many(pair)});
+  const Card table = map.Input("Table", map.Delimited("Blocks", ";", {Many(block)}));
+  const Item value = map.NumberItem("Value");
+  const Card values = map.Input("Values", map.Delimited("Wanted", ",", {Many(value)}));
+  const Item word = map.TextItem("Word");
+  const Expr found = Call(Op::SEARCHUP, table[block][pair][tag], table[block][pair][key], values[value]);
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Either(found, Text("-"))}});
+  const RunResult result = RunMap(map, {"1:a,3:b,5:c;6:d,8:e;9:f", "3,8,9,4,6"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.outputs.empty() ? "" : result.output(), "b,e,f,-,d");
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST(SeriesSelection, OverTexts) {
                  // Texts sort by their characters, so 10 comes before 9.
                  {[](const Expr& v) { return SortUp(v); }, "9,10,100", "10,100,9"},
                  {[](const Expr& v) { return SortUp(v) + Text("!"); }, "b,a", "a!,b!"},
+                 // A byte that would stand for any space in a pattern is only itself to a sort.
+                 {[](const Expr& v) { return SortUp(v) + Text("!"); }, "a ,a\xFE", "a !,a\xFE!"},
+                 {[](const Expr& v) { return SortDown(v) + Text("!"); }, "a\xFE,a ", "a\xFE!,a !"},
                  // A series function over another filters, makes unique or sorts what the inner one gives.
                  {[](const Expr& v) { return Extract(Unique(v), Ne(v, Text("B"))); }, "A,B,A,C,B", "A,C"},
                  {[](const Expr& v) { return SortUp(Extract(v, Ne(v, Text("b")))); }, "d,b,a,c", "a,c,d"},
@@ -66,6 +69,9 @@ TEST(SeriesSelection, OverTexts) {
                  {[](const Expr& v) { return SortUp(v); }, "", ""},
                  {[](const Expr& v) { return Extract(v, Eq(v, v)); }, "", ""},
                  {[](const Expr& v) { return Reject(v); }, "a,b", ""},
+                 // REJECT takes no series function.
+                 {[](const Expr& v) { return Reject(Extract(v, Eq(v, v))); }, "b,a", ""},
+                 {[](const Expr& v) { return Reject(SortUp(v)); }, "b,a", ""},
              });
 }
 
@@ -294,6 +300,37 @@ TEST(SeriesSelection, ConditionOverASecondSeries) {
     const RunResult result = RunMap(map, {c.values, c.wanted});
     EXPECT_EQ(result.code, NEX_OK) << c.output;
     EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output) << c.values << " / " << c.wanted;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// The host hears of an EXTRACT walk every 64 combinations, and may stop the run there.
+TEST(SeriesSelection, HostStopsAWalk) {
+  std::string input;
+  for (int i = 0; i < 200; ++i) input += (i ? "," : "") + std::to_string(i);
+  for (const bool stop : {false, true}) {
+    Map map;
+    const Item value = map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}),
+               {{word, Extract(in[value], Eq(in[value], Text("150")))}});
+    uint32_t duringWalk = 0;
+    const RunResult result = RunMap(map, {input}, {.onStatus = [&](const char*, const RUNSTATUS& status) {
+                                      if (status.dwInterval != 64) return true;
+                                      ++duringWalk;
+                                      return !stop;
+                                    }});
+    EXPECT_EQ(result.code, stop ? NEX_CANCELLED : NEX_OK);
+    EXPECT_GE(duringWalk, stop ? 1u : 3u);
+    if (!stop) {
+      EXPECT_EQ(result.output(), "150");
+    }
   }
 }
 

@@ -1,0 +1,43 @@
+// Values kept apart from the operand table while a series is ordered or searched, so that a million of them
+// cost no operands and no second reading of their objects: each keeps its bytes, or its digits, and shares
+// its attributes with the values held before it that have the same, from which an operand that compares as
+// it did is made again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/operand.h"
+
+namespace nexapi {
+
+class HeldValues {
+ public:
+  // Keeps a copy of the value, whose bytes (unless it is a number) are `bytes`, and returns its number,
+  // counted from 0 in the order of holding.
+  uint32_t Hold(const Operand& value, ByteView bytes);
+  // Makes `into`, which it clears first, equal to the held value. It borrows the held bytes: clear it
+  // before the next Hold.
+  void Restore(uint32_t number, Operand& into) const;
+  size_t size() const { return held_.size(); }
+
+ private:
+  enum class Holding : uint8_t { Bytes, Inline, Number };
+  // Small, so that the probes of a search by halves, which land far apart, read one cache line each.
+  struct Held {
+    uint64_t start = 0;  // in bytes_
+    uint32_t size = 0;
+    uint32_t attributes = 0;  // in attributes_
+    uint32_t length = 0;
+    DIADDR diaddr;
+    Holding holding = Holding::Bytes;
+    uint8_t scale = 0;
+    Flags<MPFlag> numberFlags;
+  };
+
+  std::vector<Held> held_;
+  std::vector<OperandInfo> attributes_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace nexapi
