@@ -4,7 +4,6 @@
 #include "build/item_writers.h"
 #include "build/white_space.h"
 #include "external/parser_calls.h"
-#include "external/serializer_calls.h"
 #include "functions/profiler.h"
 #include "functions/rule_functions.h"
 #include "mapping/copy.h"
@@ -31,13 +30,9 @@ namespace {
 void StopAtFunctionStart(IS& is) { NotBuilt(is); }
 void StopAtFunctionEnd(IS& is, const Value&) { NotBuilt(is); }
 
-SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) { NotBuilt(is); }
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
-MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
 RunCode AuditData(IS& is) { NotBuilt(is); }
-
-void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
 
 void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }
 void StopAtRuleStart(IS& is, uint32_t) { NotBuilt(is); }
