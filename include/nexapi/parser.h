@@ -94,10 +94,10 @@ typedef struct XDSTypeInfo {
   uint8_t byValueKind;   /* NEX_XDS_... */
   uint8_t byXsdType;     /* the XSD data-type number of the type's element information, 0 for none */
   uint8_t reserved[2];
-  uint32_t dwOccurrence; /* 1 for the first of consecutive siblings of one type, counting up; 0 for an
-                          * occurrence that was absent */
-  uint32_t dwLevel;      /* the object's depth in the card, 0 for the root */
-  uint32_t dwCharset;    /* of the type */
+  uint32_t dwOccurrence;   /* 1 for the first of consecutive siblings of one type, counting up; 0 for an
+                            * occurrence that was absent */
+  uint32_t dwLevel;        /* the object's depth in the card, 0 for the root */
+  uint32_t dwCharset;      /* of the type */
   const char* lpName;      /* the element name, else the type name, in the type's character set */
   const char* lpNamespace; /* the type's namespace; NULL when it has none */
   char szPrefix[128];      /* that namespace's prefix in the card's list of pairs; all zero when none */
@@ -107,14 +107,14 @@ typedef struct XDSTypeInfo {
 enum {
   NEX_XDS_BINARY_TEXT = 1,
   NEX_XDS_TEXT = 2,
-  NEX_XDS_INTEGER = 3,          /* a number written without decimals */
-  NEX_XDS_DECIMAL = 4,          /* and with them */
-  NEX_XDS_DATE_TIME = 5,        /* the characters are "CCYY-MM-DD HH:MM:SS", or "YY-MM-DD HH:MM:SS" */
+  NEX_XDS_INTEGER = 3,   /* a number written without decimals */
+  NEX_XDS_DECIMAL = 4,   /* and with them */
+  NEX_XDS_DATE_TIME = 5, /* the characters are "CCYY-MM-DD HH:MM:SS", or "YY-MM-DD HH:MM:SS" */
   NEX_XDS_BINARY_INTEGER = 6,
   NEX_XDS_BINARY_DECIMAL = 7,
-  NEX_XDS_OTHER = 8,            /* a group, or anything else */
-  NEX_XDS_DATE = 9,             /* "CCYY-MM-DD", or "YY-MM-DD" without a century */
-  NEX_XDS_TIME = 10,            /* "HH:MM:SS" */
+  NEX_XDS_OTHER = 8, /* a group, or anything else */
+  NEX_XDS_DATE = 9,  /* "CCYY-MM-DD", or "YY-MM-DD" without a century */
+  NEX_XDS_TIME = 10, /* "HH:MM:SS" */
   NEX_XDS_OTHER_TEXT = 11
 };
 

@@ -12,6 +12,7 @@
 #include "storage/navigation.h"
 #include "textfn/number_operands.h"
 #include "validate/date_item.h"
+#include "value/date_format.h"
 
 namespace nexapi {
 namespace {
@@ -107,11 +108,12 @@ class OutputTraversal {
       if (previous && item.byLevel == previous->item.byLevel && item.dwOffset == previous->item.dwOffset &&
           item.dwLength != 0 && item.dwLength == previous->item.dwLength) {
         // An object recorded again as one of its partitions.
-        if (item.byStatus != previous->item.byStatus) Item(at, item, previous->occurrence, groupAddress, group);
+        if (item.byStatus != previous->item.byStatus)
+          Item(at, item, previous->occurrence, groupAddress, group);
         continue;
       }
       if (item.byLevel != group.byLevel + 1) continue;
-      const uint32_t occurrence = IsAbsent(item)                             ? 0
+      const uint32_t occurrence = IsAbsent(item)                                   ? 0
                                   : previous && previous->item.wType == item.wType ? previous->occurrence + 1
                                                                                    : 1;
       const TypeRec& type = is_.type(item.wType);
@@ -172,7 +174,8 @@ class OutputTraversal {
         return;
       }
       default:
-        cb_.Characters(&cb_, &info_, reinterpret_cast<const char*>(bytes.data()), item.dwLength, item.dwOffset);
+        cb_.Characters(&cb_, &info_, reinterpret_cast<const char*>(bytes.data()), item.dwLength,
+                       item.dwOffset);
     }
   }
 
@@ -180,7 +183,8 @@ class OutputTraversal {
     const DT& dt = is_.values.dt;
     char text[64];
     const auto date = [&](char* out, size_t size) {
-      if (dt.century != 0) return std::snprintf(out, size, "%02d%02d-%02d-%02d", dt.century, dt.yy, dt.month, dt.day);
+      if (dt.century != 0)
+        return std::snprintf(out, size, "%02d%02d-%02d-%02d", dt.century, dt.yy, dt.month, dt.day);
       return std::snprintf(out, size, "%02d-%02d-%02d", dt.yy, dt.month, dt.day);
     };
     switch (info_.byValueKind) {
@@ -199,7 +203,8 @@ class OutputTraversal {
   }
 
   // Fills the record for an object; `item` is null for a root that has not been recorded.
-  void Describe(const DI* item, bool isGroup, uint32_t occurrence, TypeId id, const std::optional<CardBytes>& data) {
+  void Describe(const DI* item, bool isGroup, uint32_t occurrence, TypeId id,
+                const std::optional<CardBytes>& data) {
     const TypeRec& type = is_.type(id);
     if (id != 0) {
       name_ = GetKnownTypeName(is_, id);
@@ -249,10 +254,18 @@ class OutputTraversal {
     const uint8_t timeBits = dt.timeFlags.bits();
     const bool hasDate = (dateBits & 0x2F) != 0 && (dateBits & 0x80) == 0;
     const bool hasTime = (timeBits & 0x7F) != 0 && (timeBits & 0x80) == 0;
-    if ((dateBits & 0x2F) != 0 && (dateBits & static_cast<uint8_t>(DatePart::Century)) == 0) dt.century = 0;
+    // Reading a date completes its century from the clock: a format without one is told without it.
+    if ((dateBits & 0x2F) != 0 && !NamesCentury(type)) dt.century = 0;
     if (hasTime) return hasDate ? NEX_XDS_DATE_TIME : NEX_XDS_TIME;
     if (hasDate) return NEX_XDS_DATE;
     return NEX_XDS_TEXT;
+  }
+
+  bool NamesCentury(const TypeRec& type) const {
+    for (const DTEStr::Element& element : DTEStr(is_.EditString(type.editString))) {
+      if (element.code == DateCode::FullYear) return true;
+    }
+    return false;
   }
 
   void Namespace(const TypeRec& type) {

@@ -215,5 +215,221 @@ TEST(ExternalSerializer, PackageWrapsAnObjectInItsMarkup) {
   EXPECT_TRUE(seen.hasCardMark);
 }
 
+// A document whose serializer writes nothing itself: once the card is built, it has the engine walk it.
+struct Walked {
+  Walked() {
+    map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+    line = map.Sequence("Line", {sku, qty});
+    order = map.Sequence("Order", {id, Many(line)}).External(2, "tags");
+    in = map.Input("In", order);
+    doc = map.Sequence("Doc", {Many(outQty), price, count, day, time, stamp, shortDay, note})
+              .External(2)
+              .Namespace("urn:b");
+    const Expr moment = ToDateTime(Text("20240131130501"), None());
+    out = map.Output("Out", doc,
+                     {{outQty, in[line][qty]},
+                      {price, Text("12.25")},
+                      {count, Count(in[line])},
+                      {day, moment},
+                      {time, moment},
+                      {stamp, moment},
+                      {shortDay, moment},
+                      {note, Text("fish & chips")}})
+              .Namespaces("urn:a&pp urn:b&q");
+  }
+
+  Map map;
+  Item id = map.NumberItem("Id");
+  Item sku = map.TextItem("Sku");
+  Item qty = map.NumberItem("Qty");
+  Group line = map.Sequence("Line");
+  Group order = map.Sequence("Order");
+  Card in = Card(nullptr);
+  Item outQty = map.NumberItem("Qty").Namespace("urn:a");
+  Item price = map.NumberItem("Price").Namespace("urn:b");
+  Item count = map.NumberItem("Count").Namespace("urn:c");
+  // A URI that begins with one of the list is not that one.
+  Item day = map.DateItem("Day", {date::CCYY, date::MM, date::DD}).Namespace("urn:ab");
+  Item time = map.DateItem("Time", {date::HH24, date::MI, date::SS});
+  Item stamp = map.DateItem("Stamp", {date::CCYY, date::MM, date::DD, " ", date::HH24, date::MI, date::SS});
+  Item shortDay = map.DateItem("Short", {date::YY, date::MM, date::DD});
+  Item note = map.TextItem("Note").External(0x102).Element("Remark", "urn:b", "17").Namespace("urn:b");
+  Group doc = map.Sequence("Doc");
+  Card out = Card(nullptr);
+};
+
+// As the host answers by default: the input has been consumed, the outputs are taken.
+int32_t CardDoneReply(const RecordedCall& call) { return call.file.find("In") != std::string::npos ? 1 : 0; }
+
+// The card is walked from the host's notice that it is done, when its root has been recorded.
+struct WalkingHost {
+  explicit WalkingHost(const Walked& walked) : runner(walked.map, Options()) {
+    runner.host().onCardDone = [this](const RecordedCall& call) {
+      if (auto* info = static_cast<ExtParserInfo*>(runner.host().io()->lpExtParserInfo); info && call.flag) {
+        writer.Traverse(*info);
+        documents.push_back(writer.document);
+      }
+      return CardDoneReply(call);
+    };
+  }
+  RunOptions Options() {
+    RunOptions options;
+    options.onExit = [this](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+      if (serializer.Take(parms)) return 1;
+      return parser.Proc()(kind, text1, text2, parms);
+    };
+    return options;
+  }
+
+  TagParser parser;
+  TagSerializer serializer;
+  TagWriter writer;
+  std::vector<std::string> documents;
+  MapRunner runner;
+};
+
+TEST(OutputTraversal, WalksTheBuiltCardAsADocument) {
+  const Walked walked;
+  WalkingHost host(walked);
+  const RunResult result = host.runner.Run({kOrder});
+  ASSERT_EQ(result.code, NEX_OK) << host.parser.failure;
+  ASSERT_FALSE(host.documents.empty());
+  EXPECT_EQ(
+      host.documents.back(),
+      "<q:Doc><pp:Qty>3</pp:Qty><pp:Qty>4</pp:Qty><q:Price>12.25</q:Price><Count>2</Count>"
+      "<Day>2024-01-31</Day><Time>13:05:01</Time><Stamp>2024-01-31 13:05:01</Stamp><Short>24-01-31</Short>"
+      "<q:Remark>fish &amp; chips</q:Remark></q:Doc>");
+
+  // Of each object: its start, its characters and its end; the root's before and after all of them.
+  const struct {
+    const char* name;
+    uint8_t kind;
+    uint32_t occurrence;
+    const char* prefix;
+    const char* uri;
+    uint8_t xsd;
+    const char* chars;
+  } expected[] = {
+      {"Qty", NEX_XDS_INTEGER, 1, "pp", "urn:a", 0, "3"},
+      {"Qty", NEX_XDS_INTEGER, 2, "pp", "urn:a", 0, "4"},
+      {"Price", NEX_XDS_DECIMAL, 1, "q", "urn:b", 0, "12.25"},
+      {"Count", NEX_XDS_INTEGER, 1, "", "urn:c", 0, "2"},
+      {"Day", NEX_XDS_DATE, 1, "", "urn:ab", 0, "2024-01-31"},
+      {"Time", NEX_XDS_TIME, 1, "", "(none)", 0, "13:05:01"},
+      {"Stamp", NEX_XDS_DATE_TIME, 1, "", "(none)", 0, "2024-01-31 13:05:01"},
+      {"Short", NEX_XDS_DATE, 1, "", "(none)", 0, "24-01-31"},
+      {"Remark", NEX_XDS_TEXT, 1, "q", "urn:b", 17, "fish &amp; chips"},
+  };
+  const std::vector<TraversalEvent>& events = host.writer.events;
+  ASSERT_EQ(events.size(), 4 + 3 * std::size(expected));
+  EXPECT_EQ(events[0].what, "doc");
+  EXPECT_EQ(events[1].what, "start");
+  for (const TraversalEvent* root : {&events[0], &events[1], &events[events.size() - 2], &events.back()}) {
+    EXPECT_EQ(root->name, "Doc");
+    EXPECT_EQ(root->isGroup, 1u);
+    EXPECT_EQ(root->valueKind, NEX_XDS_OTHER);
+    EXPECT_EQ(root->level, 0u);
+    EXPECT_EQ(root->prefix, "q");
+  }
+  EXPECT_EQ(events.back().what, "/doc");
+  const std::string& card = result.output();
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& want = expected[i];
+    SCOPED_TRACE(want.name);
+    const std::string whats[] = {"start", "chars", "end"};
+    for (size_t j = 0; j < 3; ++j) {
+      const TraversalEvent& e = events[2 + 3 * i + j];
+      EXPECT_EQ(e.what, whats[j]);
+      EXPECT_EQ(e.name, want.name);
+      EXPECT_EQ(e.isGroup, 0u);
+      EXPECT_EQ(e.level, 1u);
+      EXPECT_EQ(e.valueKind, want.kind);
+      EXPECT_EQ(e.occurrence, want.occurrence);
+      EXPECT_EQ(e.prefix, want.prefix);  // with no byte of a longer prefix before it left behind
+      EXPECT_EQ(e.uri, want.uri);
+      EXPECT_EQ(e.xsdType, want.xsd);
+    }
+    const TraversalEvent& chars = events[2 + 3 * i + 1];
+    EXPECT_EQ(chars.chars, want.chars);
+    // Where the item lies in the card that was written.
+    if (want.kind != NEX_XDS_DATE && want.kind != NEX_XDS_TIME && want.kind != NEX_XDS_DATE_TIME) {
+      EXPECT_EQ(card.substr(chars.offset, chars.chars.size()), want.chars);
+    }
+  }
+}
+
+// A card whose root has not been recorded yet, and a serializer that declines, get the document's start and
+// end only; so does a card whose root is an item, around that item.
+TEST(OutputTraversal, WhatIsToldOfACardThatCannotBeWalked) {
+  {
+    SCOPED_TRACE("while the card is built");
+    const Walked walked;
+    WalkingHost host(walked);
+    host.serializer.onEndGroup = [&host](ExtParserInfo& info) { host.writer.Traverse(info); };
+    host.runner.host().onCardDone = [](const RecordedCall& call) { return CardDoneReply(call); };
+    ASSERT_EQ(host.runner.Run({kOrder}).code, NEX_OK);
+    ASSERT_EQ(host.writer.events.size(), 2u);
+    EXPECT_EQ(host.writer.events[0].what, "doc");
+    EXPECT_EQ(host.writer.events[0].name, "Doc");
+    EXPECT_EQ(host.writer.events[1].what, "/doc");
+  }
+  {
+    SCOPED_TRACE("declined");
+    const Walked walked;
+    WalkingHost host(walked);
+    host.writer.startReply = 0;
+    ASSERT_EQ(host.runner.Run({kOrder}).code, NEX_OK);
+    ASSERT_EQ(host.writer.events.size(), 2u);
+    EXPECT_EQ(host.writer.events[1].what, "/doc");
+  }
+  {
+    SCOPED_TRACE("an item as the root");
+    Walked walked;
+    const Item alone = walked.map.TextItem("Alone").External(2);
+    walked.map.Output("Single", alone, Text("solo"));
+    WalkingHost host(walked);
+    ASSERT_EQ(host.runner.Run({kOrder}).code, NEX_OK);
+    std::vector<std::string> whats;
+    for (const TraversalEvent& e : host.writer.events) whats.push_back(e.what + " " + e.name);
+    EXPECT_EQ(whats, (std::vector<std::string>{"doc Alone", "start Alone", "chars Alone", "end Alone",
+                                               "/doc Alone"}));
+    EXPECT_EQ(host.writer.events[2].chars, "solo");
+    EXPECT_EQ(host.writer.events[2].valueKind, NEX_XDS_TEXT);
+  }
+}
+
+// The walk that the card-done notice has, and a writer that it starts from inside the walk.
+TRAVCB* (*gTraverse)(TRAVCB*) = nullptr;
+TagWriter* gInner = nullptr;
+
+// A host that calls the walk wrongly gets its block back and nothing else happens.
+TEST(OutputTraversal, AMisusedWalkIsRefused) {
+  const Walked walked;
+  WalkingHost host(walked);
+  TagWriter inner;
+  gInner = &inner;
+  host.runner.host().onCardDone = [&](const RecordedCall& call) {
+    if (auto* info = static_cast<ExtParserInfo*>(host.runner.host().io()->lpExtParserInfo);
+        info && call.flag) {
+      gTraverse = info->lpfn.TraverseOutput;
+      EXPECT_EQ(gTraverse(nullptr), nullptr);
+      TRAVCB empty{};
+      EXPECT_EQ(gTraverse(&empty), &empty);  // no instance
+      empty.lpIS = info->lpIS;
+      EXPECT_EQ(gTraverse(&empty), &empty);  // no callbacks: walked, nothing told
+      // A walk started from inside a walk is refused.
+      host.writer.EndDocument = [](TRAVCB* cb, XDSTypeInfo*) {
+        gInner->lpIS = cb->lpIS;
+        EXPECT_EQ(gTraverse(gInner), gInner);
+      };
+      host.writer.Traverse(*info);
+    }
+    return CardDoneReply(call);
+  };
+  ASSERT_EQ(host.runner.Run({kOrder}).code, NEX_OK);
+  EXPECT_FALSE(host.writer.events.empty());
+  EXPECT_TRUE(inner.events.empty());
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -79,6 +79,7 @@ bool TagSerializer::Take(ExitParms* parms) {
       break;
     case NEX_PARSER_END_GROUP:
     case NEX_PARSER_END_GROUP_ELEMENTS:
+      if (onEndGroup) onEndGroup(info);
       *info.lpBuf2Len = Reported(Put(info.lpBuf2, info.lpBuf2Len, "</" + name + ">"));
       break;
     default: {
@@ -96,6 +97,61 @@ bool TagSerializer::Take(ExitParms* parms) {
   if (!errorText.empty())
     std::snprintf(parms->szErrorText, sizeof parms->szErrorText, "%s", errorText.c_str());
   return true;
+}
+
+TagWriter::TagWriter() : TRAVCB{} {
+  StartDocument = [](TRAVCB* cb, XDSTypeInfo* info) {
+    Of(cb).Note("doc", info);
+    return Of(cb).startReply;
+  };
+  EndDocument = [](TRAVCB* cb, XDSTypeInfo* info) { Of(cb).Note("/doc", info); };
+  StartDocGroup = [](TRAVCB* cb, XDSTypeInfo* info) { Of(cb).Note("group", info); };
+  EndDocGroup = [](TRAVCB* cb, XDSTypeInfo* info) { Of(cb).Note("/group", info); };
+  StartElement = [](TRAVCB* cb, XDSTypeInfo* info) {
+    Of(cb).Note("start", info);
+    Of(cb).document += "<" + Of(cb).Tag(info) + ">";
+  };
+  EndElement = [](TRAVCB* cb, XDSTypeInfo* info) {
+    Of(cb).Note("end", info);
+    Of(cb).document += "</" + Of(cb).Tag(info) + ">";
+  };
+  Characters = [](TRAVCB* cb, XDSTypeInfo* info, const char* bytes, uint32_t length, uint32_t offset) {
+    TraversalEvent& event = Of(cb).Note("chars", info);
+    event.chars.assign(bytes, length);
+    event.offset = offset;
+    Of(cb).document += event.chars;
+  };
+}
+
+void TagWriter::Traverse(ExtParserInfo& info) {
+  lpIS = info.lpIS;
+  events.clear();
+  document.clear();
+  if (info.lpfn.TraverseOutput(this) != this) document = "(not returned)";
+}
+
+TraversalEvent& TagWriter::Note(const char* what, const XDSTypeInfo* info) {
+  TraversalEvent& event = events.emplace_back();
+  event.what = what;
+  event.name = info->lpName ? info->lpName : "(none)";
+  event.prefix.assign(info->szPrefix, strnlen(info->szPrefix, sizeof info->szPrefix));
+  // The whole field is zero behind the prefix.
+  for (size_t i = event.prefix.size(); i < sizeof info->szPrefix; ++i) {
+    if (info->szPrefix[i] != 0) event.prefix += "(stale)";
+  }
+  event.uri = info->lpNamespace ? info->lpNamespace : "(none)";
+  event.isGroup = info->dwIsGroup;
+  event.docType4 = info->dwIsDocType4;
+  event.valueKind = info->byValueKind;
+  event.xsdType = info->byXsdType;
+  event.occurrence = info->dwOccurrence;
+  event.level = info->dwLevel;
+  return event;
+}
+
+std::string TagWriter::Tag(const XDSTypeInfo* info) const {
+  const std::string prefix(info->szPrefix, strnlen(info->szPrefix, sizeof info->szPrefix));
+  return (prefix.empty() ? "" : prefix + ":") + (info->lpName ? info->lpName : "");
 }
 
 }  // namespace nexapi::test

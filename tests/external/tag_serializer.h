@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,47 @@ class TagSerializer {
   std::string errorText;
   // Writes no begin markup for groups.
   bool noGroupBegin = false;
+  // Called at the end of every group, before the markup is written.
+  std::function<void(ExtParserInfo&)> onEndGroup;
 
   std::vector<SerializeSeen> seen;
 
  private:
   static uint32_t Put(char* buffer, uint32_t* room, const std::string& text);
   uint32_t Reported(uint32_t written) const { return lengthReply.value_or(written); }
+};
+
+// A serializer that asks the engine to walk the output card and writes the tagged document from what it is
+// told: elements with their namespace prefixes, and the characters of the items as the card has them.
+struct TraversalEvent {
+  std::string what;  // "start", "end", "chars", "doc", "/doc", "group", "/group"
+  std::string name;
+  std::string prefix;
+  std::string uri;  // "(none)" for NULL
+  uint32_t isGroup = 0;
+  uint32_t docType4 = 0;
+  uint8_t valueKind = 0;
+  uint8_t xsdType = 0;
+  uint32_t occurrence = 0;
+  uint32_t level = 0;
+  std::string chars;
+  uint32_t offset = 0;
+};
+
+class TagWriter : public TRAVCB {
+ public:
+  TagWriter();
+  // Walks the card through the block's callback; the document is in `document`.
+  void Traverse(ExtParserInfo& info);
+
+  int32_t startReply = 1;
+  std::vector<TraversalEvent> events;
+  std::string document;
+
+ private:
+  static TagWriter& Of(TRAVCB* cb) { return *static_cast<TagWriter*>(cb); }
+  TraversalEvent& Note(const char* what, const XDSTypeInfo* info);
+  std::string Tag(const XDSTypeInfo* info) const;
 };
 
 }  // namespace nexapi::test
