@@ -311,8 +311,9 @@ TRAVCB* TraverseOutput(TRAVCB* travcb) noexcept {
   if (travcb == nullptr || travcb->lpIS == nullptr) return travcb;
   IS& is = *static_cast<IS*>(travcb->lpIS);
   ExtParserBlock* block = is.lpExtParserInfo.get();
+  // Only while the instance runs a card, and one walk at a time.
   if (block == nullptr || block->info.lpIS != &is || block->fatalPending || is.failed() ||
-      block->traversal != nullptr) {
+      is.lpCurDS == nullptr || block->traversal != nullptr) {
     return travcb;
   }
   try {
