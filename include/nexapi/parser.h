@@ -85,8 +85,59 @@ typedef struct PARSERCB {
 
 /* What the host may hold of a card: the record that GetNameSpacePairs reads. */
 typedef struct NexCardRecord NexCardRecord;
-/* A serializer's own block for TraverseOutput. */
-struct TRAVCB;
+/* What the engine tells a serializer of each object as it walks the output card for TraverseOutput. One
+ * record serves the whole walk: it is rewritten before every call, and it and the texts it points to are the
+ * engine's, good until the call returns. */
+typedef struct XDSTypeInfo {
+  uint32_t dwIsGroup;
+  uint32_t dwIsDocType4; /* 1 when the type's document type is 4 or 0x104 */
+  uint8_t byValueKind;   /* NEX_XDS_... */
+  uint8_t byXsdType;     /* the XSD data-type number of the type's element information, 0 for none */
+  uint8_t reserved[2];
+  uint32_t dwOccurrence;   /* 1 for the first of consecutive siblings of one type, counting up; 0 for an
+                            * occurrence that was absent */
+  uint32_t dwLevel;        /* the object's depth in the card, 0 for the root */
+  uint32_t dwCharset;      /* of the type */
+  const char* lpName;      /* the element name, else the type name, in the type's character set */
+  const char* lpNamespace; /* the type's namespace; NULL when it has none */
+  char szPrefix[128];      /* that namespace's prefix in the card's list of pairs; all zero when none */
+} XDSTypeInfo;
+
+/* The kinds of value that XDSTypeInfo.byValueKind reports. */
+enum {
+  NEX_XDS_BINARY_TEXT = 1,
+  NEX_XDS_TEXT = 2,
+  NEX_XDS_INTEGER = 3,   /* a number written without decimals */
+  NEX_XDS_DECIMAL = 4,   /* and with them */
+  NEX_XDS_DATE_TIME = 5, /* the characters are "CCYY-MM-DD HH:MM:SS", or "YY-MM-DD HH:MM:SS" */
+  NEX_XDS_BINARY_INTEGER = 6,
+  NEX_XDS_BINARY_DECIMAL = 7,
+  NEX_XDS_OTHER = 8, /* a group, or anything else */
+  NEX_XDS_DATE = 9,  /* "CCYY-MM-DD", or "YY-MM-DD" without a century */
+  NEX_XDS_TIME = 10, /* "HH:MM:SS" */
+  NEX_XDS_OTHER_TEXT = 11
+};
+
+/* A serializer's own block for TraverseOutput: the engine calls these in document order for the output
+ * card being built, and reads no other field. Groups of document type 14 or 0x10E are told through
+ * StartDocGroup and EndDocGroup, all other groups and every item through StartElement and EndElement; an
+ * item's text comes between them in one Characters call (dates and times in the forms of NEX_XDS_...).
+ * Only StartDocument's result is looked at: 0 ends the walk at once. A card whose root has not been
+ * recorded yet, or whose data cannot be read, gets StartDocument and EndDocument only. */
+typedef struct TRAVCB {
+  void* lpIS; /* the instance: ExtParserInfo.lpIS */
+  uint8_t reserved[12];
+  int32_t (*StartDocument)(struct TRAVCB* travcb, XDSTypeInfo* info);
+  void (*EndDocument)(struct TRAVCB* travcb, XDSTypeInfo* info);
+  void (*StartDocGroup)(struct TRAVCB* travcb, XDSTypeInfo* info);
+  void (*EndDocGroup)(struct TRAVCB* travcb, XDSTypeInfo* info);
+  void (*StartElement)(struct TRAVCB* travcb, XDSTypeInfo* info);
+  void (*EndElement)(struct TRAVCB* travcb, XDSTypeInfo* info);
+  /* `bytes` are the item's, `length` of them, good until the call returns; `offset` is the item's in the
+   * card. */
+  void (*Characters)(struct TRAVCB* travcb, XDSTypeInfo* info, const char* bytes, uint32_t length,
+                     uint32_t offset);
+} TRAVCB;
 
 /* The head of an actual content record: the content, its dwLength bytes, follows at once. */
 typedef struct NexContentRecord {
@@ -115,7 +166,8 @@ typedef struct ParserCallbacks {
    * component is of the type. 1 when accepted; 0 when it failed its rule, its enclosing group had already
    * failed, or its data could not be read. */
   int32_t (*EndObject)(PARSERCB* cb, uint16_t type, uint32_t length, int32_t valid);
-  /* A serializer asks to be told the output card just built: see TRAVCB. Returns its argument. */
+  /* A serializer asks to be told the output card being built, as a document: see TRAVCB. It may call this
+   * while the instance runs, also from the host's notices of a card done. Returns its argument. */
   struct TRAVCB* (*TraverseOutput)(struct TRAVCB* travcb);
   /* Makes room for a content record of that size. 1 when it is ready. */
   int32_t (*PrepareRDH)(PARSERCB* cb, uint32_t size);

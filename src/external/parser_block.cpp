@@ -21,6 +21,7 @@ ExtParserBlock& SetUpExtParserInfo(IS& is) {
     block->info.lpBuffer2 = block->buffer2.data();
     FillMapCallbacks(block->info.lpfn);
     FillObjectCallbacks(block->info.lpfn);
+    block->info.lpfn.TraverseOutput = TraverseOutput;
     is.lpExtParserInfo = {block.release(), DeleteBlock};
   }
   return *is.lpExtParserInfo;

@@ -25,6 +25,8 @@ struct ExtParserBlock {
   // The content record last handed to the parser, and the bytes it has room for.
   NexContentRecord* content = nullptr;
   uint32_t contentRoom = 0;
+  // The record of the output traversal under way; a serializer cannot start another inside it.
+  XDSTypeInfo* traversal = nullptr;
 };
 
 // Makes the instance's block, unless it has one, with its buffers and the table of callbacks.

@@ -13,6 +13,9 @@ void FillMapCallbacks(ParserCallbacks& table);
 // The objects that the parser reports.
 void FillObjectCallbacks(ParserCallbacks& table);
 
+// Walks the output card being built for a serializer.
+TRAVCB* TraverseOutput(TRAVCB* travcb) noexcept;
+
 // A parser may write a longer length into the content record that it was given than the record has room
 // for; the record keeps what fits.
 void KeepContentInBounds(IS& is, ExtParserBlock& block);

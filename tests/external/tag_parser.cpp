@@ -71,11 +71,11 @@ bool TagParser::Parse(ExtParserInfo& info, ParseSeen& seen) {
   return Element(info.wParseType, 0);
 }
 
-std::string TagParser::NameOf(uint16_t type) {
+std::string TagNameOf(ExtParserInfo& info, uint16_t type) {
   char name[64];
-  PARSERCB* cb = &info_->cb;
+  PARSERCB* cb = &info.cb;
   // Element information starts with the name: its length in bytes, high byte first, then UTF-16BE.
-  if (const int32_t length = info_->lpfn.GetElementName(cb, type, name, sizeof name - 1); length >= 2) {
+  if (const int32_t length = info.lpfn.GetElementName(cb, type, name, sizeof name - 1); length >= 2) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     const size_t count = std::min<size_t>((bytes[0] << 8 | bytes[1]) / 2, (length - 2) / 2);
     std::string decoded;
@@ -83,9 +83,11 @@ std::string TagParser::NameOf(uint16_t type) {
     return decoded;
   }
   ClearError(cb);
-  if (info_->lpfn.GetTypeName(cb, type, name, sizeof name - 1) >= 0) return name;
+  if (info.lpfn.GetTypeName(cb, type, name, sizeof name - 1) >= 0) return name;
   return {};
 }
+
+std::string TagParser::NameOf(uint16_t type) { return TagNameOf(*info_, type); }
 
 // The component of that name becomes the current one.
 uint16_t TagParser::FindComponent(uint16_t group, const std::string& name) {

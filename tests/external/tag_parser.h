@@ -32,6 +32,9 @@ struct ParseSeen {
   std::vector<int64_t> results;  // of the object callbacks, in order
 };
 
+// The name under which a type is tagged: its element name, else its type name.
+std::string TagNameOf(ExtParserInfo& info, uint16_t type);
+
 class TagParser {
  public:
   // The callback for RunOptions::onExit.
