@@ -141,8 +141,8 @@ TEST(ExitCalls, DatabaseSettingsComeFromTheMap) {
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].text1, "select 1");
     EXPECT_EQ(host.calls[0].text2, std::nullopt);
-    ASSERT_TRUE(host.calls[0].buffer);
-    EXPECT_EQ(host.calls[0].buffer->substr(0, 20), "DSN=orders;UID=batch");
+    EXPECT_EQ(host.calls[0].buffer, "DSN=orders;UID=batch");
+    EXPECT_EQ(host.calls[0].bufSize, 20u);
   }
 }
 
@@ -210,6 +210,23 @@ TEST(ExitCalls, FailureIsSeenByValidAndTheLastError) {
   EXPECT_EQ(result.output(), "failed|-42|" + error.substr(0, 99) + "|partial|v|end");
   const std::vector<std::string> told = {"Exit call failed", "", "Exit call failed", ""};
   EXPECT_EQ(status.texts, told);
+}
+
+// A later exit that succeeds leaves the last failure as it was.
+TEST(ExitCalls, SuccessKeepsTheLastFailure) {
+  ExitHost host;
+  host.answer = [&](const ExitSeen&) {
+    const bool first = host.calls.size() == 1;
+    return ExitAnswer{.success = first ? 0 : 1,
+                      .result = first ? "bad" : "good",
+                      .code = first ? 7 : 0,
+                      .error = first ? "no such queue" : ""};
+  };
+  const Expr call = Exit(Text("a"), Text("b"), Text("c"));
+  const RunResult result =
+      RunRules({call, Valid(call, Text("failed")), Call(Op::LASTERRORCODE), Call(Op::LASTERRORMSG)}, &host);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "bad|good|7|no such queue|end");
 }
 
 // In a map of Shift_JIS the text is cut before a character that would not fit whole.
