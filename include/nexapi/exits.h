@@ -20,8 +20,10 @@
  *   - szErrorText: a NUL-terminated text. The engine reads no more than its 364 bytes.
  *
  * Numbers are not turned into text for these calls, but for EXTERNAL_FUNC: a number reaches the host as the
- * bytes that the engine holds it in, which for a binary integer are its four bytes, little-endian, followed
- * by a NUL. */
+ * bytes that the engine holds it in, followed by a NUL. An integer that a function computed (SIZE, say) is
+ * its magnitude in four bytes, little-endian; a decimal number (number literals and the results of
+ * arithmetic among them) is its digits, one value 0 to 9 a byte. Neither carries its sign, nor a decimal
+ * its point: a rule that wants them hands the number over as text. */
 #ifndef NEXAPI_EXITS_H
 #define NEXAPI_EXITS_H
 

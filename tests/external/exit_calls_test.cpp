@@ -191,6 +191,13 @@ TEST(ExitCalls, TextsAreConvertedAndNumbersArriveRaw) {
   EXPECT_EQ(third.calls[0].bufSize, 4u + 256);
   EXPECT_EQ(third.calls[0].buffer, std::string("\x02\x01\x00\x00", 4) + Zeros(256));
   EXPECT_TRUE(third.calls[0].nulAfterBuffer);
+
+  // A decimal number as its digits, one value a byte, without its sign or point.
+  ExitHost decimal;
+  EXPECT_EQ(RunRules({Exit(Text("a"), Text("b"), Decimal("-12.5"))}, &decimal).code, NEX_OK);
+  ASSERT_EQ(decimal.calls.size(), 1u);
+  EXPECT_EQ(decimal.calls[0].bufSize, 3u + 256);
+  EXPECT_EQ(decimal.calls[0].buffer, std::string("\x01\x02\x05") + Zeros(256));
 }
 
 // A failed exit's text is still its result; VALID sees the failure, and LASTERRORCODE and LASTERRORMSG what
