@@ -20,8 +20,10 @@
  *   - szErrorText: a NUL-terminated text. The engine reads no more than its 364 bytes.
  *
  * Numbers are not turned into text for these calls, but for EXTERNAL_FUNC: a number reaches the host as the
- * bytes that the engine holds it in, which for a binary integer are its four bytes, little-endian, followed
- * by a NUL. */
+ * bytes that the engine holds it in, followed by a NUL. An integer that a function computed (SIZE, say) is
+ * its magnitude in four bytes, little-endian; a decimal number (number literals and the results of
+ * arithmetic among them) is its digits, one value 0 to 9 a byte. Neither carries its sign, nor a decimal
+ * its point: a rule that wants them hands the number over as text. */
 #ifndef NEXAPI_EXITS_H
 #define NEXAPI_EXITS_H
 
@@ -38,17 +40,20 @@ enum {
    * zeroed buffer of dwBufSize + 1 bytes; dwBufSize is its length plus 256, room that the host may write. */
   NEX_EXIT_EXIT = 1,
   NEX_EXIT_DDEQUERY = 2,
-  /* text1: the first argument; text2: NULL. lpBuffer: 264 bytes of padding, a space of the command line's
-   * character set, then the second argument, NUL-terminated; dwBufSize is its length plus 264 + 256. When
-   * the rule gives no command line, only the 264 bytes of padding (0x20), and dwBufSize 264. The host
-   * usually loads and runs another compiled map. */
+  /* text1: the first argument; text2: NULL. lpBuffer: 264 bytes of padding, then the second argument,
+   * NUL-terminated, with 256 bytes of room behind it; dwBufSize is its length plus 264 + 256. The padding is
+   * a space of the set that the command line came in, or of the map's set when ICU serves that set. When the
+   * command line is NONE, a number constant or left out, only the 264 bytes of padding (0x20), and dwBufSize
+   * 264. The host usually loads and runs another compiled map, which it may do from inside the call, on the
+   * same thread. */
   NEX_EXIT_RUN = 3,
   /* text1: the first argument; text2: NULL. lpBuffer: the database settings that the map compiled into the
    * call, as they stand in the map: not NUL-terminated, dwBufSize long, and not to be written. Without
    * them, the second argument as with EXIT. The third argument is never evaluated. */
   NEX_EXIT_DBQUERY = 4,
   NEX_EXIT_DBLOOKUP = 5,
-  /* As EXIT; but lpBuffer is NULL and dwBufSize 0 when the third argument is NONE or left out. */
+  /* As EXIT; but lpBuffer is NULL and dwBufSize 0 when the third argument is NONE, a number constant or
+   * left out. */
   NEX_EXIT_GET = 6,
   NEX_EXIT_PUT = 7,
   /* The commands of external parsers and serializers: see parser.h. */
@@ -72,7 +77,8 @@ typedef struct ExitArgs {
   /* EXTERNAL_FUNC: the length of each text, without its NUL. JEXIT: the first is the length of the first
    * text up to its first NUL; the third is the length of the third text plus 256. */
   uint32_t dwArgLen[4];
-  /* EXTERNAL_FUNC, set by the host: the date format by which a date result is read, or NULL. */
+  /* EXTERNAL_FUNC, set by the host: the date format by which a date result is read, or NULL. The engine
+   * reads it after the call and never frees it. */
   const char* lpDateFormat;
   /* The length of the format that the host gives, for a date in lpDateFormat or for a number in
    * ExitParms.lpBuffer; 0 for none. The text need not be NUL-terminated. */
@@ -99,7 +105,8 @@ typedef struct ExitParms {
   void* lpCommand;
   uint32_t dwReserved2;
   /* As the kind says. EXTERNAL_FUNC: set by the host to the number format of a number result, or NULL; its
-   * length is in ExitArgs.dwFormatLen. The engine reads it after the call and never frees it. */
+   * length is in ExitArgs.dwFormatLen. The engine reads it after the call and never frees it, so it must
+   * still be valid when ExitProc has returned. */
   void* lpBuffer;
   /* Set by the host: the result, allocated with malloc(). */
   void* lpResult;

@@ -42,15 +42,17 @@ Map RowMap(const std::vector<Expr>& rules) {
   return map;
 }
 
-// What StatusProc was told, but for the progress calls without a text.
+// What StatusProc was told, but for the progress calls without a text. It answers 0 to the text `refused`.
 struct StatusTexts {
   std::function<bool(const char*, const RUNSTATUS&)> Proc() {
     return [this](const char* text, const RUNSTATUS&) {
-      if (text != nullptr) texts.emplace_back(text);
-      return true;
+      if (text == nullptr) return true;
+      texts.emplace_back(text);
+      return !refused || *refused != text;
     };
   }
   std::vector<std::string> texts;
+  std::optional<std::string> refused;
 };
 
 RunResult RunRules(const std::vector<Expr>& rules, ExitHost* host, StatusTexts* status = nullptr) {
@@ -93,6 +95,9 @@ TEST(ExitCalls, EachKindReachesTheHostWithItsBlock) {
       // The padding is a space of the set that the command line came in.
       {"RUN from EBCDIC", Call(Op::RUN_OP, Text("m"), Text(Ebcdic("-x"), Charset::Ebcdic)), NEX_EXIT_RUN, "m",
        std::nullopt, std::string(264, '\x40') + "-x" + Zeros(256), 522},
+      // Of a set that ICU serves, the space of the map's set.
+      {"RUN from UTF-16", Call(Op::RUN_OP, Text("m"), Text(Utf16Le("-x"), Charset::IcuUtf16Le)), NEX_EXIT_RUN,
+       "m", std::nullopt, std::string(264, ' ') + "-x" + Zeros(256), 522},
       {"RUN NONE", Call(Op::RUN_OP, Text("m"), Text("")), NEX_EXIT_RUN, "m", std::nullopt,
        std::string(264, ' '), 264},
       // Without settings the second argument is the buffer; the third is never evaluated.
@@ -136,8 +141,8 @@ TEST(ExitCalls, DatabaseSettingsComeFromTheMap) {
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].text1, "select 1");
     EXPECT_EQ(host.calls[0].text2, std::nullopt);
-    ASSERT_TRUE(host.calls[0].buffer);
-    EXPECT_EQ(host.calls[0].buffer->substr(0, 20), "DSN=orders;UID=batch");
+    EXPECT_EQ(host.calls[0].buffer, "DSN=orders;UID=batch");
+    EXPECT_EQ(host.calls[0].bufSize, 20u);
   }
 }
 
@@ -178,6 +183,21 @@ TEST(ExitCalls, TextsAreConvertedAndNumbersArriveRaw) {
   // 258 as a binary integer, little-endian.
   EXPECT_EQ(host.calls[0].text2, "\x02\x01");
   EXPECT_EQ(host.calls[0].buffer, "hi" + Zeros(256));
+
+  // As the third value, all four bytes of the integer and the NUL behind them reach the host.
+  ExitHost third;
+  EXPECT_EQ(RunRules({Exit(Text("a"), Text("b"), Size(Text(std::string(258, 'a'))))}, &third).code, NEX_OK);
+  ASSERT_EQ(third.calls.size(), 1u);
+  EXPECT_EQ(third.calls[0].bufSize, 4u + 256);
+  EXPECT_EQ(third.calls[0].buffer, std::string("\x02\x01\x00\x00", 4) + Zeros(256));
+  EXPECT_TRUE(third.calls[0].nulAfterBuffer);
+
+  // A decimal number as its digits, one value a byte, without its sign or point.
+  ExitHost decimal;
+  EXPECT_EQ(RunRules({Exit(Text("a"), Text("b"), Decimal("-12.5"))}, &decimal).code, NEX_OK);
+  ASSERT_EQ(decimal.calls.size(), 1u);
+  EXPECT_EQ(decimal.calls[0].bufSize, 3u + 256);
+  EXPECT_EQ(decimal.calls[0].buffer, std::string("\x01\x02\x05") + Zeros(256));
 }
 
 // A failed exit's text is still its result; VALID sees the failure, and LASTERRORCODE and LASTERRORMSG what
@@ -199,6 +219,23 @@ TEST(ExitCalls, FailureIsSeenByValidAndTheLastError) {
   EXPECT_EQ(status.texts, told);
 }
 
+// A later exit that succeeds leaves the last failure as it was.
+TEST(ExitCalls, SuccessKeepsTheLastFailure) {
+  ExitHost host;
+  host.answer = [&](const ExitSeen&) {
+    const bool first = host.calls.size() == 1;
+    return ExitAnswer{.success = first ? 0 : 1,
+                      .result = first ? "bad" : "good",
+                      .code = first ? 7 : 0,
+                      .error = first ? "no such queue" : ""};
+  };
+  const Expr call = Exit(Text("a"), Text("b"), Text("c"));
+  const RunResult result =
+      RunRules({call, Valid(call, Text("failed")), Call(Op::LASTERRORCODE), Call(Op::LASTERRORMSG)}, &host);
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "bad|good|7|no such queue|end");
+}
+
 // In a map of Shift_JIS the text is cut before a character that would not fit whole.
 TEST(ExitCalls, LongErrorTextIsCutBetweenCharacters) {
   const std::string error = std::string(98, 'e') + "\x82\xA0" + "tail";
@@ -217,6 +254,29 @@ TEST(ExitCalls, LongErrorTextIsCutBetweenCharacters) {
     const RunResult result = RunMap(map, {"x"}, {.onExit = host.Proc()});
     EXPECT_EQ(result.code, NEX_OK);
     EXPECT_EQ(result.output(), c.message) << c.doubleByte;
+  }
+}
+
+// A StatusProc that answers 0 to either text of a failed or missing exit cancels the run.
+TEST(ExitCalls, StatusProcRefusingTheNewsCancelsTheRun) {
+  const struct {
+    const char* name;
+    bool withHost;
+    const char* refused;
+  } cases[] = {
+      {"failed, first text", true, "Exit call failed"},
+      {"failed, empty text", true, ""},
+      {"missing, first text", false, "Exit not implemented"},
+      {"missing, empty text", false, ""},
+  };
+  for (const auto& c : cases) {
+    ExitHost host;
+    host.answer = [](const ExitSeen&) { return ExitAnswer{.success = 0, .result = "r"}; };
+    StatusTexts status;
+    status.refused = c.refused;
+    const RunResult result =
+        RunRules({Exit(Text("a"), Text("b"), Text("c"))}, c.withHost ? &host : nullptr, &status);
+    EXPECT_EQ(result.code, NEX_CANCELLED) << c.name;
   }
 }
 

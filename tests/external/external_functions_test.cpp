@@ -102,6 +102,8 @@ TEST(ExternalFunctions, ResultIsReadByItsType) {
       // A text stays a text, even when the last argument was a number.
       {"text", Function({Int(5)}), {.result = "007", .resultType = NEX_RESULT_STRING}, "007"},
       {"text type 11", Function({Int(5)}), {.result = "0x", .resultType = NEX_RESULT_TEXT}, "0x"},
+      // A type of no meaning hands on the bytes as they came.
+      {"other type", Function({Text("a")}), {.result = "as is", .resultType = 99}, "as is"},
       {"no result", Either(Function({}), Text("none")), {.resultType = NEX_RESULT_TEXT}, "none"},
       {"failed", Valid(Function({}), Text("failed")), {.success = 0, .result = "1", .code = 3}, "failed"},
   };
