@@ -34,7 +34,6 @@ SerializedItem HandleItemData(IS& is, const TypeRec&, ByteView, uint8_t, bool) {
 void StartProfiler(IS& is, const PROFOPTS&) { NotBuilt(is); }
 MarkupTexts GetXmlSyntax(IS& is, const TypeRec&, const Operand&) { NotBuilt(is); }
 
-
 void HandleGroup(IS& is, TypeId, SerializerCommand, bool, Buffer&) { NotBuilt(is); }
 
 void StopAtRuleEnd(IS& is, const Value&, uint32_t) { NotBuilt(is); }

@@ -138,8 +138,7 @@ STRPOOL MapFile::PoolOf(Section section, Buffer blob, unsigned shift) {
       section == Section::TypeNames || section == Section::MapNames || section == Section::CardNames;
   // A literal or an edit string means its blanks: a pad of spaces, a picture that ends in one.
   const bool keepsBlanks = section == Section::Literals || section == Section::EditStrings;
-  return {std::move(blob), shift, named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain,
-          keepsBlanks};
+  return {std::move(blob), shift, named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain, keepsBlanks};
 }
 
 }  // namespace nexapi

@@ -16,7 +16,15 @@ constexpr size_t kEntryHead = 4;  // the reference count, or the mark of a rule,
 
 // Bytes of the old encoding and the codes of a compiled literal that they stand for.
 enum OldByte : uint8_t { kThreeParts = 250, kClosingQuote = 251, kQuote = 252, kNothing = 253, kSpace = 254 };
-enum Code : uint8_t { kEnd = 0, kRun = 1, kBlank = 2, kEmpty = 3, kOpenQuote = 4, kCloseQuote = 5, kParts = 6 };
+enum Code : uint8_t {
+  kEnd = 0,
+  kRun = 1,
+  kBlank = 2,
+  kEmpty = 3,
+  kOpenQuote = 4,
+  kCloseQuote = 5,
+  kParts = 6
+};
 constexpr size_t kLongestRun = 128;
 
 class LiteralWriter {
@@ -133,7 +141,8 @@ std::vector<PoolEntry> ConvertEntries(ByteView blob, unsigned shift, EntryTest b
     }
     const size_t length = LoadBE16(at + 2);
     Require((unit << shift) + kEntryHead + length <= blob.size());
-    Push(entries, PoolEntry{static_cast<uint32_t>(unit), LoadBE16(at), convert(ByteView(at + kEntryHead, length))},
+    Push(entries,
+         PoolEntry{static_cast<uint32_t>(unit), LoadBE16(at), convert(ByteView(at + kEntryHead, length))},
          Allocation::StringPool);
     unit += (kEntryHead + length + 1 + unitSize - 1) >> shift;
   }
@@ -242,7 +251,8 @@ Buffer ConvertCode(ByteView code) {
     out.Append(converted);
     at = next;
   }
-  if (out.size() >= RuleNode::kHeadSize && LoadBE16(out.data()) == static_cast<uint16_t>(Opcode::START_OF_RULE)) {
+  if (out.size() >= RuleNode::kHeadSize &&
+      LoadBE16(out.data()) == static_cast<uint16_t>(Opcode::START_OF_RULE)) {
     StoreBE16(&out[2], static_cast<uint16_t>(out.size() - RuleNode::kHeadSize));
   }
   return out;
@@ -323,11 +333,13 @@ void OlderMap::RenumberExternalCalls(Buffer& rules, unsigned shift) const {
     Require((unit << shift) + kEntryHead + length <= rules.size());
     const MutableBytes code(entry + kEntryHead, length);
     size_t at = 0;
-    if (code.size() >= RuleNode::kHeadSize && LoadBE16(code.data()) == static_cast<uint16_t>(Opcode::START_OF_RULE)) {
+    if (code.size() >= RuleNode::kHeadSize &&
+        LoadBE16(code.data()) == static_cast<uint16_t>(Opcode::START_OF_RULE)) {
       at = RuleNode::kHeadSize;
     }
     for (; at + RuleNode::kHeadSize <= code.size(); at += RuleNode::kHeadSize + LoadBE16(&code[at + 2])) {
-      if (LoadBE16(&code[at]) == kOldExternalCall) StoreBE16(&code[at], static_cast<uint16_t>(Opcode::EXTERNAL_FUNC));
+      if (LoadBE16(&code[at]) == kOldExternalCall)
+        StoreBE16(&code[at], static_cast<uint16_t>(Opcode::EXTERNAL_FUNC));
     }
     unit += (kEntryHead + length + 1 + unitSize - 1) >> shift;
   }
@@ -346,7 +358,10 @@ void OlderMap::ConvertTypeFields(std::vector<TypeRec>& types, MutableBytes recor
       at[53] = at[55];
       StoreBE16(at + 54, 0);
       if ((at[52] & 0x01) != 0) {
+        // A counted run of the one character, as every reader of a pad takes it.
         Buffer bytes;
+        bytes.Append(kRun);
+        bytes.Append(IsUcs2(types[i].charset) || types[i].charset == CharSet::CII ? 2 : 1);
         switch (types[i].charset) {
           case CharSet::UNICODE:
             bytes.Append(0);
