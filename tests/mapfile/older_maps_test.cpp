@@ -130,6 +130,49 @@ TEST(OlderMaps, ConvertedRulesThatOutgrowTheirRoomKeepTheirIds) {
   }
 }
 
+// Two rules side by side in a pool of four-byte units: the series of the first grows past twice its size, so
+// the units grow twice over and the second rule keeps its id.
+TEST(OlderMaps, RulePoolGrowsUntilEveryConvertedRuleFits) {
+  const std::string series = "1,2,3,4,5";
+  const std::string first = std::string("\x01\x01\x00\x0d\x01\x08\x00\x09", 8) + series;
+  const std::string second = std::string(
+      "\x01\x01\x00\x09\x01\x07\x00\x05"
+      "ab\xfe"
+      "c\x00",
+      13);
+  std::string old = first + std::string(20 - first.size(), '\0') + second;
+  old.resize(old.size() + 3, '\0');
+  Buffer blob;
+  blob.Append(AsBytes(old));
+  unsigned shift = 2;
+  OlderMap(2).ConvertRules(blob, shift);
+  EXPECT_EQ(shift, 4u);
+
+  const STRPOOL rules = MapFile::PoolOf(Section::Rules, std::move(blob), shift);
+  std::string members = std::string("\x00\x05", 2);
+  for (const char digit : series) {
+    if (digit != ',') members += std::string("\x80\x04\x01\x01", 4) + digit + std::string(1, '\0');
+  }
+  EXPECT_EQ(Bytes(Buffer(rules.Entry(1))), std::string("\x01\x08\x00\x20", 4) + members);
+  EXPECT_EQ(Bytes(Buffer(rules.Entry(6))), std::string("\x01\x07\x00\x09\x01\x02"
+                                                       "ab\x02\x01\x01"
+                                                       "c\x00",
+                                                       13));
+}
+
+// A pad of two bytes a character becomes the literal of that character in every version.
+TEST(OlderMaps, WidePadsSurviveEveryVersion) {
+  for (uint8_t minor = 2; minor <= 7; ++minor) {
+    Map map;
+    map.MinorVersion(minor);
+    const Card in = map.Input("In", map.TextItem("In").In(Charset::Ucs2Le));
+    map.Output("Out", map.TextItem("Out").In(Charset::Ucs2Le).PadRight(8, Utf16Le("*")), in);
+    const RunResult result = RunMap(map, {Utf16Le("ab")});
+    EXPECT_EQ(result.code, NEX_OK) << int{minor};
+    EXPECT_EQ(result.output(), Utf16Le("ab**")) << int{minor};
+  }
+}
+
 TEST(OlderMaps, MinorSixCallsExternalFunctionsThroughTheirOldOpcode) {
   Map map;
   map.MinorVersion(6);
