@@ -40,8 +40,23 @@ STRPOOL ReadConverted(const MapFile& file, Section section, const OlderMap& olde
                       void (OlderMap::*convert)(Buffer&, unsigned&) const) {
   Buffer blob = file.Read(section);
   unsigned shift = file.header().ShiftOf(section);
-  if (older.hasOldTexts() && !blob.empty()) (older.*convert)(blob, shift);
+  if (older.hasOldTexts() && !blob.empty()) {
+    try {
+      (older.*convert)(blob, shift);
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemory(Allocation::StringPool, blob.size() * 2);
+    }
+  }
   return MapFile::PoolOf(section, std::move(blob), shift);
+}
+
+Buffer WidenedTypes(const MapFile& file, const OlderMap& older) {
+  Buffer records = file.Read(Section::Types);
+  try {
+    return older.WidenTypes(records, file.header().typeCount());
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(Allocation::MainBlock, size_t{file.header().typeCount()} * TypeRec::kSize);
+  }
 }
 
 CompiledMap ReadSections(const MapFile& file) {
@@ -51,7 +66,7 @@ CompiledMap ReadSections(const MapFile& file) {
   map.header = header;
   map.mapCharset = map.Has(MapFlag::DoubleByte) ? CharSet::SJIS : CharSet::ASCII;
 
-  Buffer typeRecords = older.WidenTypes(file.Read(Section::Types), header.typeCount());
+  Buffer typeRecords = WidenedTypes(file, older);
   map.types = DecodeTypes(typeRecords);
   map.cards = file.ReadRecords<CARDREC>(Section::Cards, header.cardCount());
   map.maps = file.ReadRecords<MAPREC>(Section::Maps, header.mapCount());
