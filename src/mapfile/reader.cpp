@@ -50,12 +50,13 @@ STRPOOL ReadConverted(const MapFile& file, Section section, const OlderMap& olde
   return MapFile::PoolOf(section, std::move(blob), shift);
 }
 
+// A failed conversion reports the size it asked for with the detail of a pool, as does every conversion.
 Buffer WidenedTypes(const MapFile& file, const OlderMap& older) {
   Buffer records = file.Read(Section::Types);
   try {
     return older.WidenTypes(records, file.header().typeCount());
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory(Allocation::MainBlock, size_t{file.header().typeCount()} * TypeRec::kSize);
+    throw OutOfMemory(Allocation::StringPool, size_t{file.header().typeCount()} * TypeRec::kSize);
   }
 }
 
