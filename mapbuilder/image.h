@@ -1,6 +1,8 @@
 // A compiled map file in the making, and the writers of its inner formats.
 #pragma once
 
+#include <stdexcept>
+
 #include "mapbuilder/big_endian.h"
 #include "mapbuilder/model.h"
 #include "mapbuilder/pool.h"
@@ -12,7 +14,9 @@ class Image {
   explicit Image(const Model& source) : model(source) {}
 
   // For the sections that are pools, and for the member lists.
-  Pool& pool(Section section) { return pools_.try_emplace(section, model.poolShift).first->second; }
+  Pool& pool(Section section) {
+    return pools_.try_emplace(section, model.poolShift, RoomShift(section)).first->second;
+  }
   // For the other sections.
   std::string& area(Section section) { return areas_[section]; }
   const std::string& BytesOf(Section section) {
@@ -26,6 +30,17 @@ class Image {
   size_t restrictionCount = 0;
 
  private:
+  // The oldest versions store these pools on units half the size, in an encoding that can be longer: each
+  // entry takes four times its room.
+  unsigned RoomShift(Section section) const {
+    const bool halved =
+        model.minorVersion <= 3 &&
+        (section == Section::MemberValues || section == Section::Literals || section == Section::Rules);
+    if (halved && model.poolShift < 2)
+      throw std::invalid_argument("an older map needs a pool shift of 2 or more");
+    return halved ? model.poolShift - 2u : model.poolShift;
+  }
+
   std::map<Section, Pool> pools_;
   std::map<Section, std::string> areas_;
 };

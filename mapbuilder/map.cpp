@@ -153,6 +153,11 @@ Map& Map::PokeHeader(size_t offset, uint8_t byte) {
   return *this;
 }
 
+Map& Map::MinorVersion(uint8_t minor) {
+  model_->minorVersion = minor;
+  return *this;
+}
+
 std::string Map::Bytes() const {
   std::string file;
   for (const std::string& section : WriteSections(*model_)) file += section;

@@ -105,6 +105,8 @@ class Map {
   // A pool holds 65535 units of 2 to this power bytes; at first the power is 3. Set it before any Database().
   Map& PoolShift(uint8_t shift);
   Map& PokeHeader(size_t offset, uint8_t byte);
+  // Writes the layout of an earlier release, from minor version 2 on; the default is the current 7.
+  Map& MinorVersion(uint8_t minor);
 
   // The compiled map file.
   std::string Bytes() const;

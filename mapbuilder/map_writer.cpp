@@ -1,6 +1,7 @@
 #include "mapbuilder/map_writer.h"
 
 #include "mapbuilder/image.h"
+#include "mapbuilder/older_versions.h"
 #include "mapbuilder/program_generator.h"
 
 namespace mapbuilder {
@@ -137,6 +138,7 @@ std::vector<std::string> WriteSections(const Model& model) {
 
   std::vector<std::string> sections;
   for (int i = 0; i < static_cast<int>(Section::End); ++i) sections.push_back(image.BytesOf(Section{i}));
+  ToOlderVersion(model, sections, model.minorVersion);
   return sections;
 }
 

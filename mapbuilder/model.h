@@ -168,6 +168,7 @@ struct Model {
   std::array<std::string, 3> settingsTexts;
   uint8_t flags = 0;
   uint8_t poolShift = 3;
+  uint8_t minorVersion = 7;  // of the layout written
   std::vector<Patch> headerPatches;
 };
 

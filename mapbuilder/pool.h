@@ -11,7 +11,9 @@ namespace mapbuilder {
 // are stored once.
 class Pool {
  public:
-  explicit Pool(unsigned shift) : shift_(shift) {}
+  // Each entry takes as many units as if they were 2 to the power `room` bytes, to leave space behind it.
+  explicit Pool(unsigned shift, unsigned room) : shift_(shift), room_(room) {}
+  explicit Pool(unsigned shift) : Pool(shift, shift) {}
 
   uint16_t Add(const std::string& entry);
   // The usual entry: a reference count, a length, the bytes and a NUL.
@@ -26,6 +28,7 @@ class Pool {
 
  private:
   unsigned shift_;
+  unsigned room_;
   std::string bytes_;
   std::map<std::string, uint16_t> ids_;
 };

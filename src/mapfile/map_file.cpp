@@ -50,6 +50,15 @@ bool XCFHeader::Read(const HostFile& file, bool withSettings) {
          StartsWith(bytes, AsBytes(kSignature));
 }
 
+void XCFHeader::BecomeCurrent() {
+  if (isShort()) {
+    const size_t from = size() - kSettingsSize;
+    std::copy_n(&bytes_[from], kSettingsSize, &bytes_[bytes_.size() - kSettingsSize]);
+    std::fill(&bytes_[from], &bytes_[bytes_.size() - kSettingsSize], uint8_t{0});
+  }
+  bytes_[13] = kCurrentMinor;
+}
+
 uint32_t XCFHeader::SizeOf(Section section) const {
   switch (section) {
     case Section::Types:
@@ -121,12 +130,15 @@ Buffer MapFile::Read(Section section, uint32_t size) const {
 
 // A literal or a compiled edit string may end in a byte 0x20 that is no blank at all, or a blank that counts.
 STRPOOL MapFile::ReadPool(Section section) const {
+  return PoolOf(section, Read(section), header_.ShiftOf(section));
+}
+
+STRPOOL MapFile::PoolOf(Section section, Buffer blob, unsigned shift) {
   const bool named =
       section == Section::TypeNames || section == Section::MapNames || section == Section::CardNames;
   // A literal or an edit string means its blanks: a pad of spaces, a picture that ends in one.
   const bool keepsBlanks = section == Section::Literals || section == Section::EditStrings;
-  return {Read(section), header_.ShiftOf(section), named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain,
-          keepsBlanks};
+  return {std::move(blob), shift, named ? STRPOOL::Layout::Named : STRPOOL::Layout::Plain, keepsBlanks};
 }
 
 }  // namespace nexapi

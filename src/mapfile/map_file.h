@@ -77,6 +77,10 @@ class XCFHeader {
     return std::span<const uint8_t, kSettingsSize>(&bytes_[size() - kSettingsSize], kSettingsSize);
   }
 
+  // Makes the header of an older map describe it as current, once its sections are brought to the current
+  // layout. The settings keep their meaning at the end of the longer header.
+  void BecomeCurrent();
+
   size_t typeRecordSize() const { return minor() < 3 ? 64 : minor() < 5 ? 72 : TypeRec::kSize; }
   uint64_t OffsetOf(Section section) const;
   // A pool without entries is absent, whatever size the header gives it.
@@ -104,6 +108,8 @@ class MapFile {
   // The first `size` bytes of the section.
   Buffer Read(Section section, uint32_t size) const;
   STRPOOL ReadPool(Section section) const;
+  // A pool of the section made of these bytes.
+  static STRPOOL PoolOf(Section section, Buffer blob, unsigned shift);
 
   // The first `count` records of the section.
   template <typename Record>

@@ -1,5 +1,6 @@
 #include "mapfile/checks.h"
 #include "mapfile/compiled_map.h"
+#include "mapfile/older_maps.h"
 
 namespace nexapi {
 namespace {
@@ -34,13 +35,40 @@ std::vector<ByteView> IndexRestrictions(ByteView area, uint16_t count) {
   return index;
 }
 
+// A pool whose texts an older map encodes in its own way.
+STRPOOL ReadConverted(const MapFile& file, Section section, const OlderMap& older,
+                      void (OlderMap::*convert)(Buffer&, unsigned&) const) {
+  Buffer blob = file.Read(section);
+  unsigned shift = file.header().ShiftOf(section);
+  if (older.hasOldTexts() && !blob.empty()) {
+    try {
+      (older.*convert)(blob, shift);
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemory(Allocation::StringPool, blob.size() * 2);
+    }
+  }
+  return MapFile::PoolOf(section, std::move(blob), shift);
+}
+
+// A failed conversion reports the size it asked for with the detail of a pool, as does every conversion.
+Buffer WidenedTypes(const MapFile& file, const OlderMap& older) {
+  Buffer records = file.Read(Section::Types);
+  try {
+    return older.WidenTypes(records, file.header().typeCount());
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(Allocation::StringPool, size_t{file.header().typeCount()} * TypeRec::kSize);
+  }
+}
+
 CompiledMap ReadSections(const MapFile& file) {
   const XCFHeader& header = file.header();
+  const OlderMap older(header.minor());
   CompiledMap map;
   map.header = header;
   map.mapCharset = map.Has(MapFlag::DoubleByte) ? CharSet::SJIS : CharSet::ASCII;
 
-  map.types = DecodeTypes(file.Read(Section::Types));
+  Buffer typeRecords = WidenedTypes(file, older);
+  map.types = DecodeTypes(typeRecords);
   map.cards = file.ReadRecords<CARDREC>(Section::Cards, header.cardCount());
   map.maps = file.ReadRecords<MAPREC>(Section::Maps, header.mapCount());
   map.comps = file.ReadRecords<COMP>(Section::Comps, header.compCount());
@@ -51,9 +79,15 @@ CompiledMap ReadSections(const MapFile& file) {
   map.memberLists = file.Read(Section::MemberLists);
 
   map.typeNames = file.ReadPool(Section::TypeNames);
-  map.memberValues = file.ReadPool(Section::MemberValues);
-  map.literals = file.ReadPool(Section::Literals);
-  map.rules = file.ReadPool(Section::Rules);
+  map.memberValues = ReadConverted(file, Section::MemberValues, older, &OlderMap::ConvertMemberValues);
+  map.literals = ReadConverted(file, Section::Literals, older, &OlderMap::ConvertLiterals);
+  if (header.minor() == 6) {
+    Buffer rules = file.Read(Section::Rules);
+    older.RenumberExternalCalls(rules, header.ShiftOf(Section::Rules));
+    map.rules = MapFile::PoolOf(Section::Rules, std::move(rules), header.ShiftOf(Section::Rules));
+  } else {
+    map.rules = ReadConverted(file, Section::Rules, older, &OlderMap::ConvertRules);
+  }
   map.mapNames = file.ReadPool(Section::MapNames);
   map.cardNames = file.ReadPool(Section::CardNames);
   map.cardCommands = file.ReadPool(Section::CardCommands);
@@ -63,6 +97,10 @@ CompiledMap ReadSections(const MapFile& file) {
   map.auditPaths = file.ReadPool(Section::AuditPaths);
   map.editStrings = file.ReadPool(Section::EditStrings);
   map.buildCode = file.Read(Section::BuildCode);
+  if (!older.isCurrent()) {
+    older.ConvertTypeFields(map.types, typeRecords, map.literals);
+    older.ConvertHeader(map.header);
+  }
   return map;
 }
 
@@ -71,7 +109,7 @@ CompiledMap ReadSections(const MapFile& file) {
 CompiledMap ReadXCF(const HOSTIO& host, const std::string& fileName) {
   const MapFile file(host, fileName);
   Require(file.header().hasKnownMajor());
-  if (file.header().minor() != XCFHeader::kCurrentMinor) throw MapRefused{RunCode::MapVersion};
+  if (!file.header().hasKnownMinor()) throw MapRefused{RunCode::MapVersion};
 
   CompiledMap map = ReadSections(file);
   CheckRecords(map);

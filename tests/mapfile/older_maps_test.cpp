@@ -1,0 +1,203 @@
+// Maps written in the layouts of earlier releases load as current ones and run the same.
+#include "mapfile/older_maps.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "external/exit_host.h"
+#include "mapbuilder/functions.h"
+#include "mapfile/map_file.h"
+#include "support/run_map.h"
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+using mapbuilder::Card;
+
+std::string Bytes(const Buffer& buffer) { return {buffer.view().begin(), buffer.view().end()}; }
+std::string Convert(const std::string& old) { return Bytes(ConvertString(AsBytes(old))); }
+
+TEST(OlderMaps, OldTextsBecomeCompiledLiterals) {
+  const std::string many(300, 'x');
+  const struct {
+    const char* name;
+    std::string old;
+    std::string literal;
+  } cases[] = {
+      {"empty", "", std::string(1, '\0')},
+      {"a space between",
+       "a\xfe"
+       "b",
+       std::string("\x01\x01"
+                   "a\x02\x01\x01"
+                   "b\x00",
+                   8)},
+      {"nothing and quotes",
+       "\xfd\xfc"
+       "q\xfb",
+       std::string("\x03\x04\x01\x01q\x05\x00", 7)},
+      // 255 stands for itself.
+      {"byte 255", "\xff", std::string("\x01\x01\xff\x00", 4)},
+      {"runs cut before 128 and 256", many,
+       "\x01\x80" + many.substr(0, 128) + "\x01\x80" + many.substr(0, 128) + "\x01\x2c" + many.substr(0, 44) +
+           '\0'},
+      {"three parts",
+       std::string("\xfa\x01<\x02"
+                   "a\xfe\x00"
+                   "z",
+                   8),
+       std::string("\x06\x04\x01\x01<\x00\x05\x01\x01"
+                   "a\x02\x00\x01\x00\x01\x01z\x00",
+                   18)},
+      // A construct whose last part would run past the end is dropped; the rest reads as usual.
+      {"three parts cut short",
+       "\xfa\x01<\x05"
+       "ab",
+       std::string("\x01\x05\x01<\x05"
+                   "ab\x00",
+                   8)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.old), c.literal) << c.name;
+
+  // A part that converts to more than 255 bytes cannot be counted.
+  EXPECT_THROW(Convert(std::string("\xfa\x00\xff", 3) + std::string(255, '\xfe') + std::string(1, '\0')),
+               MapRefused);
+}
+
+// Lines of a code out of a list and a name in a range, written as fixed records with pads, and a rule that
+// looks its code up in a series.
+Map OrderMap(uint8_t minor) {
+  Map map;
+  map.MinorVersion(minor);
+  const Type code = map.TextItem("Code").OneOf({"AB", "CD"});
+  const Type name = map.TextItem("Name").InRanges({{"A", "M"}});
+  const Type line = map.Delimited("Line", ",", {code, name}).Terminator("\n");
+  const Card in = map.Input("In", map.Sequence("Lines", {OneOrMore(line)}));
+  const Type outCode = map.TextItem("OutCode").PadRight(4, "*");
+  const Type outName = map.TextItem("OutName").PadLeft(6, "_");
+  const Type mark = map.TextItem("Mark").PadRight(5);
+  const Type record = map.Fixed("Record", {outCode, outName, mark}).Terminator("\n");
+  const Expr listed = Member(in[line][code], List({Text("CD"), Text("say \"hi\""), Int(123)}));
+  map.Output("Out", map.Sequence("Records", {OneOrMore(record)}),
+             {{record,
+               {{outCode, in[line][code]},
+                {outName, in[line][name]},
+                {mark, If(listed, Text("in a"), Text("out"))}}}});
+  return map;
+}
+
+TEST(OlderMaps, EveryVersionRunsTheSameMap) {
+  const struct {
+    const char* name;
+    std::string input;
+    uint16_t code;
+    std::string output;
+  } cases[] = {
+      {"not in the series", "AB,Jim\n", NEX_OK, "AB**___Jimout  \n"},
+      {"in the series", "CD,Al\n", NEX_OK, "CD**____Alin a \n"},
+      {"not in the list", "AB,Jim\nXY,Al\n", NEX_INPUT_TYPE_IN_ERROR, ""},
+      {"outside the range", "AB,Zed\n", NEX_INPUT_TYPE_IN_ERROR, ""},
+  };
+  for (uint8_t minor = 2; minor <= 7; ++minor) {
+    const std::string file = OrderMap(minor).Bytes();
+    EXPECT_EQ(static_cast<uint8_t>(file[13]), minor);
+    for (const auto& c : cases) {
+      const RunResult result = MapRunner(file).Run({c.input});
+      EXPECT_EQ(result.code, c.code) << c.name << " in minor " << int{minor};
+      if (c.code == NEX_OK) {
+        EXPECT_EQ(result.output(), c.output) << c.name << " in minor " << int{minor};
+      }
+    }
+  }
+}
+
+// A series that grows to more than twice its old size still keeps every rule where its id says.
+TEST(OlderMaps, ConvertedRulesThatOutgrowTheirRoomKeepTheirIds) {
+  for (const uint8_t minor : {2, 3}) {
+    Map map;
+    map.MinorVersion(minor);
+    const Card in = map.Input("In", map.TextItem("In"));
+    const Expr digits = List({Int(1), Int(2), Int(3), Int(4), Int(5), Int(6), Int(7), Int(8), Int(9)});
+    map.Output("First", map.TextItem("First"), If(Member(in, digits), Text("digit"), Text("other")));
+    map.Output("Second", map.TextItem("Second"), in + Text("!"));
+    const RunResult result = RunMap(map, {"7"});
+    EXPECT_EQ(result.code, NEX_OK) << int{minor};
+    EXPECT_EQ(result.output(0), "digit") << int{minor};
+    EXPECT_EQ(result.output(1), "7!") << int{minor};
+  }
+}
+
+// Two rules side by side in a pool of four-byte units: the series of the first grows past twice its size, so
+// the units grow twice over and the second rule keeps its id.
+TEST(OlderMaps, RulePoolGrowsUntilEveryConvertedRuleFits) {
+  const std::string series = "1,2,3,4,5";
+  const std::string first = std::string("\x01\x01\x00\x0d\x01\x08\x00\x09", 8) + series;
+  const std::string second = std::string(
+      "\x01\x01\x00\x09\x01\x07\x00\x05"
+      "ab\xfe"
+      "c\x00",
+      13);
+  std::string old = first + std::string(20 - first.size(), '\0') + second;
+  old.resize(old.size() + 3, '\0');
+  Buffer blob;
+  blob.Append(AsBytes(old));
+  unsigned shift = 2;
+  OlderMap(2).ConvertRules(blob, shift);
+  EXPECT_EQ(shift, 4u);
+
+  const STRPOOL rules = MapFile::PoolOf(Section::Rules, std::move(blob), shift);
+  std::string members = std::string("\x00\x05", 2);
+  for (const char digit : series) {
+    if (digit != ',') members += std::string("\x80\x04\x01\x01", 4) + digit + std::string(1, '\0');
+  }
+  EXPECT_EQ(Bytes(Buffer(rules.Entry(1))), std::string("\x01\x08\x00\x20", 4) + members);
+  EXPECT_EQ(Bytes(Buffer(rules.Entry(6))), std::string("\x01\x07\x00\x09\x01\x02"
+                                                       "ab\x02\x01\x01"
+                                                       "c\x00",
+                                                       13));
+}
+
+// A pad of two bytes a character becomes the literal of that character in every version.
+TEST(OlderMaps, WidePadsSurviveEveryVersion) {
+  for (uint8_t minor = 2; minor <= 7; ++minor) {
+    Map map;
+    map.MinorVersion(minor);
+    const Card in = map.Input("In", map.TextItem("In").In(Charset::Ucs2Le));
+    map.Output("Out", map.TextItem("Out").In(Charset::Ucs2Le).PadRight(8, Utf16Le("*")), in);
+    const RunResult result = RunMap(map, {Utf16Le("ab")});
+    EXPECT_EQ(result.code, NEX_OK) << int{minor};
+    EXPECT_EQ(result.output(), Utf16Le("ab**")) << int{minor};
+  }
+}
+
+TEST(OlderMaps, MinorSixCallsExternalFunctionsThroughTheirOldOpcode) {
+  Map map;
+  map.MinorVersion(6);
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  map.Input("In", map.TextItem("In"));
+  map.Output("Out", map.TextItem("Out"), ExternalCall(std::string("lib.fn\0", 7), {Text("a")}));
+  const std::string file = map.Bytes();
+  const std::string oldCall = std::string("\x01\xc0", 2);  // 448
+  EXPECT_NE(file.find(oldCall), std::string::npos);
+
+  ExitHost host;
+  const RunResult result = MapRunner(file, {.onExit = host.Proc()}).Run({"x"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), "ok");
+  ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(host.calls[0].kind, NEX_EXIT_EXTERNAL_FUNC);
+}
+
+TEST(OlderMaps, VersionsOutsideTwoToSevenAreRefused) {
+  for (const uint8_t minor : {1, 8}) {
+    Map map = OrderMap(7);
+    const RunResult result = RunMap(map.PokeHeader(13, minor), {"AB,Jim\n"});
+    EXPECT_EQ(result.code, NEX_MAP_VERSION) << int{minor};
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
