@@ -123,7 +123,8 @@ enum {
  * StartDocGroup and EndDocGroup, all other groups and every item through StartElement and EndElement; an
  * item's text comes between them in one Characters call (dates and times in the forms of NEX_XDS_...).
  * Only StartDocument's result is looked at: 0 ends the walk at once. A card whose root has not been
- * recorded yet, or whose data cannot be read, gets StartDocument and EndDocument only. */
+ * recorded yet gets StartDocument and EndDocument only; one whose root item cannot be read, EndDocument
+ * alone. */
 typedef struct TRAVCB {
   void* lpIS; /* the instance: ExtParserInfo.lpIS */
   uint8_t reserved[12];

@@ -41,12 +41,15 @@ class OutputTraversal {
     if (ds && card->diRoot && ds->items.Contains(card->diRoot)) root = *GethpDI(*ds, card->diRoot);
     const TypeId rootType = root ? root->wType : card ? card->rootType : 0;
     std::optional<CardBytes> data;
+    bool reachable = true;
     if (root && !is_.type(rootType).isGroup()) {
       data = Bytes(*ds, *root);
-      if (!data) root.reset();
+      reachable = data.has_value();
+      if (!reachable) root.reset();
     }
     if (rootType != 0) Describe(root ? &*root : nullptr, is_.type(rootType).isGroup(), 1, rootType, data);
-    const bool walk = cb_.StartDocument == nullptr || cb_.StartDocument(&cb_, &info_) != 0;
+    // A root item whose bytes cannot be had is told as the end of the document alone.
+    const bool walk = reachable && (cb_.StartDocument == nullptr || cb_.StartDocument(&cb_, &info_) != 0);
     if (walk && root) {
       ds_ = ds;
       card_ = card;
