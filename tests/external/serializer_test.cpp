@@ -215,6 +215,31 @@ TEST(ExternalSerializer, PackageWrapsAnObjectInItsMarkup) {
   EXPECT_TRUE(seen.hasCardMark);
 }
 
+// A group of document type 3 written as an empty element in its card ends in the "/>" that follows it there,
+// whatever end markup the serializer gives; one of document type 4 takes the serializer's.
+TEST(ExternalSerializer, PackageOfAnEmptyElementEndsInItsClosingMark) {
+  for (const uint16_t docType : {3, 4}) {
+    SCOPED_TRACE(docType);
+    Map map;
+    map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+    const Item id = map.NumberItem("Id");
+    const Item tag = map.TextItem("Tag");
+    const Group box = map.Sequence("Box", {Optional(tag)}).External(docType);
+    const Group order = map.Sequence("Order", {id, box}).External(2, "tags");
+    const Card in = map.Input("In", order);
+    const Item packed = map.TextItem("Packed");
+    map.Output("Pack", packed, Package(in[box]));
+    Host host;
+    const RunResult result = RunMap(map, {"<Order><Id>42</Id><Box/></Order>"}, host.Options());
+    ASSERT_EQ(result.code, NEX_OK) << host.parser.failure;
+    ASSERT_FALSE(host.serializer.seen.empty());
+    EXPECT_EQ(host.serializer.seen.back().command, NEX_PARSER_MARKUP);
+    // The object is "<Box"; the card is widened by the begin markup "<Box>" ahead of it and by the end
+    // markup behind it: "/>" of 2 bytes, or the serializer's "</Box>" of 6.
+    EXPECT_EQ(result.output(), docType == 3 ? "</Id><Box/>" : "</Id><Box/></Or");
+  }
+}
+
 // A document whose serializer writes nothing itself: once the card is built, it has the engine walk it.
 struct Walked {
   Walked() {

@@ -115,9 +115,22 @@ bool TagParser::Element(uint16_t type, uint16_t parent) {
   const size_t start = at_;
   std::string name;
   bool closing = false;
-  if (!ReadTag(name, closing) || closing || name != NameOf(type)) {
+  if (!ReadTag(name, closing) || closing) {
     failure = "expected <" + NameOf(type) + "> at " + std::to_string(start);
     return false;
+  }
+  // An empty element, <Name/>: its object is the tag up to the "/>" that closes it.
+  const bool empty = name.ends_with('/') && fn.DoesTypeHaveComponents(cb, type);
+  if (empty) name.pop_back();
+  if (name != NameOf(type)) {
+    failure = "expected <" + NameOf(type) + "> at " + std::to_string(start);
+    return false;
+  }
+  if (empty) {
+    Note(fn.BeginObject(cb, type, base_ + static_cast<uint32_t>(start)));
+    if (parent != 0) FindComponent(parent, NameOf(type));
+    Note(fn.EndObject(cb, type, static_cast<uint32_t>(at_ - start - 2), 1));
+    return true;
   }
   if (!fn.DoesTypeHaveComponents(cb, type)) {
     const size_t end = data_.find('<', at_);
@@ -145,6 +158,7 @@ bool TagParser::Element(uint16_t type, uint16_t parent) {
       return false;
     }
     if (closing) break;
+    if (name.ends_with('/')) name.pop_back();
     const uint16_t child = FindComponent(type, name);
     if (child == 0) {
       failure = "unknown element <" + name + ">";
