@@ -27,7 +27,9 @@ Value GetXmlCardError(Arguments& args) {
   ExitCall call(NEX_EXIT_PARSER);
   call.parms.lpCommand = &info.wCommand;
   call.parms.lpContext = &info;
-  is.map().exitProc(is.lpHost->lpArg, NEX_EXIT_PARSER, nullptr, nullptr, &call.parms);
+  // Through the guarded send, so that a fatal error of a callback that the parser calls meanwhile is raised
+  // only once the host has returned.
+  SendToParser(is, block, NEX_EXIT_PARSER, call.parms);
   return ResultText(is, call);
 }
 

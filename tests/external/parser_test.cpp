@@ -444,5 +444,21 @@ TEST(ExternalParser, TheCardErrorTextComesFromTheParserOfTheFamilyLastParsed) {
   }
 }
 
+// While the parser answers GETXMLCARDERROR, a callback that meets an error that ends the run returns to it
+// too; the run ends once the host has returned.
+TEST(ExternalParser, AFatalErrorWhileAskedForACardErrorDoesNotUnwindThroughTheHost) {
+  Orders orders;
+  orders.map.Output("Errors", orders.map.TextItem("Error"), Call(Op::GETXMLCARDERROR, Text("1")));
+  TagParser parser;
+  std::vector<int64_t> seen;
+  parser.onCardError = [&](ExtParserInfo& info) {
+    seen.push_back(info.lpfn.SetActualContent(&info.cb, "x", 1, UINT32_MAX - 8, 0, 0) != nullptr);
+    seen.push_back(info.lpfn.TellData(&info.cb));
+  };
+  const RunResult result = Parse(orders, parser);
+  EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
+  EXPECT_EQ(seen, (std::vector<int64_t>{0, -1}));
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -18,8 +18,9 @@ int32_t TagParser::Call(uint16_t kind, ExitParms* parms) {
     return 1;
   }
   if (command == NEX_PARSER_CARD_ERROR || command == NEX_PARSER_CARD_ERROR_ELEMENTS) {
-    const auto& info = *static_cast<const ExtParserInfo*>(parms->lpContext);
+    auto& info = *static_cast<ExtParserInfo*>(parms->lpContext);
     cardErrors.push_back(command);
+    if (onCardError) onCardError(info);
     const std::string text = "card " + std::to_string(info.wItemType) + " error";
     parms->lpResult = std::malloc(text.size());
     std::memcpy(parms->lpResult, text.data(), text.size());

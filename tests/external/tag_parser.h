@@ -42,6 +42,8 @@ class TagParser {
 
   // Called, when set, once the document has been reported, still inside the parse: a host's further calls.
   std::function<void(ExtParserInfo&, ParseSeen&)> afterParse;
+  // Called, when set, while the parser is asked for a card's error text, before it answers.
+  std::function<void(ExtParserInfo&)> onCardError;
   // Items whose content in the card is replaced by this, given as actual content.
   std::map<std::string, std::string> contentOf;
   // That content is validated by the engine as the current component, which records it: the item is not
