@@ -272,9 +272,8 @@ class Selector {
           going = false;
           return Probe::Stop;
         }
-        held_.Restore(entry, *kept_);
         if (unique_) {
-          switch (DoCompare(is_, value, *kept_)) {
+          switch (Compare(value, entry)) {
             case Order::Greater:
               return Probe::Up;
             case Order::Equal:
@@ -283,9 +282,7 @@ class Selector {
               return Probe::Down;
           }
         }
-        const ScopedValue mode(is_.values.match.byCompareMode,
-                               plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
-        switch (DoCompare(is_, *kept_, value)) {
+        switch (Compare(value, entry)) {
           case Order::Equal:
             metEqual = true;
             return Probe::Up;
@@ -313,6 +310,21 @@ class Selector {
     }
 
    private:
+    // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
+    // the new. Two numbers compare by their numbers alone, and the held one is not made an operand again.
+    Order Compare(Operand& value, uint32_t entry) {
+      if (value.isMP() && !value.isNone() && held_.HoldsNumber(entry)) {
+        held_.RestoreNumber(entry, keptNumber_);
+        return static_cast<Order>(unique_ ? MPCompare(value.mp, keptNumber_)
+                                          : MPCompare(keptNumber_, value.mp));
+      }
+      held_.Restore(entry, *kept_);
+      if (unique_) return DoCompare(is_, value, *kept_);
+      const ScopedValue mode(is_.values.match.byCompareMode,
+                             plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
+      return DoCompare(is_, *kept_, value);
+    }
+
     IS& is_;
     Selection& selection_;
     const bool unique_;
@@ -321,6 +333,7 @@ class Selector {
     std::vector<DIADDR> candidates_;
     HeldValues held_;                // the value of each candidate
     Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
+    MP keptNumber_;                  // the same for a held number compared with a number
     ProbeIndex index_;
   };
 

@@ -45,15 +45,26 @@ uint32_t HeldValues::Hold(const Operand& value, ByteView bytes) {
   return static_cast<uint32_t>(held_.size() - 1);
 }
 
+bool HeldValues::HoldsNumber(uint32_t number) const {
+  const Held& held = held_[number];
+  return held.holding == Holding::Number && !attributes_[held.attributes].form.Has(Form::NONE);
+}
+
+void HeldValues::RestoreNumber(uint32_t number, MP& into) const {
+  const Held& held = held_[number];
+  into.Assign(ByteView(bytes_.data() + held.start, held.size), held.scale,
+              held.numberFlags.Has(MPFlag::Negative));
+  into.ClearFlags(into.flags());
+  into.SetFlags(held.numberFlags);
+}
+
 void HeldValues::Restore(uint32_t number, Operand& into) const {
   const Held& held = held_[number];
   const ByteView bytes(bytes_.data() + held.start, held.size);
   into.Borrow({});
   switch (held.holding) {
     case Holding::Number:
-      into.mp.Assign(bytes, held.scale, held.numberFlags.Has(MPFlag::Negative));
-      into.mp.ClearFlags(into.mp.flags());
-      into.mp.SetFlags(held.numberFlags);
+      RestoreNumber(number, into.mp);
       into.BecomeMP();
       break;
     case Holding::Inline:

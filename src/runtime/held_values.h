@@ -19,6 +19,10 @@ class HeldValues {
   // Makes `into`, which it clears first, equal to the held value. It borrows the held bytes: clear it
   // before the next Hold.
   void Restore(uint32_t number, Operand& into) const;
+  // Whether the held value is a number that is not NONE: two such compare by their numbers alone.
+  bool HoldsNumber(uint32_t number) const;
+  // Makes `into` the number of a held value that HoldsNumber.
+  void RestoreNumber(uint32_t number, MP& into) const;
   size_t size() const { return held_.size(); }
 
  private:
