@@ -444,5 +444,28 @@ TEST(ExternalParser, TheCardErrorTextComesFromTheParserOfTheFamilyLastParsed) {
   }
 }
 
+// A card longer than the window: once the parser has read to its end, a seek back to the start must read the
+// card's first bytes again, not end of data.
+TEST(ExternalParser, ReadingAgainFromTheStartOfALongCardRefillsTheWindow) {
+  const Orders orders;
+  TagParser parser;
+  const std::string input = kOrder + std::string(5000, ' ');
+  std::string again;
+  int64_t total = 0;
+  parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+    const ParserCallbacks& fn = info.lpfn;
+    PARSERCB* cb = &info.cb;
+    char buffer[700];
+    fn.SeekData(cb, 0, 0);
+    for (int64_t got; (got = fn.ReadData(cb, buffer, sizeof buffer)) > 0;) total += got;
+    EXPECT_EQ(fn.SeekData(cb, 0, 0), 0);
+    const int64_t got = fn.ReadData(cb, buffer, 7);
+    if (got > 0) again.assign(buffer, static_cast<size_t>(got));
+  };
+  Parse(orders, parser, input, {.pageSize = 256});
+  EXPECT_EQ(total, static_cast<int64_t>(input.size()));
+  EXPECT_EQ(again, input.substr(0, 7));
+}
+
 }  // namespace
 }  // namespace nexapi::test
