@@ -276,6 +276,13 @@ TEST(ExternalParser, AHostThatMisbehavesIsRefusedAndCorruptsNothing) {
       {"the type tree of a type the map does not have",
        [](auto& fn, auto* cb) { return fn.GetTypeComponentMinOccurance(cb, 999); }, UINT32_MAX,
        NEX_PARSER_UNEXPECTED_OBJECT},
+      {"a component index the host wrote over",
+       [&](auto& fn, auto* cb) {
+         fn.GetFirstTypeComponent(cb, line);
+         cb->wCurComp = 60000;
+         return fn.GetTypeComponentMaxOccurance(cb, line);
+       },
+       UINT32_MAX, NEX_PARSER_OK},
       {"a context of its own",
        [](auto& fn, auto* cb) {
          PARSERCB copy = *cb;
