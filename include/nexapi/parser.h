@@ -71,7 +71,8 @@ enum {
   NEX_PARSER_NO_NAMESPACE = 33
 };
 
-/* The context of the callbacks. The parser reads it; only the engine writes it. Each command clears it. */
+/* The context of the callbacks. The parser reads it and clears wError (ClearError); the rest only the engine
+ * writes, and values written there by the host are not trusted. Each command clears it. */
 typedef struct PARSERCB {
   void* lpIS;      /* the instance */
   uint16_t wError; /* of the last callback that failed: NEX_PARSER_... */
@@ -159,7 +160,8 @@ typedef struct ParserCallbacks {
    * bytes in the card: `length` bytes copied from `bytes`, in a record with room for max(length, size)
    * bytes behind its head, which the parser may write until its next callback. With `validate` (low byte
    * not 0) that content is validated at once as the current component, at the card offset. Returns the
-   * record; NULL (error 18) for bytes that are NULL while length is not 0. */
+   * record; NULL (error 18) for bytes that are NULL while length is not 0, or for content that would end past
+   * the largest card. */
   NexContentRecord* (*SetActualContent)(PARSERCB* cb, const void* bytes, uint32_t length, uint32_t size,
                                         uint32_t validate, uint32_t offset);
   /* Ends the object of the type that BeginObject started; `length` is its length in the card. With the flag

@@ -125,7 +125,7 @@ int32_t TestComponentRule(IS& is, ExtParserBlock& block, const COMP& comp, const
 int32_t FinishObject(IS& is, ExtParserBlock& block, const TypeRec& type, uint32_t length, bool valid) {
   LevelStack& levels = Levels(is);
   const bool group = !type.isItem();
-  if (group && (levels.depth() <= block.info.wParseLevel || levels.top().wType != type.id)) {
+  if (group && (levels.depth() <= block.parseLevel || levels.top().wType != type.id)) {
     return Refuse(block);
   }
   const uint32_t offset = group ? levels[levels.depth() - 1].dwOffset : levels.top().dwOffset;

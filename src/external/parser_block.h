@@ -20,6 +20,9 @@ struct ExtParserBlock {
   bool fatalPending = false;
   // The component iteration has begun: index 0 of the component records is then a component like any.
   bool componentsStarted = false;
+  // The depth of the levels when the parse began; the parser may not end a group below it. Kept here, as the
+  // host can write the copy in the block.
+  size_t parseLevel = 0;
   // For each group that the parser has begun and not ended, the level that held it as it was before.
   std::vector<LS> opened;
   // The content record last handed to the parser, and the bytes it has room for.

@@ -143,7 +143,9 @@ uint16_t GetNextTypeComponent(PARSERCB* cb, uint16_t group) {
 template <typename Field>
 uint32_t Occurrences(PARSERCB* cb, uint16_t group, Field field) {
   return AboutType(cb, group, kNoOccurrences, [&](IS& is, ExtParserBlock& block, const TypeRec& t) {
-    if (!t.isGroup() || !block.componentsStarted) return kNoOccurrences;
+    // The host can write its context: a component index it has changed is no iteration of ours.
+    if (!t.isGroup() || !block.componentsStarted || block.info.cb.wCurComp >= is.lpComps.size())
+      return kNoOccurrences;
     return field(is.lpComps[block.info.cb.wCurComp]);
   });
 }
@@ -204,7 +206,10 @@ int64_t ReadData(PARSERCB* context, void* buffer, uint32_t length) {
     DS& ds = *is.lpCurDS;
     const uint32_t position = cb.dwPosition;
     if (ds.endSeen() && position >= ds.dwDataSize) return 0;
-    const bool windowHasAll = ds.endSeen() && ds.window().end() >= ds.dwDataSize;
+    // A window that ends with the data holds everything from its own start only: a parser that seeks back
+    // before it must have it refilled.
+    const bool windowHasAll =
+        ds.endSeen() && ds.window().start() <= position && ds.window().end() >= ds.dwDataSize;
     if (ds.window().From(position).size() < length && !windowHasAll && !ds.Refill(position))
       return kNoPosition;
     const ByteView held = ds.window().From(position);

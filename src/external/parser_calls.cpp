@@ -83,6 +83,7 @@ class ParserRequest {
     info().byParseFlag = 0;
 
     const size_t depth = is_.parser.levels.depth();
+    block_.parseLevel = depth;
     try {
       SendToParser(is_, block_, KindOf(command_), parms_);
     } catch (...) {

@@ -276,6 +276,13 @@ TEST(ExternalParser, AHostThatMisbehavesIsRefusedAndCorruptsNothing) {
       {"the type tree of a type the map does not have",
        [](auto& fn, auto* cb) { return fn.GetTypeComponentMinOccurance(cb, 999); }, UINT32_MAX,
        NEX_PARSER_UNEXPECTED_OBJECT},
+      {"a component index the host wrote over",
+       [&](auto& fn, auto* cb) {
+         fn.GetFirstTypeComponent(cb, line);
+         cb->wCurComp = 60000;
+         return fn.GetTypeComponentMaxOccurance(cb, line);
+       },
+       UINT32_MAX, NEX_PARSER_OK},
       {"a context of its own",
        [](auto& fn, auto* cb) {
          PARSERCB copy = *cb;
@@ -458,6 +465,29 @@ TEST(ExternalParser, AFatalErrorWhileAskedForACardErrorDoesNotUnwindThroughTheHo
   const RunResult result = Parse(orders, parser);
   EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
   EXPECT_EQ(seen, (std::vector<int64_t>{0, -1}));
+}
+
+// A card longer than the window: once the parser has read to its end, a seek back to the start must read
+// the card's first bytes again, not end of data.
+TEST(ExternalParser, ReadingAgainFromTheStartOfALongCardRefillsTheWindow) {
+  const Orders orders;
+  TagParser parser;
+  const std::string input = kOrder + std::string(5000, ' ');
+  std::string again;
+  int64_t total = 0;
+  parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+    const ParserCallbacks& fn = info.lpfn;
+    PARSERCB* cb = &info.cb;
+    char buffer[700];
+    fn.SeekData(cb, 0, 0);
+    for (int64_t got; (got = fn.ReadData(cb, buffer, sizeof buffer)) > 0;) total += got;
+    EXPECT_EQ(fn.SeekData(cb, 0, 0), 0);
+    const int64_t got = fn.ReadData(cb, buffer, 7);
+    if (got > 0) again.assign(buffer, static_cast<size_t>(got));
+  };
+  Parse(orders, parser, input, {.pageSize = 256});
+  EXPECT_EQ(total, static_cast<int64_t>(input.size()));
+  EXPECT_EQ(again, input.substr(0, 7));
 }
 
 }  // namespace
