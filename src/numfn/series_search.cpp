@@ -38,7 +38,10 @@ class SeriesSearch {
     for (uint16_t at = last; at != 0; at = rules_.rp(at).is(RPFlag::FirstLevel) ? 0 : rules_.rp(at).parent)
       chain.insert(chain.begin(), at);
     size_t level = 0;
-    while (level < chain.size() && rules_.rp(chain[level]).scope != scope_) ++level;
+    // The levels that hold the series are those of outer series: the search needs them placed.
+    for (; level < chain.size() && rules_.rp(chain[level]).scope != scope_; ++level) {
+      if (!rules_.rp(chain[level]).usable()) return is_.NewNone();
+    }
     if (level == chain.size()) return CompareOnce();
     for (; level < chain.size(); ++level) {
       if (rules_.rp(chain[level]).scope != scope_) continue;
