@@ -74,6 +74,9 @@ Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item);
 // The rule parameter of a path, 0 when the path has none or one on its way stands on nothing. With `check`,
 // also 0 when the parameter's object cannot be fetched from the card last referred to, or is invalid.
 uint16_t GetParmData(IS& is, ByteView path, bool check);
+// The rule parameter of a path, whether or not the parameters on its way stand on objects; 0 when the path
+// has none.
+uint16_t FindParmOfPath(IS& is, ByteView path);
 // The next floating component of the type after `from` that belongs with the recorded object `anchor`; none
 // when there is no more.
 DIADDR FindComment(IS& is, DS& ds, DIADDR from, DIADDR anchor, TypeId type);

@@ -244,7 +244,11 @@ void GetBinaryStuff(IS& is, Operand& operand, Flags<NumberKind> kind) {
   operand.flags.Set({OperandFlag::FromCard, OperandFlag::Value, OperandFlag::Numeric});
 }
 
-uint16_t GetParmData(IS& is, ByteView path, bool check) {
+namespace {
+
+// The rule parameter at the end of a path through the card's parameters; 0 when there is none, or, when
+// `positioned`, when one on the way stands on no object.
+uint16_t MatchParmPath(IS& is, ByteView path, bool positioned) {
   const uint16_t card = CardOfPath(is, path);
   if (card >= is.lpCards.size() || card >= is.rules.cards.size()) return 0;
   ByteView rest = is.isBuilding() ? Drop(path, 2) : path;
@@ -295,12 +299,23 @@ uint16_t GetParmData(IS& is, ByteView path, bool check) {
       const RP& rp = rules.rp(at);
       if (rp.type == type && rp.is(RPFlag::Fixed) == fixed && (!fixed || rp.index == index)) break;
     }
-    if (at == 0 || !rules.rp(at).usable()) return 0;
+    if (at == 0 || (positioned && !rules.rp(at).usable())) return 0;
     found = at;
     floating = marksFloating;
     list = floating ? at : rules.rp(at).child;
   }
+  return found;
+}
+
+}  // namespace
+
+uint16_t FindParmOfPath(IS& is, ByteView path) { return MatchParmPath(is, path, false); }
+
+uint16_t GetParmData(IS& is, ByteView path, bool check) {
+  const uint16_t found = MatchParmPath(is, path, true);
   if (found == 0 || !check) return found;
+  const uint16_t card = CardOfPath(is, path);
+  RuleState& rules = is.rules;
   DS* ds = is.rules.lpRefDS ? is.rules.lpRefDS : is.DSOf(is.lpCards[card]);
   if (!ds) return 0;
   const ItemRef item = GethpDI(*ds, rules.rp(found).current);

@@ -29,14 +29,19 @@ class SeriesSearch {
     const ByteView path = key_.payload();
     card_ = is_.isBuilding() ? (path.size() >= 2 ? LoadBE16(path.data()) : UINT16_MAX) : is_.parser.wCurCard;
     ds_ = card_ < is_.lpCards.size() ? is_.DSOf(is_.lpCards[card_]) : nullptr;
-    const uint16_t last = key_.opcode() == Opcode::TYPE_NAME ? GetParmData(is_, path, false) : 0;
+    // The key's own parameter may stand on nothing yet, as when the first member has no key: the members
+    // are positioned one by one below.
+    const uint16_t last = key_.opcode() == Opcode::TYPE_NAME ? FindParmOfPath(is_, path) : 0;
     if (!ds_ || last == 0) return is_.NewNone();
     // The key's parameters from the top of its path down.
     std::vector<uint16_t> chain;
     for (uint16_t at = last; at != 0; at = rules_.rp(at).is(RPFlag::FirstLevel) ? 0 : rules_.rp(at).parent)
       chain.insert(chain.begin(), at);
     size_t level = 0;
-    while (level < chain.size() && rules_.rp(chain[level]).scope != scope_) ++level;
+    // The levels that hold the series are those of outer series: the search needs them placed.
+    for (; level < chain.size() && rules_.rp(chain[level]).scope != scope_; ++level) {
+      if (!rules_.rp(chain[level]).usable()) return is_.NewNone();
+    }
     if (level == chain.size()) return CompareOnce();
     for (; level < chain.size(); ++level) {
       if (rules_.rp(chain[level]).scope != scope_) continue;
@@ -152,7 +157,13 @@ class SeriesSearch {
   std::optional<DIADDR> SearchLevel(uint16_t r) {
     chosen_ = {};
     SearchList* list = Members(r);
-    if (!list || list->members.empty()) return std::nullopt;
+    if (!list) return std::nullopt;
+    if (list->members.empty()) {
+      // No member of the level has a key of its own, as a group that holds the series does when the
+      // series' first member has none: the search goes on inside the first of them.
+      chosen_ = list->first;
+      return std::nullopt;
+    }
     const Busy busy(*list);
     const std::vector<DIADDR>& members = list->members;
     const size_t lastIndex = members.size() - 1;

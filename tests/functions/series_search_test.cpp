@@ -70,6 +70,41 @@ TEST(SeriesSearch, TextKeysAndEmptyTables) {
                  });
 }
 
+// Members without a key are left out wherever they stand, the first one included.
+TEST(SeriesSearch, MembersWithoutKeys) {
+  const std::vector<Case> cases = {
+      {Op::SEARCHUP, ":x,ant:1,bee:2,cat:3", "ant,bee,cat,cow", "1,2,3,-"},
+      {Op::SEARCHDOWN, ":x,cat:3,bee:2,ant:1", "ant,bee,cat,cow", "1,2,3,-"},
+      {Op::SEARCHUP, "ant:1,bee:2,:z", "ant,bee,cow", "1,2,-"},
+      {Op::SEARCHUP, ":x,ant:1,:y,bee:2,:z", "bee,ant,aa", "2,1,-"},
+      {Op::SEARCHUP, ":x,:y,:z", "ant,bee", "-,-"},
+      {Op::SEARCHUP, ":x", "ant", "-"},
+  };
+  ExpectSearches(TextKey, cases);
+  ExpectSearches(NumberKey, {
+                                {Op::SEARCHUP, ":x,1:a,3:b,5:c", "5,1,3,2", "c,a,b,-"},
+                                {Op::SEARCHDOWN, ":x,5:c,:y,1:a", "1,5,3", "a,c,-"},
+                                {Op::SEARCHUP, ":x,:y", "1", "-"},
+                            });
+}
+
+// Over many small pages, with the first member, the last and every seventh one without a key.
+TEST(SeriesSearch, MembersWithoutKeysOverManyPages) {
+  std::string table, values, output;
+  for (int i = 0; i < 400; ++i) {
+    const bool keyless = i % 7 == 0 || i == 399;
+    table += (i ? "," : "") + (keyless ? std::string() : std::to_string(i * 2)) + ":t" + std::to_string(i);
+  }
+  for (int i = 0; i < 60; ++i) {
+    const int wanted = i * 53 % 800;
+    const bool found = wanted % 2 == 0 && (wanted / 2) % 7 != 0 && wanted / 2 != 399;
+    values += (i ? "," : "") + std::to_string(wanted);
+    output += (i ? "," : "") + (found ? "t" + std::to_string(wanted / 2) : std::string("-"));
+  }
+  ExpectSearches(NumberKey, {{Op::SEARCHUP, table.c_str(), values.c_str(), output.c_str()}},
+                 {.pageSize = 256});
+}
+
 // Dates compare as the days they name, whatever their texts.
 TEST(SeriesSearch, DateKeys) {
   ExpectSearches(
@@ -91,9 +126,20 @@ TEST(SeriesSearch, InComponentRules) {
     const char* row;
     bool holds;
   } cases[] = {
-      {Op::SEARCHUP, "1:a,3:b,5:c;5;c", true},   {Op::SEARCHUP, "1:a,3:b,5:c;1;a", true},
-      {Op::SEARCHUP, "1:a,3:b,5:c;3;c", false},  {Op::SEARCHUP, "1:a,3:b,5:c;4;b", false},
-      {Op::SEARCHDOWN, "5:c,3:b,1:a;3;b", true}, {Op::SEARCHUP, ";3;b", false},
+      {Op::SEARCHUP, "1:a,3:b,5:c;5;c", true},
+      {Op::SEARCHUP, "1:a,3:b,5:c;1;a", true},
+      {Op::SEARCHUP, "1:a,3:b,5:c;3;c", false},
+      {Op::SEARCHUP, "1:a,3:b,5:c;4;b", false},
+      {Op::SEARCHDOWN, "5:c,3:b,1:a;3;b", true},
+      {Op::SEARCHUP, ";3;b", false},
+      // Members without a key: the first, one in the middle, the last, all of them.
+      {Op::SEARCHUP, ":z,1:a,3:b,5:c;1;a", true},
+      {Op::SEARCHUP, ":z,1:a,3:b,5:c;5;c", true},
+      {Op::SEARCHUP, ":z,1:a,3:b,5:c;4;b", false},
+      {Op::SEARCHDOWN, ":z,5:c,:y,1:a;1;a", true},
+      {Op::SEARCHUP, "1:a,3:b,:z;3;b", true},
+      {Op::SEARCHUP, "1:a,:z,3:b,5:c;5;c", true},
+      {Op::SEARCHUP, ":y,:z;3;b", false},
   };
   for (const auto& c : cases) {
     Map map;
