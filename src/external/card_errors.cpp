@@ -29,7 +29,12 @@ Value GetXmlCardError(Arguments& args) {
   call.parms.lpContext = &info;
   // Through the guarded send, so that a fatal error of a callback that the parser calls meanwhile is raised
   // only once the host has returned.
-  SendToParser(is, block, NEX_EXIT_PARSER, call.parms);
+  try {
+    SendToParser(is, block, NEX_EXIT_PARSER, call.parms);
+  } catch (...) {
+    FreeReply(call.parms);  // the host's answer, which no one reads now
+    throw;
+  }
   return ResultText(is, call);
 }
 
