@@ -10,6 +10,10 @@ namespace {
 
 ProfileBlock profile;
 
+// Whether the top-level run in progress on this thread is profiled. Runs that its RUN exits start join its
+// profile; those of an instance that is not profiled never touch the profile, whichever thread they are on.
+thread_local bool threadProfiled = false;
+
 // The name of the type that an entry of a rule function is about: while outputs are built, the type whose
 // rule runs; while an input is validated, the component under test at the innermost level.
 std::string TypeNameFor(const IS& is) {
@@ -72,8 +76,11 @@ ProfileBlock& TheProfile() { return profile; }
 void StartProfiler(IS& is, const PROFOPTS* options) {
   is.profiled = false;
   if (ThreadRunLevel() > 0) {
-    is.profiled = profile.owner != nullptr;
-  } else if (options) {
+    is.profiled = threadProfiled && profile.owner != nullptr;
+    is.watched |= is.profiled;
+    return;
+  }
+  if (options) {
     // The runs of one instance add to one profile, which is written when the instance is freed.
     if (profile.owner != &is) {
       if (profile.owner) EndProfile(const_cast<IS&>(*profile.owner), *is.lpHost);
@@ -86,6 +93,7 @@ void StartProfiler(IS& is, const PROFOPTS* options) {
     profile.options = *options;
     is.profiled = true;
   }
+  threadProfiled = is.profiled;
   is.watched |= is.profiled;
 }
 
@@ -146,7 +154,7 @@ void EndProfile(IS& is, const HOSTIO& host) {
 void AbandonProfile() { profile = {}; }
 
 void NoteUnloadedMap(const MS&) {
-  if (profile.owner && ThreadRunLevel() > 0) ++profile.unloadedMaps;
+  if (threadProfiled && ThreadRunLevel() > 0 && profile.owner) ++profile.unloadedMaps;
 }
 
 }  // namespace nexapi

@@ -283,5 +283,35 @@ TEST(Profiler, MapsRunFromAnExitAddTheirEntriesUnderTheirLevel) {
   EXPECT_THAT(inners, ElementsAre("BUILD_CARD", "STRING_LITERAL", "BUILD_CARD", "STRING_LITERAL")) << report;
 }
 
+// An instance that is not profiled, and the maps that its RUN exits run, leave the profile of another
+// instance alone.
+TEST(Profiler, RunsFromAnInstanceNotProfiledStayOutOfAnotherProfile) {
+  Rig rig({.wFnSummary = 1});
+  ASSERT_EQ(rig.runner->Run({"a,b,c"}).code, NEX_OK);
+
+  Map inner("Inner");
+  inner.Output("InnerOut", inner.TextItem("Greeting"), Text("hello"));
+  Map outer;
+  outer.Input("In", outer.TextItem("In"));
+  outer.Output("Out", outer.TextItem("Out"), Call(Op::RUN_OP, Text("inner.map"), Text("")));
+  MemoryHost* memory = nullptr;
+  nexapi::test::RunOptions run;
+  run.onExit = [&](uint16_t kind, const char* map, const char*, ExitParms*) -> int32_t {
+    if (kind != NEX_EXIT_RUN) return 0;
+    MapParms innerParms{};
+    innerParms.hAudit = -1;
+    innerParms.wPages = 16;
+    return PerformMapping(map, nullptr, &innerParms, memory->io(), nullptr, nullptr) == NEX_OK;
+  };
+  MapRunner plain(outer, run);
+  memory = &plain.host();
+  memory->files["inner.map"] = inner.Bytes();
+  ASSERT_EQ(plain.Run({"x"}).code, NEX_OK);
+  ASSERT_EQ(memory->files["InnerOut"], "hello");
+  plain.Unload();
+
+  EXPECT_THAT(rig.Report(), HasSubstr("TotalEntries: 13\nTotalMapSets: 1\n"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
