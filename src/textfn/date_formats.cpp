@@ -168,15 +168,7 @@ Value FromDateTime(Arguments& args) {
 Value ToDateTime(Arguments& args) {
   IS& is = args.is;
   Value text = args.Next();
-  if (TreatLikeNone(*text)) {
-    args.Skip();
-    return text;
-  }
-  if (!text->holdsValue() || text->form.Has(Form::Built)) {
-    args.Skip();
-    text->MakeNone();
-    return text;
-  }
+  if (!ReadableText(args, *text)) return text;
   // The text is held in place while the format is evaluated.
   const CharSet set = text->isInline() ? CharSet::NATIVE : text->charset;
   is.GetDataPtr(*text);

@@ -22,4 +22,17 @@ PoolId InternEditString(IS& is, ByteView editString) {
   return is.editStrings.FindString(editString);
 }
 
+bool ReadableText(Arguments& args, Operand& text) {
+  if (TreatLikeNone(text)) {
+    args.Skip();
+    return false;
+  }
+  if (!text.holdsValue() || text.form.Has(Form::Built)) {
+    args.Skip();
+    text.MakeNone();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace nexapi

@@ -20,4 +20,9 @@ ByteView FormatInMapSet(IS& is, Operand& format, Buffer& scratch);
 // entry keeps in its own way.
 PoolId InternEditString(IS& is, ByteView editString);
 
+class Arguments;
+// Whether TODATETIME or TONUMBER has a text to read by its format. When not, the format is passed over and
+// the text, NONE or made NONE, is the result.
+bool ReadableText(Arguments& args, Operand& text);
+
 }  // namespace nexapi

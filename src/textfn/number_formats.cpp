@@ -94,15 +94,7 @@ Value FromNumber(Arguments& args) {
 Value ToNumber(Arguments& args) {
   IS& is = args.is;
   Value text = args.Next();
-  if (TreatLikeNone(*text)) {
-    args.Skip();
-    return text;
-  }
-  if (!text->holdsValue() || text->form.Has(Form::Built)) {
-    args.Skip();
-    text->MakeNone();
-    return text;
-  }
+  if (!ReadableText(args, *text)) return text;
   if (text->isMP() || text->isNumeric()) {
     args.Skip();
     return text;
