@@ -130,14 +130,6 @@ void ReadDate(IS& is, Operand& result, ByteView format) {
   result.presentation = Presentation::Plain;
 }
 
-bool WithinLimits(const TextNumber& number, const FormatLimits& limits) {
-  if (number.integerDigits < limits.minIntegerDigits) return false;
-  if (limits.maxIntegerDigits != 0 && number.integerDigits > limits.maxIntegerDigits) return false;
-  const bool placesCount = number.verdict != TextNumber::Verdict::ValidWithoutPlaces;
-  if (placesCount && number.places < limits.minPlaces) return false;
-  return limits.maxPlaces == 0 || number.places <= limits.maxPlaces;
-}
-
 // The result text read as a number by the host's format, or by the plain notation of its set.
 void ReadNumber(IS& is, Operand& result, ByteView format) {
   const CharSet set = result.charset >= CharSet::ASCII && result.charset <= CharSet::LATIN1

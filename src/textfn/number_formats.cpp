@@ -31,14 +31,6 @@ CompiledNumberFormat CompileNumberFormat(IS& is, Value format) {
   return compiled;
 }
 
-bool WithinLimits(const TextNumber& number, const FormatLimits& limits) {
-  if (number.integerDigits < limits.minIntegerDigits) return false;
-  if (limits.maxIntegerDigits != 0 && number.integerDigits > limits.maxIntegerDigits) return false;
-  const bool placesCount = number.verdict != TextNumber::Verdict::ValidWithoutPlaces;
-  if (placesCount && number.places < limits.minPlaces) return false;
-  return limits.maxPlaces == 0 || number.places <= limits.maxPlaces;
-}
-
 // The default format of a text that is read without one of its own.
 NEStr DefaultReadingFormat(CharSet set) {
   if (WeShouldUseICU(set)) return ToNumberESL;

@@ -472,4 +472,12 @@ TextNumber ValidateNumber(IS& is, const NEStr* format, ByteView data, UntypedNum
   return Read(is, format, data, set, pad, nullptr);
 }
 
+bool WithinLimits(const TextNumber& number, const FormatLimits& limits) {
+  if (number.integerDigits < limits.minIntegerDigits) return false;
+  if (limits.maxIntegerDigits != 0 && number.integerDigits > limits.maxIntegerDigits) return false;
+  const bool placesCount = number.verdict != TextNumber::Verdict::ValidWithoutPlaces;
+  if (placesCount && number.places < limits.minPlaces) return false;
+  return limits.maxPlaces == 0 || number.places <= limits.maxPlaces;
+}
+
 }  // namespace nexapi

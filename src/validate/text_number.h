@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "runtime/instance.h"
 #include "value/number_format.h"
+#include "value/number_format_compiler.h"
 
 namespace nexapi {
 
@@ -35,5 +36,8 @@ struct UntypedNumber {
 // text matches, the top level records it. In a set for which ICU has no converter nothing is valid.
 TextNumber ValidateNumber(IS& is, const NEStr* format, ByteView data, const TypeRec& item);
 TextNumber ValidateNumber(IS& is, const NEStr* format, ByteView data, UntypedNumber how);
+
+// Whether a number that was read counts as many digits as the limits of its format allow.
+bool WithinLimits(const TextNumber& number, const FormatLimits& limits);
 
 }  // namespace nexapi
