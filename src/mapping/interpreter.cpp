@@ -117,7 +117,6 @@ class BuildRun {
     return Exit();
   }
 
-  void CountRuleForStatus();
   void WriteRuleValue(Value& operand, TypeId type);
 
   IS& is_;
@@ -509,18 +508,11 @@ Flow BuildRun::CopyDataOfObject() {
 
 // Rules.
 
-// The host hears of the run's progress once every interval of rules, and may cancel it then.
-void BuildRun::CountRuleForStatus() {
-  if (out_.wRuleCountdown-- != 0) return;
-  is_.ReportStatus();
-  out_.wRuleCountdown = is_.Status.dwInterval;
-}
-
 Flow BuildRun::EvaluateRule() {
   const TypeId type = Word(1);
   const uint32_t rule = Word(3);
   const TypeRec& record = is_.type(type);
-  CountRuleForStatus();
+  is_.CountForStatus();  // the host may cancel the run here
   is_.WriteToMsgFile(Trace::Building, record);
 
   TestGSCount(is_).startPos = out_.MapLS.dwPos;

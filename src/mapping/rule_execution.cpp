@@ -44,7 +44,7 @@ class RuleRun {
         // No series function was reached, so none of them can move on: the parameters must.
         if (!FreeAndStep()) return {};
       }
-      CountDown();
+      is_.CountForStatus();  // the host hears of the search every so many NONE results
     }
   }
 
@@ -69,17 +69,6 @@ class RuleRun {
   bool FreeAndStep() {
     rules_.lpSeriesResults.clear();
     return GetNextRuleParms(is_);
-  }
-
-  // The host hears of the search every so many NONE results.
-  void CountDown() {
-    uint32_t& countdown = is_.output.wRuleCountdown;
-    if (countdown != 0) {
-      --countdown;
-      return;
-    }
-    is_.ReportStatus();
-    countdown = is_.Status.dwInterval;
   }
 
   IS& is_;

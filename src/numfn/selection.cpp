@@ -195,13 +195,7 @@ class Selector {
     Walk([&] {
       const DIADDR object = Candidate(selection);
       if (object && IsInvalid(object)) Push(selection.objects, object, Allocation::ItemList);
-      uint32_t& countdown = is_.output.wRuleCountdown;
-      if (countdown != 0) {
-        --countdown;
-        return true;
-      }
-      countdown = is_.Status.dwInterval;
-      return is_.ReportStatus();
+      return is_.CountForStatus();
     });
   }
 

@@ -46,6 +46,17 @@ bool IS::ReportStatus(const char* text) {
   return false;
 }
 
+bool IS::CountForStatus() {
+  uint32_t& countdown = output.wRuleCountdown;
+  if (countdown != 0) {
+    --countdown;
+    return true;
+  }
+  const bool goOn = ReportStatus();
+  countdown = Status.dwInterval;
+  return goOn;
+}
+
 void IS::Fetch(Operand& operand) {
   CardBytes content = storage.GetDataPtr(*operand.wf, operand.diaddr, operand.offset, operand.length);
   if (content.origin == BytesOrigin::ActualContent) operand.contentFlags = content.contentFlags;

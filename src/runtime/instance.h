@@ -103,6 +103,9 @@ struct IS {
 
   // Calls StatusProc, if there is one. When that asks to stop, sets the error and returns false.
   bool ReportStatus(const char* text = nullptr);
+  // Counts one rule, combination or line towards the host's status interval, which output building shares,
+  // and reports status when one is due: false when the host then asks to stop.
+  bool CountForStatus();
 
   // Writes a message to the trace file if its phase is traced.
   void WriteToMsgFile(Trace message, const TraceArgs& args = {}) {

@@ -36,15 +36,7 @@ bool AuditWriter::Write(std::string_view piece) {
   return !failed_;
 }
 
-void AuditWriter::Tick() {
-  uint32_t& countdown = is_.output.wRuleCountdown;
-  if (countdown != 0) {
-    --countdown;
-    return;
-  }
-  is_.ReportStatus();
-  countdown = is_.Status.dwInterval;
-}
+void AuditWriter::Tick() { is_.CountForStatus(); }
 
 void AuditWriter::ItemData(uint8_t detail, DS& ds, const ItemRef& item) {
   const TypeRec& type = is_.type(item->wType);
