@@ -80,6 +80,16 @@ inline Value WithText(Value value, Buffer text) {
   return value;
 }
 
+// The value with the bytes it was reworked into. A text reworked where it lay (inline, or in a buffer of its
+// own) still stands for its object; one that was read from a card no longer does.
+inline Value Reworked(Value value, Buffer text) {
+  const bool inPlace = value->isInline() || value->ownsBuffer();
+  value->Own(std::move(text));
+  value->literal = {};
+  if (!inPlace) value->diaddr = {};
+  return value;
+}
+
 // The set of an operand's text, which for an inline one is the map's.
 inline Encoding EncodingOf(const IS& is, const Operand& text) {
   return is.EncodingOf(text.isInline() ? CharSet::NATIVE : text.charset);

@@ -68,12 +68,7 @@ Value LeaveSomething(Arguments& args) {
     }
   }
   if (out.empty()) return None(std::move(text));
-  // A text reworked where it lay still stands for its object.
-  const bool inPlace = text->isInline() || text->ownsBuffer();
-  text->Own(std::move(out));
-  text->literal = {};
-  if (!inPlace) text->diaddr = {};
-  return text;
+  return Reworked(std::move(text), std::move(out));
 }
 
 }  // namespace nexapi

@@ -70,12 +70,8 @@ Value Squeeze(Arguments& args) {
       SqueezeByTables(units, bytes, matcher, out);
     }
   }
-  // A text squeezed where it lay still stands for its object; an empty one stays empty, not NONE.
-  const bool inPlace = text->isInline() || text->ownsBuffer();
-  text->Own(std::move(out));
-  text->literal = {};
-  if (!inPlace) text->diaddr = {};
-  return text;
+  // An empty text stays empty, not NONE.
+  return Reworked(std::move(text), std::move(out));
 }
 
 }  // namespace nexapi
