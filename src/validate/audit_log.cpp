@@ -86,7 +86,6 @@ class OutputRevalidation {
   // What goes wrong here concerns the log alone, except that the host cancelled or the work file is full.
   void Parse() {
     const RunCode saved = std::exchange(is_.error.wError, RunCode::Ok);
-    const uint16_t savedWarning = is_.error.wErrorDetail;
     const bool mappingTraced = is_.trace.byTraceFlags.Has(TraceFlag::Mapping);
     if (mappingTraced) is_.trace.Switch(TraceFlag::Validation, true);
     ValidateInput(is_, root_, {});
@@ -94,7 +93,6 @@ class OutputRevalidation {
     const RunCode raised = is_.error.wError;
     const bool survives = raised == RunCode::Cancelled || raised == RunCode::WorkFileFull;
     is_.error.wError = saved != RunCode::Ok || !survives ? saved : raised;
-    is_.error.wErrorDetail = savedWarning;
     ds_.byFlags.Set(DSFlag::Output);
   }
 

@@ -44,7 +44,8 @@ RunResult Audited(const Map& map, const std::vector<std::string>& inputs, RunOpt
   return RunMap(map, inputs, options);
 }
 
-// Records of a fixed row each, whose amount must be "10": the amount's rule says why when it is not.
+// Records of a fixed row each, whose amount must be "10": the amount's rule says why when it is not. With
+// `restart`, an invalid record is passed over and the card stays valid.
 struct Rows {
   Map map;
   Item id, name, amount;
@@ -52,16 +53,17 @@ struct Rows {
   mapbuilder::Card in;
 };
 
-Rows MakeRows() {
+Rows MakeRows(bool restart = false) {
   Map map;
   const Item id = map.TextItem("Id").Size(1);
   const Item name = map.TextItem("Name").Size(3);
   const Item amount = map.TextItem("Amount").Size(2);
   const Expr rule = OnError(mapbuilder::Eq(Ref(amount), mapbuilder::Text("10")),
-                            mapbuilder::Text("the amount is not ten; this text is long"));
+                            mapbuilder::Text("the amount & ten differ; this text is long"));
   const Group row = map.Fixed("Row", {id, name, One(amount).Where(rule)});
   const Group record = map.Sequence("Record", {row}).Terminator("\n");
-  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record)}));
+  const Component records = restart ? OneOrMore(record).Restart() : OneOrMore(record);
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {records}));
   return {std::move(map), id, name, amount, row, record, in};
 }
 
@@ -69,13 +71,14 @@ TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
   Rows rows = MakeRows();
   rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
   rows.map.Audit(rows.in[rows.record][rows.row][rows.name], "Name", AuditLines::Count);
-  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x>", AuditLines::Errors,
+  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x&y>", AuditLines::Errors,
                  AuditLines::Errors, AuditDetail::All);
   const RunResult result = Audited(rows.map, {"1ann10\n2c&y 7\n"});
   EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
   // Each record is followed by what it holds, the name count by its total inside its row; of the amounts only
-  // the invalid one has a line, with its index among the amounts of its row.
-  const std::string message = "the amount is not ten; this text";
+  // the invalid one has a line, with its index among the amounts of its row. Names escape only "<" and ">",
+  // user texts nothing.
+  const std::string message = "the amount & ten differ; this te";
   EXPECT_EQ(result.audit,
             Log("\n\n<input card=\"1\">" +                                                                 //
                 Object(1, 1, 6, "V00", "Record") + Object(1, 2, 6, "V00", "Row") +                         //
@@ -84,7 +87,7 @@ TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
                 Object(2, 1, 6, "E07", "Record") + Object(1, 2, 6, "E07", "Row") +                         //
                 Object(1, 3, 1, "V00", "Id") + Text("2") + Object(1, 3, 3, "V00", "Name") + Text("c<AMP/>y") +
                 Object(1, 3, 2, "E09", "Amount") + Text(" 7") + User(message) + Count(1, 3, "Name") +
-                Object(1, 3, 2, "E09", "Amt&lt;x&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
+                Object(1, 3, 2, "E09", "Amt&lt;x&y&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
 }
 
 TEST(AuditLog, ACardWithoutLinesEndsOnItsStartLine) {
@@ -194,8 +197,10 @@ TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
   Rows rows = MakeRows();
   rows.map.Audit(rows.in.Within(rows.name), "Name");
   rows.map.Audit(rows.in[rows.record][rows.row].Nth(2)[rows.amount], "Amount");
-  // Levels are counted from the path: a step left out makes the names one level deeper than it expects.
+  // Levels are counted from the path: a step left out makes the names one level deeper than it expects, and
+  // so does a step that carries an occurrence number, since it has no level of its own.
   rows.map.Audit(rows.in[rows.row][rows.name], "Too shallow");
+  rows.map.Audit(rows.in[rows.record].First()[rows.row][rows.name], "Numbered row");
   const RunResult result = Audited(rows.map, {"1ann10\n2bob10\n"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.audit,
@@ -203,31 +208,42 @@ TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
                 Object(2, 3, 3, "V00", "Name") + Object(1, 3, 2, "V00", "Amount") + "\n</input>\n\n"));
 }
 
-// Whichever write of the log falls short, nothing more is written and the run says so, unless its input
-// was in error, which says more.
+// Whichever write of the log falls short, nothing more is written and the audit fails. The run says so, unless
+// its input was in error: that came first, and weighs as much.
 TEST(AuditLog, AShortWriteEndsTheLog) {
-  Rows rows = MakeRows();
-  rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
-  MapRunner runner(rows.map, {.audit = true});
+  const auto audited = [](bool restart) {
+    Rows rows = MakeRows(restart);
+    rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
+    return rows.map.Bytes();
+  };
+  MapRunner stops(audited(false), {.audit = true});
+  MapRunner restarts(audited(true), {.audit = true});
   // The writes: the opening, the card start, the record, its row, id, id's data, name, name's data, amount,
   // amount's data, the card end and the closing; the invalid record adds a user line as its 19th.
   const struct {
     std::string data;
     size_t write;
+    MapRunner& runner;
     uint16_t code;
   } cases[] = {
-      {"1ann10\n", 1, NEX_WRITE_FAILED},  {"1ann10\n", 2, NEX_WRITE_FAILED},
-      {"1ann10\n", 3, NEX_WRITE_FAILED},  {"1ann10\n", 4, NEX_WRITE_FAILED},
-      {"1ann10\n", 6, NEX_WRITE_FAILED},  {"1ann10\n", 11, NEX_WRITE_FAILED},
-      {"1ann10\n", 12, NEX_WRITE_FAILED}, {"1ann10\n2c&y 7\n", 19, NEX_INPUT_TYPE_IN_ERROR},
+      {"1ann10\n", 1, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 2, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 3, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 4, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 6, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 11, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 12, stops, NEX_WRITE_FAILED},
+      {"1ann10\n2c&y 7\n", 19, stops, NEX_INPUT_TYPE_IN_ERROR},
+      // Restarted, the invalid record leaves the card valid with errors, which weighs less.
+      {"1ann10\n2c&y 7\n", 19, restarts, NEX_WRITE_FAILED},
   };
   for (const auto& c : cases) {
-    runner.host().FailNothing();
-    const std::string whole = runner.Run({c.data}).audit;
-    runner.host().FailNth(HostCall::Write, c.write, kAuditFile);
-    const RunResult result = runner.Run({c.data});
+    c.runner.host().FailNothing();
+    const std::string whole = c.runner.Run({c.data}).audit;
+    c.runner.host().FailNth(HostCall::Write, c.write, kAuditFile);
+    const RunResult result = c.runner.Run({c.data});
     EXPECT_EQ(result.code, c.code) << c.write;
-    EXPECT_EQ(runner.host().Calls(HostCall::Write, kAuditFile).size(), c.write) << c.write;
+    EXPECT_EQ(c.runner.host().Calls(HostCall::Write, kAuditFile).size(), c.write) << c.write;
     EXPECT_LT(result.audit.size(), whole.size()) << c.write;
     EXPECT_TRUE(whole.starts_with(result.audit)) << c.write;
   }
