@@ -208,8 +208,8 @@ TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
                 Object(2, 3, 3, "V00", "Name") + Object(1, 3, 2, "V00", "Amount") + "\n</input>\n\n"));
 }
 
-// Whichever write of the log falls short, nothing more is written and the audit fails. The run says so, unless
-// its input was in error: that came first, and weighs as much.
+// Whichever write of the log falls short, nothing more is written and the audit fails. The run says so,
+// unless its input was in error: that came first, and weighs as much.
 TEST(AuditLog, AShortWriteEndsTheLog) {
   const auto audited = [](bool restart) {
     Rows rows = MakeRows(restart);
@@ -315,6 +315,115 @@ TEST(AuditLog, TheFirstFailedOutputGivesTheVerdict) {
   const RunResult bothFail = Audited(map, {"a,c"});
   EXPECT_EQ(bothFail.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
   EXPECT_EQ(bothFail.audit, log("a", "c"));
+}
+
+// Of the objects that begin at one offset the longer comes first, and an empty one comes before whatever was
+// chosen before it: audited in the order 5, 0, 7, they are listed 7, 0, 5.
+TEST(AuditLog, ListsObjectsThatBeginTogetherLongestFirstAndEmptyOnesBeforeShorter) {
+  Map map;
+  const Item mark = map.TextItem("Mark").Initiator("#");
+  const Group empty = map.Sequence("Empty", {Optional(mark)});
+  const Item five = map.TextItem("Five").Size(5);
+  const Item two = map.TextItem("Two").Size(2);
+  const Group seven = map.Sequence("Seven", {empty, five, two}).KeepsEmptyComponents();
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {seven}));
+  map.Audit(in[seven][five], "Five");
+  map.Audit(in[seven][empty], "Empty");
+  map.Audit(in[seven], "Seven");
+  const RunResult result = Audited(map, {"abcdefg"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 1, 7, "V00", "Seven") + Object(1, 2, 0, "V00", "Empty") +
+                Object(1, 2, 5, "V00", "Five") + "\n</input>\n\n"));
+}
+
+// Content that is not the object's bytes is shown as it is held, and no data line shows more than 128 bytes,
+// however long the line gets; each line is still one write.
+TEST(AuditLog, ShowsActualContentAndAtMost128Bytes) {
+  Map map;
+  const Item brief = map.TextItem("Brief").PadLeft(10).ContentWithoutPads();
+  const Item lengthy = map.TextItem("Lengthy").PadLeft(200).ContentWithoutPads();
+  const Item controls = map.TextItem("Controls");
+  const Item blob = map.BytesItem("Blob");
+  const mapbuilder::Card in = map.Input(
+      "In", map.Delimited("Row", ",", {brief, lengthy, controls, Optional(blob)}).KeepsEmptyComponents());
+  for (const auto& [item, name] : {std::pair{brief, "Brief"}, std::pair{lengthy, "Lengthy"},
+                                   std::pair{controls, "Controls"}, std::pair{blob, "Blob"}}) {
+    map.Audit(in[item], name, AuditLines::All, AuditLines::All, AuditDetail::All);
+  }
+  MapRunner runner(map, {.audit = true});
+  const RunResult result = runner.Run(
+      {"        ab," + std::string(50, ' ') + std::string(150, 'v') + "," + std::string(130, '\x01') + ","});
+  EXPECT_EQ(result.code, NEX_OK);
+  std::string named;
+  for (int i = 0; i < 128; ++i) named += "<SOH/>";
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(1, 1, 10, "V00", "Brief") + Text("ab") +
+                              Object(1, 1, 200, "V00", "Lengthy") + Text(std::string(128, 'v')) +
+                              Object(1, 1, 130, "V00", "Controls") + Text(named) +
+                              Object(1, 1, 0, "V00", "Blob") + Detail("<Hex></Hex>") + "\n</input>\n\n"));
+  // The opening, the card start, four objects and their data, the card end and the closing.
+  EXPECT_EQ(runner.host().Calls(HostCall::Write, kAuditFile).size(), 12u);
+}
+
+// A required object that is not there has index 0, and shows what lies from where it was expected to the end
+// of the card, whatever its own length.
+TEST(AuditLog, ShowsAnAbsentObjectWithTheDataWhereItWasExpected) {
+  Map map;
+  const Item id = map.TextItem("Id").Size(1);
+  const Item name = map.TextItem("Name");
+  const Item tail = map.TextItem("Tail").Initiator("T");
+  const Group record = map.Delimited("Record", ",", {id, name}).Terminator("\n");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {record, tail}));
+  map.Audit(in, "In", AuditLines::All, AuditLines::None, AuditDetail::All);
+  map.Audit(in[tail], "Tail", AuditLines::All, AuditLines::All, AuditDetail::All);
+  const RunResult result = Audited(map, {"1,a\nz<\r"});
+  EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
+  const std::string absent = Object(0, 1, 0, "E10", "Tail");
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 0, 4, "E06", "In") + Object(1, 1, 3, "V00", "Record") +
+                Object(1, 2, 1, "V00", "Id") + Object(1, 2, 1, "V00", "Name") + absent + absent +
+                Detail("<UFO>z<LT/><CR/></UFO>") + "\n</input>\n\n"));
+}
+
+// A card whose type contains itself is listed as its outermost object, which is recorded last.
+TEST(AuditLog, ListsARecursiveCardWhole) {
+  Map map;
+  const Item letter = map.TextItem("Letter").Size(1);
+  const Group node = map.Sequence("Node");
+  node.Components({letter, Optional(node)});
+  map.Audit(map.Input("In", node), "In");
+  const RunResult result = Audited(map, {"abc"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(1, 0, 3, "V00", "In") + "\n</input>\n\n"));
+}
+
+// While an output is read back for the log the host may still cancel the run. A FAIL in a component rule
+// only ends the reading back, which then leaves the output's data unaccounted for.
+TEST(AuditLog, OnlyACancelWhileAnOutputIsReadBackReachesTheRun) {
+  const auto words = [](bool fails) {
+    Map map;
+    const Item word = map.TextItem("Word");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Words", ",", {Many(word)}));
+    const Item loud = map.TextItem("Loud");
+    Component louds = Many(loud);
+    if (fails) louds = louds.Where(Call(Op::FAIL, mapbuilder::Text("stop")));
+    map.Audit(map.Output("Out", map.Delimited("Louds", ";", {louds}), {{loud, in[word]}}), "Out");
+    return map;
+  };
+  // Enough words for the host to hear of the reading back.
+  std::string data = "w";
+  for (int i = 1; i < 100; ++i) data += ",w";
+  const RunResult cancelled =
+      Audited(words(false), {data}, {.onStatus = [](const char* text, const RUNSTATUS&) {
+                return !text || std::string_view(text) != "Validating output card 1";
+              }});
+  EXPECT_EQ(cancelled.code, NEX_CANCELLED);
+  EXPECT_EQ(cancelled.audit, Log("\n\n<output card=\"1\"></output>\n\n"));
+
+  const RunResult failed = Audited(words(true), {"a,b"});
+  EXPECT_EQ(failed.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
+  EXPECT_EQ(failed.output(), "a;b");
+  EXPECT_EQ(failed.audit, Log("\n\n<output card=\"1\">" + Object(1, 0, 0, "V00", "Out") + "\n</output>\n\n"));
 }
 
 }  // namespace
