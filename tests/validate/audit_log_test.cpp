@@ -426,5 +426,48 @@ TEST(AuditLog, OnlyACancelWhileAnOutputIsReadBackReachesTheRun) {
   EXPECT_EQ(failed.audit, Log("\n\n<output card=\"1\">" + Object(1, 0, 0, "V00", "Out") + "\n</output>\n\n"));
 }
 
+// Each instance is numbered among the objects of its type in the object that holds it, counting those that
+// the filter passes over; a count follows the last of them there.
+TEST(AuditLog, NumbersAndCountsInstancesWithinTheObjectThatHoldsThem) {
+  Map map;
+  const Item field = map.TextItem("Field").OneOf({"a"});
+  const Group record = map.Delimited("Record", ",", {OneOrMore(field).Restart()}).Terminator("\n");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record)}));
+  map.Audit(in[record][field], "Invalid", AuditLines::Errors);
+  map.Audit(in[record][field], "Fields", AuditLines::Count);
+  const RunResult result = Audited(map, {"a,x,a\na,a\n"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(2, 2, 1, "E01", "Invalid") +
+                              Count(3, 2, "Fields") + Count(2, 2, "Fields") + "\n</input>\n\n"));
+}
+
+// A partition is recorded at the level of the type that it partitions, and a path to it expects that level.
+// An output has no levels to expect: a path that leaves out a step still finds its objects.
+TEST(AuditLog, TestsLevelsOnlyWhereThePathCanCountThem) {
+  Map partitioned;
+  const Item letter = partitioned.TextItem("Letter").Size(1).OneOf({"a"});
+  const Item digit = partitioned.TextItem("Digit").Size(1).OneOf({"1"});
+  const Item code = partitioned.TextItem("Code").Size(1).Partitions({letter, digit});
+  const mapbuilder::Card row = partitioned.Input("In", partitioned.Delimited("Row", ",", {OneOrMore(code)}));
+  partitioned.Audit(row[code][digit], "Digit");
+  const RunResult digits = Audited(partitioned, {"a,1,1"});
+  EXPECT_EQ(digits.code, NEX_OK);
+  EXPECT_EQ(digits.audit, Log("\n\n<input card=\"1\">" + Object(1, 1, 1, "V00", "Digit") +
+                              Object(1, 1, 1, "V00", "Digit") + "\n</input>\n\n"));
+
+  Map lines;
+  const Item text = lines.TextItem("Text").Size(3);
+  const mapbuilder::Card in = lines.Input("In", lines.Fixed("Source", {text}));
+  const Item p = lines.TextItem("P");
+  const Item q = lines.TextItem("Q");
+  const Group line = lines.Delimited("Line", ",", {p, q});
+  const mapbuilder::Card out = lines.Output("Out", lines.Sequence("Doc", {line}),
+                                            {{line, {{p, in[text]}, {q, mapbuilder::Text("z")}}}});
+  lines.Audit(out[q], "Q");
+  const RunResult built = Audited(lines, {"abc"});
+  EXPECT_EQ(built.code, NEX_OK);
+  EXPECT_EQ(built.audit, Log("\n\n<output card=\"1\">" + Object(1, 2, 1, "V00", "Q") + "\n</output>\n\n"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
