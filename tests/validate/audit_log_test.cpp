@@ -469,5 +469,33 @@ TEST(AuditLog, TestsLevelsOnlyWhereThePathCanCountThem) {
   EXPECT_EQ(built.audit, Log("\n\n<output card=\"1\">" + Object(1, 2, 1, "V00", "Q") + "\n</output>\n\n"));
 }
 
+// The objects inside an audited one can be narrowed to the invalid ones or to those with a warning, at every
+// depth; the objects passed over still count for the index of the next.
+TEST(AuditLog, ListsOnlyTheContainedObjectsThatTheFilterAsksFor) {
+  const auto records = [](AuditDetail detail) {
+    Map map;
+    const Item code = map.TextItem("Code").OneOf({"a"});
+    const Item name = map.TextItem("Name");
+    const Group pair = map.Delimited("Pair", ";", {code, name});
+    const Group record = map.Delimited("Record", ",", {name, pair}).Terminator("\n");
+    map.Audit(map.Input("In", map.Sequence("File", {OneOrMore(record).Restart()})), "In", AuditLines::All,
+              AuditLines::None, detail);
+    return map;
+  };
+  const std::string data = "n,a;x\nm,b;y\n";
+  const RunResult errors = Audited(records(AuditDetail::Errors), {data});
+  EXPECT_EQ(errors.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(errors.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 0, 12, "V01", "In") + Object(2, 1, 5, "E07", "Record") +
+                Object(1, 2, 3, "E07", "Pair") + Object(1, 3, 1, "E01", "Code") + "\n</input>\n\n"));
+
+  // Ignored, the fault is a warning, and the objects that hold it are valid.
+  const RunResult warnings =
+      Audited(records(AuditDetail::Warnings), {data}, {.ignore = NEX_IGNORE_RESTRICTION_FAULTS});
+  EXPECT_EQ(warnings.code, NEX_OK);
+  EXPECT_EQ(warnings.audit, Log("\n\n<input card=\"1\">" + Object(1, 0, 12, "V00", "In") +
+                                Object(1, 3, 1, "W01", "Code") + "\n</input>\n\n"));
+}
+
 }  // namespace
 }  // namespace nexapi::test
