@@ -24,8 +24,6 @@ namespace {
 
 constexpr uint8_t kAnyDetail = 0xF0;
 constexpr uint8_t kKindMask = 0x0F;
-constexpr uint8_t kExactSizes = 0x01;  // of the audit options: too short and too long keep their numbers
-constexpr std::string_view kPartitionSeparator = "&lt;&gt;";
 
 struct AuditedPath {
   AUDITITEM item;
@@ -246,7 +244,7 @@ class AuditLog {
     if (!step) entry.Exhaust();
     if (!item) return MoveOn(entry, step);
 
-    AuditStatus status = AuditStatusOf(item->byStatus, is_.options.wAudit & kExactSizes);
+    AuditStatus status = writer_.StatusOf(item->byStatus);
     if (item->byStatus.code() == VSTATUS::Absent) index = 0;
     if (status.letter == 'V' && status.number == 0 && HoldsInvalid(item)) status.number = 1;
 
