@@ -9,7 +9,6 @@
 namespace nexapi {
 namespace {
 
-constexpr std::string_view kPartitionSeparator = "&lt;&gt;";
 constexpr PoolId kUnnamed = 1;  // the first name of the pool is not shown
 
 enum class ContentFilter : uint8_t { Warnings = 0x20, Errors = 0x40 };
@@ -68,7 +67,7 @@ class ContentListing {
  private:
   void ListObject(const ItemRef& object, uint32_t index, const ItemRef& parent) {
     if (!Wanted(object->byStatus)) return;
-    AuditStatus status = AuditStatusOf(object->byStatus, is_.options.wAudit & kExactSizes);
+    AuditStatus status = writer_.StatusOf(object->byStatus);
     if (status.letter == 'V') status.number = 0;
     if (!writer_.Write(ObjectLine(index, object->byLevel, object->dwLength, status, NameOf(*object, parent))))
       return;
@@ -133,8 +132,6 @@ class ContentListing {
 
   bool Named(TypeId type) const { return is_.type(type).nameId != kUnnamed; }
   std::string_view TypeName(TypeId type) const { return is_.map().typeNames.Text(is_.type(type).nameId); }
-
-  static constexpr uint8_t kExactSizes = 0x01;
 
   IS& is_;
   AuditWriter& writer_;

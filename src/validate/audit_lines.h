@@ -12,6 +12,8 @@ namespace nexapi {
 
 // Where names and data begin on their lines.
 inline constexpr size_t kAuditNameColumn = 70;
+// Follows each type of a partition chain, in front of the name of what the partition stands for.
+inline constexpr std::string_view kPartitionSeparator = "&lt;&gt;";
 
 // How an object's status is shown: a letter (V, W or E) and a number of two digits.
 struct AuditStatus {

@@ -24,8 +24,6 @@ namespace {
 
 constexpr uint8_t kAnyDetail = 0xF0;
 constexpr uint8_t kKindMask = 0x0F;
-constexpr uint8_t kExactSizes = 0x01;  // of the audit options: too short and too long keep their numbers
-constexpr std::string_view kPartitionSeparator = "&lt;&gt;";
 
 struct AuditedPath {
   AUDITITEM item;
@@ -86,7 +84,6 @@ class OutputRevalidation {
   // What goes wrong here concerns the log alone, except that the host cancelled or the work file is full.
   void Parse() {
     const RunCode saved = std::exchange(is_.error.wError, RunCode::Ok);
-    const uint16_t savedWarning = is_.error.wErrorDetail;
     const bool mappingTraced = is_.trace.byTraceFlags.Has(TraceFlag::Mapping);
     if (mappingTraced) is_.trace.Switch(TraceFlag::Validation, true);
     ValidateInput(is_, root_, {});
@@ -94,7 +91,6 @@ class OutputRevalidation {
     const RunCode raised = is_.error.wError;
     const bool survives = raised == RunCode::Cancelled || raised == RunCode::WorkFileFull;
     is_.error.wError = saved != RunCode::Ok || !survives ? saved : raised;
-    is_.error.wErrorDetail = savedWarning;
     ds_.byFlags.Set(DSFlag::Output);
   }
 
@@ -248,7 +244,7 @@ class AuditLog {
     if (!step) entry.Exhaust();
     if (!item) return MoveOn(entry, step);
 
-    AuditStatus status = AuditStatusOf(item->byStatus, is_.options.wAudit & kExactSizes);
+    AuditStatus status = writer_.StatusOf(item->byStatus);
     if (item->byStatus.code() == VSTATUS::Absent) index = 0;
     if (status.letter == 'V' && status.number == 0 && HoldsInvalid(item)) status.number = 1;
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "validate/audit_lines.h"
-
 namespace nexapi {
 namespace {
 
 constexpr uint32_t kMostDataShown = 128;
+constexpr uint16_t kExactSizes = 0x01;  // of the audit options: too short and too long keep their numbers
 
 enum class DataWanted : uint8_t { Always = 1, Warnings = 2, Faults = 4 };
 
@@ -34,6 +33,10 @@ bool MayHaveUserMessages(ObjectStatus status) {
 bool AuditWriter::Write(std::string_view piece) {
   if (!failed_ && !is_.hAudit.Write(AsBytes(piece))) failed_ = true;
   return !failed_;
+}
+
+AuditStatus AuditWriter::StatusOf(ObjectStatus status) const {
+  return AuditStatusOf(status, (is_.options.wAudit & kExactSizes) != 0);
 }
 
 void AuditWriter::Tick() { is_.CountForStatus(); }

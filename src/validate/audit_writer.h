@@ -6,6 +6,7 @@
 
 #include "runtime/instance.h"
 #include "storage/item_ref.h"
+#include "validate/audit_lines.h"
 
 namespace nexapi {
 
@@ -17,6 +18,9 @@ class AuditWriter {
   // false.
   bool Write(std::string_view piece);
   bool failed() const { return failed_; }
+
+  // How the object's status is shown, by the run's audit options.
+  AuditStatus StatusOf(ObjectStatus status) const;
 
   // Every so many steps the host hears that the audit goes on. Should it ask to stop, the run is cancelled
   // once the log is complete.

@@ -121,7 +121,7 @@ TEST_F(NexrunTest, SaysWhichFileARunFailedOn) {
 
 TEST_F(NexrunTest, WritesTheAuditLog) {
   Map audited;
-  const Card orders = audited.Input("Orders", audited.TextItem("Order")).File("orders.csv");
+  const Card orders = audited.Input("Orders", audited.TextItem("Order").OneOf({"orders"})).File("orders.csv");
   const Card report = audited.Output("Report", audited.TextItem("Line"), orders).File("report.txt");
   audited.Audit(orders, "Orders", AuditLines::All, AuditLines::All, AuditDetail::All);
   audited.Audit(report, "Report", AuditLines::All, AuditLines::All, AuditDetail::All);
@@ -138,6 +138,19 @@ TEST_F(NexrunTest, WritesTheAuditLog) {
           "\n<output card=\"1\">"
           "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"V00\">Report</object>" +
           data + "\n</output>\n\n</DataLog>\n");
+
+  // An invalid input is listed too; the output, which is not built then, is listed without objects.
+  dir.Write("others.csv", "others");
+  EXPECT_EQ(Nexrun("audited.map -i 1=others.csv --audit run.log"), 8);
+  EXPECT_EQ(dir.Read("run.log"),
+            "\n<DataLog>\n"
+            "\n<input card=\"1\">"
+            "\n <object index=\"1\"         level=\"0\"   size=\"6\"         status=\"E01\">Orders</object>"
+            "\n" +
+                std::string(69, ' ') +
+                "<Text>others</Text>"
+                "\n</input>\n"
+                "\n<output card=\"1\"></output>\n\n</DataLog>\n");
 }
 
 // Enough words for the profile to go to its files on the way, which are gone when the report is written.

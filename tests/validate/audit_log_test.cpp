@@ -44,7 +44,8 @@ RunResult Audited(const Map& map, const std::vector<std::string>& inputs, RunOpt
   return RunMap(map, inputs, options);
 }
 
-// Records of a fixed row each, whose amount must be "10": the amount's rule says why when it is not.
+// Records of a fixed row each, whose amount must be "10": the amount's rule says why when it is not. With
+// `restart`, an invalid record is passed over and the card stays valid.
 struct Rows {
   Map map;
   Item id, name, amount;
@@ -52,16 +53,17 @@ struct Rows {
   mapbuilder::Card in;
 };
 
-Rows MakeRows() {
+Rows MakeRows(bool restart = false) {
   Map map;
   const Item id = map.TextItem("Id").Size(1);
   const Item name = map.TextItem("Name").Size(3);
   const Item amount = map.TextItem("Amount").Size(2);
   const Expr rule = OnError(mapbuilder::Eq(Ref(amount), mapbuilder::Text("10")),
-                            mapbuilder::Text("the amount is not ten; this text is long"));
+                            mapbuilder::Text("the amount & ten differ; this text is long"));
   const Group row = map.Fixed("Row", {id, name, One(amount).Where(rule)});
   const Group record = map.Sequence("Record", {row}).Terminator("\n");
-  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record)}));
+  const Component records = restart ? OneOrMore(record).Restart() : OneOrMore(record);
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {records}));
   return {std::move(map), id, name, amount, row, record, in};
 }
 
@@ -69,13 +71,14 @@ TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
   Rows rows = MakeRows();
   rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
   rows.map.Audit(rows.in[rows.record][rows.row][rows.name], "Name", AuditLines::Count);
-  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x>", AuditLines::Errors,
+  rows.map.Audit(rows.in[rows.record][rows.row][rows.amount], "Amt<x&y>", AuditLines::Errors,
                  AuditLines::Errors, AuditDetail::All);
   const RunResult result = Audited(rows.map, {"1ann10\n2c&y 7\n"});
   EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
   // Each record is followed by what it holds, the name count by its total inside its row; of the amounts only
-  // the invalid one has a line, with its index among the amounts of its row.
-  const std::string message = "the amount is not ten; this text";
+  // the invalid one has a line, with its index among the amounts of its row. Names escape only "<" and ">",
+  // user texts nothing.
+  const std::string message = "the amount & ten differ; this te";
   EXPECT_EQ(result.audit,
             Log("\n\n<input card=\"1\">" +                                                                 //
                 Object(1, 1, 6, "V00", "Record") + Object(1, 2, 6, "V00", "Row") +                         //
@@ -84,7 +87,7 @@ TEST(AuditLog, ListsAnInputWithCountsDataUserMessagesAndContents) {
                 Object(2, 1, 6, "E07", "Record") + Object(1, 2, 6, "E07", "Row") +                         //
                 Object(1, 3, 1, "V00", "Id") + Text("2") + Object(1, 3, 3, "V00", "Name") + Text("c<AMP/>y") +
                 Object(1, 3, 2, "E09", "Amount") + Text(" 7") + User(message) + Count(1, 3, "Name") +
-                Object(1, 3, 2, "E09", "Amt&lt;x&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
+                Object(1, 3, 2, "E09", "Amt&lt;x&y&gt;") + Text(" 7") + User(message) + "\n</input>\n\n"));
 }
 
 TEST(AuditLog, ACardWithoutLinesEndsOnItsStartLine) {
@@ -194,8 +197,10 @@ TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
   Rows rows = MakeRows();
   rows.map.Audit(rows.in.Within(rows.name), "Name");
   rows.map.Audit(rows.in[rows.record][rows.row].Nth(2)[rows.amount], "Amount");
-  // Levels are counted from the path: a step left out makes the names one level deeper than it expects.
+  // Levels are counted from the path: a step left out makes the names one level deeper than it expects, and
+  // so does a step that carries an occurrence number, since it has no level of its own.
   rows.map.Audit(rows.in[rows.row][rows.name], "Too shallow");
+  rows.map.Audit(rows.in[rows.record].First()[rows.row][rows.name], "Numbered row");
   const RunResult result = Audited(rows.map, {"1ann10\n2bob10\n"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.audit,
@@ -203,31 +208,42 @@ TEST(AuditLog, FindsObjectsAtAnyDepthAndWhateverTheirOccurrenceNumber) {
                 Object(2, 3, 3, "V00", "Name") + Object(1, 3, 2, "V00", "Amount") + "\n</input>\n\n"));
 }
 
-// Whichever write of the log falls short, nothing more is written and the run says so, unless its input
-// was in error, which says more.
+// Whichever write of the log falls short, nothing more is written and the audit fails. The run says so,
+// unless its input was in error: that came first, and weighs as much.
 TEST(AuditLog, AShortWriteEndsTheLog) {
-  Rows rows = MakeRows();
-  rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
-  MapRunner runner(rows.map, {.audit = true});
+  const auto audited = [](bool restart) {
+    Rows rows = MakeRows(restart);
+    rows.map.Audit(rows.in[rows.record], "Record", AuditLines::All, AuditLines::All, AuditDetail::All);
+    return rows.map.Bytes();
+  };
+  MapRunner stops(audited(false), {.audit = true});
+  MapRunner restarts(audited(true), {.audit = true});
   // The writes: the opening, the card start, the record, its row, id, id's data, name, name's data, amount,
   // amount's data, the card end and the closing; the invalid record adds a user line as its 19th.
   const struct {
     std::string data;
     size_t write;
+    MapRunner& runner;
     uint16_t code;
   } cases[] = {
-      {"1ann10\n", 1, NEX_WRITE_FAILED},  {"1ann10\n", 2, NEX_WRITE_FAILED},
-      {"1ann10\n", 3, NEX_WRITE_FAILED},  {"1ann10\n", 4, NEX_WRITE_FAILED},
-      {"1ann10\n", 6, NEX_WRITE_FAILED},  {"1ann10\n", 11, NEX_WRITE_FAILED},
-      {"1ann10\n", 12, NEX_WRITE_FAILED}, {"1ann10\n2c&y 7\n", 19, NEX_INPUT_TYPE_IN_ERROR},
+      {"1ann10\n", 1, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 2, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 3, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 4, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 6, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 11, stops, NEX_WRITE_FAILED},
+      {"1ann10\n", 12, stops, NEX_WRITE_FAILED},
+      {"1ann10\n2c&y 7\n", 19, stops, NEX_INPUT_TYPE_IN_ERROR},
+      // Restarted, the invalid record leaves the card valid with errors, which weighs less.
+      {"1ann10\n2c&y 7\n", 19, restarts, NEX_WRITE_FAILED},
   };
   for (const auto& c : cases) {
-    runner.host().FailNothing();
-    const std::string whole = runner.Run({c.data}).audit;
-    runner.host().FailNth(HostCall::Write, c.write, kAuditFile);
-    const RunResult result = runner.Run({c.data});
+    c.runner.host().FailNothing();
+    const std::string whole = c.runner.Run({c.data}).audit;
+    c.runner.host().FailNth(HostCall::Write, c.write, kAuditFile);
+    const RunResult result = c.runner.Run({c.data});
     EXPECT_EQ(result.code, c.code) << c.write;
-    EXPECT_EQ(runner.host().Calls(HostCall::Write, kAuditFile).size(), c.write) << c.write;
+    EXPECT_EQ(c.runner.host().Calls(HostCall::Write, kAuditFile).size(), c.write) << c.write;
     EXPECT_LT(result.audit.size(), whole.size()) << c.write;
     EXPECT_TRUE(whole.starts_with(result.audit)) << c.write;
   }
@@ -299,6 +315,186 @@ TEST(AuditLog, TheFirstFailedOutputGivesTheVerdict) {
   const RunResult bothFail = Audited(map, {"a,c"});
   EXPECT_EQ(bothFail.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
   EXPECT_EQ(bothFail.audit, log("a", "c"));
+}
+
+// Of the objects that begin at one offset the longer comes first, and an empty one comes before whatever was
+// chosen before it: audited in the order 5, 0, 7, they are listed 7, 0, 5.
+TEST(AuditLog, ListsObjectsThatBeginTogetherLongestFirstAndEmptyOnesBeforeShorter) {
+  Map map;
+  const Item mark = map.TextItem("Mark").Initiator("#");
+  const Group empty = map.Sequence("Empty", {Optional(mark)});
+  const Item five = map.TextItem("Five").Size(5);
+  const Item two = map.TextItem("Two").Size(2);
+  const Group seven = map.Sequence("Seven", {empty, five, two}).KeepsEmptyComponents();
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {seven}));
+  map.Audit(in[seven][five], "Five");
+  map.Audit(in[seven][empty], "Empty");
+  map.Audit(in[seven], "Seven");
+  const RunResult result = Audited(map, {"abcdefg"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 1, 7, "V00", "Seven") + Object(1, 2, 0, "V00", "Empty") +
+                Object(1, 2, 5, "V00", "Five") + "\n</input>\n\n"));
+}
+
+// Content that is not the object's bytes is shown as it is held, and no data line shows more than 128 bytes,
+// however long the line gets; each line is still one write.
+TEST(AuditLog, ShowsActualContentAndAtMost128Bytes) {
+  Map map;
+  const Item brief = map.TextItem("Brief").PadLeft(10).ContentWithoutPads();
+  const Item lengthy = map.TextItem("Lengthy").PadLeft(200).ContentWithoutPads();
+  const Item controls = map.TextItem("Controls");
+  const Item blob = map.BytesItem("Blob");
+  const mapbuilder::Card in = map.Input(
+      "In", map.Delimited("Row", ",", {brief, lengthy, controls, Optional(blob)}).KeepsEmptyComponents());
+  for (const auto& [item, name] : {std::pair{brief, "Brief"}, std::pair{lengthy, "Lengthy"},
+                                   std::pair{controls, "Controls"}, std::pair{blob, "Blob"}}) {
+    map.Audit(in[item], name, AuditLines::All, AuditLines::All, AuditDetail::All);
+  }
+  MapRunner runner(map, {.audit = true});
+  const RunResult result = runner.Run(
+      {"        ab," + std::string(50, ' ') + std::string(150, 'v') + "," + std::string(130, '\x01') + ","});
+  EXPECT_EQ(result.code, NEX_OK);
+  std::string named;
+  for (int i = 0; i < 128; ++i) named += "<SOH/>";
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(1, 1, 10, "V00", "Brief") + Text("ab") +
+                              Object(1, 1, 200, "V00", "Lengthy") + Text(std::string(128, 'v')) +
+                              Object(1, 1, 130, "V00", "Controls") + Text(named) +
+                              Object(1, 1, 0, "V00", "Blob") + Detail("<Hex></Hex>") + "\n</input>\n\n"));
+  // The opening, the card start, four objects and their data, the card end and the closing.
+  EXPECT_EQ(runner.host().Calls(HostCall::Write, kAuditFile).size(), 12u);
+}
+
+// A required object that is not there has index 0, and shows what lies from where it was expected to the end
+// of the card, whatever its own length.
+TEST(AuditLog, ShowsAnAbsentObjectWithTheDataWhereItWasExpected) {
+  Map map;
+  const Item id = map.TextItem("Id").Size(1);
+  const Item name = map.TextItem("Name");
+  const Item tail = map.TextItem("Tail").Initiator("T");
+  const Group record = map.Delimited("Record", ",", {id, name}).Terminator("\n");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {record, tail}));
+  map.Audit(in, "In", AuditLines::All, AuditLines::None, AuditDetail::All);
+  map.Audit(in[tail], "Tail", AuditLines::All, AuditLines::All, AuditDetail::All);
+  const RunResult result = Audited(map, {"1,a\nz<\r"});
+  EXPECT_EQ(result.code, NEX_INPUT_TYPE_IN_ERROR);
+  const std::string absent = Object(0, 1, 0, "E10", "Tail");
+  EXPECT_EQ(result.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 0, 4, "E06", "In") + Object(1, 1, 3, "V00", "Record") +
+                Object(1, 2, 1, "V00", "Id") + Object(1, 2, 1, "V00", "Name") + absent + absent +
+                Detail("<UFO>z<LT/><CR/></UFO>") + "\n</input>\n\n"));
+}
+
+// A card whose type contains itself is listed as its outermost object, which is recorded last.
+TEST(AuditLog, ListsARecursiveCardWhole) {
+  Map map;
+  const Item letter = map.TextItem("Letter").Size(1);
+  const Group node = map.Sequence("Node");
+  node.Components({letter, Optional(node)});
+  map.Audit(map.Input("In", node), "In");
+  const RunResult result = Audited(map, {"abc"});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(1, 0, 3, "V00", "In") + "\n</input>\n\n"));
+}
+
+// While an output is read back for the log the host may still cancel the run. A FAIL in a component rule
+// only ends the reading back, which then leaves the output's data unaccounted for.
+TEST(AuditLog, OnlyACancelWhileAnOutputIsReadBackReachesTheRun) {
+  const auto words = [](bool fails) {
+    Map map;
+    const Item word = map.TextItem("Word");
+    const mapbuilder::Card in = map.Input("In", map.Delimited("Words", ",", {Many(word)}));
+    const Item loud = map.TextItem("Loud");
+    Component louds = Many(loud);
+    if (fails) louds = louds.Where(Call(Op::FAIL, mapbuilder::Text("stop")));
+    map.Audit(map.Output("Out", map.Delimited("Louds", ";", {louds}), {{loud, in[word]}}), "Out");
+    return map;
+  };
+  // Enough words for the host to hear of the reading back.
+  std::string data = "w";
+  for (int i = 1; i < 100; ++i) data += ",w";
+  const RunResult cancelled =
+      Audited(words(false), {data}, {.onStatus = [](const char* text, const RUNSTATUS&) {
+                return !text || std::string_view(text) != "Validating output card 1";
+              }});
+  EXPECT_EQ(cancelled.code, NEX_CANCELLED);
+  EXPECT_EQ(cancelled.audit, Log("\n\n<output card=\"1\"></output>\n\n"));
+
+  const RunResult failed = Audited(words(true), {"a,b"});
+  EXPECT_EQ(failed.code, NEX_AUDITED_OUTPUT_UNKNOWN_DATA);
+  EXPECT_EQ(failed.output(), "a;b");
+  EXPECT_EQ(failed.audit, Log("\n\n<output card=\"1\">" + Object(1, 0, 0, "V00", "Out") + "\n</output>\n\n"));
+}
+
+// Each instance is numbered among the objects of its type in the object that holds it, counting those that
+// the filter passes over; a count follows the last of them there.
+TEST(AuditLog, NumbersAndCountsInstancesWithinTheObjectThatHoldsThem) {
+  Map map;
+  const Item field = map.TextItem("Field").OneOf({"a"});
+  const Group record = map.Delimited("Record", ",", {OneOrMore(field).Restart()}).Terminator("\n");
+  const mapbuilder::Card in = map.Input("In", map.Sequence("File", {OneOrMore(record)}));
+  map.Audit(in[record][field], "Invalid", AuditLines::Errors);
+  map.Audit(in[record][field], "Fields", AuditLines::Count);
+  const RunResult result = Audited(map, {"a,x,a\na,a\n"});
+  EXPECT_EQ(result.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(result.audit, Log("\n\n<input card=\"1\">" + Object(2, 2, 1, "E01", "Invalid") +
+                              Count(3, 2, "Fields") + Count(2, 2, "Fields") + "\n</input>\n\n"));
+}
+
+// A partition is recorded at the level of the type that it partitions, and a path to it expects that level.
+// An output has no levels to expect: a path that leaves out a step still finds its objects.
+TEST(AuditLog, TestsLevelsOnlyWhereThePathCanCountThem) {
+  Map partitioned;
+  const Item letter = partitioned.TextItem("Letter").Size(1).OneOf({"a"});
+  const Item digit = partitioned.TextItem("Digit").Size(1).OneOf({"1"});
+  const Item code = partitioned.TextItem("Code").Size(1).Partitions({letter, digit});
+  const mapbuilder::Card row = partitioned.Input("In", partitioned.Delimited("Row", ",", {OneOrMore(code)}));
+  partitioned.Audit(row[code][digit], "Digit");
+  const RunResult digits = Audited(partitioned, {"a,1,1"});
+  EXPECT_EQ(digits.code, NEX_OK);
+  EXPECT_EQ(digits.audit, Log("\n\n<input card=\"1\">" + Object(1, 1, 1, "V00", "Digit") +
+                              Object(1, 1, 1, "V00", "Digit") + "\n</input>\n\n"));
+
+  Map lines;
+  const Item text = lines.TextItem("Text").Size(3);
+  const mapbuilder::Card in = lines.Input("In", lines.Fixed("Source", {text}));
+  const Item p = lines.TextItem("P");
+  const Item q = lines.TextItem("Q");
+  const Group line = lines.Delimited("Line", ",", {p, q});
+  const mapbuilder::Card out = lines.Output("Out", lines.Sequence("Doc", {line}),
+                                            {{line, {{p, in[text]}, {q, mapbuilder::Text("z")}}}});
+  lines.Audit(out[q], "Q");
+  const RunResult built = Audited(lines, {"abc"});
+  EXPECT_EQ(built.code, NEX_OK);
+  EXPECT_EQ(built.audit, Log("\n\n<output card=\"1\">" + Object(1, 2, 1, "V00", "Q") + "\n</output>\n\n"));
+}
+
+// The objects inside an audited one can be narrowed to the invalid ones or to those with a warning, at every
+// depth; the objects passed over still count for the index of the next.
+TEST(AuditLog, ListsOnlyTheContainedObjectsThatTheFilterAsksFor) {
+  const auto records = [](AuditDetail detail) {
+    Map map;
+    const Item code = map.TextItem("Code").OneOf({"a"});
+    const Item name = map.TextItem("Name");
+    const Group pair = map.Delimited("Pair", ";", {code, name});
+    const Group record = map.Delimited("Record", ",", {name, pair}).Terminator("\n");
+    map.Audit(map.Input("In", map.Sequence("File", {OneOrMore(record).Restart()})), "In", AuditLines::All,
+              AuditLines::None, detail);
+    return map;
+  };
+  const std::string data = "n,a;x\nm,b;y\n";
+  const RunResult errors = Audited(records(AuditDetail::Errors), {data});
+  EXPECT_EQ(errors.code, NEX_INPUT_INVALID);
+  EXPECT_EQ(errors.audit,
+            Log("\n\n<input card=\"1\">" + Object(1, 0, 12, "V01", "In") + Object(2, 1, 5, "E07", "Record") +
+                Object(1, 2, 3, "E07", "Pair") + Object(1, 3, 1, "E01", "Code") + "\n</input>\n\n"));
+
+  // Ignored, the fault is a warning, and the objects that hold it are valid.
+  const RunResult warnings =
+      Audited(records(AuditDetail::Warnings), {data}, {.ignore = NEX_IGNORE_RESTRICTION_FAULTS});
+  EXPECT_EQ(warnings.code, NEX_OK);
+  EXPECT_EQ(warnings.audit, Log("\n\n<input card=\"1\">" + Object(1, 0, 12, "V00", "In") +
+                                Object(1, 3, 1, "W01", "Code") + "\n</input>\n\n"));
 }
 
 }  // namespace
