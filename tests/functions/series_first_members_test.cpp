@@ -1,6 +1,6 @@
 // The series functions over series whose first member is not there: a first row without an amount, a first
-// row that is invalid, and a first block whose first pair has no key. Each function finds the members that
-// follow, in output rules and in component rules.
+// row that is invalid, and a first block whose first pair has no key. The functions find the members that
+// follow, in output rules and in component rules; CHOOSE counts inside the first container alone.
 #include <string>
 #include <vector>
 
