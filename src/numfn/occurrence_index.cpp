@@ -143,14 +143,16 @@ Value GetIndex(Arguments& args) {
   DS* ds = is.DSOf(is.lpCards[card]);
   if (!ds) return Position(is, 1);
   is.rules.lpRefDS = ds;
+  const bool input = is.lpCards[card].isInput();
+  // A parameter that stands on nothing, or below one that does, is at the first position. In the output
+  // being built it stands on nothing while its occurrence is still to come: the occurrences built so far
+  // are counted instead.
+  const bool beingBuilt = !input && ds == is.lpCurDS;
+  if (!beingBuilt && FindParmOfPath(is, path) != 0 && GetParmData(is, path, false) == 0)
+    return Position(is, 1);
   const uint16_t rp = GetParmData(is, path, !absolute);
-  if (rp == 0) {
-    if (is.lpCards[card].isInput()) return is.NewNone();
-    return PositionInOutput(is, *ds, card, path);
-  }
-  const RP& parameter = is.rules.rp(rp);
-  if (!parameter.usable()) return Position(is, 1);
-  return Position(is, OccurrenceCount(is, card, parameter, absolute).Run(path));
+  if (rp == 0) return input ? is.NewNone() : PositionInOutput(is, *ds, card, path);
+  return Position(is, OccurrenceCount(is, card, is.rules.rp(rp), absolute).Run(path));
 }
 
 }  // namespace nexapi

@@ -114,13 +114,14 @@ class Reduction {
     }
   }
 
-  // A further member of a walk over rule parameters.
+  // A further member of a walk over rule parameters. Where the parameters stand on no object there is no
+  // member, and COUNTABS counts none, as for the first; invalid objects come as values and count.
   void Fold(Value member) {
+    if (member->isNone()) return;
     if (aggregate_ == Aggregate::CountAbs) {
       ++count_;
       return;
     }
-    if (member->isNone()) return;
     if (TreatLikeNone(*member)) {
       if (aggregate_ == Aggregate::Count) ++count_;
       return;

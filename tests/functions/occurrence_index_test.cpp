@@ -94,6 +94,32 @@ TEST(OccurrenceIndex, CountsWhatTheOutputHoldsSoFar) {
   EXPECT_EQ(result.output(), "a11,b11,c21,d31");
 }
 
+// An occurrence that is not there stands first, in an input and in an output built before: the second
+// output's rule reads pairs of the first, the first pair without a word.
+TEST(OccurrenceIndex, AnOccurrenceNotThereIsTheFirst) {
+  for (const bool fromOutput : {false, true}) {
+    Map map;
+    const Item value = map.TextItem("Value"), mark = map.TextItem("Mark");
+    const Group pair = map.Delimited("Pair", ":", {Optional(value), mark});
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(pair)}));
+    const Item word = map.TextItem("Word"), tag = map.TextItem("Tag");
+    const Group copy = map.Delimited("Copy", ":", {word, tag});
+    const FunctionalMap copyPair = map.Function("CopyPair");
+    const Card one = copyPair.Input("One", pair);
+    copyPair.Output("Copied", copy, {{word, one[value]}, {tag, one[mark]}});
+    const Card first =
+        map.Output("First", map.Delimited("Copies", ",", {Many(copy)}), {{copy, copyPair(in[pair])}});
+    const Item said = map.TextItem("Said");
+    const Expr rule =
+        fromOutput ? first[copy][tag] + Index(first[copy][word]) : in[pair][mark] + Index(in[pair][value]);
+    map.Output("Second", map.Delimited("Saids", ",", {Many(said)}), {{said, rule}});
+    const RunResult result = RunMap(map, {":p,b:q,c:r"});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.output(0), ":p,b:q,c:r");
+    EXPECT_EQ(result.output(1), "p1,q1,r1") << fromOutput;
+  }
+}
+
 // In a component rule that ranges over its parameters, each occurrence is counted within its own row.
 TEST(OccurrenceIndex, CountsInComponentRules) {
   const struct {

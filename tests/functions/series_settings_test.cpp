@@ -59,7 +59,8 @@ const Case kCases[] = {
     {[](const Expr& v, const Expr&) { return Choose(v, Int(3)); }, "3", ""},
     // A joined clone is its first copy: the join evaluates it once.
     {[](const Expr& v, const Expr&) { return Clone(Choose(v, Int(2)), Int(2)); }, "2,2", "", "2"},
-    {[](const Expr& v, const Expr&) { return Index(v); }, "#1,#2,#3,#4", ""},
+    // Over no members the path stands on nothing, which is the first position.
+    {[](const Expr& v, const Expr&) { return Index(v); }, "#1,#2,#3,#4", "#1"},
     {[](const Expr& v, const Expr& p) { return SortDown(Unique(Extract(v, Ne(v, p)))); }, "4,2", ""},
     {[](const Expr& v, const Expr& p) { return Lookup(SortDown(v), Lt(v, p)); }, "2", ""},
     // CHOOSE picks from the occurrences of a path, not from what a function made.

@@ -47,6 +47,8 @@ TEST(AggregatesInOutputRules, ReduceTheOccurrencesOfTheirScope) {
       {[](const Ledger& l) { return Count(l.names()); }, "4"},
       {[](const Ledger& l) { return CountAbs(l.names()); }, "5"},
       {[](const Ledger& l) { return Count(l.amounts()); }, "3"},
+      // Row b has no amount to count, valid or not.
+      {[](const Ledger& l) { return CountAbs(l.amounts()); }, "4"},
       {[](const Ledger& l) { return Sum(l.amounts()); }, "2.25"},
       {[](const Ledger& l) { return Max(l.amounts()); }, "2"},
       {[](const Ledger& l) { return Min(l.amounts()); }, "-1.25"},
