@@ -14,8 +14,8 @@ namespace {
 
 using namespace mapbuilder;
 
-// What the hooks heard, one letter an event: S and E for a rule's start and end, s and e for a function's.
-// A rule's start adds its rule instance and the break point, a rule's end the break point: "S1:-1".
+// What the hooks heard, a word an event: S and E for a rule's start and end, s and e for a function's. A
+// rule's start adds its rule instance; an end without a result adds 0, a function told of a break point "?".
 struct Heard {
   std::string events;
   std::vector<int32_t> breakPoints;  // of rule starts and ends, in order
@@ -26,12 +26,14 @@ void RuleStart(void*, int32_t breakPoint, XIH, uint32_t ruleInstance) {
   heard->events += 'S' + std::to_string(ruleInstance) + ' ';
   heard->breakPoints.push_back(breakPoint);
 }
-void RuleEnd(void*, uint16_t, int32_t breakPoint, XIH) {
-  heard->events += "E ";
+void RuleEnd(void*, uint16_t result, int32_t breakPoint, XIH) {
+  heard->events += result == 0 ? "E0 " : "E ";
   heard->breakPoints.push_back(breakPoint);
 }
 void FuncStart(void*, int32_t breakPoint, XIH) { heard->events += breakPoint == -1 ? "s " : "s? "; }
-void FuncEnd(void*, uint16_t, int32_t breakPoint, XIH) { heard->events += breakPoint == -1 ? "e " : "e? "; }
+void FuncEnd(void*, uint16_t result, int32_t breakPoint, XIH) {
+  heard->events += std::string(result == 0 ? "e0" : "e") + (breakPoint == -1 ? " " : "? ");
+}
 
 BreakPoint At(const char* map, uint32_t card, uint32_t ruleInstance, uint16_t passCount = 0) {
   BreakPoint breakPoint{};
@@ -89,7 +91,7 @@ TEST_F(DebuggerAccept, HearsEveryRuleAndFunction) {
   // Each word's shout is a function of two: the word and the literal.
   for (int word = 0; word < 4; ++word) expected += "S1 s s e s e e E ";
   // A fifth try finds no word: the rule does not start, and its end tells of no result.
-  expected += "E ";
+  expected += "E0 ";
   expected += "S1 s e E ";
   EXPECT_EQ(Run().events, expected);
   EXPECT_EQ(Run().events, expected) << "again";
