@@ -158,6 +158,25 @@ TEST_F(AuditAccept, InvalidInput) {
                 "\n</DataLog>\n");
 }
 
+// An output appended to its file is read back from where it begins.
+TEST_F(AuditAccept, AnAppendedOutputIsReadBackFromItsStart) {
+  Orders orders = MakeOrders();
+  Map& map = orders.map;
+  const Item outId = map.TextItem("OutId");
+  const mapbuilder::Card report = map.Output("Report", map.Delimited("Report", ";", {Many(outId)}),
+                                             {{outId, orders.in[orders.order][orders.id]}})
+                                      .File("report.txt")
+                                      .Append();
+  map.Audit(report, "Report", AuditLines::All, AuditLines::All, AuditDetail::All);
+  dir.Write("report.txt", "9;8;7;");
+  EXPECT_EQ(Nexrun(map, "1,10,ann\n2,10,bob\n"), 0) << dir.Read("stderr");
+  EXPECT_EQ(dir.Read("report.txt"), "9;8;7;1;2");
+  EXPECT_EQ(dir.Read("run.log"), "\n<DataLog>\n\n<output card=\"1\">" + Object(1, 0, 3, "V00", "Report") +
+                                     Object(1, 1, 1, "V00", "OutId") + Data("<Text>1</Text>") +
+                                     Object(2, 1, 1, "V00", "OutId") + Data("<Text>2</Text>") +
+                                     "\n</output>\n\n</DataLog>\n");
+}
+
 // A log that cannot be written fails the run, though its data was valid.
 TEST_F(AuditAccept, ALogThatCannotBeWrittenFailsTheRun) {
   Orders orders = MakeOrders();
