@@ -177,6 +177,18 @@ TEST_F(AuditAccept, AnAppendedOutputIsReadBackFromItsStart) {
                                      "\n</output>\n\n</DataLog>\n");
 }
 
+// The data line shows at most 128 bytes, however long it becomes when each is written by its name.
+TEST_F(AuditAccept, ShowsTheFirst128BytesOfAnItemByTheirNames) {
+  Map map;
+  map.Audit(map.Input("Amps", map.TextItem("Text")).File("orders.txt"), "Amps", AuditLines::All,
+            AuditLines::All, AuditDetail::All);
+  EXPECT_EQ(Nexrun(map, std::string(130, '&')), 0) << dir.Read("stderr");
+  std::string amps;
+  for (int i = 0; i < 128; ++i) amps += "<AMP/>";
+  EXPECT_EQ(dir.Read("run.log"), "\n<DataLog>\n\n<input card=\"1\">" + Object(1, 0, 130, "V00", "Amps") +
+                                     Data("<Text>" + amps + "</Text>") + "\n</input>\n\n</DataLog>\n");
+}
+
 // A log that cannot be written fails the run, though its data was valid.
 TEST_F(AuditAccept, ALogThatCannotBeWrittenFailsTheRun) {
   Orders orders = MakeOrders();
