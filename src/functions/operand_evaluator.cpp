@@ -106,7 +106,9 @@ Value TypeName(Arguments& args) {
   return value ? std::move(value) : is.NewNone();
 }
 
-Value Dispatch(Arguments& args) {
+// Inlined into both of its callers: as a call of its own it would cost every evaluation of an unwatched
+// run more than the test of the flag.
+[[gnu::always_inline]] inline Value Dispatch(Arguments& args) {
   switch (args.opcode()) {
     case Opcode::TYPE_NAME:
       return TypeName(args);
