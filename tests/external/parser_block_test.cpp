@@ -269,25 +269,38 @@ TEST(ParserBlock, AnElementNameWithoutAFormInItsSetIsNotHandedOn) {
                                                      "chars Qty", "end Qty", "end ", "end Doc", "/doc Doc"}));
 }
 
-// A root item whose bytes cannot be read back is told as the end of the document alone, and the run ends
-// with the failure once the host has returned.
-TEST(ParserBlock, ARootItemThatCannotBeReadEndsTheDocumentAlone) {
-  Map map;
-  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
-  const Item id = map.TextItem("Id");
-  const Group order = map.Sequence("Order", {id}).External(2, "tags");
-  const Card in = map.Input("In", order);
-  // Longer than a page, so that it is read back from the host.
-  const std::string text(3000, 'x');
-  map.Output("Single", map.TextItem("Alone").External(2), Text(text));
-  map.Output("Next", map.TextItem("Next"), in[id]);
+// Bytes that cannot be read back end the run once the host has returned, but not the walk: a root item is
+// told as the end of the document alone; an item in a group ends the walk of the group, whose end and the
+// document's are still told.
+TEST(ParserBlock, BytesThatCannotBeReadEndTheWalkOfTheirGroup) {
+  for (const bool rootIsItem : {true, false}) {
+    SCOPED_TRACE(rootIsItem);
+    Map map;
+    map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+    const Item id = map.TextItem("Id");
+    const Group order = map.Sequence("Order", {id}).External(2, "tags");
+    const Card in = map.Input("In", order);
+    // Longer than a page, so that it is read back from the host.
+    const Expr text = Text(std::string(3000, 'x'));
+    const Item alone = map.TextItem("Alone").External(2);
+    const Item after = map.TextItem("After").External(2);
+    if (rootIsItem) {
+      map.Output("Single", alone, text);
+    } else {
+      map.Output("Single", map.Sequence("Doc", {alone, after}).External(2), {{alone, text}, {after, in[id]}});
+    }
+    map.Output("Next", map.TextItem("Next"), in[id]);
 
-  WalkedCard walked;
-  MapRunner runner(map, walked.Options());
-  walked.WalkWhenDone(runner, [&runner] { runner.host().FailAll(HostCall::Read, "Single"); });
-  const RunResult result = runner.Run({kOrder});
-  EXPECT_EQ(result.code, NEX_READ_BACK_FAILED);
-  EXPECT_EQ(walked.Told(), std::vector<std::string>{"/doc Alone"});
+    WalkedCard walked;
+    MapRunner runner(map, walked.Options());
+    walked.WalkWhenDone(runner, [&runner] { runner.host().FailAll(HostCall::Read, "Single"); });
+    const RunResult result = runner.Run({kOrder});
+    EXPECT_EQ(result.code, NEX_READ_BACK_FAILED);
+    const std::vector<std::string> told =
+        rootIsItem ? std::vector<std::string>{"/doc Alone"}
+                   : std::vector<std::string>{"doc Doc", "start Doc", "end Doc", "/doc Doc"};
+    EXPECT_EQ(walked.Told(), told);
+  }
 }
 
 }  // namespace
