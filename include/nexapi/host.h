@@ -69,7 +69,8 @@ typedef struct HOSTIO {
   void (*lpfnUnlock)(void* arg);
 
   void* lpArg;
-  /* Written by the engine at the start of every run. */
+  /* Written by the engine: at the start of every run, the instance's block of its external parsers and
+   * serializers, NULL while it has none; and the block of each command sent to them during the run. */
   struct ExtParserInfo* lpExtParserInfo;
 
   /* Optional: without it a work file ends at 4 GB. Returns the new position, or -1. */

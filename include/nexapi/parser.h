@@ -99,7 +99,8 @@ typedef struct XDSTypeInfo {
                             * occurrence that was absent */
   uint32_t dwLevel;        /* the object's depth in the card, 0 for the root */
   uint32_t dwCharset;      /* of the type */
-  const char* lpName;      /* the element name, else the type name, in the type's character set */
+  const char* lpName;      /* the element name, else the type name, in the type's character set; empty
+                            * when the element name has no form in that set */
   const char* lpNamespace; /* the type's namespace; NULL when it has none */
   char szPrefix[128];      /* that namespace's prefix in the card's list of pairs; all zero when none */
 } XDSTypeInfo;
@@ -214,7 +215,8 @@ typedef struct ParserCallbacks {
   int64_t (*TellData)(PARSERCB* cb);
 } ParserCallbacks;
 
-/* One for each instance, made at its first run; also in HOSTIO.lpExtParserInfo while it runs. */
+/* One for each instance, made when the instance first needs an external parser or serializer, and kept
+ * until it is freed; also in HOSTIO.lpExtParserInfo during the runs from then on. */
 typedef struct ExtParserInfo {
   uint32_t reserved0;
   void* lpIS;
@@ -239,6 +241,9 @@ typedef struct ExtParserInfo {
   uint32_t* lpBuf2Len;
   uint32_t* lpItemLen;
   uint32_t* lpItemOut;
+  /* NEX_PARSER_MARKUP: a byte of the object's card, which the engine sets to 1 each time a run opens the
+   * card and does not read; the serializer may keep a note of its own there. NULL for an object of no card,
+   * and for the other commands. */
   uint8_t* lpCardMark;
 
   /* Parse commands: the parser command text of the type, with the card's override put in; NUL-terminated,

@@ -55,7 +55,7 @@ uint16_t UnLoadVorlMap(XMH map, HOSTIO* host) {
   if (!unlisted) return NEX_BAD_MAP_HANDLE;
   while (const std::unique_ptr<IS> instance = UnlistAnInstanceOf(*unlisted, *host)) {
     StatusOf([&] { EndProfile(*instance, *host); });
-    HandleFreeInstance(*instance, *host);
+    StatusOf([&] { HandleFreeInstance(*instance, *host); });
   }
   NoteUnloadedMap(*unlisted);
   return kUnloaded;
@@ -85,7 +85,7 @@ int32_t FreeInstance(XIH instance, HOSTIO* host) {
   const std::unique_ptr<IS> unlisted = instance && host ? Unlist(instance, *host) : nullptr;
   if (unlisted) {
     StatusOf([&] { EndProfile(*unlisted, *host); });
-    HandleFreeInstance(*unlisted, *host);
+    StatusOf([&] { HandleFreeInstance(*unlisted, *host); });
   }
   return unlisted != nullptr;
 }

@@ -37,7 +37,9 @@ void Pass::StopUnlessTolerable(IS& is) const {
 
 DS* OpenCard(IS& is, uint16_t index) {
   is.lpCards[index].wDS = index + 1;
-  return is.lpCurDS = is.storage.OpenDS(SourceOf(is, index));
+  is.lpCurDS = is.storage.OpenDS(SourceOf(is, index));
+  if (is.lpCurDS) is.lpCurDS->cardMark = 1;
+  return is.lpCurDS;
 }
 
 void ShareSource(IS& is, uint16_t index) {

@@ -1,5 +1,6 @@
 #include "engine/run_driver.h"
 
+#include "base/scoped.h"
 #include "engine/pass.h"
 #include "external/parser_block.h"
 #include "functions/profiler.h"
@@ -14,6 +15,9 @@ class RunDriver {
   RunDriver(IS& is, const RunRequest& request) : is_(is), request_(request) {}
 
   RunCode Run() noexcept {
+    // The host sees the block of its parsers while the run goes on, once the instance has one.
+    const ScopedValue published(is_.publishedParserInfo, &request_.host.lpExtParserInfo);
+    request_.host.lpExtParserInfo = is_.lpExtParserInfo ? &is_.lpExtParserInfo->info : nullptr;
     Recovering([this] { SetUp(); });
     if (is_.failed()) return is_.error.wError;
     Recovering([this] {
@@ -36,7 +40,6 @@ class RunDriver {
 
   void SetUp() {
     is_.InitializeInstance(request_.host, request_.parms);
-    request_.host.lpExtParserInfo = &SetUpExtParserInfo(is_).info;
     StartProfiler(is_, request_.parms ? request_.parms->lpProfOpts : nullptr);
     const auto geometry =
         PageGeometry::For(is_.options.pageSize, static_cast<uint16_t>(is_.map().types.size()),

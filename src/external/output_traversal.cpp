@@ -65,6 +65,9 @@ class OutputTraversal {
     Call(cb_.EndDocument);
   }
 
+  // Whether the walk met an error that ends the run.
+  bool failed() const { return failed_; }
+
  private:
   // The output card being built, when there is one.
   const Card* CardBeingBuilt() const {
@@ -73,11 +76,21 @@ class OutputTraversal {
     return index < is_.lpCards.size() ? &is_.lpCards[index] : nullptr;
   }
 
-  // The whole of an item's bytes, held until they have been handed out; nothing when they cannot be had.
+  // The whole of an item's bytes, held until they have been handed out; nothing when they cannot be had. A
+  // failure to read them ends the run, but not the walk: what follows is told without data, the ends of the
+  // open groups and of the document included.
   std::optional<CardBytes> Bytes(DS& ds, const DI& item) {
-    CardBytes bytes = is_.storage.GetDataPtr(ds, {}, item.dwOffset, item.dwLength);
-    if (bytes.bytes.size() < item.dwLength) return std::nullopt;
-    return bytes;
+    if (failed_) return std::nullopt;
+    try {
+      CardBytes bytes = is_.storage.GetDataPtr(ds, {}, item.dwOffset, item.dwLength);
+      if (bytes.bytes.size() >= item.dwLength) return bytes;
+    } catch (const FatalError&) {
+      failed_ = true;
+    } catch (const std::bad_alloc& failure) {
+      is_.error.SetOutOfMemory(failure);
+      failed_ = true;
+    }
+    return std::nullopt;
   }
 
   // The items recorded with the root at its level, and those within its data, come before it; the walk
@@ -111,8 +124,7 @@ class OutputTraversal {
       if (previous && item.byLevel == previous->item.byLevel && item.dwOffset == previous->item.dwOffset &&
           item.dwLength != 0 && item.dwLength == previous->item.dwLength) {
         // An object recorded again as one of its partitions.
-        if (item.byStatus != previous->item.byStatus)
-          Item(at, item, previous->occurrence, groupAddress, group);
+        if (item.byStatus != previous->item.byStatus) Item(item, previous->occurrence);
         continue;
       }
       if (item.byLevel != group.byLevel + 1) continue;
@@ -124,7 +136,7 @@ class OutputTraversal {
       if (isGroup) {
         Describe(&item, true, occurrence, item.wType, std::nullopt);
         Call(IsDocumentGroup(type) ? cb_.StartDocGroup : cb_.StartElement);
-      } else if (!Item(at, item, occurrence, groupAddress, group)) {
+      } else if (!Item(item, occurrence)) {
         return;
       }
       Group(at, item, start);
@@ -140,8 +152,7 @@ class OutputTraversal {
   static bool IsDocumentGroup(const TypeRec& type) { return type.docType == 14 || type.docType == 270; }
 
   // Reports one item; false when its bytes cannot be had.
-  bool Item(DIADDR, const DI& item, uint32_t occurrence, DIADDR groupAddress, const DI& group) {
-    builtName_ = GetBuiltTypeName(is_, item.wType, InnermostPartition(groupAddress, group));
+  bool Item(const DI& item, uint32_t occurrence) {
     std::optional<CardBytes> data = Bytes(*ds_, item);
     if (!data) return false;
     Describe(&item, false, occurrence, item.wType, data);
@@ -150,20 +161,6 @@ class OutputTraversal {
     Describe(&item, false, occurrence, item.wType, data);
     Call(cb_.EndElement);
     return true;
-  }
-
-  // A group without components of its own is named by its innermost partition: the earliest of the items
-  // recorded just before it over the same data.
-  TypeId InnermostPartition(DIADDR groupAddress, const DI& group) {
-    TypeId type = group.wType;
-    if (is_.type(type).hasComponents()) return type;
-    for (DIADDR before = ds_->items.Before(groupAddress); before; before = ds_->items.Before(before)) {
-      const DI item = *GethpDI(*ds_, before);
-      if (item.byLevel != group.byLevel || item.dwOffset != group.dwOffset || item.dwLength != group.dwLength)
-        break;
-      type = item.wType;
-    }
-    return type;
   }
 
   void Characters(const DI& item, ByteView bytes) {
@@ -303,9 +300,9 @@ class OutputTraversal {
   TRAVCB& cb_;
   XDSTypeInfo info_{};
   std::string name_;
-  std::string builtName_;  // the item's qualified name, for the serializer's scratch
   DS* ds_ = nullptr;
   const Card* card_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -320,7 +317,9 @@ TRAVCB* TraverseOutput(TRAVCB* travcb) noexcept {
     return travcb;
   }
   try {
-    OutputTraversal(is, *block, *travcb).Run();
+    OutputTraversal traversal(is, *block, *travcb);
+    traversal.Run();
+    if (traversal.failed()) block->fatalPending = true;
   } catch (const FatalError&) {
     block->fatalPending = true;
   } catch (const std::bad_alloc& failure) {

@@ -11,6 +11,18 @@ namespace {
 
 void DeleteBlock(ExtParserBlock* block) { delete block; }
 
+// The trace names the free command as type 2, which is no type of the map.
+constexpr uint32_t kFreeCommandType = 2;
+
+// The run that the instance last ran has ended its trace, so the message goes after that end.
+void TraceFreeReply(IS& is, const ExitParms& reply) {
+  if (reply.iRetCode == 0 || !is.trace.byTraceFlags.Has(TraceFlag::Validation) || !is.trace.isOn()) return;
+  const std::string_view text = ReplyText(reply);
+  if (!text.empty()) {
+    WriteAfterRun(is, Trace::ExternalParserError, {.value = kFreeCommandType, .text = text});
+  }
+}
+
 }  // namespace
 
 ExtParserBlock& SetUpExtParserInfo(IS& is) {
@@ -30,28 +42,24 @@ ExtParserBlock& SetUpExtParserInfo(IS& is) {
 bool HandleFreeInstance(IS& is, const HOSTIO& host) {
   ExtParserBlock* block = is.lpExtParserInfo.get();
   if (!block) return true;
-  // Every run makes the block, so an instance whose parsers were never used has nothing to tell.
-  if (!block->info.byFamilyA && !block->info.byFamilyB) {
-    is.lpExtParserInfo.reset();
-    return false;
-  }
   is.lpHost = &host;
   if (!ExitAvailable(is)) return false;
-  int32_t code = 0;
+  ExitParms reply{};
   const auto tell = [&](uint16_t command) {
-    ExitParms parms{};
-    parms.dwSize = sizeof parms;
+    FreeReply(reply);
+    reply = {};
+    reply.dwSize = sizeof reply;
     block->info.wCommand = command;
-    parms.lpCommand = &block->info.wCommand;
-    parms.lpContext = &block->info;
-    is.map().exitProc(host.lpArg, NEX_EXIT_PARSER, nullptr, nullptr, &parms);
-    code = parms.iRetCode;
-    FreeReply(parms);
+    reply.lpCommand = &block->info.wCommand;
+    reply.lpContext = &block->info;
+    is.map().exitProc(host.lpArg, NEX_EXIT_PARSER, nullptr, nullptr, &reply);
   };
   if (block->info.byFamilyA) tell(NEX_PARSER_FREE);
   if (block->info.byFamilyB) tell(NEX_PARSER_FREE_ELEMENTS);
   is.lpExtParserInfo.reset();
-  return code > 0;
+  TraceFreeReply(is, reply);
+  FreeReply(reply);
+  return reply.iRetCode > 0;
 }
 
 void ResetContext(IS& is, ExtParserBlock& block) {
@@ -64,6 +72,7 @@ void ResetContext(IS& is, ExtParserBlock& block) {
 }
 
 void SendToParser(IS& is, ExtParserBlock& block, ExitKind kind, ExitParms& parms) {
+  if (is.publishedParserInfo) *is.publishedParserInfo = &block.info;
   block.inCall = true;
   block.fatalPending = false;
   is.map().exitProc(is.lpHost->lpArg, kind, nullptr, nullptr, &parms);

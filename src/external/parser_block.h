@@ -32,20 +32,23 @@ struct ExtParserBlock {
   XDSTypeInfo* traversal = nullptr;
 };
 
-// Makes the instance's block, unless it has one, with its buffers and the table of callbacks.
+// Makes the instance's block, unless it has one, with its buffers and the table of callbacks. An instance
+// has none until it first needs an external parser or serializer.
 ExtParserBlock& SetUpExtParserInfo(IS& is);
 
 // Before an instance is freed: tells each family of parsers that the instance used to let go of what it kept
-// for it, and gives up the block. False when no parser was used, when there was no ExitProc to tell (the
-// block then stays with the instance) or when the last reply was not a positive code. The host's table is
-// that of the freeing call.
+// for it, and gives up the block. An error text of the last reply goes to the end of the last run's trace,
+// when that run left the validation trace on. True when the instance never needed a parser, or when the last
+// reply was a positive code; false when there was no ExitProc to tell (StatusProc hears so, and the block
+// stays with the instance), when no family was used, or otherwise. The host's table is that of the freeing
+// call.
 bool HandleFreeInstance(IS& is, const HOSTIO& host);
 
 // Clears the context of the callbacks for a new command, pointed at the instance.
 void ResetContext(IS& is, ExtParserBlock& block);
 
-// Hands the block to the host's ExitProc for one command, whose result is left in `parms`. A fatal error that
-// a callback met is raised here, once the host has returned.
+// Hands the block to the host's ExitProc for one command, whose result is left in `parms`, and shows it in
+// the host's table of the run. A fatal error that a callback met is raised here, once the host has returned.
 void SendToParser(IS& is, ExtParserBlock& block, ExitKind kind, ExitParms& parms);
 
 // The text that the host gave with a code that is not 0, for the trace: its result, or its error text. Read

@@ -161,7 +161,6 @@ MarkupTexts GetXmlSyntax(IS& is, const TypeRec& type, const Operand& object) {
   uint32_t beginLength = 0;
   uint32_t endLength = 0;
   uint32_t length = object.length;
-  uint8_t cardMark = 0;
   ExtParserInfo& info = request.info();
   info.byItemFlag = 1;
   info.lpBuf1 = request.buffer1();
@@ -169,7 +168,7 @@ MarkupTexts GetXmlSyntax(IS& is, const TypeRec& type, const Operand& object) {
   info.lpBuf1Len = &beginLength;
   info.lpBuf2Len = &endLength;
   info.lpItemLen = &length;
-  info.lpCardMark = &cardMark;
+  info.lpCardMark = object.wf ? &object.wf->cardMark : nullptr;
   request.Send();
 
   // The lengths are 16-bit on this path.

@@ -73,11 +73,9 @@ std::string GetKnownTypeName(IS& is, TypeId id) {
   if (const std::optional<ElementFields> element = ElementInfoOf(is, type)) {
     Buffer converted = is.NewBuffer();
     const Encoding target = is.EncodingOf(is.map().Resolve(type.charset)).WithoutMark();
-    if (target.FromUtf16(DecodeUtf16BE(element->name), converted)) {
-      name.assign(AsText(converted.view()));
-    } else {
-      name.assign(AsText(element->name));
-    }
+    // The name's own UTF-16 bytes would be another text, cut short at its first zero byte.
+    if (!target.FromUtf16(DecodeUtf16BE(element->name), converted)) return {};
+    name.assign(AsText(converted.view()));
   } else {
     name = TypeNameOf(is, type);
   }

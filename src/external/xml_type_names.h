@@ -10,7 +10,7 @@
 namespace nexapi {
 
 // The element name of the type in its own character set, else its type name; without trailing zero bytes.
-// Empty for type 0.
+// Empty for type 0, and when the element name cannot be written in that set.
 std::string GetKnownTypeName(IS& is, TypeId type);
 
 // The XSD data-type number of the type's element information, 0 to 99; 0 when there is none.

@@ -152,6 +152,8 @@ struct IS {
   ScratchFile scratch;
   // Made when an external parser or serializer is first used, and kept from run to run.
   std::unique_ptr<ExtParserBlock, void (*)(ExtParserBlock*)> lpExtParserInfo{nullptr, nullptr};
+  // Where the host's table of the run under way shows the block to the host; null between runs.
+  ExtParserInfo** publishedParserInfo = nullptr;
 
  private:
   void Fetch(Operand& operand);

@@ -34,6 +34,7 @@ bool Open(IS& is) {
   if (!trace.hTrace.isOpen() && !trace.failed) {
     trace.hTrace = HostFile::Create(*is.lpHost, is.options.szTraceFile, NEX_FILE_TRACE, 0);
     trace.failed = !trace.hTrace.isOpen();
+    trace.created = !trace.failed;
   }
   return !trace.failed;
 }
@@ -196,7 +197,7 @@ class Message {
         AppendHex(type_.id, out);
         break;
       case TraceField::TypeArgument:
-        AppendHex(args_.type ? args_.type->id + 1 : 0, out);
+        AppendHex(args_.type ? args_.type->id + 1 : args_.value, out);
         break;
       case TraceField::Name:
         out += is_.map().BuildTypeName(type_.id);
@@ -301,6 +302,19 @@ void EndTrace(IS& is) {
   WriteMemoryError(is);
   is.trace.hTrace.Close();
   is.trace.failed = false;
+}
+
+void WriteAfterRun(IS& is, Trace message, const TraceArgs& args) {
+  MsgFile& trace = is.trace;
+  if (!trace.hTrace.isOpen() && trace.created) {
+    // Creating the file again would empty it of the run's account.
+    trace.hTrace = HostFile::Open(*is.lpHost, is.options.szTraceFile, NEX_FILE_TRACE, NEX_OPEN_UPDATE);
+    if (trace.hTrace.isOpen() && !trace.hTrace.Size()) trace.hTrace.Close();
+    if (!trace.hTrace.isOpen()) return;
+  }
+  WriteTraceMessage(is, message, args);
+  trace.hTrace.Close();
+  trace.failed = false;
 }
 
 }  // namespace nexapi

@@ -26,7 +26,7 @@ enum class TraceFlag : uint8_t {
 // What a message tells beside the state of the run.
 struct TraceArgs {
   const TypeRec* type = nullptr;  // null for that of the current level
-  uint32_t value = 0;
+  uint32_t value = 0;             // also the type argument of a message that shows one, when no type is given
   BStr literal;
   std::string_view text;
 };
@@ -46,6 +46,7 @@ struct MsgFile {
   Flags<TraceFlag> byTraceFlags;
   HostFile hTrace;
   bool failed = false;
+  bool created = false;  // by this run
 };
 
 // Writes the message whether or not its phase is traced: see IS::WriteToMsgFile. Excerpts come from the
@@ -58,5 +59,10 @@ void WriteSummary(IS& is, Trace message, uint32_t value);
 
 // Writes the last message and closes the file. Only a run that is out of memory gets a file just for that.
 void EndTrace(IS& is);
+
+// Writes a message once the run has ended its trace: at the end of the file that the run wrote, which is
+// opened again for it and closed after it, or in a new file when the run wrote none. The caller decides
+// whether the message is traced.
+void WriteAfterRun(IS& is, Trace message, const TraceArgs& args);
 
 }  // namespace nexapi

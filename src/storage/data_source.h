@@ -62,6 +62,9 @@ class DS {
 
   Flags<DSFlag> byFlags;
   uint32_t dwDataSize = 0;  // 0 while unknown
+  // A byte that the run sets to 1 whenever it opens the card. The engine reads it no more: a serializer that
+  // writes markup for an object of the card is given its address, and may keep a note of its own in it.
+  uint8_t cardMark = 0;
   WorkFile items;
   ActualContent actualContent;
   UserMessages userMessages;
