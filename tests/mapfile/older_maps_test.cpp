@@ -160,6 +160,26 @@ TEST(OlderMaps, RulePoolGrowsUntilEveryConvertedRuleFits) {
                                                        13));
 }
 
+// A member value has no NUL behind it, so one that fills its last unit is followed at once by the next.
+TEST(OlderMaps, MemberValuesThatFillTheirLastUnitAreFollowedAtOnce) {
+  const std::string old = std::string(
+      "\x00\x01\x00\x04"
+      "abcd"
+      "\x00\x01\x00\x01"
+      "z\x00\x00\x00",
+      16);
+  Buffer blob;
+  blob.Append(AsBytes(old));
+  unsigned shift = 2;
+  OlderMap(2).ConvertMemberValues(blob, shift);
+  ASSERT_EQ(shift, 3u);
+  const STRPOOL values = MapFile::PoolOf(Section::MemberValues, std::move(blob), shift);
+  EXPECT_EQ(Bytes(Buffer(values.Entry(1))), std::string("\x01\x04"
+                                                        "abcd\x00",
+                                                        7));
+  EXPECT_EQ(Bytes(Buffer(values.Entry(3))), std::string("\x01\x01z\x00", 4));
+}
+
 // A pad of two bytes a character becomes the literal of that character in every version.
 TEST(OlderMaps, WidePadsSurviveEveryVersion) {
   for (uint8_t minor = 2; minor <= 7; ++minor) {
@@ -189,6 +209,29 @@ TEST(OlderMaps, MinorSixCallsExternalFunctionsThroughTheirOldOpcode) {
   EXPECT_EQ(result.output(), "ok");
   ASSERT_EQ(host.calls.size(), 1u);
   EXPECT_EQ(host.calls[0].kind, NEX_EXIT_EXTERNAL_FUNC);
+}
+
+// The first rule ends where its second unit ends and the second begins right there: the second still calls
+// its external function.
+TEST(OlderMaps, MinorSixRenumbersARuleThatFollowsAFullUnit) {
+  Map map;
+  map.MinorVersion(6);
+  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+  map.Input("In", map.TextItem("In"));
+  map.Output("First", map.TextItem("First"), Text("abcd"));
+  map.Output("Out", map.TextItem("Out"), ExternalCall(std::string("lib.fn\0", 7), {Text("a")}));
+  const std::string file = map.Bytes();
+  // Mark, length 12, then 12 bytes of code: two units of 8 bytes, and the next rule at the third.
+  const size_t rules = map.OffsetOf(mapbuilder::Section::Rules);
+  ASSERT_EQ(file.substr(rules, 4), std::string("\x01\x01\x00\x0c", 4));
+  ASSERT_EQ(file.substr(rules + 16, 2), "\x01\x01");
+
+  ExitHost host;
+  const RunResult result = MapRunner(file, {.onExit = host.Proc()}).Run({"x"});
+  ASSERT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(0), "abcd");
+  EXPECT_EQ(result.output(1), "ok");
+  EXPECT_EQ(host.calls.size(), 1u);
 }
 
 TEST(OlderMaps, VersionsOutsideTwoToSevenAreRefused) {
