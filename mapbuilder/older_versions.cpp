@@ -9,6 +9,7 @@ namespace {
 
 constexpr size_t kShortHeaderSize = 192;
 constexpr size_t kSettingsSize = 64;
+constexpr size_t kIcuOption = 53;  // of the settings
 constexpr size_t kEntryHead = 4;
 constexpr unsigned kRuleMark = 0x0101;
 constexpr unsigned kNumberMember = 0x8000;
@@ -215,6 +216,24 @@ std::string OldType(std::string record, unsigned minor, const std::string& liter
   return record.substr(0, 40) + record.substr(48, 24);
 }
 
+// The oldest files keep six settings as single bits of others, and the lister reads them from there.
+std::string OldestSettings(std::string settings) {
+  const struct {
+    size_t byte;
+    size_t into;
+    uint8_t bit;
+  } kBits[] = {{54, 56, 0x10}, {55, 57, 0x80}, {60, 58, 0x01},
+               {61, 56, 0x04}, {62, 59, 0x40}, {63, 59, 0x80}};
+  for (const auto& [byte, into, bit] : kBits) {
+    // The lister reports bit 0x01 of byte 58 in place of byte 60 when that is 0.
+    const auto value =
+        static_cast<uint8_t>(byte == 60 && settings[byte] == '\0' ? settings[into] & bit : settings[byte]);
+    if (value > 1) Refuse("a setting of more than one bit in minor version 2");
+    settings[into] = static_cast<char>(value != 0 ? settings[into] | bit : settings[into] & ~bit);
+  }
+  return settings;
+}
+
 }  // namespace
 
 void ToOlderVersion(const Model& model, std::vector<std::string>& sections, unsigned minor) {
@@ -250,8 +269,11 @@ void ToOlderVersion(const Model& model, std::vector<std::string>& sections, unsi
     if (!section(Section::ElementInfo).empty() || !section(Section::Namespaces).empty()) {
       Refuse("element information or namespaces");
     }
-    header =
-        header.substr(0, kShortHeaderSize - kSettingsSize) + header.substr(header.size() - kSettingsSize);
+    std::string settings = header.substr(header.size() - kSettingsSize);
+    // The loader takes no settings from a short header.
+    if (settings[kIcuOption] != '\0') Refuse("the option for characters that cannot be converted");
+    if (minor == 2) settings = OldestSettings(settings);
+    header = header.substr(0, kShortHeaderSize - kSettingsSize) + settings;
   }
 }
 

@@ -1,6 +1,8 @@
 // Maps written in the layouts of earlier releases load as current ones and run the same.
 #include "mapfile/older_maps.h"
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "external/exit_host.h"
 #include "mapbuilder/functions.h"
 #include "mapfile/map_file.h"
+#include "runtime/loaded_map.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -232,6 +235,125 @@ TEST(OlderMaps, MinorSixRenumbersARuleThatFollowsAFullUnit) {
   EXPECT_EQ(result.output(0), "abcd");
   EXPECT_EQ(result.output(1), "ok");
   EXPECT_EQ(host.calls.size(), 1u);
+}
+
+// Cards of both kinds and the map's settings: words, bits, and the six bytes that the oldest version keeps
+// as single bits of others.
+Map CardsMap(uint8_t minor) {
+  Map map;
+  map.MinorVersion(minor);
+  const Type order =
+      map.Delimited("Order", ",", {map.TextItem("Name"), map.NumberItem("Price")}).Terminator("\n");
+  map.Input("In", map.Sequence("Orders", {Many(order)}))
+      .File("orders.txt")
+      .InFetchUnits(7)
+      .ParserCommand("-x");
+  map.Output("Out", map.TextItem("Out"), Text("done")).Database(map.Database("user=me")).Append();
+  map.SettingsText(1, "second");
+  const std::pair<size_t, uint8_t> settings[] = {{3, 42},    {31, 5},    {56, 0x21}, {57, 0x02},
+                                                 {58, 0x84}, {59, 0x01}, {54, 1},    {55, 1},
+                                                 {60, 1},    {61, 1},    {62, 1},    {63, 1}};
+  for (const auto& [byte, value] : settings) map.PokeHeader(144 + byte, value);
+  return map;
+}
+
+template <typename Record>
+size_t FirstDifference(const Record& a, const Record& b) {
+  const auto* left = reinterpret_cast<const uint8_t*>(&a);
+  const auto* right = reinterpret_cast<const uint8_t*>(&b);
+  return static_cast<size_t>(std::mismatch(left, left + sizeof(Record), right).first - left);
+}
+
+struct Listing {
+  std::vector<CardInfo> listed;  // by GetCardInfo
+  MapInfo settings{};
+  std::vector<CardInfo> kept;  // by the loaded map
+  std::string database;
+};
+
+Listing ListCards(const std::string& file) {
+  MemoryHost host;
+  host.files[kMapFile] = file;
+  Listing listing;
+  uint16_t count = 0;
+  uint16_t status = UINT16_MAX;
+  const HeapPtr<CardInfo[]> cards(GetCardInfo(kMapFile, &count, host.io(), &listing.settings, &status));
+  EXPECT_EQ(status, 0);
+  listing.listed.assign(cards.get(), cards.get() + count);
+  MapParms parms{};
+  const XMH loaded = LoadVorlMap(kMapFile, nullptr, &parms, host.io(), nullptr, &status);
+  EXPECT_EQ(status, NEX_OK);
+  if (loaded) listing.kept = reinterpret_cast<const MS*>(loaded)->cardInfos;
+  UnLoadVorlMap(loaded, host.io());
+  if (char* entry = static_cast<char*>(GetDBInfoFromXCF(kMapFile, "000100000000", host.io()))) {
+    listing.database = std::string(HeapPtr<char>(entry).get(), 7);
+  }
+  return listing;
+}
+
+TEST(OlderMaps, EveryVersionListsTheSameCardsAndSettings) {
+  const Listing current = ListCards(CardsMap(7).Bytes());
+  ASSERT_EQ(current.listed.size(), 2u);
+  ASSERT_EQ(current.kept.size(), 2u);
+  EXPECT_STREQ(current.listed[0].szCommand, "orders.txt");
+  EXPECT_EQ(current.listed[1].wAdapterKind, 5);
+  EXPECT_STREQ(current.settings.szTexts[1], "second");
+  // m54 at 36, m60 at 88, m58's bit 0x04 at 96.
+  EXPECT_EQ(current.settings.dwSettings[36 / 4] + current.settings.dwSettings[88 / 4] +
+                current.settings.dwSettings[96 / 4],
+            3u);
+  EXPECT_EQ(current.database, "user=me");
+
+  for (uint8_t minor = 2; minor < 7; ++minor) {
+    const Listing older = ListCards(CardsMap(minor).Bytes());
+    ASSERT_EQ(older.listed.size(), 2u) << int{minor};
+    ASSERT_EQ(older.kept.size(), 2u) << int{minor};
+    for (size_t card = 0; card < 2; ++card) {
+      EXPECT_EQ(FirstDifference(older.listed[card], current.listed[card]), sizeof(CardInfo)) << int{minor};
+      EXPECT_EQ(FirstDifference(older.kept[card], current.kept[card]), sizeof(CardInfo)) << int{minor};
+    }
+    EXPECT_EQ(FirstDifference(older.settings, current.settings), sizeof(MapInfo)) << int{minor};
+    EXPECT_EQ(older.database, current.database) << int{minor};
+  }
+
+  // What minor version 2 has no bits for.
+  Map map = CardsMap(7);
+  EXPECT_THROW(map.MinorVersion(2).PokeHeader(144 + 55, 2).Bytes(), std::invalid_argument);
+}
+
+// After the load the header says what the map now is: current, with its pools as they are held and no
+// settings from a short header, where the loader does not look for them. The map's option for characters
+// that a set lacks is thus 0 in a short header, whatever the byte there says, and they are dropped.
+TEST(OlderMaps, TheHeaderDescribesTheConvertedMap) {
+  for (uint8_t minor = 2; minor <= 7; ++minor) {
+    Map map;
+    map.MinorVersion(minor);
+    const Type word = map.TextItem("Word").In(Charset::IcuUtf8);
+    const Card in = map.Input("In", map.Sequence("In", {word, Optional(map.TextItem("Code").OneOf({"AB"}))}));
+    map.Output("Out", map.TextItem("Out").In(Charset::Latin1),
+               If(Member(in[word], List({Text("x")})), Text("no"), in[word]));
+    std::string file = map.Bytes();
+    file[(minor < 5 ? 128 : 144) + 53] = 1;  // substitute what cannot be converted
+
+    MapRunner runner(file);
+    ASSERT_NE(runner.map(), nullptr) << int{minor};
+    const MS& loaded = *reinterpret_cast<const MS*>(runner.map());
+    EXPECT_EQ(loaded.header.minor(), 7) << int{minor};
+    for (const auto& [section, pool] :
+         {std::pair(Section::MemberValues, &loaded.memberValues),
+          std::pair(Section::Literals, &loaded.literals), std::pair(Section::Rules, &loaded.rules)}) {
+      EXPECT_EQ(loaded.header.ShiftOf(section), pool->shift()) << int{minor};
+      EXPECT_EQ(loaded.header.SizeOf(section), pool->blob().size()) << int{minor};
+    }
+    // U+00E9 and U+20AC in ISO-8859-1: the second has no byte there, and ICU's substitute is 0x1A.
+    const RunResult result = runner.Run({"\xc3\xa9\xe2\x82\xac"});
+    ASSERT_EQ(result.code, NEX_OK) << int{minor};
+    EXPECT_EQ(result.output(), minor < 5 ? "\xe9" : "\xe9\x1a") << int{minor};
+  }
+
+  // The builder will not write what the loader would not read.
+  Map map = CardsMap(7);
+  EXPECT_THROW(map.MinorVersion(4).PokeHeader(144 + 53, 1).Bytes(), std::invalid_argument);
 }
 
 TEST(OlderMaps, VersionsOutsideTwoToSevenAreRefused) {
