@@ -196,6 +196,27 @@ TEST(OlderMaps, WidePadsSurviveEveryVersion) {
   }
 }
 
+// A file of an earlier release has no literal of its pads: the pad character that no literal holds yet
+// becomes a literal of its own.
+TEST(OlderMaps, APadCharacterBecomesALiteralOfItsOwn) {
+  for (uint8_t minor = 2; minor <= 5; ++minor) {
+    Map map;
+    map.MinorVersion(minor);
+    const Card in = map.Input("In", map.TextItem("In"));
+    const Type out = map.TextItem("Out").PadRight(6, "*");
+    map.Output("Out", out, in);
+    std::string file = map.Bytes();
+    // The pad character: byte 45 of a record of 64 bytes, byte 53 of the longer ones.
+    const size_t record = minor < 3 ? 64 : minor < 5 ? 72 : 88;
+    const size_t pad = (minor < 5 ? 192 : 208) + record * out.number() + (minor < 3 ? 45 : 53);
+    ASSERT_EQ(file[pad], '*') << int{minor};
+    file[pad] = '#';
+    const RunResult result = MapRunner(file).Run({"ab"});
+    ASSERT_EQ(result.code, NEX_OK) << int{minor};
+    EXPECT_EQ(result.output(), "ab####") << int{minor};
+  }
+}
+
 TEST(OlderMaps, MinorSixCallsExternalFunctionsThroughTheirOldOpcode) {
   Map map;
   map.MinorVersion(6);
