@@ -217,6 +217,26 @@ TEST(OlderMaps, APadCharacterBecomesALiteralOfItsOwn) {
   }
 }
 
+// Earlier releases keep the signs of packed numbers as a justification byte of the item.
+TEST(OlderMaps, PackedNumbersKeepTheirSignsInEveryVersion) {
+  for (uint8_t minor = 2; minor <= 7; ++minor) {
+    Map map;
+    map.MinorVersion(minor);
+    const Type value = map.NumberItem("Value");
+    const Card in = map.Input("In", map.Delimited("In", ",", {value}));
+    const Type amount = map.PackedItem("Amount", 2);
+    const Type plain = map.PackedItem("Plain", 2).Unsigned();
+    map.Output("Out", map.Sequence("Rec", {amount, plain}), {{amount, in[value]}, {plain, in[value]}});
+    // Signs C and D, and F without a sign.
+    for (const auto& [data, packed] :
+         {std::pair("123", Hex("123C 123F")), std::pair("-123", Hex("123D 123F"))}) {
+      const RunResult result = RunMap(map, {data});
+      ASSERT_EQ(result.code, NEX_OK) << data << " in minor " << int{minor};
+      EXPECT_EQ(result.output(), packed) << data << " in minor " << int{minor};
+    }
+  }
+}
+
 TEST(OlderMaps, MinorSixCallsExternalFunctionsThroughTheirOldOpcode) {
   Map map;
   map.MinorVersion(6);
