@@ -183,6 +183,42 @@ TEST(OlderMaps, MemberValuesThatFillTheirLastUnitAreFollowedAtOnce) {
   EXPECT_EQ(Bytes(Buffer(values.Entry(3))), std::string("\x01\x01z\x00", 4));
 }
 
+// The fields from 72 on move up by two bytes; byte 72 then says whether sizes are counted in bytes, and a
+// text or syntax item loses the character limits at 66 to 69.
+TEST(OlderMaps, TheLastTypeFieldsMoveUp) {
+  const struct {
+    uint8_t presentation;
+    std::string limits;  // bytes 66 to 69
+    uint8_t sizeFlags;   // byte 72
+  } cases[] = {
+      {0x02, std::string(4, '\0'), 1},  // text
+      {0x08, std::string(4, '\0'), 1},  // syntax
+      {0x01, "\xaa\xbb\xcc\xdd", 1},    // number
+      {0x04, "\xaa\xbb\xcc\xdd", 0},    // date
+  };
+  for (const auto& c : cases) {
+    std::string record(TypeRec::kSize, '\0');
+    record[31] = 0x02;  // a group, so that only the last step applies
+    record[50] = static_cast<char>(c.presentation);
+    record.replace(66, 4, "\xaa\xbb\xcc\xdd");
+    for (size_t at = 72; at < TypeRec::kSize; ++at) record[at] = static_cast<char>(at);
+    Buffer bytes;
+    bytes.Append(AsBytes(record));
+    std::vector<TypeRec> types{
+        TypeRec::Decode(0, std::span<const uint8_t, TypeRec::kSize>(bytes.data(), 88))};
+    STRPOOL literals;
+    OlderMap(6).ConvertTypeFields(types, bytes, literals);
+
+    const std::string moved = Bytes(bytes);
+    EXPECT_EQ(moved.substr(66, 4), c.limits) << int{c.presentation};
+    EXPECT_EQ(moved.substr(72, 2), std::string(1, static_cast<char>(c.sizeFlags)) + '\0')
+        << int{c.presentation};
+    EXPECT_EQ(moved.substr(74, 10), record.substr(72, 10)) << int{c.presentation};
+    EXPECT_EQ(moved.substr(84), std::string(4, '\0')) << int{c.presentation};
+    EXPECT_EQ(types[0].elementInfo, 0x4849) << int{c.presentation};
+  }
+}
+
 // A pad of two bytes a character becomes the literal of that character in every version.
 TEST(OlderMaps, WidePadsSurviveEveryVersion) {
   for (uint8_t minor = 2; minor <= 7; ++minor) {
