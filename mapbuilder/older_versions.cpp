@@ -9,6 +9,7 @@ namespace {
 
 constexpr size_t kShortHeaderSize = 192;
 constexpr size_t kSettingsSize = 64;
+constexpr size_t kIcuOption = 53;  // of the settings
 constexpr size_t kEntryHead = 4;
 constexpr unsigned kRuleMark = 0x0101;
 constexpr unsigned kNumberMember = 0x8000;
@@ -123,11 +124,16 @@ std::string OldCode(std::string_view code) {
   return headed ? U16(static_cast<unsigned>(Op::START_OF_RULE)) + U16(old.size()) + old : old;
 }
 
+// The units that an entry of this length takes. Only a literal ends in a NUL that its length leaves out; a
+// rule or a member value may fill its last unit to the end.
+size_t UnitsOf(size_t length, unsigned shift, bool endsInNul) {
+  return (kEntryHead + length + (endsInNul ? 1 : 0) + (size_t{1} << shift) - 1) >> shift;
+}
+
 // Each entry keeps its unit on units half the size; the builder left room for that.
 template <typename Convert>
-std::string HalvedPool(const std::string& blob, unsigned shift, bool rules, Convert convert) {
+std::string HalvedPool(const std::string& blob, unsigned shift, bool rules, bool endsInNul, Convert convert) {
   std::vector<std::pair<size_t, std::string>> entries;
-  const size_t unitSize = size_t{1} << shift;
   for (size_t unit = 0; (unit << shift) + kEntryHead <= blob.size();) {
     const std::string_view at = std::string_view(blob).substr(unit << shift);
     if (rules ? Word(at, 0) != kRuleMark : Word(at, 0) == 0) {
@@ -137,7 +143,7 @@ std::string HalvedPool(const std::string& blob, unsigned shift, bool rules, Conv
     const size_t length = Word(at, 2);
     entries.emplace_back(unit,
                          std::string(at.substr(0, 2)) + Counted16(convert(at.substr(kEntryHead, length))));
-    unit += (kEntryHead + length + 1 + unitSize - 1) >> shift;
+    unit += UnitsOf(length, shift, endsInNul);
   }
   std::string old(blob.size() / 2, '\0');
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -150,7 +156,6 @@ std::string HalvedPool(const std::string& blob, unsigned shift, bool rules, Conv
 }
 
 void RenumberExternalCalls(std::string& rules, unsigned shift) {
-  const size_t unitSize = size_t{1} << shift;
   for (size_t unit = 0; (unit << shift) + kEntryHead <= rules.size();) {
     const size_t entry = unit << shift;
     if (Word(rules, entry) != kRuleMark) {
@@ -164,7 +169,7 @@ void RenumberExternalCalls(std::string& rules, unsigned shift) {
     for (; at + 4 <= end; at += 4 + Word(rules, at + 2)) {
       if (Word(rules, at) == static_cast<unsigned>(Op::EXTERNAL_FUNC)) Put(rules, at, U16(kOldExternalCall));
     }
-    unit += (kEntryHead + length + 1 + unitSize - 1) >> shift;
+    unit += UnitsOf(length, shift, false);
   }
 }
 
@@ -211,6 +216,24 @@ std::string OldType(std::string record, unsigned minor, const std::string& liter
   return record.substr(0, 40) + record.substr(48, 24);
 }
 
+// The oldest files keep six settings as single bits of others, and the lister reads them from there.
+std::string OldestSettings(std::string settings) {
+  const struct {
+    size_t byte;
+    size_t into;
+    uint8_t bit;
+  } kBits[] = {{54, 56, 0x10}, {55, 57, 0x80}, {60, 58, 0x01},
+               {61, 56, 0x04}, {62, 59, 0x40}, {63, 59, 0x80}};
+  for (const auto& [byte, into, bit] : kBits) {
+    // The lister reports bit 0x01 of byte 58 in place of byte 60 when that is 0.
+    const auto value =
+        static_cast<uint8_t>(byte == 60 && settings[byte] == '\0' ? settings[into] & bit : settings[byte]);
+    if (value > 1) Refuse("a setting of more than one bit in minor version 2");
+    settings[into] = static_cast<char>(value != 0 ? settings[into] | bit : settings[into] & ~bit);
+  }
+  return settings;
+}
+
 }  // namespace
 
 void ToOlderVersion(const Model& model, std::vector<std::string>& sections, unsigned minor) {
@@ -235,9 +258,10 @@ void ToOlderVersion(const Model& model, std::vector<std::string>& sections, unsi
     std::string& values = section(Section::MemberValues);
     std::string& literals = section(Section::Literals);
     std::string& rules = section(Section::Rules);
-    values = HalvedPool(values, shift, false, [&](std::string_view p) { return OldMemberValue(p, minor); });
-    literals = HalvedPool(literals, shift, false, OldText);
-    rules = HalvedPool(rules, shift, true, OldCode);
+    values =
+        HalvedPool(values, shift, false, false, [&](std::string_view p) { return OldMemberValue(p, minor); });
+    literals = HalvedPool(literals, shift, false, true, OldText);
+    rules = HalvedPool(rules, shift, true, false, OldCode);
     Put(header, 68, U32(values.size()) + U32(literals.size()) + U32(rules.size()));
     Put(header, 113, U8(shift - 1) + U8(shift - 1) + U8(shift - 1));
   }
@@ -245,8 +269,11 @@ void ToOlderVersion(const Model& model, std::vector<std::string>& sections, unsi
     if (!section(Section::ElementInfo).empty() || !section(Section::Namespaces).empty()) {
       Refuse("element information or namespaces");
     }
-    header =
-        header.substr(0, kShortHeaderSize - kSettingsSize) + header.substr(header.size() - kSettingsSize);
+    std::string settings = header.substr(header.size() - kSettingsSize);
+    // The loader takes no settings from a short header.
+    if (settings[kIcuOption] != '\0') Refuse("the option for characters that cannot be converted");
+    if (minor == 2) settings = OldestSettings(settings);
+    header = header.substr(0, kShortHeaderSize - kSettingsSize) + settings;
   }
 }
 

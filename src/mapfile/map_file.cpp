@@ -51,12 +51,13 @@ bool XCFHeader::Read(const HostFile& file, bool withSettings) {
 }
 
 void XCFHeader::BecomeCurrent() {
-  if (isShort()) {
-    const size_t from = size() - kSettingsSize;
-    std::copy_n(&bytes_[from], kSettingsSize, &bytes_[bytes_.size() - kSettingsSize]);
-    std::fill(&bytes_[from], &bytes_[bytes_.size() - kSettingsSize], uint8_t{0});
-  }
+  if (isShort()) std::fill(&bytes_[size() - kSettingsSize], bytes_.end(), uint8_t{0});
   bytes_[13] = kCurrentMinor;
+}
+
+void XCFHeader::DescribePool(Section pool, const STRPOOL& held) {
+  StoreBE32(&bytes_[FieldsOf(pool).size], static_cast<uint32_t>(held.blob().size()));
+  bytes_[FieldsOf(pool).shift] = static_cast<uint8_t>(held.shift());
 }
 
 uint32_t XCFHeader::SizeOf(Section section) const {

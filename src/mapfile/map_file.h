@@ -78,8 +78,11 @@ class XCFHeader {
   }
 
   // Makes the header of an older map describe it as current, once its sections are brought to the current
-  // layout. The settings keep their meaning at the end of the longer header.
+  // layout. The settings of a short header are not taken over: there they are only listed with the cards,
+  // and the map runs with settings of 0.
   void BecomeCurrent();
+  // Gives the size and unit shift of a pool as it now is in memory.
+  void DescribePool(Section pool, const STRPOOL& held);
 
   size_t typeRecordSize() const { return minor() < 3 ? 64 : minor() < 5 ? 72 : TypeRec::kSize; }
   uint64_t OffsetOf(Section section) const;

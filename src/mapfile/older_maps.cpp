@@ -125,17 +125,28 @@ struct PoolEntry {
   Buffer payload;
 };
 
-using EntryTest = bool (*)(uint16_t head);
-bool AnyCount(uint16_t head) { return head != 0; }
-bool IsRule(uint16_t head) { return head == kRuleMark; }
+// How the entries of a pool are told apart from the zeros between them, and whether each ends in a NUL
+// that the length leaves out. A rule or a member value may fill its last unit to the end, and the next entry
+// then begins on the very next unit.
+struct EntryKind {
+  bool (*begins)(uint16_t head);
+  bool endsInNul;
+
+  size_t UnitsOf(size_t length, unsigned shift) const {
+    const size_t bytes = kEntryHead + length + (endsInNul ? 1 : 0);
+    return (bytes + (size_t{1} << shift) - 1) >> shift;
+  }
+};
+constexpr EntryKind kMemberValue{[](uint16_t count) { return count != 0; }, false};
+constexpr EntryKind kLiteral{[](uint16_t count) { return count != 0; }, true};
+constexpr EntryKind kRule{[](uint16_t mark) { return mark == kRuleMark; }, false};
 
 template <typename Convert>
-std::vector<PoolEntry> ConvertEntries(ByteView blob, unsigned shift, EntryTest begins, Convert convert) {
+std::vector<PoolEntry> ConvertEntries(ByteView blob, unsigned shift, EntryKind kind, Convert convert) {
   std::vector<PoolEntry> entries;
-  const size_t unitSize = size_t{1} << shift;
   for (size_t unit = 0; (unit << shift) + kEntryHead <= blob.size();) {
     const uint8_t* at = &blob[unit << shift];
-    if (!begins(LoadBE16(at))) {
+    if (!kind.begins(LoadBE16(at))) {
       ++unit;
       continue;
     }
@@ -144,7 +155,7 @@ std::vector<PoolEntry> ConvertEntries(ByteView blob, unsigned shift, EntryTest b
     Push(entries,
          PoolEntry{static_cast<uint32_t>(unit), LoadBE16(at), convert(ByteView(at + kEntryHead, length))},
          Allocation::StringPool);
-    unit += (kEntryHead + length + 1 + unitSize - 1) >> shift;
+    unit += kind.UnitsOf(length, shift);
   }
   return entries;
 }
@@ -309,23 +320,22 @@ void OlderMap::ConvertMemberValues(Buffer& blob, unsigned& shift) const {
     }
     return ConvertString(payload);
   };
-  LayOut(ConvertEntries(blob, shift, AnyCount, convert), blob, shift);
+  LayOut(ConvertEntries(blob, shift, kMemberValue, convert), blob, shift);
 }
 
 void OlderMap::ConvertLiterals(Buffer& blob, unsigned& shift) const {
-  LayOut(ConvertEntries(blob, shift, AnyCount, ConvertString), blob, shift);
+  LayOut(ConvertEntries(blob, shift, kLiteral, ConvertString), blob, shift);
 }
 
 void OlderMap::ConvertRules(Buffer& blob, unsigned& shift) const {
-  LayOut(ConvertEntries(blob, shift, IsRule, ConvertCode), blob, shift);
+  LayOut(ConvertEntries(blob, shift, kRule, ConvertCode), blob, shift);
 }
 
 void OlderMap::RenumberExternalCalls(Buffer& rules, unsigned shift) const {
   constexpr uint16_t kOldExternalCall = 448;
-  const size_t unitSize = size_t{1} << shift;
   for (size_t unit = 0; (unit << shift) + kEntryHead <= rules.size();) {
     uint8_t* entry = &rules[unit << shift];
-    if (LoadBE16(entry) != kRuleMark) {
+    if (!kRule.begins(LoadBE16(entry))) {
       ++unit;
       continue;
     }
@@ -341,7 +351,7 @@ void OlderMap::RenumberExternalCalls(Buffer& rules, unsigned shift) const {
       if (LoadBE16(&code[at]) == kOldExternalCall)
         StoreBE16(&code[at], static_cast<uint16_t>(Opcode::EXTERNAL_FUNC));
     }
-    unit += (kEntryHead + length + 1 + unitSize - 1) >> shift;
+    unit += kRule.UnitsOf(length, shift);
   }
 }
 

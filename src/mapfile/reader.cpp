@@ -101,6 +101,11 @@ CompiledMap ReadSections(const MapFile& file) {
     older.ConvertTypeFields(map.types, typeRecords, map.literals);
     older.ConvertHeader(map.header);
   }
+  if (older.hasOldTexts()) {
+    map.header.DescribePool(Section::MemberValues, map.memberValues);
+    map.header.DescribePool(Section::Literals, map.literals);
+    map.header.DescribePool(Section::Rules, map.rules);
+  }
   return map;
 }
 
