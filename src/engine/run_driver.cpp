@@ -14,6 +14,16 @@ class RunDriver {
   RunDriver(IS& is, const RunRequest& request) : is_(is), request_(request) {}
 
   RunCode Run() noexcept {
+    // A map run from inside an exit of another, on the same host, must leave the host's reference to the
+    // outer run's block as it found it: its own block goes away with its instance.
+    ExtParserInfo* const enclosing = request_.host.lpExtParserInfo;
+    const RunCode result = RunStages();
+    request_.host.lpExtParserInfo = enclosing;
+    return result;
+  }
+
+ private:
+  RunCode RunStages() noexcept {
     Recovering([this] { SetUp(); });
     if (is_.failed()) return is_.error.wError;
     Recovering([this] {
@@ -22,7 +32,6 @@ class RunDriver {
     return CleanUp();
   }
 
- private:
   template <typename Stage>
   void Recovering(Stage stage) noexcept {
     try {
