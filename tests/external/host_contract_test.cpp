@@ -230,5 +230,152 @@ TEST(HostContract, TheOuterRunsBlockOutlastsAMapRunFromInsideIt) {
   EXPECT_EQ(writer.document, "<Doc><Ran>hello/0</Ran><After>done</After></Doc>");
 }
 
+// An order in a tagged format with namespaces, parsed by the host, and a summary of it that the rules build,
+// in other namespaces, for the host's serializer.
+constexpr char kOrder[] =
+    "<o:Order xmlns:o=\"urn:order\" xmlns:p=\"urn:product\"><o:Id>42</o:Id><o:Placed>2024-01-31</o:Placed>"
+    "<o:Line><p:Sku>A1</p:Sku><o:Qty>3</o:Qty><o:Price>1.25</o:Price></o:Line>"
+    "<o:Line><p:Sku>B&amp;2</p:Sku><o:Qty>4</o:Qty><o:Price>0.50</o:Price></o:Line></o:Order>";
+
+constexpr char kDeclarations[] = " xmlns:s=\"urn:summary\" xmlns:p=\"urn:product\"";
+
+struct TaggedOrders {
+  TaggedOrders() {
+    map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
+    line = map.Sequence("Line", {sku, qty, price}).Namespace("urn:order");
+    order = map.Sequence("Order", {id, placed, Many(line)}).External(2, "tags").Namespace("urn:order");
+    in = map.Input("In", order);
+    summary =
+        map.Sequence("Summary", {orderId, due, units, amount, skus}).External(2).Namespace("urn:summary");
+    out = map.Output("Out", summary,
+                     {{orderId, in[id]},
+                      {due, AddDays(in[placed], Int(30))},
+                      {units, Sum(in[line][qty])},
+                      {amount, Sum(in[line][price])},
+                      {skus, SeriesToText(in[line][sku])}})
+              .Namespaces("urn:summary&s urn:product&p");
+  }
+
+  Map map;
+  Item id = map.NumberItem("Id").Namespace("urn:order");
+  Item placed = map.DateItem("Placed", {date::CCYY, "-", date::MM, "-", date::DD}).Namespace("urn:order");
+  Item sku = map.TextItem("Sku").Namespace("urn:product");
+  Item qty = map.NumberItem("Qty").Namespace("urn:order");
+  Item price = map.NumberItem("Price").Namespace("urn:order");
+  Group line = map.Sequence("Line");
+  Group order = map.Sequence("Order");
+  Card in = Card(nullptr);
+  Item orderId = map.NumberItem("OrderId").External(2).Namespace("urn:summary");
+  Item due =
+      map.DateItem("Due", {date::CCYY, "-", date::MM, "-", date::DD}).External(2).Namespace("urn:summary");
+  Item units = map.NumberItem("Units").External(2).Namespace("urn:summary");
+  Item amount = map.NumberItem("Amount").External(2).Namespace("urn:summary");
+  Item skus = map.TextItem("Skus").External(2).Namespace("urn:product");
+  Group summary = map.Sequence("Summary");
+  Card out = Card(nullptr);
+};
+
+// The host's parser and serializer, and a writer that walks the built card from the host's notice that it
+// is done.
+struct TaggedHost {
+  explicit TaggedHost(const TaggedOrders& orders) : runner(orders.map, Options()) {
+    parser.namespaces = true;
+    parser.decodeItems = true;
+    serializer.prefixes = true;
+    writer.rootAttributes = kDeclarations;
+    runner.host().onCardDone = [this](const RecordedCall& call) {
+      if (call.file == "Out") {
+        if (auto* info = static_cast<ExtParserInfo*>(runner.host().io()->lpExtParserInfo))
+          writer.Traverse(*info);
+      }
+      // The input has been consumed; the output is taken.
+      return call.file == "In" ? 1 : 0;
+    };
+  }
+  RunOptions Options() {
+    RunOptions options;
+    options.onExit = [this](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+      if (serializer.Take(parms)) return 1;
+      return parser.Proc()(kind, text1, text2, parms);
+    };
+    return options;
+  }
+
+  TagParser parser;
+  TagSerializer serializer;
+  TagWriter writer;
+  MapRunner runner;
+};
+
+// The document is parsed through the callbacks, its elements found by name and namespace; the rules read
+// its numbers, decimals and dates as such; the summary is written by the serializer's markup and, the same,
+// by a walk of the built card, each object with its namespace's prefix and its kind of value.
+TEST(HostContract, ATaggedDocumentWithNamespacesIsParsedMappedAndWrittenBothWays) {
+  const TaggedOrders orders;
+  TaggedHost host(orders);
+  const RunResult result = host.runner.Run({kOrder});
+  ASSERT_EQ(result.code, NEX_OK) << host.parser.failure;
+  const std::string expected = std::string("<s:Summary") + kDeclarations +
+                               "><s:OrderId>42</s:OrderId><s:Due>2024-03-01</s:Due><s:Units>7</s:Units>"
+                               "<s:Amount>1.75</s:Amount><p:Skus>A1B&amp;2</p:Skus></s:Summary>";
+  EXPECT_EQ(result.output(), expected);
+  EXPECT_EQ(host.writer.document, expected);
+
+  const struct {
+    const char* name;
+    uint8_t kind;
+    const char* prefix;
+    const char* uri;
+  } items[] = {
+      {"OrderId", NEX_XDS_INTEGER, "s", "urn:summary"}, {"Due", NEX_XDS_DATE, "s", "urn:summary"},
+      {"Units", NEX_XDS_INTEGER, "s", "urn:summary"},   {"Amount", NEX_XDS_DECIMAL, "s", "urn:summary"},
+      {"Skus", NEX_XDS_TEXT, "p", "urn:product"},
+  };
+  const std::vector<TraversalEvent>& events = host.writer.events;
+  ASSERT_EQ(events.size(), 4 + 3 * std::size(items));
+  for (size_t i = 0; i < std::size(items); ++i) {
+    SCOPED_TRACE(items[i].name);
+    const TraversalEvent& chars = events[2 + 3 * i + 1];
+    EXPECT_EQ(chars.what, "chars");
+    EXPECT_EQ(chars.name, items[i].name);
+    EXPECT_EQ(chars.valueKind, items[i].kind);
+    EXPECT_EQ(chars.prefix, items[i].prefix);
+    EXPECT_EQ(chars.uri, items[i].uri);
+  }
+}
+
+// The parser finds an element by its name and namespace, and the engine holds each item's text to its type:
+// what does not fit is not mapped as if it were good. A value that is not of its item's type makes the item
+// invalid, and that item alone; an element that no type of its namespace takes ends the parse, and
+// nothing of the order is taken.
+TEST(HostContract, ATaggedDocumentIsHeldToItsNamespacesAndDataTypes) {
+  const struct {
+    const char* name;
+    std::string from;
+    std::string to;
+    uint16_t code;
+    const char* values;  // of the summary, after its id
+  } cases[] = {
+      {"a day that does not exist", "2024-01-31", "2024-02-30", NEX_INPUT_INVALID,
+       "<s:Due></s:Due><s:Units>7</s:Units><s:Amount>1.75</s:Amount><p:Skus>A1B&amp;2</p:Skus>"},
+      {"a quantity that is no number", "<o:Qty>3</o:Qty>", "<o:Qty>three</o:Qty>", NEX_INPUT_INVALID,
+       "<s:Due>2024-03-01</s:Due><s:Units>4</s:Units><s:Amount>1.75</s:Amount><p:Skus>A1B&amp;2</p:Skus>"},
+      {"a sku of the order's namespace", "<p:Sku>A1</p:Sku>", "<o:Sku>A1</o:Sku>", NEX_UNKNOWN_DATA_AT_END,
+       "<s:Due></s:Due><s:Units>0</s:Units><s:Amount>0</s:Amount><p:Skus></p:Skus>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string document = kOrder;
+    document.replace(document.find(c.from), c.from.size(), c.to);
+    const TaggedOrders orders;
+    TaggedHost host(orders);
+    const RunResult result = host.runner.Run({document});
+    EXPECT_EQ(result.code, c.code);
+    const std::string id = c.code == NEX_UNKNOWN_DATA_AT_END ? "" : "42";
+    EXPECT_EQ(result.output(), std::string("<s:Summary") + kDeclarations + "><s:OrderId>" + id +
+                                   "</s:OrderId>" + c.values + "</s:Summary>");
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
