@@ -2,6 +2,7 @@
 
 #include "engine/pass.h"
 #include "external/parser_block.h"
+#include "external/run_level.h"
 #include "functions/profiler.h"
 #include "runtime/leftovers.h"
 #include "validate/audit_log.h"
@@ -17,7 +18,11 @@ class RunDriver {
     // A map run from inside an exit of another, on the same host, must leave the host's reference to the
     // outer run's block as it found it: its own block goes away with its instance.
     ExtParserInfo* const enclosing = request_.host.lpExtParserInfo;
-    const RunCode result = RunStages();
+    RunCode result;
+    {
+      const RunningOnThread running(is_);
+      result = RunStages();
+    }
     request_.host.lpExtParserInfo = enclosing;
     return result;
   }

@@ -4,6 +4,7 @@
 // of the host's, and a host that misuses the callbacks is refused without harm to the run.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -375,6 +376,107 @@ TEST(HostContract, ATaggedDocumentIsHeldToItsNamespacesAndDataTypes) {
     EXPECT_EQ(result.output(), std::string("<s:Summary") + kDeclarations + "><s:OrderId>" + id +
                                    "</s:OrderId>" + c.values + "</s:Summary>");
   }
+}
+
+// A host that misuses the callbacks, during a parse or in its own time, is refused: each call gives its
+// failure and, where the context has one, error 18 for the parser; the run and what it maps are as they
+// would have been.
+TEST(HostContract, AHostThatMisusesTheCallbacksIsRefusedAndCorruptsNothing) {
+  const TaggedOrders orders;
+  const uint16_t line = orders.line.number(), order = orders.order.number();
+  // Memory that is no instance of the engine's.
+  static std::vector<uint8_t> stranger(64, 0xA5);
+  const struct {
+    const char* name;
+    std::function<int64_t(const ParserCallbacks&, PARSERCB*)> call;
+    int64_t result;
+    uint16_t error;
+  } cases[] = {
+      {"the end of a group of another type than the one open",
+       [&](auto& fn, auto* cb) {
+         fn.BeginObject(cb, line, 0);
+         return fn.EndObject(cb, order, 8, 1);
+       },
+       0, NEX_PARSER_UNEXPECTED_OBJECT},
+      {"the end of a group past the end of the card",
+       [&](auto& fn, auto* cb) {
+         fn.BeginObject(cb, line, 0);
+         return fn.EndObject(cb, line, 1u << 30, 1);
+       },
+       0, NEX_PARSER_UNEXPECTED_OBJECT},
+      {"an item that ends past the end of the card",
+       [&](auto& fn, auto* cb) { return fn.AddSimpleObject(cb, orders.sku.number(), 4, UINT32_MAX); }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"a type number past the map's",
+       [](auto& fn, auto* cb) { return fn.GetTypeName(cb, UINT16_MAX, nullptr, 0); }, -1,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"the components of a type number past the map's",
+       [](auto& fn, auto* cb) { return fn.GetNextTypeComponent(cb, UINT16_MAX); }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      // The line has three components; the count left that the host wrote does not take the iteration into
+      // the next group's.
+      {"a count of components left that the host wrote over",
+       [&](auto& fn, auto* cb) {
+         fn.GetFirstTypeComponent(cb, line);
+         cb->wCompsLeft = 60000;
+         int64_t types = 0;
+         for (int i = 0; i < 4; ++i) types = types * 100 + fn.GetNextTypeComponent(cb, line);
+         return types;
+       },
+       orders.qty.number() * 1000000 + orders.price.number() * 10000, NEX_PARSER_OK},
+      {"content that would end past the largest card",
+       [](auto& fn, auto* cb) { return fn.SetActualContent(cb, "x", 1, UINT32_MAX, 0, 16) != nullptr; }, 0,
+       NEX_PARSER_UNEXPECTED_OBJECT},
+      {"an instance that the host wrote into the context",
+       [](auto& fn, auto* cb) {
+         void* own = cb->lpIS;
+         cb->lpIS = stranger.data();
+         const int64_t result = fn.TellData(cb) + fn.BeginObject(cb, 1, 0);
+         cb->lpIS = own;
+         return result;
+       },
+       -1, NEX_PARSER_OK},
+      {"a walk of an instance that is not the engine's",
+       [](auto& fn, auto*) {
+         TagWriter writer;
+         writer.lpIS = stranger.data();
+         const bool returned = fn.TraverseOutput(&writer) == &writer;
+         return int64_t{returned} * 10 + static_cast<int64_t>(writer.events.size());
+       },
+       10, NEX_PARSER_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaggedHost host(orders);
+    int64_t result = -2;
+    uint16_t error = 0;
+    host.parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+      ClearError(&info.cb);
+      result = c.call(info.lpfn, &info.cb);
+      error = IntError(&info.cb);
+    };
+    const RunResult run = host.runner.Run({kOrder});
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(run.code, NEX_OK) << host.parser.failure;
+    EXPECT_EQ(run.output(), std::string("<s:Summary") + kDeclarations +
+                                "><s:OrderId>42</s:OrderId><s:Due>2024-03-01</s:Due><s:Units>7</s:Units>"
+                                "<s:Amount>1.75</s:Amount><p:Skus>A1B&amp;2</p:Skus></s:Summary>");
+  }
+}
+
+// Content longer than the size it is given with is kept whole: the record has room for all of it, and the
+// rules read all of it.
+TEST(HostContract, ContentLongerThanItsSizeIsKeptWhole) {
+  const TaggedOrders orders;
+  TaggedHost host(orders);
+  host.parser.decodeItems = false;
+  host.parser.contentOf["Sku"] = "LONGER-SKU";
+  host.parser.contentSize = 3;
+  const RunResult result = host.runner.Run({kOrder});
+  EXPECT_EQ(result.code, NEX_OK) << host.parser.failure;
+  EXPECT_NE(result.output().find("<p:Skus>LONGER-SKULONGER-SKU</p:Skus>"), std::string::npos)
+      << result.output();
 }
 
 }  // namespace
