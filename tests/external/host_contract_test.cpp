@@ -479,5 +479,19 @@ TEST(HostContract, ContentLongerThanItsSizeIsKeptWhole) {
       << result.output();
 }
 
+// Without an ExitProc an external parser and serializer are not reached either, and the host is told so each
+// time: the document is not parsed, and the summary has its values without markup.
+TEST(HostContract, ParsersAndSerializersWithoutAnExitProcAreToldSo) {
+  StatusTexts status;
+  MapRunner runner(TaggedOrders().map, {.onStatus = status.Proc()});
+  const RunResult result = runner.Run({kOrder});
+  EXPECT_EQ(result.code, NEX_UNKNOWN_DATA_AT_END);
+  EXPECT_EQ(result.output(), "00");
+  // The parse, the begin and end of the summary, and its five items.
+  std::vector<std::string> told;
+  for (int i = 0; i < 8; ++i) told.insert(told.end(), {"Exit not implemented", ""});
+  EXPECT_EQ(status.texts, told);
+}
+
 }  // namespace
 }  // namespace nexapi::test
