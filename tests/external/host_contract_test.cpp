@@ -279,7 +279,8 @@ struct TaggedOrders {
 // The host's parser and serializer, and a writer that walks the built card from the host's notice that it
 // is done.
 struct TaggedHost {
-  explicit TaggedHost(const TaggedOrders& orders) : runner(orders.map, Options()) {
+  explicit TaggedHost(const TaggedOrders& orders, RunOptions options = {})
+      : runner(orders.map, Options(std::move(options))) {
     parser.namespaces = true;
     parser.decodeItems = true;
     serializer.prefixes = true;
@@ -293,8 +294,7 @@ struct TaggedHost {
       return call.file == "In" ? 1 : 0;
     };
   }
-  RunOptions Options() {
-    RunOptions options;
+  RunOptions Options(RunOptions options) {
     options.onExit = [this](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
       if (serializer.Take(parms)) return 1;
       return parser.Proc()(kind, text1, text2, parms);
@@ -491,6 +491,27 @@ TEST(HostContract, ParsersAndSerializersWithoutAnExitProcAreToldSo) {
   std::vector<std::string> told;
   for (int i = 0; i < 8; ++i) told.insert(told.end(), {"Exit not implemented", ""});
   EXPECT_EQ(status.texts, told);
+}
+
+// A read of the card that fails under the parser ends the run, but only once the parser has returned: the
+// callback gives -1, and the callbacks after it refuse.
+TEST(HostContract, AReadThatFailsUnderTheParserEndsTheRunOnceItHasReturned) {
+  const TaggedOrders orders;
+  TaggedHost host(orders, {.pageSize = 1024});
+  std::vector<int64_t> seen;
+  host.parser.afterParse = [&](ExtParserInfo& info, ParseSeen&) {
+    host.runner.host().FailAll(HostCall::Read, "In");
+    char buffer[700];
+    info.lpfn.SeekData(&info.cb, 0, 0);
+    int64_t got = 0;
+    while ((got = info.lpfn.ReadData(&info.cb, buffer, sizeof buffer)) > 0) continue;
+    seen.push_back(got);
+    seen.push_back(info.lpfn.TellData(&info.cb));
+    seen.push_back(info.lpfn.BeginObject(&info.cb, orders.line.number(), 0));
+  };
+  const RunResult result = host.runner.Run({kOrder + std::string(5000, ' ')});
+  EXPECT_EQ(result.code, NEX_INPUT_FAILED);
+  EXPECT_EQ(seen, (std::vector<int64_t>{-1, -1, 0}));
 }
 
 }  // namespace
