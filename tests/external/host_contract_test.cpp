@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "external/exit_host.h"
+#include "external/rule_row.h"
 #include "external/tag_parser.h"
 #include "external/tag_serializer.h"
 #include "mapbuilder/functions.h"
@@ -22,22 +23,6 @@ namespace {
 
 using namespace mapbuilder;
 using mapbuilder::Card;
-
-// A map whose output `card` is a row of the values of the rules.
-Map RowMap(const std::string& name, const std::string& card, const std::vector<Expr>& rules) {
-  Map map(name);
-  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
-  map.Input("In", map.TextItem("In"));
-  std::vector<Component> words;
-  std::vector<Rule> content;
-  for (size_t i = 0; i < rules.size(); ++i) {
-    const Item word = map.TextItem("W" + std::to_string(i));
-    words.push_back(word);
-    content.push_back({word, rules[i]});
-  }
-  map.Output(card, map.Delimited("Row", "|", words), content);
-  return map;
-}
 
 Expr Exit(const Expr& a, const Expr& b, const Expr& c) { return Call(Op::EXIT, a, b, c); }
 
@@ -87,7 +72,7 @@ TEST(HostContract, EveryRuleCallOutReturnsItsResultOrItsFailure) {
         return ExitAnswer{.result = "r" + std::to_string(seen.kind), .resultType = NEX_RESULT_TEXT};
       };
       const RunResult result =
-          RunMap(RowMap("M", "Out", {c.call, Valid(c.call, Text("failed"))}), {"x"}, {.onExit = host.Proc()});
+          RunMap(RuleRow({c.call, Valid(c.call, Text("failed"))}), {"x"}, {.onExit = host.Proc()});
       EXPECT_EQ(result.code, NEX_OK);
       const std::string answer = "r" + std::to_string(c.kind);
       EXPECT_EQ(result.output(), answer + "|" + answer);
@@ -101,8 +86,7 @@ TEST(HostContract, EveryRuleCallOutReturnsItsResultOrItsFailure) {
       };
       StatusTexts status;
       const RunResult result =
-          RunMap(RowMap("M", "Out",
-                        {Valid(c.call, Text("failed")), Call(Op::LASTERRORCODE), Call(Op::LASTERRORMSG)}),
+          RunMap(RuleRow({Valid(c.call, Text("failed")), Call(Op::LASTERRORCODE), Call(Op::LASTERRORMSG)}),
                  {"x"}, {.onStatus = status.Proc(), .onExit = host.Proc()});
       EXPECT_EQ(result.code, NEX_OK);
       EXPECT_EQ(result.output(), "failed|" + std::to_string(-100 - c.kind) + "|" + c.name + " down");
@@ -117,7 +101,7 @@ TEST(HostContract, EveryRuleCallOutWithoutAnExitProcIsToldSo) {
     SCOPED_TRACE(c.name);
     StatusTexts status;
     const RunResult result =
-        RunMap(RowMap("M", "Out", {Either(c.call, Text("none"))}), {"x"}, {.onStatus = status.Proc()});
+        RunMap(RuleRow({Either(c.call, Text("none"))}), {"x"}, {.onStatus = status.Proc()});
     EXPECT_EQ(result.code, NEX_OK);
     EXPECT_EQ(result.output(), "none");
     EXPECT_EQ(status.texts, (std::vector<std::string>{"Exit not implemented", ""}));
@@ -163,9 +147,9 @@ struct NestingHost {
 // A RUN exit runs a second map from inside the first. The second map's exits, failures and run code are its
 // own: the first map's last error is the one it had, and what the second wrote comes back as the result.
 TEST(HostContract, RunExitRunsASecondMapFromInsideTheFirst) {
-  Map inner = RowMap("Inner", "InnerOut",
-                     {Valid(Exit(Text("a"), Text("b"), Text("c")), Text("failed")), Call(Op::LASTERRORCODE),
-                      Call(Op::LASTERRORMSG)});
+  Map inner = RuleRow({Valid(Exit(Text("a"), Text("b"), Text("c")), Text("failed")), Call(Op::LASTERRORCODE),
+                       Call(Op::LASTERRORMSG)},
+                      "Inner", "InnerOut");
   NestingHost nesting;
   RunOptions options;
   options.onExit = [&](uint16_t kind, const char* text1, const char*, ExitParms* parms) -> int32_t {
@@ -175,11 +159,11 @@ TEST(HostContract, RunExitRunsASecondMapFromInsideTheFirst) {
     return 0;
   };
   const Expr run = Call(Op::RUN_OP, Text("inner.map"), Text(""));
-  MapRunner runner(RowMap("Outer", "Out",
-                          {Valid(Exit(Text("a"), Text("b"), Text("c")), Text("failed")), run,
-                           Call(Op::LASTERRORCODE), Call(Op::LASTERRORMSG),
-                           Valid(Call(Op::RUN_OP, Text("missing.map"), Text("")), Call(Op::LASTERRORCODE)),
-                           Call(Op::LASTERRORMSG)}),
+  MapRunner runner(RuleRow({Valid(Exit(Text("a"), Text("b"), Text("c")), Text("failed")), run,
+                            Call(Op::LASTERRORCODE), Call(Op::LASTERRORMSG),
+                            Valid(Call(Op::RUN_OP, Text("missing.map"), Text("")), Call(Op::LASTERRORCODE)),
+                            Call(Op::LASTERRORMSG)},
+                           "Outer"),
                    options);
   nesting.memory = &runner.host();
   runner.host().files["inner.map"] = inner.Bytes();
