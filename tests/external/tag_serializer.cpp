@@ -143,6 +143,14 @@ bool TagSerializer::Take(ExitParms* parms) {
   return true;
 }
 
+std::function<int32_t(uint16_t, const char*, const char*, ExitParms*)> ServeBoth(TagParser& parser,
+                                                                                 TagSerializer& serializer) {
+  return [&parser, &serializer](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+    if (serializer.Take(parms)) return 1;
+    return parser.Proc()(kind, text1, text2, parms);
+  };
+}
+
 TagWriter::TagWriter() : TRAVCB{} {
   StartDocument = [](TRAVCB* cb, XDSTypeInfo* info) {
     Of(cb).Note("doc", info);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "external/tag_parser.h"
 #include "nexapi/nexapi.h"
 #include "nexapi/parser.h"
 
@@ -52,6 +53,11 @@ class TagSerializer {
 
   int depth_ = 0;  // of the groups begun and not ended
 };
+
+// The callback for RunOptions::onExit of a host with both: the output commands go to the serializer, all
+// others to the parser.
+std::function<int32_t(uint16_t, const char*, const char*, ExitParms*)> ServeBoth(TagParser& parser,
+                                                                                 TagSerializer& serializer);
 
 // A serializer that asks the engine to walk the output card and writes the tagged document from what it is
 // told: elements with their namespace prefixes, and the characters of the items as the card has them.
