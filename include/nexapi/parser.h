@@ -5,8 +5,7 @@
  * host. The engine reaches that component only through ExitProc (see exits.h), with the exit kind
  * NEX_EXIT_PARSER, NEX_EXIT_PARSE_ELEMENTS or NEX_EXIT_PARSE_ADAPTER, and an ExitParms whose
  *   - lpCommand points to the u16 command word (NEX_PARSER_...),
- *   - lpContext points to the instance's ExtParserInfo (for NEX_PARSER_CHECK: to its lpCommandText field;
- *     for NEX_PARSER_RELEASE_MAP: to the loaded map),
+ *   - lpContext points to the instance's ExtParserInfo (for NEX_PARSER_CHECK: to its lpCommandText field),
  *   - lpMapFile is the path of the compiled map (parse commands).
  * The two texts of ExitProc are NULL, and its return value is not looked at: the component answers through
  * iRetCode. 0 is success; any other value is written to the trace file with lpResult (dwResultLen bytes) or,
@@ -51,7 +50,8 @@ enum {
   NEX_PARSER_ITEM = 2,           /* write an item */
   NEX_PARSER_BEGIN_GROUP = 3,    /* the begin markup of a group */
   NEX_PARSER_END_GROUP = 4,      /* the end markup of a group */
-  NEX_PARSER_RELEASE_MAP = 5,    /* a loaded map goes away; lpContext is the map */
+  NEX_PARSER_RELEASE_MAP = 5,    /* kept for a loaded map that goes away, with lpContext the map; this
+                                  * engine never sends it */
   NEX_PARSER_MARKUP = 6,         /* the markup around an existing object */
   NEX_PARSER_PARSE_ELEMENTS = 9, /* as 1, second family: exit kind NEX_EXIT_PARSE_ELEMENTS */
   NEX_PARSER_ITEM_ELEMENTS = 10,

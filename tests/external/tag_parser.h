@@ -4,7 +4,8 @@
 //   <Order><Id>42</Id><Line><Sku>A1</Sku><Qty>3</Qty></Line></Order>
 //
 // through ReadData, finds the type of each element among the components of the enclosing group by its
-// element name or type name, and reports every element through the object callbacks.
+// element name or type name (and, when asked, its namespace), and reports every element through the object
+// callbacks.
 #pragma once
 
 #include <cstdint>
