@@ -1,14 +1,11 @@
 #include "external/run_level.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace nexapi {
 namespace {
 
 thread_local uint16_t threadRunLevel = 0;
-// The instances running on this thread, the innermost last.
-thread_local std::vector<const IS*> threadInstances;
+// The innermost run on this thread; each names the one it is nested in.
+thread_local const RunningOnThread* threadInnermost = nullptr;
 
 }  // namespace
 
@@ -24,12 +21,17 @@ RunLevelRaise::~RunLevelRaise() {
   --is_.rules.wRunDepth;
 }
 
-RunningOnThread::RunningOnThread(const IS& is) { threadInstances.push_back(&is); }
+RunningOnThread::RunningOnThread(const IS& is) : is_(is), outer_(threadInnermost) { threadInnermost = this; }
 
-RunningOnThread::~RunningOnThread() { threadInstances.pop_back(); }
+RunningOnThread::~RunningOnThread() { threadInnermost = outer_; }
 
-bool RunsOnThisThread(const void* instance) {
-  return instance != nullptr && std::ranges::find(threadInstances, instance) != threadInstances.end();
+bool RunningOnThread::Has(const void* instance) {
+  for (const RunningOnThread* run = threadInnermost; run != nullptr; run = run->outer_) {
+    if (&run->is_ == instance) return true;
+  }
+  return false;
 }
+
+bool RunsOnThisThread(const void* instance) { return instance != nullptr && RunningOnThread::Has(instance); }
 
 }  // namespace nexapi

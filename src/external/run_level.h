@@ -32,6 +32,12 @@ class RunningOnThread {
   RunningOnThread(const RunningOnThread&) = delete;
   RunningOnThread& operator=(const RunningOnThread&) = delete;
   ~RunningOnThread();
+
+  static bool Has(const void* instance);
+
+ private:
+  const IS& is_;
+  const RunningOnThread* const outer_;  // the run that this one is nested in, if any
 };
 
 // Whether the pointer is an instance that runs on this thread. The host hands back to the callbacks the
