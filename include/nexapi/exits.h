@@ -10,6 +10,11 @@
  * not name below is 0. The block, its buffers and every text that the engine passes stay the engine's and are
  * valid only during the call. Integers are in the machine's byte order.
  *
+ * A rule's call is made only when its arguments have values: an argument that is NONE (an empty text, say)
+ * stops the call before the host hears of it, and is its result, but where a kind below does without it.
+ * Without an ExitProc no call is made: StatusProc is told "Exit not implemented" and then an empty text, and
+ * the result is NONE.
+ *
  * What the host gives back:
  *   - non-zero from ExitProc for success. On 0 the engine keeps iRetCode and szErrorText (cut to 99
  *     characters) for LASTERRORCODE and LASTERRORMSG, tells StatusProc "Exit call failed", and VALID sees the
@@ -55,6 +60,7 @@ enum {
   /* As EXIT; but lpBuffer is NULL and dwBufSize 0 when the third argument is NONE, a number constant or
    * left out. */
   NEX_EXIT_GET = 6,
+  /* As EXIT. */
   NEX_EXIT_PUT = 7,
   /* The commands of external parsers and serializers: see parser.h. */
   NEX_EXIT_PARSER = 8,

@@ -5,24 +5,28 @@
  * host. The engine reaches that component only through ExitProc (see exits.h), with the exit kind
  * NEX_EXIT_PARSER, NEX_EXIT_PARSE_ELEMENTS or NEX_EXIT_PARSE_ADAPTER, and an ExitParms whose
  *   - lpCommand points to the u16 command word (NEX_PARSER_...),
- *   - lpContext points to the instance's ExtParserInfo (for NEX_PARSER_CHECK: to its lpCommandText field;
- *     for NEX_PARSER_RELEASE_MAP: to the loaded map),
+ *   - lpContext points to the instance's ExtParserInfo (for NEX_PARSER_CHECK: to its lpCommandText field),
  *   - lpMapFile is the path of the compiled map (parse commands).
  * The two texts of ExitProc are NULL, and its return value is not looked at: the component answers through
  * iRetCode. 0 is success; any other value is written to the trace file with lpResult (dwResultLen bytes) or,
  * without one, szErrorText (read no further than its 364 bytes), and is not fatal to the run. A positive
  * code still counts as success for the parse and output commands; a negative one is a refusal. An lpResult
- * that the host allocates with malloc() is freed by the engine when dwResultLen is above 0.
+ * that the host allocates with malloc() is freed by the engine when dwResultLen is above 0. Without an
+ * ExitProc no command is sent: StatusProc is told "Exit not implemented" and then an empty text, nothing is
+ * parsed and no markup is written.
  *
  * While a parse command runs, the parser reports what it finds through the callbacks of ExtParserInfo.lpfn,
  * each taking &ExtParserInfo.cb first, in document order: every group between a BeginObject and an
  * EndObject of its type, its contents in between; an item in one AddSimpleObject, or between BeginObject and
- * EndObject. The callbacks may be called only from inside the ExitProc call that handed over the block, and
- * on its thread. A callback that is misused (a type that the map does not have, an EndObject without its
- * BeginObject, bytes that the card does not have) changes nothing, returns 0 (NULL, or -1 where a length is
- * returned) and leaves an error code in the context. Nothing that goes wrong inside the engine unwinds
- * through the host: a callback that meets a fatal error of the run returns 0 (or -1), and every further
- * callback does the same until ExitProc returns, when the engine ends the run with that error.
+ * EndObject. What the card holds is what the parser reported, whatever iRetCode says; groups that it began
+ * and did not end are taken back. The callbacks may be called only from inside the ExitProc call that
+ * handed over the block, and on its thread; called otherwise, or with a context whose lpIS is not the
+ * instance that runs on that thread, they refuse. A callback that is misused (a type that the map does not
+ * have, an EndObject without its BeginObject, bytes that the card does not have) changes nothing, returns 0
+ * (NULL, or -1 where a length is returned) and leaves an error code in the context. Nothing that goes wrong
+ * inside the engine unwinds through the host: a callback that meets a fatal error of the run returns 0 (or
+ * -1), and every further callback does the same until ExitProc returns, when the engine ends the run with
+ * that error.
  *
  * The block, its buffers and the texts that the callbacks return stay the engine's. Integers are in the
  * machine's byte order. */
@@ -46,7 +50,8 @@ enum {
   NEX_PARSER_ITEM = 2,           /* write an item */
   NEX_PARSER_BEGIN_GROUP = 3,    /* the begin markup of a group */
   NEX_PARSER_END_GROUP = 4,      /* the end markup of a group */
-  NEX_PARSER_RELEASE_MAP = 5,    /* a loaded map goes away; lpContext is the map */
+  NEX_PARSER_RELEASE_MAP = 5,    /* kept for a loaded map that goes away, with lpContext the map; this
+                                  * engine never sends it */
   NEX_PARSER_MARKUP = 6,         /* the markup around an existing object */
   NEX_PARSER_PARSE_ELEMENTS = 9, /* as 1, second family: exit kind NEX_EXIT_PARSE_ELEMENTS */
   NEX_PARSER_ITEM_ELEMENTS = 10,
@@ -171,17 +176,25 @@ typedef struct ParserCallbacks {
    * failed, or its data could not be read. */
   int32_t (*EndObject)(PARSERCB* cb, uint16_t type, uint32_t length, int32_t valid);
   /* A serializer asks to be told the output card being built, as a document: see TRAVCB. It may call this
-   * while the instance runs, also from the host's notices of a card done. Returns its argument. */
+   * while the instance runs, on the thread that runs it, also from the host's notices of a card done; a
+   * TRAVCB whose lpIS is not that instance is told nothing. Returns its argument. */
   struct TRAVCB* (*TraverseOutput)(struct TRAVCB* travcb);
-  /* Makes room for a content record of that size. 1 when it is ready. */
+  /* Makes room for a content record of that size ahead of SetActualContent, which then needs no more
+   * memory for it. 1 when it is ready. */
   int32_t (*PrepareRDH)(PARSERCB* cb, uint32_t size);
 
   /* Texts. Each writes the text and a NUL behind it, so the buffer must hold size + 1 bytes, and returns
    * the text's length; or -1, with nothing written, and error 32 or 33 when there is no such text, 1 when
-   * it is longer than size. */
+   * it is longer than size (or the buffer is NULL), 18 for a type that the map does not have. */
+  /* The type's element information, as the map holds it: three fields, the element name, its namespace URI
+   * and its XSD data-type number in decimal digits, each a byte count (two bytes, high byte first) and
+   * then that many bytes of UTF-16BE. A field that the map leaves empty has the count 0. Texts may lie at
+   * any address: read them byte by byte. */
   int32_t (*GetElementName)(PARSERCB* cb, uint16_t type, char* buffer, uint32_t size);
+  /* The namespace URI of the type, as the map holds it. */
   int32_t (*GetElementNamespace)(PARSERCB* cb, uint16_t type, char* buffer, uint32_t size);
-  /* The card's list of namespace URIs and prefixes: blank-separated pairs URI&prefix. */
+  /* The card's list of namespace URIs and prefixes: blank-separated pairs URI&prefix. `card` is
+   * ExtParserInfo.lpCard of the command under way; any other pointer gives error 33. */
   int32_t (*GetNameSpacePairs)(PARSERCB* cb, const NexCardRecord* card, char* buffer, uint32_t size);
   /* The type's own name, not the names of the groups above it. */
   int32_t (*GetTypeName)(PARSERCB* cb, uint16_t type, char* buffer, uint32_t size);
@@ -215,8 +228,14 @@ typedef struct ParserCallbacks {
   int64_t (*TellData)(PARSERCB* cb);
 } ParserCallbacks;
 
+<<<<<<< HEAD
 /* One for each instance, made when the instance first needs an external parser or serializer, and kept
  * until it is freed; also in HOSTIO.lpExtParserInfo during the runs from then on. */
+=======
+/* One for each instance, made at its first run; also in HOSTIO.lpExtParserInfo while it runs. It is the
+ * engine's, and goes away when the instance is freed, after each family that the instance used has been sent
+ * its free command. */
+>>>>>>> s9-accept
 typedef struct ExtParserInfo {
   uint32_t reserved0;
   void* lpIS;
@@ -230,21 +249,43 @@ typedef struct ExtParserInfo {
   const NexCardRecord* lpCard;
   uint8_t reserved2[4];
 
-  /* The item record of the output commands. */
-  uint16_t wItemType; /* the object's type; of NEX_PARSER_CARD_ERROR, the card selector */
+  /* The item record of the output commands. Each length is the engine's, passed by address: set before the
+   * call, read back after it, and never taken for more than the room that the engine gave. Pointers that a
+   * command does not name are NULL.
+   *   NEX_PARSER_ITEM: lpItemData holds the item's text as it was built, *lpItemLen bytes, without a NUL.
+   *     The serializer writes the markup that goes ahead of the text into lpBuf1 and the markup behind it
+   *     into lpBuf2; *lpBuf1Len and *lpBuf2Len are the room on entry (NEX_PARSER_BUFFER_SIZE) and the bytes
+   *     written on return. Of a text item it may lower *lpItemLen to cut the text; of an item without a
+   *     value (*lpItemLen 0) the length that it gives back is room that the card keeps for it. For a text
+   *     item with a value lpItemWork has room for twice its length: bytes written there, *lpItemOut of
+   *     them (0 on entry), stand in the card for the text (its escaped form, say), which stays the item's
+   *     value for the rules. byItemFlag: the flags of the value's content, or 0.
+   *   NEX_PARSER_BEGIN_GROUP: the begin markup into lpBuf1, *lpBuf1Len as above. NEX_PARSER_END_GROUP: the
+   *     end markup into lpBuf2, *lpBuf2Len as above. byItemFlag is 2 when the group's first component is
+   *     written by the engine, not by a serializer, else 0.
+   *   NEX_PARSER_MARKUP: the markup around an existing object of the type: begin into lpBuf1, end into
+   *     lpBuf2, both lengths 0 on entry and read as 16-bit values; *lpItemLen is the object's length.
+   *     byItemFlag is 1.
+   *   NEX_PARSER_CARD_ERROR: only wItemType; the text comes back as the result (lpResult). */
+  uint16_t wItemType; /* the object's type; of NEX_PARSER_CARD_ERROR, the card selector: the first byte of
+                       * the rule's argument */
   uint8_t byItemFlag;
-  char* lpBuf1; /* the begin markup, or an item's output */
+  char* lpBuf1; /* the begin markup */
   char* lpBuf2; /* the end markup */
   const void* lpItemData;
   void* lpItemWork;
-  uint32_t* lpBuf1Len; /* in: the room in lpBuf1; out: the bytes written there */
+  uint32_t* lpBuf1Len;
   uint32_t* lpBuf2Len;
   uint32_t* lpItemLen;
   uint32_t* lpItemOut;
+<<<<<<< HEAD
   /* NEX_PARSER_MARKUP: a byte of the object's card, which the engine sets to 1 each time a run opens the
    * card and does not read; the serializer may keep a note of its own there. NULL for an object of no card,
    * and for the other commands. */
   uint8_t* lpCardMark;
+=======
+  uint8_t* lpCardMark; /* NEX_PARSER_MARKUP: the one-byte mark of the object's card */
+>>>>>>> s9-accept
 
   /* Parse commands: the parser command text of the type, with the card's override put in; NUL-terminated,
    * with at least 256 zero bytes of room behind it. NULL between commands. */

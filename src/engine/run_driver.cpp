@@ -3,6 +3,7 @@
 #include "base/scoped.h"
 #include "engine/pass.h"
 #include "external/parser_block.h"
+#include "external/run_level.h"
 #include "functions/profiler.h"
 #include "runtime/leftovers.h"
 #include "validate/audit_log.h"
@@ -15,9 +16,23 @@ class RunDriver {
   RunDriver(IS& is, const RunRequest& request) : is_(is), request_(request) {}
 
   RunCode Run() noexcept {
-    // The host sees the block of its parsers while the run goes on, once the instance has one.
-    const ScopedValue published(is_.publishedParserInfo, &request_.host.lpExtParserInfo);
-    request_.host.lpExtParserInfo = is_.lpExtParserInfo ? &is_.lpExtParserInfo->info : nullptr;
+    // A map run from inside an exit of another, on the same host, must leave the host's reference to the
+    // outer run's block as it found it: its own block goes away with its instance.
+    ExtParserInfo* const enclosing = request_.host.lpExtParserInfo;
+    RunCode result;
+    {
+      const RunningOnThread running(is_);
+      // The host sees the block of its parsers while the run goes on, once the instance has one.
+      const ScopedValue published(is_.publishedParserInfo, &request_.host.lpExtParserInfo);
+      request_.host.lpExtParserInfo = is_.lpExtParserInfo ? &is_.lpExtParserInfo->info : nullptr;
+      result = RunStages();
+    }
+    request_.host.lpExtParserInfo = enclosing;
+    return result;
+  }
+
+ private:
+  RunCode RunStages() noexcept {
     Recovering([this] { SetUp(); });
     if (is_.failed()) return is_.error.wError;
     Recovering([this] {
@@ -26,7 +41,6 @@ class RunDriver {
     return CleanUp();
   }
 
- private:
   template <typename Stage>
   void Recovering(Stage stage) noexcept {
     try {

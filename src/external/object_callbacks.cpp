@@ -180,6 +180,10 @@ void ValidateContent(IS& is, const COMP& comp, uint32_t offset, uint32_t size) {
   const uint32_t savedSize = ds.dwDataSize;
   const Flags<DSFlag> savedFlags = ds.byFlags;
   top.dwOffset = top.dwGoodOffset = offset;
+  // The content is measured and judged afresh: neither the length nor the verdict of the object that the
+  // level held before is its own.
+  top.dwLength = 0;
+  top.byStatus = {};
   top.byKind.Set(LevelKind::FromExternalParser);
   ds.dwDataSize = offset + size;
   const TypeRec& type = is.type(comp.type);

@@ -308,7 +308,7 @@ class OutputTraversal {
 }  // namespace
 
 TRAVCB* TraverseOutput(TRAVCB* travcb) noexcept {
-  if (travcb == nullptr || travcb->lpIS == nullptr) return travcb;
+  if (travcb == nullptr || !RunsOnThisThread(travcb->lpIS)) return travcb;
   IS& is = *static_cast<IS*>(travcb->lpIS);
   ExtParserBlock* block = is.lpExtParserInfo.get();
   // Only while the instance runs a card, and one walk at a time.

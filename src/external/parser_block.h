@@ -20,6 +20,10 @@ struct ExtParserBlock {
   bool fatalPending = false;
   // The component iteration has begun: index 0 of the component records is then a component like any.
   bool componentsStarted = false;
+  // The component records of the group being iterated, first and one past the last. Kept here, as the host
+  // can write the count left in its context.
+  uint32_t componentsFirst = 0;
+  uint32_t componentsEnd = 0;
   // The depth of the levels when the parse began; the parser may not end a group below it. Kept here, as the
   // host can write the copy in the block.
   size_t parseLevel = 0;

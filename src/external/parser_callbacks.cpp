@@ -3,6 +3,7 @@
 // from the parser's own position in it.
 #include "external/parser_callbacks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace nexapi {
@@ -120,6 +121,8 @@ uint16_t GetFirstTypeComponent(PARSERCB* cb, uint16_t group) {
     block.info.cb.wCompsLeft = static_cast<uint16_t>(t.compCount - 1);
     block.info.cb.wCurComp = t.firstComp;
     block.componentsStarted = true;
+    block.componentsFirst = t.firstComp;
+    block.componentsEnd = uint32_t{t.firstComp} + t.compCount;
     return is.lpComps[t.firstComp].type;
   });
 }
@@ -131,7 +134,9 @@ uint16_t GetNextTypeComponent(PARSERCB* cb, uint16_t group) {
       StopComponents(block);
       return 0;
     }
-    if (!block.componentsStarted || context.wCompsLeft == 0 || context.wCurComp + 1u >= is.lpComps.size()) {
+    // Only within the group's own records, whatever the host has written into its context.
+    if (!block.componentsStarted || context.wCompsLeft == 0 || context.wCurComp < block.componentsFirst ||
+        context.wCurComp + 1u >= std::min<size_t>(block.componentsEnd, is.lpComps.size())) {
       return 0;
     }
     ++context.wCurComp;

@@ -5,6 +5,7 @@
 
 #include "base/error_record.h"
 #include "external/parser_block.h"
+#include "external/run_level.h"
 
 namespace nexapi {
 
@@ -25,7 +26,7 @@ void KeepContentInBounds(IS& is, ExtParserBlock& block);
 // the work meets an error that ends the run. Nothing unwinds out of it.
 template <typename Result, typename Work>
 Result Guarded(PARSERCB* cb, Result refused, Work work) noexcept {
-  if (cb == nullptr || cb->lpIS == nullptr) return refused;
+  if (cb == nullptr || !RunsOnThisThread(cb->lpIS)) return refused;
   IS& is = *static_cast<IS*>(cb->lpIS);
   ExtParserBlock* block = is.lpExtParserInfo.get();
   if (block == nullptr || &block->info.cb != cb || !block->inCall || block->fatalPending || is.failed() ||

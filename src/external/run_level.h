@@ -24,4 +24,24 @@ class RunLevelRaise {
   IS& is_;
 };
 
+// Marks the instance as running on this thread for the life of its run. Runs nest when a host runs another
+// map from inside an exit.
+class RunningOnThread {
+ public:
+  explicit RunningOnThread(const IS& is);
+  RunningOnThread(const RunningOnThread&) = delete;
+  RunningOnThread& operator=(const RunningOnThread&) = delete;
+  ~RunningOnThread();
+
+  static bool Has(const void* instance);
+
+ private:
+  const IS& is_;
+  const RunningOnThread* const outer_;  // the run that this one is nested in, if any
+};
+
+// Whether the pointer is an instance that runs on this thread. The host hands back to the callbacks the
+// instance that it was given, and can hand back anything: only this tells that it may be read.
+bool RunsOnThisThread(const void* instance);
+
 }  // namespace nexapi

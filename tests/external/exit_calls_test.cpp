@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "external/exit_host.h"
+#include "external/rule_row.h"
 #include "external/run_level.h"
 #include "mapbuilder/functions.h"
 #include "runtime/instance.h"
@@ -24,22 +25,9 @@ constexpr char kEnd[] = "end";
 std::string Zeros(size_t count) { return std::string(count, '\0'); }
 
 // A map whose output is a row of the values of the rules, and "end".
-Map RowMap(const std::vector<Expr>& rules) {
-  Map map;
-  map.Flag(mapbuilder::MapFlag::LiteralsCarryCharset);
-  map.Input("In", map.TextItem("In"));
-  std::vector<Component> words;
-  std::vector<Rule> content;
-  for (size_t i = 0; i < rules.size(); ++i) {
-    const Item word = map.TextItem("W" + std::to_string(i));
-    words.push_back(word);
-    content.push_back({word, rules[i]});
-  }
-  const Item end = map.TextItem("End");
-  words.push_back(end);
-  content.push_back({end, Text(kEnd)});
-  map.Output("Out", map.Delimited("Row", "|", words), content);
-  return map;
+Map RowMap(std::vector<Expr> rules) {
+  rules.push_back(Text(kEnd));
+  return RuleRow(rules);
 }
 
 // What StatusProc was told, but for the progress calls without a text. It answers 0 to the text `refused`.

@@ -60,10 +60,7 @@ struct Summary {
 
 struct Host {
   RunOptions Options(RunOptions options = {}) {
-    options.onExit = [this](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
-      if (serializer.Take(parms)) return 1;
-      return parser.Proc()(kind, text1, text2, parms);
-    };
+    options.onExit = ServeBoth(parser, serializer);
     return options;
   }
 
@@ -299,10 +296,7 @@ struct WalkingHost {
   }
   RunOptions Options() {
     RunOptions options;
-    options.onExit = [this](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
-      if (serializer.Take(parms)) return 1;
-      return parser.Proc()(kind, text1, text2, parms);
-    };
+    options.onExit = ServeBoth(parser, serializer);
     return options;
   }
 

@@ -6,6 +6,28 @@
 
 namespace nexapi::test {
 
+namespace {
+
+std::string Decoded(const std::string& text) {
+  std::string decoded;
+  for (size_t at = 0; at < text.size(); ++at) {
+    bool entity = false;
+    for (const auto& [name, character] :
+         {std::pair("&amp;", '&'), std::pair("&lt;", '<'), std::pair("&gt;", '>')}) {
+      if (text.compare(at, std::strlen(name), name) == 0) {
+        decoded += character;
+        at += std::strlen(name) - 1;
+        entity = true;
+        break;
+      }
+    }
+    if (!entity) decoded += text[at];
+  }
+  return decoded;
+}
+
+}  // namespace
+
 std::function<int32_t(uint16_t, const char*, const char*, ExitParms*)> TagParser::Proc() {
   return [this](uint16_t kind, const char*, const char*, ExitParms* parms) { return Call(kind, parms); };
 }
@@ -64,6 +86,7 @@ bool TagParser::Parse(ExtParserInfo& info, ParseSeen& seen) {
   seen_ = &seen;
   data_.clear();
   at_ = 0;
+  uris_.clear();
   base_ = static_cast<uint32_t>(info.lpfn.TellData(&info.cb));
   char chunk[7];  // small, so that the reads go on past the first
   for (int64_t got; (got = info.lpfn.ReadData(&info.cb, chunk, sizeof chunk)) > 0;) {
@@ -90,12 +113,24 @@ std::string TagNameOf(ExtParserInfo& info, uint16_t type) {
 
 std::string TagParser::NameOf(uint16_t type) { return TagNameOf(*info_, type); }
 
+std::string TagParser::NamespaceOf(uint16_t type) {
+  char uri[256];
+  if (info_->lpfn.GetElementNamespace(&info_->cb, type, uri, sizeof uri - 1) >= 0) return uri;
+  ClearError(&info_->cb);
+  return {};
+}
+
+// Whether the element of the last tag read, of that name, is of the type.
+bool TagParser::IsOf(uint16_t type, const std::string& name) {
+  return NameOf(type) == name && (!namespaces || NamespaceOf(type) == uri_);
+}
+
 // The component of that name becomes the current one.
 uint16_t TagParser::FindComponent(uint16_t group, const std::string& name) {
   PARSERCB* cb = &info_->cb;
   for (uint16_t type = info_->lpfn.GetFirstTypeComponent(cb, group); type != 0;
        type = info_->lpfn.GetNextTypeComponent(cb, group)) {
-    if (NameOf(type) == name) return type;
+    if (IsOf(type, name)) return type;
   }
   return 0;
 }
@@ -107,6 +142,25 @@ bool TagParser::ReadTag(std::string& name, bool& closing) {
   closing = data_[at_ + 1] == '/';
   name = data_.substr(at_ + (closing ? 2 : 1), end - at_ - (closing ? 2 : 1));
   at_ = end + 1;
+  if (!namespaces) return true;
+  // <p:Name xmlns:p="uri" ...>, maybe empty: the name without its prefix, and the prefix's namespace.
+  const bool empty = name.ends_with('/');
+  if (empty) name.pop_back();
+  for (size_t space; (space = name.rfind(' ')) != std::string::npos; name.erase(space)) {
+    const std::string attribute = name.substr(space + 1);
+    if (!attribute.starts_with("xmlns:")) continue;
+    const size_t equals = attribute.find("=\"");
+    if (equals == std::string::npos || !attribute.ends_with('"')) return false;
+    uris_[attribute.substr(6, equals - 6)] = attribute.substr(equals + 2, attribute.size() - equals - 3);
+  }
+  uri_.clear();
+  if (const size_t colon = name.find(':'); colon != std::string::npos) {
+    const auto declared = uris_.find(name.substr(0, colon));
+    if (declared == uris_.end()) return false;
+    uri_ = declared->second;
+    name.erase(0, colon + 1);
+  }
+  if (empty) name += '/';
   return true;
 }
 
@@ -123,7 +177,7 @@ bool TagParser::Element(uint16_t type, uint16_t parent) {
   // An empty element, <Name/>: its object is the tag up to the "/>" that closes it.
   const bool empty = name.ends_with('/') && fn.DoesTypeHaveComponents(cb, type);
   if (empty) name.pop_back();
-  if (name != NameOf(type)) {
+  if (!IsOf(type, name)) {
     failure = "expected <" + NameOf(type) + "> at " + std::to_string(start);
     return false;
   }
@@ -140,10 +194,16 @@ bool TagParser::Element(uint16_t type, uint16_t parent) {
     at_ = end;
     if (!ReadTag(name, closing) || !closing) return false;
     const uint32_t offset = base_ + static_cast<uint32_t>(content);
+    if (decodeItems) {
+      const std::string text = Decoded(data_.substr(content, end - content));
+      const auto length = static_cast<uint32_t>(text.size());
+      Note(fn.SetActualContent(cb, text.data(), length, length, 1, offset) != nullptr);
+      return true;
+    }
     if (const auto replaced = contentOf.find(name); replaced != contentOf.end()) {
-      const auto size = static_cast<uint32_t>(replaced->second.size());
-      NexContentRecord* record =
-          fn.SetActualContent(cb, replaced->second.data(), size, size, validateContent, offset);
+      const auto length = static_cast<uint32_t>(replaced->second.size());
+      NexContentRecord* record = fn.SetActualContent(cb, replaced->second.data(), length,
+                                                     contentSize.value_or(length), validateContent, offset);
       if (record && writtenLength != 0) record->dwLength = writtenLength;
       Note(record != nullptr);
       if (validateContent) return true;

@@ -4,12 +4,14 @@
 //   <Order><Id>42</Id><Line><Sku>A1</Sku><Qty>3</Qty></Line></Order>
 //
 // through ReadData, finds the type of each element among the components of the enclosing group by its
-// element name or type name, and reports every element through the object callbacks.
+// element name or type name (and, when asked, its namespace), and reports every element through the object
+// callbacks.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,11 +46,19 @@ class TagParser {
   std::function<void(ExtParserInfo&, ParseSeen&)> afterParse;
   // Called, when set, while the parser is asked for a card's error text, before it answers.
   std::function<void(ExtParserInfo&)> onCardError;
+  // Tags carry namespace prefixes, declared by xmlns attributes of start tags: an element is of a type when
+  // its name is the type's and its namespace the type's namespace, or neither has one.
+  bool namespaces = false;
+  // Every item's text is given as actual content, with "&amp;", "&lt;" and "&gt;" decoded, and validated by
+  // the engine at once as the current component.
+  bool decodeItems = false;
   // Items whose content in the card is replaced by this, given as actual content.
   std::map<std::string, std::string> contentOf;
   // That content is validated by the engine as the current component, which records it: the item is not
   // reported again.
   bool validateContent = false;
+  // When set, the size that the content is given with, whatever its length; by default its length.
+  std::optional<uint32_t> contentSize;
   // When not 0, written into the content record as its length, whatever room it has.
   uint32_t writtenLength = 0;
   // The reply to a check; by default 0, acceptance.
@@ -69,6 +79,8 @@ class TagParser {
   bool ReadTag(std::string& name, bool& closing);
   uint16_t FindComponent(uint16_t group, const std::string& name);
   std::string NameOf(uint16_t type);
+  std::string NamespaceOf(uint16_t type);
+  bool IsOf(uint16_t type, const std::string& name);
   void Note(int64_t result) { seen_->results.push_back(result); }
 
   ExtParserInfo* info_ = nullptr;
@@ -76,6 +88,8 @@ class TagParser {
   std::string data_;
   uint32_t base_ = 0;
   size_t at_ = 0;
+  std::map<std::string, std::string> uris_;  // of the prefixes declared so far
+  std::string uri_;                          // of the last tag read
 };
 
 }  // namespace nexapi::test

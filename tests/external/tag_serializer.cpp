@@ -47,6 +47,47 @@ uint32_t TagSerializer::Put(char* buffer, uint32_t* room, const std::string& tex
   return static_cast<uint32_t>(length);
 }
 
+// The card's pairs of namespace and prefix.
+std::vector<std::pair<std::string, std::string>> PairsOf(ExtParserInfo& info) {
+  char text[1024];
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (info.lpfn.GetNameSpacePairs(&info.cb, info.lpCard, text, sizeof text - 1) < 0) {
+    ClearError(&info.cb);
+    return pairs;
+  }
+  const std::string list = text;
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = std::min(list.find(' ', at), list.size());
+    const std::string pair = list.substr(at, end - at);
+    if (const size_t amp = pair.find('&'); amp != std::string::npos) {
+      pairs.emplace_back(pair.substr(0, amp), pair.substr(amp + 1));
+    }
+    at = end + 1;
+  }
+  return pairs;
+}
+
+std::string TagSerializer::NameOf(ExtParserInfo& info, uint16_t type) const {
+  const std::string name = TagNameOf(info, type);
+  if (!prefixes) return name;
+  char uri[256];
+  if (info.lpfn.GetElementNamespace(&info.cb, type, uri, sizeof uri - 1) < 0) {
+    ClearError(&info.cb);
+    return name;
+  }
+  for (const auto& [namespaceUri, prefix] : PairsOf(info)) {
+    if (namespaceUri == uri) return prefix + ":" + name;
+  }
+  return name;
+}
+
+std::string TagSerializer::Declarations(ExtParserInfo& info) const {
+  std::string declarations;
+  if (!prefixes || depth_ != 0) return declarations;
+  for (const auto& [uri, prefix] : PairsOf(info)) declarations += " xmlns:" + prefix + "=\"" + uri + "\"";
+  return declarations;
+}
+
 bool TagSerializer::Take(ExitParms* parms) {
   const uint16_t command = *static_cast<const uint16_t*>(parms->lpCommand);
   if (!IsOutputCommand(command)) return false;
@@ -56,7 +97,7 @@ bool TagSerializer::Take(ExitParms* parms) {
   now.type = info.wItemType;
   now.flag = info.byItemFlag;
   now.hasCardMark = info.lpCardMark != nullptr;
-  const std::string name = TagNameOf(info, info.wItemType);
+  const std::string name = NameOf(info, info.wItemType);
   switch (command) {
     case NEX_PARSER_ITEM:
     case NEX_PARSER_ITEM_ELEMENTS: {
@@ -68,18 +109,21 @@ bool TagSerializer::Take(ExitParms* parms) {
         std::memcpy(info.lpItemWork, escaped.data(), length);
         *info.lpItemOut = Reported(static_cast<uint32_t>(length));
       }
-      *info.lpBuf1Len = Reported(Put(info.lpBuf1, info.lpBuf1Len, "<" + name + ">"));
+      *info.lpBuf1Len = Reported(Put(info.lpBuf1, info.lpBuf1Len, "<" + name + Declarations(info) + ">"));
       *info.lpBuf2Len = Reported(Put(info.lpBuf2, info.lpBuf2Len, "</" + name + ">"));
       if (lengthReply) *info.lpItemLen = *lengthReply;
       break;
     }
     case NEX_PARSER_BEGIN_GROUP:
     case NEX_PARSER_BEGIN_GROUP_ELEMENTS:
-      *info.lpBuf1Len = Reported(noGroupBegin ? 0 : Put(info.lpBuf1, info.lpBuf1Len, "<" + name + ">"));
+      *info.lpBuf1Len = Reported(
+          noGroupBegin ? 0 : Put(info.lpBuf1, info.lpBuf1Len, "<" + name + Declarations(info) + ">"));
+      ++depth_;
       break;
     case NEX_PARSER_END_GROUP:
     case NEX_PARSER_END_GROUP_ELEMENTS:
       if (onEndGroup) onEndGroup(info);
+      --depth_;
       *info.lpBuf2Len = Reported(Put(info.lpBuf2, info.lpBuf2Len, "</" + name + ">"));
       break;
     default: {
@@ -99,6 +143,14 @@ bool TagSerializer::Take(ExitParms* parms) {
   return true;
 }
 
+std::function<int32_t(uint16_t, const char*, const char*, ExitParms*)> ServeBoth(TagParser& parser,
+                                                                                 TagSerializer& serializer) {
+  return [&parser, &serializer](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+    if (serializer.Take(parms)) return 1;
+    return parser.Proc()(kind, text1, text2, parms);
+  };
+}
+
 TagWriter::TagWriter() : TRAVCB{} {
   StartDocument = [](TRAVCB* cb, XDSTypeInfo* info) {
     Of(cb).Note("doc", info);
@@ -109,7 +161,7 @@ TagWriter::TagWriter() : TRAVCB{} {
   EndDocGroup = [](TRAVCB* cb, XDSTypeInfo* info) { Of(cb).Note("/group", info); };
   StartElement = [](TRAVCB* cb, XDSTypeInfo* info) {
     Of(cb).Note("start", info);
-    Of(cb).document += "<" + Of(cb).Tag(info) + ">";
+    Of(cb).document += "<" + Of(cb).Tag(info) + (info->dwLevel == 0 ? Of(cb).rootAttributes : "") + ">";
   };
   EndElement = [](TRAVCB* cb, XDSTypeInfo* info) {
     Of(cb).Note("end", info);

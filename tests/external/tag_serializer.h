@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "external/tag_parser.h"
 #include "nexapi/nexapi.h"
 #include "nexapi/parser.h"
 
@@ -36,6 +37,9 @@ class TagSerializer {
   std::string errorText;
   // Writes no begin markup for groups.
   bool noGroupBegin = false;
+  // Names carry the prefix that the card's pairs give the type's namespace, and the root's begin tag declares
+  // every pair.
+  bool prefixes = false;
   // Called at the end of every group, before the markup is written.
   std::function<void(ExtParserInfo&)> onEndGroup;
 
@@ -44,7 +48,16 @@ class TagSerializer {
  private:
   static uint32_t Put(char* buffer, uint32_t* room, const std::string& text);
   uint32_t Reported(uint32_t written) const { return lengthReply.value_or(written); }
+  std::string NameOf(ExtParserInfo& info, uint16_t type) const;
+  std::string Declarations(ExtParserInfo& info) const;
+
+  int depth_ = 0;  // of the groups begun and not ended
 };
+
+// The callback for RunOptions::onExit of a host with both: the output commands go to the serializer, all
+// others to the parser.
+std::function<int32_t(uint16_t, const char*, const char*, ExitParms*)> ServeBoth(TagParser& parser,
+                                                                                 TagSerializer& serializer);
 
 // A serializer that asks the engine to walk the output card and writes the tagged document from what it is
 // told: elements with their namespace prefixes, and the characters of the items as the card has them.
@@ -70,6 +83,8 @@ class TagWriter : public TRAVCB {
   void Traverse(ExtParserInfo& info);
 
   int32_t startReply = 1;
+  // Written into the begin tag of the root, as its attributes.
+  std::string rootAttributes;
   std::vector<TraversalEvent> events;
   std::string document;
 
