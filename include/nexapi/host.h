@@ -69,14 +69,10 @@ typedef struct HOSTIO {
   void (*lpfnUnlock)(void* arg);
 
   void* lpArg;
-<<<<<<< HEAD
   /* Written by the engine: at the start of every run, the instance's block of its external parsers and
-   * serializers, NULL while it has none; and the block of each command sent to them during the run. */
-=======
-  /* Written by the engine at the start of every run: the running instance's block (see parser.h), for the
-   * host's notices of a card done. When the run ends it gets back the value that it had before, so a map
-   * run from inside an exit of another, on the same HOSTIO, leaves the outer run's block in place. */
->>>>>>> s9-accept
+   * serializers (see parser.h), NULL while it has none; and the block of each command sent to them during the
+   * run. When the run ends it gets back the value that it had before, so a map run from inside an exit of
+   * another, on the same HOSTIO, leaves the outer run's block in place. */
   struct ExtParserInfo* lpExtParserInfo;
 
   /* Optional: without it a work file ends at 4 GB. Returns the new position, or -1. */

@@ -228,14 +228,9 @@ typedef struct ParserCallbacks {
   int64_t (*TellData)(PARSERCB* cb);
 } ParserCallbacks;
 
-<<<<<<< HEAD
 /* One for each instance, made when the instance first needs an external parser or serializer, and kept
- * until it is freed; also in HOSTIO.lpExtParserInfo during the runs from then on. */
-=======
-/* One for each instance, made at its first run; also in HOSTIO.lpExtParserInfo while it runs. It is the
- * engine's, and goes away when the instance is freed, after each family that the instance used has been sent
- * its free command. */
->>>>>>> s9-accept
+ * until it is freed; also in HOSTIO.lpExtParserInfo during the runs from then on. It is the engine's, and goes
+ * away when the instance is freed, after each family that the instance used has been sent its free command. */
 typedef struct ExtParserInfo {
   uint32_t reserved0;
   void* lpIS;
@@ -278,14 +273,10 @@ typedef struct ExtParserInfo {
   uint32_t* lpBuf2Len;
   uint32_t* lpItemLen;
   uint32_t* lpItemOut;
-<<<<<<< HEAD
   /* NEX_PARSER_MARKUP: a byte of the object's card, which the engine sets to 1 each time a run opens the
    * card and does not read; the serializer may keep a note of its own there. NULL for an object of no card,
    * and for the other commands. */
   uint8_t* lpCardMark;
-=======
-  uint8_t* lpCardMark; /* NEX_PARSER_MARKUP: the one-byte mark of the object's card */
->>>>>>> s9-accept
 
   /* Parse commands: the parser command text of the type, with the card's override put in; NUL-terminated,
    * with at least 256 zero bytes of room behind it. NULL between commands. */
