@@ -293,7 +293,10 @@ class Selector {
         }
       };
       Push(candidates_, object, Allocation::Buffer);
-      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value));
+      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value);
+      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
+      newest_ = member;
+      newestBytewise_ = bytewise.has_value();
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
       if (unique_ && inserted) Push(selection_.objects, object, Allocation::ItemList);
@@ -311,8 +314,14 @@ class Selector {
 
    private:
     // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
-    // the new. Two numbers compare by their numbers alone, and the held one is not made an operand again.
+    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, and the held one
+    // is not made an operand again.
     Order Compare(Operand& value, uint32_t entry) {
+      if (newestBytewise_) {
+        if (const std::optional<Order> order = CompareBytewise(entry)) return *order;
+        // The full comparison may change the new value, which the bytes held of it then no longer show.
+        newestBytewise_ = false;
+      }
       if (value.isMP() && !value.isNone() && held_.HoldsNumber(entry)) {
         held_.RestoreNumber(entry, keptNumber_);
         return static_cast<Order>(unique_ ? MPCompare(value.mp, keptNumber_)
@@ -325,6 +334,15 @@ class Selector {
       return DoCompare(is_, *kept_, value);
     }
 
+    std::optional<Order> CompareBytewise(uint32_t entry) const {
+      const std::optional<CharSet> set = held_.BytewiseSet(entry);
+      if (!set || set != held_.BytewiseSet(newest_)) return std::nullopt;
+      if (unique_)
+        return CompareByteOrdered(held_.BytesOf(newest_), held_.BytesOf(entry), is_.values.match.byCompareMode);
+      return CompareByteOrdered(held_.BytesOf(entry), held_.BytesOf(newest_),
+                                plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
+    }
+
     IS& is_;
     Selection& selection_;
     const bool unique_;
@@ -334,6 +352,8 @@ class Selector {
     HeldValues held_;                // the value of each candidate
     Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
     MP keptNumber_;                  // the same for a held number compared with a number
+    uint32_t newest_ = 0;            // the held copy of the value being added
+    bool newestBytewise_ = false;    // whether that copy still orders it by its bytes
     ProbeIndex index_;
   };
 

@@ -19,8 +19,12 @@ bool SameAttributes(const OperandInfo& a, const OperandInfo& b) {
 
 }  // namespace
 
-uint32_t HeldValues::Hold(const Operand& value, ByteView bytes) {
-  Held held{.start = bytes_.size(), .length = value.length, .diaddr = value.diaddr};
+uint32_t HeldValues::Hold(const Operand& value, ByteView bytes, std::optional<CharSet> bytewise) {
+  Held held{.start = bytes_.size(),
+            .length = value.length,
+            .diaddr = value.diaddr,
+            .isBytewise = bytewise.has_value(),
+            .bytewise = bytewise.value_or(CharSet::NATIVE)};
   if (value.isMP()) {
     held.holding = Holding::Number;
     held.scale = static_cast<uint8_t>(value.mp.scale());
@@ -52,7 +56,7 @@ bool HeldValues::HoldsNumber(uint32_t number) const {
 
 void HeldValues::RestoreNumber(uint32_t number, MP& into) const {
   const Held& held = held_[number];
-  into.Assign(ByteView(bytes_.data() + held.start, held.size), held.scale,
+  into.Assign(BytesOf(number), held.scale,
               held.numberFlags.Has(MPFlag::Negative));
   into.ClearFlags(into.flags());
   into.SetFlags(held.numberFlags);
@@ -60,7 +64,7 @@ void HeldValues::RestoreNumber(uint32_t number, MP& into) const {
 
 void HeldValues::Restore(uint32_t number, Operand& into) const {
   const Held& held = held_[number];
-  const ByteView bytes(bytes_.data() + held.start, held.size);
+  const ByteView bytes = BytesOf(number);
   into.Borrow({});
   switch (held.holding) {
     case Holding::Number:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "runtime/operand.h"
@@ -14,8 +15,9 @@ namespace nexapi {
 class HeldValues {
  public:
   // Keeps a copy of the value, whose bytes (unless it is a number) are `bytes`, and returns its number,
-  // counted from 0 in the order of holding.
-  uint32_t Hold(const Operand& value, ByteView bytes);
+  // counted from 0 in the order of holding. `bytewise` is the set, if any, in which the holder orders the
+  // value by its bytes alone.
+  uint32_t Hold(const Operand& value, ByteView bytes, std::optional<CharSet> bytewise = std::nullopt);
   // Makes `into`, which it clears first, equal to the held value. It borrows the held bytes: clear it
   // before the next Hold.
   void Restore(uint32_t number, Operand& into) const;
@@ -23,6 +25,15 @@ class HeldValues {
   bool HoldsNumber(uint32_t number) const;
   // Makes `into` the number of a held value that HoldsNumber.
   void RestoreNumber(uint32_t number, MP& into) const;
+  // The set given when the value was held, and the bytes kept of it.
+  std::optional<CharSet> BytewiseSet(uint32_t number) const {
+    const Held& held = held_[number];
+    return held.isBytewise ? std::optional(held.bytewise) : std::nullopt;
+  }
+  ByteView BytesOf(uint32_t number) const {
+    const Held& held = held_[number];
+    return {bytes_.data() + held.start, held.size};
+  }
   size_t size() const { return held_.size(); }
 
  private:
@@ -37,6 +48,8 @@ class HeldValues {
     Holding holding = Holding::Bytes;
     uint8_t scale = 0;
     Flags<MPFlag> numberFlags;
+    bool isBytewise = false;
+    CharSet bytewise = CharSet::NATIVE;
   };
 
   std::vector<Held> held_;

@@ -7,6 +7,7 @@
 //   texts       by their characters, the second brought into the first's set.
 #include "textfn/comparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -262,6 +263,31 @@ Order CompBOP(IS& is, Operand& first, Operand& second) {
   }
   const ByteView secondText = second.isInline() ? second.bytes() : is.GetDataPtr(second);
   return OrderOf(CompareTexts(firstEncoding, firstText, secondEncoding, secondText, is.values.match, locale));
+}
+
+std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value) {
+  if (value.isNone() || value.isNumeric() || value.isMP() || value.isDateTime() || !value.isText() ||
+      !value.literal.bytes().empty())
+    return std::nullopt;
+  const CharSet set = TextSetOf(is, value);
+  const Encoding encoding = is.EncodingOf(set);
+  if (!IsBuiltIn(set) || encoding.usesIcu() || encoding.descriptor().equivTable || HasShifts(set))
+    return std::nullopt;
+  return set;
+}
+
+std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CompareMode mode) {
+  // Where the two part, or where the first ends, a byte of the second may be a code: one for white space,
+  // say, which the first's spaces or nothing at all may match.
+  const size_t common = std::min(first.size(), second.size());
+  const size_t same =
+      static_cast<size_t>(std::ranges::mismatch(first.first(common), second.first(common)).in1 - first.begin());
+  const ByteView rest = second.subspan(same);
+  const auto isCode = [](uint8_t byte) { return byte >= static_cast<uint8_t>(PatternCode::ThreePart); };
+  if (mode == CompareMode::WithCodes && !first.empty() && std::ranges::any_of(rest, isCode))
+    return std::nullopt;
+  if (same < common) return first[same] < second[same] ? Order::Less : Order::Greater;
+  return Ordered(first.size(), second.size());
 }
 
 Order DoDTCompare(IS& is, Operand& first, Operand& second) {
