@@ -240,14 +240,19 @@ class Selector {
     Progress progress(is_, is_.Status.dwInterval);
     std::vector<DIADDR>& objects = selection.objects;
     size_t retained = 0;
-    for (const DIADDR object : objects) {
+    for (size_t place = 0; place < objects.size(); ++place) {
       if (!progress.Step()) break;
+      const DIADDR object = objects[place];
       StandOn(is_, selection, object);
       is_.rules.lpRule = condition;
-      if (Evaluate(is_)) objects[retained++] = object;
+      if (Evaluate(is_)) {
+        selection.kept.Move(place, retained);
+        objects[retained++] = object;
+      }
       if (is_.failed()) break;
     }
     objects.resize(retained);
+    selection.kept.Keep(retained);
   }
 
   // The index of UNIQUE, which keeps values ascending and drops one that it finds, or of the sorts, which
@@ -260,7 +265,8 @@ class Selector {
           selection_(selection),
           unique_(selector.opcode_ == Opcode::UNIQUE),
           up_(selector.opcode_ == Opcode::SORTUP),
-          plain_(plain && !unique_) {}
+          plain_(plain && !unique_),
+          ds_(selector.ds_) {}
 
     bool Add(DIADDR object, Operand& value, Progress& progress) {
       const uint32_t member = static_cast<uint32_t>(candidates_.size());
@@ -293,23 +299,32 @@ class Selector {
         }
       };
       Push(candidates_, object, Allocation::Buffer);
+      // The bytes are about to be read from the card just as handing the object out would read them.
+      const bool readsCard = !value.isMP() && !value.hasData() && !value.ownsBuffer() && value.wf == ds_ &&
+                             value.diaddr == object;
+      Push(reads_, readsCard ? std::optional(KeptBytes::Read{value.offset, value.length}) : std::nullopt,
+           Allocation::Buffer);
       const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value);
       held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
       newest_ = member;
       newestBytewise_ = bytewise.has_value();
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
-      if (unique_ && inserted) Push(selection_.objects, object, Allocation::ItemList);
+      if (unique_ && inserted) {
+        Push(selection_.objects, object, Allocation::ItemList);
+        Push(uniqueMembers_, member, Allocation::Buffer);
+      }
       return !is_.failed();
     }
 
     void Finish() {
-      if (unique_) return;
+      if (unique_) return KeepBytes(uniqueMembers_);
       std::vector<uint32_t> order = index_.Entries();
       if (up_) std::reverse(order.begin(), order.end());
       selection_.objects.clear();
       Reserve(selection_.objects, order.size(), Allocation::ItemList);
       for (const uint32_t member : order) selection_.objects.push_back(candidates_[member]);
+      KeepBytes(order);
     }
 
    private:
@@ -334,6 +349,15 @@ class Selector {
       return DoCompare(is_, *kept_, value);
     }
 
+    // The bytes read of the members, in the order in which they are handed out, which then reads none.
+    void KeepBytes(const std::vector<uint32_t>& order) {
+      if (!ds_ || !is_.lpCards[selection_.card].isInput()) return;
+      size_t bytes = 0;
+      for (const uint32_t member : order) bytes += reads_[member] ? held_.BytesOf(member).size() : 0;
+      selection_.kept.Reserve(order.size(), bytes);
+      for (const uint32_t member : order) selection_.kept.Add(reads_[member], held_.BytesOf(member));
+    }
+
     std::optional<Order> CompareBytewise(uint32_t entry) const {
       const std::optional<CharSet> set = held_.BytewiseSet(entry);
       if (!set || set != held_.BytewiseSet(newest_)) return std::nullopt;
@@ -348,8 +372,11 @@ class Selector {
     const bool unique_;
     const bool up_;
     const bool plain_;
+    DS* const ds_;
     std::vector<DIADDR> candidates_;
     HeldValues held_;                // the value of each candidate
+    std::vector<std::optional<KeptBytes::Read>> reads_;  // of each candidate, where its bytes come from the card
+    std::vector<uint32_t> uniqueMembers_;                // those that UNIQUE keeps
     Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
     MP keptNumber_;                  // the same for a held number compared with a number
     uint32_t newest_ = 0;            // the held copy of the value being added
@@ -408,14 +435,21 @@ void StandAtEnd(IS& is, const Selection& selection) {
   }
 }
 
-Value ValueOf(IS& is, const Selection& selection, DIADDR object) {
+Value ValueOf(IS& is, const Selection& selection, DIADDR object, const KeptBytes* kept, size_t place) {
   if (selection.card >= is.lpCards.size()) return {};
   DS* ds = is.DSOf(is.lpCards[selection.card]);
   if (!ds) return {};
   const ItemRef item = GethpDI(*ds, object);
   if (!item) return {};
   is.rules.lpRefDS = ds;
-  return ObjectValue(is, selection.card, *ds, item);
+  Value value = ObjectValue(is, selection.card, *ds, item);
+  // Bytes that an input card gave once it gives again, unless they are content kept apart from it.
+  if (kept && value && !value->isMP() && !value->hasData() && !value->ownsBuffer() && value->wf == ds &&
+      !item->hasActualContent() && is.lpCards[selection.card].isInput()) {
+    if (std::optional<CardBytes> bytes = kept->Find(place, value->offset, value->length))
+      value->Lock(std::move(*bytes));
+  }
+  return value;
 }
 
 }  // namespace nexapi

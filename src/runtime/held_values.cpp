@@ -89,4 +89,29 @@ void HeldValues::Restore(uint32_t number, Operand& into) const {
   into.flags.Set(holding);
 }
 
+void KeptBytes::Reserve(size_t count, size_t bytes) {
+  places_.clear();
+  nexapi::Reserve(places_, count, Allocation::Buffer);
+  store_ = bytes == 0 ? SharedBytes() : SharedBytes(bytes, Allocation::Buffer);
+  used_ = 0;
+}
+
+void KeptBytes::Add(std::optional<Read> read, ByteView bytes) {
+  Place place;
+  if (read && used_ + bytes.size() <= store_.size()) {
+    place = {.start = used_, .size = static_cast<uint32_t>(bytes.size()), .read = *read, .kept = true};
+    if (!bytes.empty()) CopyBytes(store_.data() + used_, bytes);
+    used_ += bytes.size();
+  }
+  Push(places_, place, Allocation::Buffer);
+}
+
+std::optional<CardBytes> KeptBytes::Find(size_t place, uint32_t offset, uint32_t length) const {
+  if (place >= places_.size()) return std::nullopt;
+  const Place& kept = places_[place];
+  if (!kept.kept || kept.read.offset != offset || kept.read.length != length) return std::nullopt;
+  const ByteView bytes = kept.size == 0 ? ByteView() : ByteView(store_.data() + kept.start, kept.size);
+  return CardBytes{.bytes = bytes, .lock = WindowLock(store_)};
+}
+
 }  // namespace nexapi

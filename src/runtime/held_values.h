@@ -4,11 +4,13 @@
 // it did is made again.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "runtime/operand.h"
+#include "storage/card_bytes.h"
 
 namespace nexapi {
 
@@ -55,6 +57,41 @@ class HeldValues {
   std::vector<Held> held_;
   std::vector<OperandInfo> attributes_;
   std::vector<uint8_t> bytes_;
+};
+
+// The bytes that a card gave for objects, by the place of each in a list of objects, so that handing one out
+// again reads nothing: each is kept with the offset and the length that it was read for.
+class KeptBytes {
+ public:
+  // Makes room for `count` places and `bytes` bytes in all; places added so far are lost.
+  void Reserve(size_t count, size_t bytes);
+  // The bytes for the next place, or, without a read, nothing for it.
+  struct Read {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+  };
+  void Add(std::optional<Read> read, ByteView bytes = {});
+  // For a list that keeps some of its objects in their order: moves the place `from` to `to`, which is not
+  // after it, and drops the places from `count` on.
+  void Move(size_t from, size_t to) {
+    if (from < places_.size()) places_[to] = places_[from];
+  }
+  void Keep(size_t count) { places_.resize(std::min(count, places_.size())); }
+
+  // The bytes kept for the place, locked as a card's bytes are, if they were read for this offset and length.
+  std::optional<CardBytes> Find(size_t place, uint32_t offset, uint32_t length) const;
+
+ private:
+  struct Place {
+    uint64_t start = 0;  // in store_
+    uint32_t size = 0;
+    Read read;
+    bool kept = false;
+  };
+
+  std::vector<Place> places_;
+  SharedBytes store_;
+  size_t used_ = 0;
 };
 
 }  // namespace nexapi
