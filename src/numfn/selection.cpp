@@ -306,8 +306,8 @@ class Selector {
            Allocation::Buffer);
       const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value);
       held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
-      newest_ = member;
-      newestBytewise_ = bytewise.has_value();
+      newestSet_ = bytewise;
+      newestBytes_ = held_.BytesOf(member);
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
       if (unique_ && inserted) {
@@ -332,10 +332,10 @@ class Selector {
     // the new. Two texts that order by their bytes, and two numbers, compare by those alone, and the held one
     // is not made an operand again.
     Order Compare(Operand& value, uint32_t entry) {
-      if (newestBytewise_) {
+      if (newestSet_) {
         if (const std::optional<Order> order = CompareBytewise(entry)) return *order;
         // The full comparison may change the new value, which the bytes held of it then no longer show.
-        newestBytewise_ = false;
+        newestSet_.reset();
       }
       if (value.isMP() && !value.isNone() && held_.HoldsNumber(entry)) {
         held_.RestoreNumber(entry, keptNumber_);
@@ -359,11 +359,9 @@ class Selector {
     }
 
     std::optional<Order> CompareBytewise(uint32_t entry) const {
-      const std::optional<CharSet> set = held_.BytewiseSet(entry);
-      if (!set || set != held_.BytewiseSet(newest_)) return std::nullopt;
-      if (unique_)
-        return CompareByteOrdered(held_.BytesOf(newest_), held_.BytesOf(entry), is_.values.match.byCompareMode);
-      return CompareByteOrdered(held_.BytesOf(entry), held_.BytesOf(newest_),
+      if (held_.BytewiseSet(entry) != newestSet_) return std::nullopt;
+      if (unique_) return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), is_.values.match.byCompareMode);
+      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_,
                                 plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
     }
 
@@ -379,8 +377,10 @@ class Selector {
     std::vector<uint32_t> uniqueMembers_;                // those that UNIQUE keeps
     Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
     MP keptNumber_;                  // the same for a held number compared with a number
-    uint32_t newest_ = 0;            // the held copy of the value being added
-    bool newestBytewise_ = false;    // whether that copy still orders it by its bytes
+    // The set in which the value being added orders by its bytes, while its held copy still shows it, and
+    // those bytes.
+    std::optional<CharSet> newestSet_;
+    ByteView newestBytes_;
     ProbeIndex index_;
   };
 

@@ -277,17 +277,20 @@ std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value) {
 }
 
 std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CompareMode mode) {
-  // Where the two part, or where the first ends, a byte of the second may be a code: one for white space,
-  // say, which the first's spaces or nothing at all may match.
-  const size_t common = std::min(first.size(), second.size());
-  const size_t same =
-      static_cast<size_t>(std::ranges::mismatch(first.first(common), second.first(common)).in1 - first.begin());
-  const ByteView rest = second.subspan(same);
-  const auto isCode = [](uint8_t byte) { return byte >= static_cast<uint8_t>(PatternCode::ThreePart); };
-  if (mode == CompareMode::WithCodes && !first.empty() && std::ranges::any_of(rest, isCode))
-    return std::nullopt;
-  if (same < common) return first[same] < second[same] ? Order::Less : Order::Greater;
-  return Ordered(first.size(), second.size());
+  // Where the two part, a byte of the second may be a code, and so may the rest of the second where a first
+  // that is not empty ends before it: one for white space, say, which the first's spaces or nothing at all
+  // may match.
+  const auto isCode = [mode](uint8_t byte) {
+    return mode == CompareMode::WithCodes && byte >= static_cast<uint8_t>(PatternCode::ThreePart);
+  };
+  const auto [a, b] = std::ranges::mismatch(first, second);
+  if (b == second.end()) return a == first.end() ? Order::Equal : Order::Greater;
+  if (a == first.end()) {
+    if (!first.empty() && std::any_of(b, second.end(), isCode)) return std::nullopt;
+    return Order::Less;
+  }
+  if (isCode(*b)) return std::nullopt;
+  return *a < *b ? Order::Less : Order::Greater;
 }
 
 Order DoDTCompare(IS& is, Operand& first, Operand& second) {

@@ -58,6 +58,9 @@ TEST(SeriesSelection, OverTexts) {
                  // A byte that would stand for any space in a pattern is only itself to a sort.
                  {[](const Expr& v) { return SortUp(v) + Text("!"); }, "a ,a\xFE", "a !,a\xFE!"},
                  {[](const Expr& v) { return SortDown(v) + Text("!"); }, "a\xFE,a ", "a\xFE!,a !"},
+                 // To UNIQUE it is a code: a space, or any run of them, is the same as it.
+                 {[](const Expr& v) { return Unique(v) + Text("!"); }, "a\xFE,a ,a  ", "a\xFE!"},
+                 {[](const Expr& v) { return Unique(v) + Text("!"); }, "a ,a\xFE,a", "a !,a\xFE!,a!"},
                  // A series function over another filters, makes unique or sorts what the inner one gives.
                  {[](const Expr& v) { return Extract(Unique(v), Ne(v, Text("B"))); }, "A,B,A,C,B", "A,C"},
                  {[](const Expr& v) { return SortUp(Extract(v, Ne(v, Text("b")))); }, "d,b,a,c", "a,c,d"},
