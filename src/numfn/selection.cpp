@@ -1,7 +1,6 @@
 #include "numfn/selection.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "base/heap.h"
 #include "base/scoped.h"
@@ -39,6 +38,40 @@ bool HasScope(const IS& is, RuleNode node) {
   }
   return false;
 }
+
+// A set of objects in one table, which doubles when it is half full: an object costs no heap block of its
+// own.
+class ObjectSet {
+ public:
+  // Whether the object was in the set already; it is from now on.
+  bool Insert(DIADDR object) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    uint32_t& slot = SlotOf(object.bits());
+    if (slot == object.bits()) return false;
+    slot = object.bits();
+    ++count_;
+    return true;
+  }
+
+ private:
+  // Where the object is, or the empty slot where it goes. No object has the bits 0.
+  uint32_t& SlotOf(uint32_t bits) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = (bits * 0x9E3779B1u) & mask;
+    while (slots_[at] != 0 && slots_[at] != bits) at = (at + 1) & mask;
+    return slots_[at];
+  }
+  void Grow() {
+    std::vector<uint32_t> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const uint32_t bits : old) {
+      if (bits != 0) SlotOf(bits) = bits;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  size_t count_ = 0;
+};
 
 // Counts the steps of a walk and lets the host stop it every so many.
 class Progress {
@@ -164,7 +197,7 @@ class Selector {
     const IntervalDuring interval(is_, 64);
     Progress progress(is_, is_.Status.dwInterval);
     const RuleNode condition = node_.Inside().After();
-    std::optional<std::unordered_set<uint32_t>> kept(std::in_place);
+    std::optional<ObjectSet> kept(std::in_place);
     Walk([&] {
       if (!progress.Step()) return false;
       is_.rules.lpRule = condition;
@@ -178,11 +211,10 @@ class Selector {
 
   // Whether the object is already selected, noting it when it is not. Without room for the index of the
   // selected objects, they are looked through one by one.
-  static bool Kept(std::optional<std::unordered_set<uint32_t>>& index, const std::vector<DIADDR>& selected,
-                   DIADDR object) {
+  static bool Kept(std::optional<ObjectSet>& index, const std::vector<DIADDR>& selected, DIADDR object) {
     if (index) {
       try {
-        return !index->insert(object.bits()).second;
+        return !index->Insert(object);
       } catch (const std::bad_alloc&) {
         index.reset();
       }
@@ -360,7 +392,8 @@ class Selector {
 
     std::optional<Order> CompareBytewise(uint32_t entry) const {
       if (held_.BytewiseSet(entry) != newestSet_) return std::nullopt;
-      if (unique_) return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), is_.values.match.byCompareMode);
+      if (unique_)
+        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), is_.values.match.byCompareMode);
       return CompareByteOrdered(held_.BytesOf(entry), newestBytes_,
                                 plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
     }
@@ -372,11 +405,12 @@ class Selector {
     const bool plain_;
     DS* const ds_;
     std::vector<DIADDR> candidates_;
-    HeldValues held_;                // the value of each candidate
-    std::vector<std::optional<KeptBytes::Read>> reads_;  // of each candidate, where its bytes come from the card
-    std::vector<uint32_t> uniqueMembers_;                // those that UNIQUE keeps
-    Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
-    MP keptNumber_;                  // the same for a held number compared with a number
+    HeldValues held_;  // the value of each candidate
+    std::vector<std::optional<KeptBytes::Read>>
+        reads_;                            // of each candidate, where its bytes come from the card
+    std::vector<uint32_t> uniqueMembers_;  // those that UNIQUE keeps
+    Value kept_ = is_.GetOperand();        // a held value, made again for a comparison
+    MP keptNumber_;                        // the same for a held number compared with a number
     // The set in which the value being added orders by its bytes, while its held copy still shows it, and
     // those bytes.
     std::optional<CharSet> newestSet_;

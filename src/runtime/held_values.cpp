@@ -56,8 +56,7 @@ bool HeldValues::HoldsNumber(uint32_t number) const {
 
 void HeldValues::RestoreNumber(uint32_t number, MP& into) const {
   const Held& held = held_[number];
-  into.Assign(BytesOf(number), held.scale,
-              held.numberFlags.Has(MPFlag::Negative));
+  into.Assign(BytesOf(number), held.scale, held.numberFlags.Has(MPFlag::Negative));
   into.ClearFlags(into.flags());
   into.SetFlags(held.numberFlags);
 }

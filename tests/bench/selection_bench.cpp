@@ -43,7 +43,8 @@ std::string Member(uint32_t& seed, bool number, const char* extra) {
   const uint32_t draw = seed >> 8;
   if (number) return std::to_string(static_cast<int>(draw % 200000) - 100000) + (draw & 1 ? ".5" : "");
   std::string word;
-  for (uint32_t rest = draw % 531441; word.size() < 4; rest /= 27) word += "abcdefghijklmnopqrstuvwxyz "[rest % 27];
+  for (uint32_t rest = draw % 531441; word.size() < 4; rest /= 27)
+    word += "abcdefghijklmnopqrstuvwxyz "[rest % 27];
   if (draw % 7 == 0) word += extra;
   return word + std::to_string(draw % 13);
 }
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
 
   Map map;
   const Item value = number ? map.NumberItem("Value") : map.TextItem("Value").In(set->charset);
-  const Card card = map.Input("In", map.Delimited("Row", in(","), {Many(value)}).In(set->charset).SyntaxIn(set->charset));
+  const Card card =
+      map.Input("In", map.Delimited("Row", in(","), {Many(value)}).In(set->charset).SyntaxIn(set->charset));
   const Item word = map.TextItem("Word").In(set->charset);
   const Expr v = card[value];
   const Expr rule = function == "sortup"     ? SortUp(v)

@@ -242,10 +242,16 @@ TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
       {"a\x80", "a\x7F", false},
       {"Z", "a", false},
       {"a ", "a\xFE", true},
-      {"a b", "a\xFE" "b", true},
+      {"a b",
+       "a\xFE"
+       "b",
+       true},
       {"a", "a\xFD", true},
       {"a", "a\xFD\xFD", true},
-      {"a", "a\xFD" "b", true},
+      {"a",
+       "a\xFD"
+       "b",
+       true},
       {"ab", "a\xFA", true},
       {"a'", "a\xFB", true},
       {"a\xFE", "a ", false},
@@ -255,8 +261,9 @@ TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
   for (const CharSet set : {CharSet::ASCII, CharSet::EBCDIC, CharSet::UTF8, CharSet::LATIN1}) {
     for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
       for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "'" << c.first << "' '" << c.second << "' set "
-                                        << static_cast<int>(set) << " plain " << (mode == CompareMode::Plain));
+        SCOPED_TRACE(testing::Message()
+                     << "'" << c.first << "' '" << c.second << "' set " << static_cast<int>(set) << " plain "
+                     << (mode == CompareMode::Plain));
         const Value first = Text(c.first, set);
         const Value second = Text(c.second, set);
         const std::optional<Order> byBytes = CompareByteOrdered(first->bytes(), second->bytes(), mode);
