@@ -331,11 +331,7 @@ class Selector {
         }
       };
       Push(candidates_, object, Allocation::Buffer);
-      // The bytes are about to be read from the card just as handing the object out would read them.
-      const bool readsCard = !value.isMP() && !value.hasData() && !value.ownsBuffer() && value.wf == ds_ &&
-                             value.diaddr == object;
-      Push(reads_, readsCard ? std::optional(KeptBytes::Read{value.offset, value.length}) : std::nullopt,
-           Allocation::Buffer);
+      ReadCard(object, value);
       const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value);
       held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
       newestSet_ = bytewise;
@@ -381,13 +377,39 @@ class Selector {
       return DoCompare(is_, *kept_, value);
     }
 
+    // The bytes that an input card gives for the object, which handing it out reads again. Those of a text
+    // are about to be fetched for its value; a number has read them already and they are read once more,
+    // while their window is still at hand.
+    void ReadCard(DIADDR object, Operand& value) {
+      CardRead read;
+      if (keeps_ && value.wf == ds_ && value.diaddr == object && !value.ownsBuffer()) {
+        const ItemRef item = GethpDI(*ds_, object);
+        if (item && !item->hasActualContent() && (value.isMP() || !value.hasData())) {
+          const CardBytes number =
+              value.isMP() ? is_.storage.GetData(*ds_, item->dwOffset, item->dwLength) : CardBytes();
+          const ByteView bytes = value.isMP() ? number.bytes : is_.GetDataPtr(value);
+          read = {.read = {item->dwOffset, item->dwLength},
+                  .start = readBytes_.size(),
+                  .size = static_cast<uint32_t>(bytes.size()),
+                  .made = true};
+          Reserve(readBytes_, readBytes_.size() + bytes.size(), Allocation::Buffer);
+          readBytes_.insert(readBytes_.end(), bytes.begin(), bytes.end());
+        }
+      }
+      Push(reads_, read, Allocation::Buffer);
+    }
+
     // The bytes read of the members, in the order in which they are handed out, which then reads none.
     void KeepBytes(const std::vector<uint32_t>& order) {
-      if (!ds_ || !is_.lpCards[selection_.card].isInput()) return;
+      if (!keeps_) return;
       size_t bytes = 0;
-      for (const uint32_t member : order) bytes += reads_[member] ? held_.BytesOf(member).size() : 0;
+      for (const uint32_t member : order) bytes += reads_[member].size;
       selection_.kept.Reserve(order.size(), bytes);
-      for (const uint32_t member : order) selection_.kept.Add(reads_[member], held_.BytesOf(member));
+      for (const uint32_t member : order) {
+        const CardRead& read = reads_[member];
+        selection_.kept.Add(read.made ? std::optional(read.read) : std::nullopt,
+                            ByteView(readBytes_.data() + read.start, read.size));
+      }
     }
 
     std::optional<Order> CompareBytewise(uint32_t entry) const {
@@ -406,8 +428,16 @@ class Selector {
     DS* const ds_;
     std::vector<DIADDR> candidates_;
     HeldValues held_;  // the value of each candidate
-    std::vector<std::optional<KeptBytes::Read>>
-        reads_;                            // of each candidate, where its bytes come from the card
+    // Of each candidate, the bytes that its card gives for it, where they were read.
+    struct CardRead {
+      KeptBytes::Read read;
+      uint64_t start = 0;  // in readBytes_
+      uint32_t size = 0;
+      bool made = false;
+    };
+    const bool keeps_ = ds_ && is_.lpCards[selection_.card].isInput();
+    std::vector<CardRead> reads_;
+    std::vector<uint8_t> readBytes_;
     std::vector<uint32_t> uniqueMembers_;  // those that UNIQUE keeps
     Value kept_ = is_.GetOperand();        // a held value, made again for a comparison
     MP keptNumber_;                        // the same for a held number compared with a number
@@ -476,14 +506,11 @@ Value ValueOf(IS& is, const Selection& selection, DIADDR object, const KeptBytes
   const ItemRef item = GethpDI(*ds, object);
   if (!item) return {};
   is.rules.lpRefDS = ds;
-  Value value = ObjectValue(is, selection.card, *ds, item);
   // Bytes that an input card gave once it gives again, unless they are content kept apart from it.
-  if (kept && value && !value->isMP() && !value->hasData() && !value->ownsBuffer() && value->wf == ds &&
-      !item->hasActualContent() && is.lpCards[selection.card].isInput()) {
-    if (std::optional<CardBytes> bytes = kept->Find(place, value->offset, value->length))
-      value->Lock(std::move(*bytes));
-  }
-  return value;
+  std::optional<CardBytes> content;
+  if (kept && !item->hasActualContent() && is.lpCards[selection.card].isInput())
+    content = kept->Find(place, item->dwOffset, item->dwLength);
+  return ObjectValue(is, selection.card, *ds, item, std::move(content));
 }
 
 }  // namespace nexapi
