@@ -339,3 +339,36 @@ TEST(SeriesSelection, HostStopsAWalk) {
 
 }  // namespace
 }  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// Members are handed out with the bytes that their card gives for them: a text without its release
+// characters, a number with the text it was read from.
+TEST(SeriesSelection, HandsOutMembersAsTheirCardGivesThem) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    bool number;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return SortUp(v); }, false, "c,b?,x,a?;,b", "a;|b|b,x|c"},
+      {[](const Expr& v) { return Unique(v); }, false, "b?,x,a,b?,x,a?,", "b,x|a|a,"},
+      {[](const Expr& v) { return SortDown(Extract(v, Ne(v, Text("a")))); }, false, "a,b?,c,a,c?,", "c,|b,c"},
+      {[](const Expr& v) { return SortDown(v) + Text("!"); }, true, "1.50,-2,10,0.5", "10!|1.5!|.5!|-2!"},
+      {[](const Expr& v) { return Size(SortDown(v)); }, true, "1.50,-2,10,0.5", "2|4|3|2"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = c.number ? map.NumberItem("Value") : map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}).Release("?"));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", "|", {Many(word)}), {{word, c.rule(in[value])}});
+    const RunResult result = RunMap(map, {c.input}, {.pageSize = 256});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
