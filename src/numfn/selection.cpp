@@ -57,9 +57,15 @@ class ObjectSet {
   // Where the object is, or the empty slot where it goes. No object has the bits 0.
   uint32_t& SlotOf(uint32_t bits) {
     const size_t mask = slots_.size() - 1;
-    size_t at = (bits * 0x9E3779B1u) & mask;
+    size_t at = Mixed(bits) & mask;
     while (slots_[at] != 0 && slots_[at] != bits) at = (at + 1) & mask;
     return slots_[at];
+  }
+  // The objects of one page differ in their upper half only: every bit must reach the lower ones.
+  static uint32_t Mixed(uint32_t bits) {
+    bits = (bits ^ (bits >> 16)) * 0x85EBCA6Bu;
+    bits = (bits ^ (bits >> 13)) * 0xC2B2AE35u;
+    return bits ^ (bits >> 16);
   }
   void Grow() {
     std::vector<uint32_t> old(std::max<size_t>(64, 2 * slots_.size()));
