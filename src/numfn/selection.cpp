@@ -384,17 +384,28 @@ class Selector {
     }
 
     // The bytes that an input card gives for the object, which handing it out reads again. Those of a text
-    // are about to be fetched for its value; a number has read them already and they are read once more,
-    // while their window is still at hand.
+    // are about to be fetched for its value. A number has read them already: the sorts read them once more
+    // while their window is at hand, but UNIQUE hands its members out in the card's order, and so finds
+    // their windows at hand then too.
     void ReadCard(DIADDR object, Operand& value) {
       CardRead read;
       if (keeps_ && value.wf == ds_ && value.diaddr == object && !value.ownsBuffer()) {
-        const ItemRef item = GethpDI(*ds_, object);
-        if (item && !item->hasActualContent() && (value.isMP() || !value.hasData())) {
-          const CardBytes number =
-              value.isMP() ? is_.storage.GetData(*ds_, item->dwOffset, item->dwLength) : CardBytes();
-          const ByteView bytes = value.isMP() ? number.bytes : is_.GetDataPtr(value);
-          read = {.read = {item->dwOffset, item->dwLength},
+        std::optional<KeptBytes::Read> from;
+        CardBytes number;
+        ByteView bytes;
+        if (!value.isMP() && !value.hasData()) {
+          from = {value.offset, value.length};
+          bytes = is_.GetDataPtr(value);
+        } else if (value.isMP() && !unique_) {
+          const ItemRef item = GethpDI(*ds_, object);
+          if (item && !item->hasActualContent()) {
+            from = {item->dwOffset, item->dwLength};
+            number = is_.storage.GetData(*ds_, item->dwOffset, item->dwLength);
+            bytes = number.bytes;
+          }
+        }
+        if (from) {
+          read = {.read = *from,
                   .start = readBytes_.size(),
                   .size = static_cast<uint32_t>(bytes.size()),
                   .made = true};
