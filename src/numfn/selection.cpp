@@ -203,14 +203,14 @@ class Selector {
     const IntervalDuring interval(is_, 64);
     Progress progress(is_, is_.Status.dwInterval);
     const RuleNode condition = node_.Inside().After();
-    std::optional<ObjectSet> kept(std::in_place);
+    std::optional<ObjectSet> selected(std::in_place);
     Walk([&] {
       if (!progress.Step()) return false;
       is_.rules.lpRule = condition;
       if (!Evaluate(is_)) return !is_.failed();
       const DIADDR object = Candidate(selection);
       if (!object) return true;
-      if (!Kept(kept, selection.objects, object)) Push(selection.objects, object, Allocation::ItemList);
+      if (!Kept(selected, selection.objects, object)) Push(selection.objects, object, Allocation::ItemList);
       return opcode_ != Opcode::LOOKUP;
     });
   }
