@@ -342,6 +342,11 @@ class Selector {
       held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
       newestSet_ = bytewise;
       newestBytes_ = held_.BytesOf(member);
+      Push(heads_,
+           Head{.head = HeadOf(newestBytes_),
+                .size = static_cast<uint32_t>(newestBytes_.size()),
+                .set = bytewise},
+           Allocation::Buffer);
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
       if (unique_ && inserted) {
@@ -429,12 +434,22 @@ class Selector {
       }
     }
 
+    // Most pairs part in their heads, which lie together, and so their bytes, which lie apart, are not read.
     std::optional<Order> CompareBytewise(uint32_t entry) const {
-      if (held_.BytewiseSet(entry) != newestSet_) return std::nullopt;
-      if (unique_)
-        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), is_.values.match.byCompareMode);
-      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_,
-                                plain_ ? CompareMode::Plain : is_.values.match.byCompareMode);
+      const Head& held = heads_[entry];
+      if (held.set != newestSet_) return std::nullopt;
+      const Head& newest = heads_.back();
+      const CompareMode mode = unique_ || !plain_ ? is_.values.match.byCompareMode : CompareMode::Plain;
+      if (unique_) {
+        if (const std::optional<Order> order =
+                CompareHeads(newest.head, newest.size, held.head, held.size, mode))
+          return order;
+        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), mode);
+      }
+      if (const std::optional<Order> order =
+              CompareHeads(held.head, held.size, newest.head, newest.size, mode))
+        return order;
+      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, mode);
     }
 
     IS& is_;
@@ -462,6 +477,13 @@ class Selector {
     // those bytes.
     std::optional<CharSet> newestSet_;
     ByteView newestBytes_;
+    // Of each candidate: the head of its bytes and their size, and the set in which they order as bytes.
+    struct Head {
+      uint64_t head = 0;
+      uint32_t size = 0;
+      std::optional<CharSet> set;
+    };
+    std::vector<Head> heads_;
     ProbeIndex index_;
   };
 

@@ -8,6 +8,7 @@
 #include "textfn/comparison.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -291,6 +292,26 @@ std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, Compare
   }
   if (isCode(*b)) return std::nullopt;
   return *a < *b ? Order::Less : Order::Greater;
+}
+
+uint64_t HeadOf(ByteView text) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < text.size() ? text[i] : 0);
+  return head;
+}
+
+std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
+                                  CompareMode mode) {
+  // Only a difference inside both texts is where they part.
+  const uint64_t difference = first ^ second;
+  if (difference == 0) return std::nullopt;
+  const int place = std::countl_zero(difference) / 8;
+  if (static_cast<size_t>(place) >= std::min(firstSize, secondSize)) return std::nullopt;
+  const int shift = 56 - 8 * place;
+  const auto a = static_cast<uint8_t>(first >> shift), b = static_cast<uint8_t>(second >> shift);
+  if (mode == CompareMode::WithCodes && b >= static_cast<uint8_t>(PatternCode::ThreePart))
+    return std::nullopt;
+  return a < b ? Order::Less : Order::Greater;
 }
 
 Order DoDTCompare(IS& is, Operand& first, Operand& second) {

@@ -27,6 +27,14 @@ std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value);
 // where a byte of the second would count as a pattern code, which only DoCompare can weigh.
 std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CompareMode mode);
 
+// The first eight bytes of a text, the first of them highest, and zeros for those that it lacks: two such
+// heads give CompareHeads what it needs to order most pairs of texts without reading their bytes.
+uint64_t HeadOf(ByteView text);
+
+// CompareByteOrdered for two texts of the given sizes by their heads; nothing where the heads do not tell.
+std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
+                                  CompareMode mode);
+
 // The order of two dates and times, by the parts that the first one's format has. A text is read by its own
 // format first.
 Order DoDTCompare(IS& is, Operand& first, Operand& second);

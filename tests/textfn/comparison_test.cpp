@@ -222,8 +222,8 @@ TEST_F(Comparison, TellsTheSetsWhoseTextsOrderByTheirBytes) {
   EXPECT_EQ(ByteOrderedSet(is(), *is().NewNone()), std::nullopt);
 }
 
-// Wherever the byte order gives an answer it is the full comparison's, in both modes; where a byte of the
-// second may be a code in the mode, it gives none.
+// Wherever the byte order, or the heads of the texts, give an answer it is the full comparison's, in both
+// modes; where a byte of the second may be a code in the mode, they give none.
 TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
   const struct {
     const char* first;
@@ -257,6 +257,11 @@ TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
       {"a\xFE", "a ", false},
       {"a\xFD", "a", false},
       {"\xFA\xFB", "\xFA\xFB", false},
+      // Longer than the eight bytes that a head holds.
+      {"abcdefghij", "abcdefghik", false},
+      {"abcdefgh", "abcdefghi", false},
+      {"abcdefgXzz", "abcdefgYaa", false},
+      {"abcdefgh", "abcdefgh\xFD", true},
   };
   for (const CharSet set : {CharSet::ASCII, CharSet::EBCDIC, CharSet::UTF8, CharSet::LATIN1}) {
     for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
@@ -267,13 +272,19 @@ TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
         const Value first = Text(c.first, set);
         const Value second = Text(c.second, set);
         const std::optional<Order> byBytes = CompareByteOrdered(first->bytes(), second->bytes(), mode);
+        const std::optional<Order> byHeads = CompareHeads(HeadOf(first->bytes()), first->length,
+                                                          HeadOf(second->bytes()), second->length, mode);
         is().values.match.byCompareMode = mode;
         const Order full = Compare(first, second);
         is().values.match.byCompareMode = CompareMode::WithCodes;
         if (c.codesDecide && mode == CompareMode::WithCodes) {
           EXPECT_EQ(byBytes, std::nullopt);
+          EXPECT_EQ(byHeads, std::nullopt);
         } else {
           EXPECT_EQ(byBytes, full);
+          if (byHeads) {
+            EXPECT_EQ(*byHeads, full);
+          }
         }
       }
     }
