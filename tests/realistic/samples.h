@@ -1,0 +1,11 @@
+// The makers of the realistic maps, one for each map of the set.
+#pragma once
+
+#include "realistic/realistic_maps.h"
+
+namespace nexapi::test {
+
+RealisticMap OrdersToRecords();
+RealisticMap LedgerReport();
+
+}  // namespace nexapi::test
