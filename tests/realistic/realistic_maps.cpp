@@ -8,6 +8,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
   static const std::vector<RealisticMap> maps = {
       OrdersToRecords(),
       LedgerReport(),
+      Invoices(),
   };
   return maps;
 }

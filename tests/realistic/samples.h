@@ -7,5 +7,6 @@ namespace nexapi::test {
 
 RealisticMap OrdersToRecords();
 RealisticMap LedgerReport();
+RealisticMap Invoices();
 
 }  // namespace nexapi::test
