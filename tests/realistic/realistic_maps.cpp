@@ -9,6 +9,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       OrdersToRecords(),
       LedgerReport(),
       Invoices(),
+      Payments(),
   };
   return maps;
 }

@@ -8,5 +8,6 @@ namespace nexapi::test {
 RealisticMap OrdersToRecords();
 RealisticMap LedgerReport();
 RealisticMap Invoices();
+RealisticMap Payments();
 
 }  // namespace nexapi::test
