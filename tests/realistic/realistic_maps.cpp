@@ -6,10 +6,7 @@ namespace nexapi::test {
 
 const std::vector<RealisticMap>& RealisticMaps() {
   static const std::vector<RealisticMap> maps = {
-      OrdersToRecords(),
-      LedgerReport(),
-      Invoices(),
-      Payments(),
+      OrdersToRecords(), LedgerReport(), Invoices(), Payments(), JapaneseBranches(),
   };
   return maps;
 }

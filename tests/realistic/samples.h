@@ -9,5 +9,6 @@ RealisticMap OrdersToRecords();
 RealisticMap LedgerReport();
 RealisticMap Invoices();
 RealisticMap Payments();
+RealisticMap JapaneseBranches();
 
 }  // namespace nexapi::test
