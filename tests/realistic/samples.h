@@ -10,5 +10,6 @@ RealisticMap LedgerReport();
 RealisticMap Invoices();
 RealisticMap Payments();
 RealisticMap JapaneseBranches();
+RealisticMap UnicodeContacts();
 
 }  // namespace nexapi::test
