@@ -11,5 +11,6 @@ RealisticMap Invoices();
 RealisticMap Payments();
 RealisticMap JapaneseBranches();
 RealisticMap UnicodeContacts();
+RealisticMap ExchangeRates();
 
 }  // namespace nexapi::test
