@@ -12,5 +12,6 @@ RealisticMap Payments();
 RealisticMap JapaneseBranches();
 RealisticMap UnicodeContacts();
 RealisticMap ExchangeRates();
+RealisticMap Shipments();
 
 }  // namespace nexapi::test
