@@ -13,5 +13,6 @@ RealisticMap JapaneseBranches();
 RealisticMap UnicodeContacts();
 RealisticMap ExchangeRates();
 RealisticMap Shipments();
+RealisticMap MeterReadings();
 
 }  // namespace nexapi::test
