@@ -55,7 +55,7 @@ RealisticMap ExchangeRates() {
   const Type bookedId = map.TextItem("BookedId");
   const Type kroner = map.NumberItem("Kroner").Places(2, 2);
   const Type rate = map.TextItem("Rate");
-  const Type booking = map.Delimited("Booking", ";", {bookedId, Optional(kroner), rate}).Terminator("\n");
+  const Type booking = map.Delimited("Booking", ";", {bookedId, kroner, rate}).Terminator("\n");
   const Type bookings = map.Sequence("Bookings", {OneOrMore(booking)});
 
   const Card in = map.Input("Transfers", transfers).File("transfers.csv");
@@ -78,11 +78,11 @@ RealisticMap ExchangeRates() {
                  "T-03,GBP,19.99\n"
                  "T-04,XAU,1.00\n"
                  "T-05,SEK,-45.10\n"},
-      // 19.99 x 13.642 is 272.70358, and -45.10 x 0.9815 is -44.26565.
+      // 19.99 x 13.642 is 272.70358, and -45.10 x 0.9815 is -44.26565. A zero is written without places.
       .outputs = {"T-01;1175.25;11.7525\n"
                   "T-02;27005.40;10.80\n"
                   "T-03;272.70;13.642\n"
-                  "T-04;;no rate for XAU\n"
+                  "T-04;0;no rate for XAU\n"
                   "T-05;-44.27;0.9815\n"},
       .code = NEX_OK,
       .options = options,

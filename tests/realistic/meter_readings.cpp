@@ -16,7 +16,8 @@ RealisticMap MeterReadings() {
   const Type day = map.BcdDateItem("ReadOn", 8, {date::CCYY, date::MM, date::DD});
   const Type reading = map.FloatItem("Reading", 8);
   const Type previous = map.PackedItem("Previous", 5, 1).Unsigned();
-  const Type status = map.IntegerItem("Status", 1).Unsigned().InRanges({{"0", "3"}});
+  // The bounds of a range are held in the item's own form: here single binary bytes.
+  const Type status = map.IntegerItem("Status", 1).Unsigned().InRanges({{Hex("00"), Hex("03")}});
   const Type region = map.TextItem("Region").In(Charset::Latin1).PadRight(10);
   const Type record = map.Fixed("Reading", {meter, day, reading, previous, status, region});
   const Type readings = map.Sequence("Readings", {OneOrMore(record).Restart()});

@@ -14,5 +14,6 @@ RealisticMap UnicodeContacts();
 RealisticMap ExchangeRates();
 RealisticMap Shipments();
 RealisticMap MeterReadings();
+RealisticMap PurchaseOrders();
 
 }  // namespace nexapi::test
