@@ -16,6 +16,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       Shipments(),         // partitions, a choice, an unordered group, floating remarks
       MeterReadings(),     // little-endian binary, BCD dates, doubles, Latin-1, restart of fixed records
       PurchaseOrders(),    // separators named by the data, release characters, restart of segments
+      PriceList(),  // read in fetch units over several passes; trimmed texts into packed EBCDIC records
   };
   return maps;
 }

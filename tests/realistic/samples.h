@@ -15,5 +15,6 @@ RealisticMap ExchangeRates();
 RealisticMap Shipments();
 RealisticMap MeterReadings();
 RealisticMap PurchaseOrders();
+RealisticMap PriceList();
 
 }  // namespace nexapi::test
