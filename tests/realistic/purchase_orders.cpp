@@ -1,7 +1,8 @@
 // A buyer's purchase orders in an interchange whose header names the separator and the segment terminator
 // that the rest of it uses; a "?" releases a separator inside a field. A line with a bad quantity is set
 // aside and the others are confirmed: one line each, numbered in three digits, with the line amounts, and a
-// last line with the order's total.
+// last line with the order's total. The buyer also gets back an acknowledgement segment for each line
+// accepted, in the interchange's syntax, a separator inside a field released again.
 #include "mapbuilder/mapbuilder.h"
 #include "realistic/samples.h"
 
@@ -51,6 +52,16 @@ RealisticMap PurchaseOrders() {
   const Type total = map.Delimited("Total", ";", {totalLabel, totalAmount}).Terminator("\n");
   const Type confirmations = map.Sequence("Confirmations", {confirmation, OneOrMore(item), total});
 
+  const Type ackNo = map.NumberItem("AckNo");
+  const Type ackSku = map.TextItem("AckSku");
+  const Type ackStatus = map.TextItem("AckStatus");
+  const Type ack = map.Delimited("Ack", "|", {ackNo, ackSku, ackStatus})
+                       .Prefix()
+                       .Initiator("ACK")
+                       .Terminator("'")
+                       .Release("?");
+  const Type acks = map.Sequence("Acks", {OneOrMore(ack)});
+
   const Card in = map.Input("Interchange", interchange).File("orders.edi");
   const FunctionalMap toItem = map.Function("ToItem");
   const Card l = toItem.Input("Line", line);
@@ -68,6 +79,10 @@ RealisticMap PurchaseOrders() {
           {item, toItem(in[line])},
           {total, {{totalLabel, Text("total")}, {totalAmount, Sum(in[line][quantity] * in[line][price])}}}})
       .File("confirmations.txt");
+  const FunctionalMap toAck = map.Function("ToAck");
+  const Card k = toAck.Input("Line", line);
+  toAck.Output("Ack", ack, {{ackNo, k[lineNo]}, {ackSku, k[sku]}, {ackStatus, Text("IA")}});
+  map.Output("Acks", acks, {{ack, toAck(in[line])}}).File("acks.edi");
 
   return {
       .name = "purchase_orders",
@@ -83,7 +98,8 @@ RealisticMap PurchaseOrders() {
                   "001;WIDGET-A;10 ea;42.50\n"
                   "002;BOLT M8|40;2.5 kg;46.50\n"
                   "004;WASHER-100;3 bx;37.00\n"
-                  "total;126.00\n"},
+                  "total;126.00\n",
+                  "ACK|1|WIDGET-A|IA'ACK|2|BOLT M8?|40|IA'ACK|4|WASHER-100|IA'"},
       .code = NEX_INPUT_INVALID,
   };
 }
