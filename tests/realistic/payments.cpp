@@ -35,7 +35,8 @@ RealisticMap Payments() {
   const Type count = map.NumberItem("Count");
   const Type first = map.DateItem("FirstBooked", {date::CCYY, "-", date::MM, "-", date::DD});
   const Type nok = map.NumberItem("NokTotal").Places(2, 2);
-  const Type totals = map.Delimited("Totals", ";", {count, first, nok}).Terminator("\n");
+  const Type last = map.TextItem("LastBooked");
+  const Type totals = map.Delimited("Totals", ";", {count, first, nok, last}).Terminator("\n");
   const Type settlement = map.Sequence("Settlement", {OneOrMore(line), totals});
 
   const Card in = map.Input("Payments", payments).File("payments.txt");
@@ -56,7 +57,8 @@ RealisticMap Payments() {
               {totals,
                {{count, Count(all)},
                 {first, Min(all[booked])},
-                {nok, Sum(Extract(all[amount], Eq(all[currency], Text("NOK"))))}}}})
+                {nok, Sum(Extract(all[amount], Eq(all[currency], Text("NOK"))))},
+                {last, FromDateTime(Max(all[booked]), Text("{DD MON CCYY}"))}}}})
       .File("settlement.txt");
   map.Audit(all, "Payment", AuditLines::All, AuditLines::Errors);
 
@@ -76,7 +78,7 @@ RealisticMap Payments() {
       .outputs = {"P-1001  14.03.2026 09:05 AM +0100 Monday    20260317 EUR     1250.00\n"
                   "P-1002  14.03.2026 11:59 PM -0500 Tuesday   20260318 USD       89.95\n"
                   "P-1006  31.12.2026 06:45 PM +0530 Monday    20270105 NOK    15000.50\n"
-                  "3;2026-03-14;15000.50\n"},
+                  "3;2026-03-14;15000.50;31 Dec 2026\n"},
       .code = NEX_INPUT_INVALID,
       .options = options,
   };
