@@ -17,6 +17,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       MeterReadings(),     // little-endian binary, BCD dates, doubles, Latin-1, restart of fixed records
       PurchaseOrders(),    // separators named by the data, release characters, restart of segments
       PriceList(),  // read in fetch units over several passes; trimmed texts into packed EBCDIC records
+      Payroll(),    // a check digit computed in a component rule, a character restriction, tidied names
   };
   return maps;
 }

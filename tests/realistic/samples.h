@@ -16,5 +16,6 @@ RealisticMap Shipments();
 RealisticMap MeterReadings();
 RealisticMap PurchaseOrders();
 RealisticMap PriceList();
+RealisticMap Payroll();
 
 }  // namespace nexapi::test
