@@ -1,7 +1,7 @@
 // Orders of a Japanese tea merchant's branches, in Shift_JIS with commas between the fields, become a list in
 // EUC-JP for the head office, with the branch's name cut to its first two characters and the quantity and
-// amount marked with their counters, and fixed records in IBM-939 for the host, where the Japanese is held
-// between shift-out and shift-in.
+// amount marked with their counters, fixed records in IBM-939 for the host, where the Japanese is held
+// between shift-out and shift-in, and a list of the products in JIS for the mail to the shops.
 #include "mapbuilder/mapbuilder.h"
 #include "realistic/samples.h"
 
@@ -41,6 +41,11 @@ RealisticMap JapaneseBranches() {
   const Type record = map.Fixed("Record", {hostCode, hostProduct, hostQuantity, hostAmount});
   const Type records = map.Sequence("Records", {OneOrMore(record)});
 
+  const Type mailCode = map.TextItem("MailCode").In(Charset::Jis);
+  const Type mailProduct = map.TextItem("MailProduct").In(Charset::Jis);
+  const Type mailLine = map.Delimited("MailLine", "\t", {mailCode, mailProduct}).Terminator("\n");
+  const Type mail = map.Sequence("Mail", {OneOrMore(mailLine)});
+
   const Card in = map.Input("Orders", orders).File("orders.sjis");
   const FunctionalMap toEntry = map.Function("ToEntry");
   const Card e = toEntry.Input("Order", order);
@@ -59,6 +64,10 @@ RealisticMap JapaneseBranches() {
                    {hostAmount, r[quantity] * r[price]}});
   map.Output("List", list, {{entry, toEntry(in[order])}}).File("list.euc");
   map.Output("Records", records, {{record, toRecord(in[order])}}).File("records.939");
+  const FunctionalMap toMailLine = map.Function("ToMailLine");
+  const Card m = toMailLine.Input("Order", order);
+  toMailLine.Output("MailLine", mailLine, {{mailCode, m[code]}, {mailProduct, m[product]}});
+  map.Output("Mail", mail, {{mailLine, toMailLine(in[order])}}).File("mail.jis");
 
   return {
       .name = "japanese_branches",
@@ -79,7 +88,13 @@ RealisticMap JapaneseBranches() {
            Hex("D1D760F0F0F140400E48A549770F400E43944348435843CF435643C20F4040404040F2F440404040F8F4F0F0"
                "D1D760F0F0F240400E51E049774386438E439443AD0F40404040404040404040404040F640404040F7F2F0F0"
                "D1D760F0F0F340400E477F506243AD435843A743BD0F404040404040404040404040F4F040404040F3F9F2F0"
-               "D1D760F0F0F440400E44A3448344C649770F40404040404040404040404040404040F1F240404040F5F7F6F0")},
+               "D1D760F0F0F440400E44A3448344C649770F40404040404040404040404040404040F1F240404040F5F7F6F0"),
+           // JIS goes back to single bytes with ESC ( J, the Roman set, where the ASCII set's ESC ( B
+           // would serve as well for these characters.
+           Hex("4A502D303031091B24424E5043631B284A201B244225462523213C2550254325301B284A0A"
+               "4A502D303032091B24424B754363252B2539254625691B284A0A"
+               "4A502D303033091B24424C2341392569213C256125731B284A0A"
+               "4A502D303034091B2442245B2426243843631B284A0A")},
       .code = NEX_OK,
   };
 }

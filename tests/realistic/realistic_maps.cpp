@@ -10,7 +10,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       LedgerReport(),      // EBCDIC records, a day of the year; spelled dates, COUNT and SUM
       Invoices(),          // two inputs, one reused as a work file; SEARCHUP, SORTUP, UNIQUE, texts
       Payments(),          // dates and zones, a list and a range; the audit log and traces
-      JapaneseBranches(),  // Shift_JIS into EUC-JP and IBM-939
+      JapaneseBranches(),  // Shift_JIS into EUC-JP, IBM-939 and JIS
       UnicodeContacts(),   // UTF-16 with and without a byte-order mark into UTF-8 and UTF-16
       ExchangeRates(),     // an exit of the host that answers or fails
       Shipments(),         // partitions, a choice, an unordered group, floating remarks
