@@ -12,7 +12,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       Payments(),          // dates and zones, a list and a range; the audit log and traces
       JapaneseBranches(),  // Shift_JIS into EUC-JP, IBM-939 and JIS
       UnicodeContacts(),   // UTF-16 with and without a byte-order mark into UTF-8 and UTF-16
-      ExchangeRates(),     // an exit of the host that answers or fails
+      ExchangeRates(),     // an exit and a database lookup of the host, answered or failed
       Shipments(),         // partitions, a choice, an unordered group, floating remarks
       MeterReadings(),     // little-endian binary, BCD dates, doubles, Latin-1, fixed records restarted
       PurchaseOrders(),    // separators named by the data, release characters in and out
