@@ -18,6 +18,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       PurchaseOrders(),    // separators named by the data, release characters in and out
       PriceList(),         // read in fetch units over several passes
       Payroll(),           // a check digit in a component rule, a character restriction
+      CrmExport(),         // quoted fields behind a UTF-8 mark into elements of initiators and terminators
   };
   return maps;
 }
