@@ -332,12 +332,13 @@ class Selector {
       };
       Push(candidates_, object, Allocation::Buffer);
       ReadCard(object, value);
-      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value);
-      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
+      const ByteView bytes = value.isMP() ? ByteView() : is_.GetDataPtr(value);
+      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value, bytes);
+      held_.Hold(value, bytes, bytewise);
       newestSet_ = bytewise;
       newestBytes_ = held_.BytesOf(member);
       Push(heads_,
-           Head{.head = HeadOf(newestBytes_),
+           Head{.head = bytewise ? HeadOf(newestBytes_, *bytewise) : 0,
                 .size = static_cast<uint32_t>(newestBytes_.size()),
                 .set = bytewise},
            Allocation::Buffer);
@@ -436,14 +437,14 @@ class Selector {
       const CompareMode mode = unique_ || !plain_ ? is_.values.match.byCompareMode : CompareMode::Plain;
       if (unique_) {
         if (const std::optional<Order> order =
-                CompareHeads(newest.head, newest.size, held.head, held.size, mode))
+                CompareHeads(newest.head, newest.size, held.head, held.size, *held.set, mode))
           return order;
-        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), mode);
+        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), *held.set, mode);
       }
       if (const std::optional<Order> order =
-              CompareHeads(held.head, held.size, newest.head, newest.size, mode))
+              CompareHeads(held.head, held.size, newest.head, newest.size, *held.set, mode))
         return order;
-      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, mode);
+      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, *held.set, mode);
     }
 
     IS& is_;
