@@ -337,10 +337,13 @@ class Selector {
       held_.Hold(value, bytes, bytewise);
       newestSet_ = bytewise;
       newestBytes_ = held_.BytesOf(member);
+      const bool number = value.isMP() && !value.isNone();
+      newestNumber_ = number;
       Push(heads_,
            Head{.head = bytewise ? HeadOf(newestBytes_, *bytewise) : 0,
                 .size = static_cast<uint32_t>(newestBytes_.size()),
-                .set = bytewise},
+                .set = bytewise,
+                .number = number ? std::optional(HeadOf(value.mp)) : std::nullopt},
            Allocation::Buffer);
       const bool inserted = index_.Insert(member, probe, unique_);
       if (!going) return false;
@@ -363,19 +366,27 @@ class Selector {
 
    private:
     // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
-    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, and the held one
-    // is not made an operand again.
+    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, mostly by their
+    // heads, and the held one is not made an operand again.
     Order Compare(Operand& value, uint32_t entry) {
       if (newestSet_) {
         if (const std::optional<Order> order = CompareBytewise(entry)) return *order;
         // The full comparison may change the new value, which the bytes held of it then no longer show.
         newestSet_.reset();
       }
+      if (newestNumber_ && heads_[entry].number) {
+        const NumberHead& newest = *heads_.back().number;
+        const NumberHead& held = *heads_[entry].number;
+        if (const std::optional<Order> order =
+                unique_ ? CompareHeads(newest, held) : CompareHeads(held, newest))
+          return *order;
+      }
       if (value.isMP() && !value.isNone() && held_.HoldsNumber(entry)) {
         held_.RestoreNumber(entry, keptNumber_);
         return static_cast<Order>(unique_ ? MPCompare(value.mp, keptNumber_)
                                           : MPCompare(keptNumber_, value.mp));
       }
+      newestNumber_ = false;
       held_.Restore(entry, *kept_);
       if (unique_) return DoCompare(is_, value, *kept_);
       const ScopedValue mode(is_.values.match.byCompareMode,
@@ -472,11 +483,14 @@ class Selector {
     // those bytes.
     std::optional<CharSet> newestSet_;
     ByteView newestBytes_;
-    // Of each candidate: the head of its bytes and their size, and the set in which they order as bytes.
+    bool newestNumber_ = false;  // the same for a number and its head
+    // Of each candidate: the head of its bytes and their size, and the set in which they order as bytes; or
+    // the head of a number.
     struct Head {
       uint64_t head = 0;
       uint32_t size = 0;
       std::optional<CharSet> set;
+      std::optional<NumberHead> number;
     };
     std::vector<Head> heads_;
     ProbeIndex index_;

@@ -337,6 +337,33 @@ std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t sec
   return a < b ? Order::Less : Order::Greater;
 }
 
+NumberHead HeadOf(const MP& number) {
+  constexpr size_t kHeadDigits = 14;
+  // Leading zeros of the integer part count for nothing, and neither do zeros behind the last digit.
+  const ByteView whole = WithoutLeadingZeros(number.integerDigits());
+  const ByteView digits = number.digits().last(whole.size() + number.scale());
+  uint64_t magnitude = whole.size();
+  for (size_t i = 0; i < kHeadDigits; ++i) magnitude = magnitude << 4 | (i < digits.size() ? digits[i] : 0);
+  return {.magnitude = magnitude,
+          .negative = number.isNegative(),
+          .zero = number.isZero(),
+          .whole = digits.size() <= kHeadDigits || WithoutLeadingZeros(digits.subspan(kHeadDigits)).empty()};
+}
+
+std::optional<Order> CompareHeads(const NumberHead& first, const NumberHead& second) {
+  // As MPCompare: the flags decide before the digits do.
+  if (first.negative != second.negative) return first.negative ? Order::Less : Order::Greater;
+  Order order = Order::Equal;
+  if (first.zero || second.zero) {
+    order = Ordered(second.zero, first.zero);
+  } else if (first.magnitude != second.magnitude) {
+    order = Ordered(first.magnitude, second.magnitude);
+  } else if (!first.whole || !second.whole) {
+    return std::nullopt;
+  }
+  return first.negative ? Reversed(order) : order;
+}
+
 Order DoDTCompare(IS& is, Operand& first, Operand& second) {
   const DT a = DateOf(is, first);
   const DT b = DateOf(is, second);

@@ -37,6 +37,20 @@ uint64_t HeadOf(ByteView text, CharSet set);
 std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
                                   CharSet set, CompareMode mode);
 
+// Of a number that is not NONE: its sign, whether it is zero, and the length of its integer part followed by
+// its first digits from the first that counts, so that two such heads order most pairs of numbers as
+// DoCompare does without reading their digits.
+struct NumberHead {
+  uint64_t magnitude = 0;  // the length, then 14 digits of 4 bits each, zeros where the number has none
+  bool negative = false;
+  bool zero = false;
+  bool whole = false;  // no digit that counts lies beyond the magnitude
+};
+NumberHead HeadOf(const MP& number);
+
+// The order of two numbers by their heads; nothing where the heads do not tell.
+std::optional<Order> CompareHeads(const NumberHead& first, const NumberHead& second);
+
 // The order of two dates and times, by the parts that the first one's format has. A text is read by its own
 // format first.
 Order DoDTCompare(IS& is, Operand& first, Operand& second);

@@ -371,5 +371,69 @@ TEST_F(Comparison, OrdersUcs2ByItsCharactersAsTheFullComparisonDoes) {
   }
 }
 
+// The heads of two numbers, where they tell, give the order of the full comparison; they tell unless both
+// numbers have digits that count beyond the head and agree up to there.
+TEST_F(Comparison, OrdersNumbersByTheirHeadsAsTheFullComparisonDoes) {
+  // Digits as they may be held before they are normalised: leading and trailing zeros, and zero digits
+  // without the flag.
+  const auto held = [](std::initializer_list<uint8_t> integer, std::initializer_list<uint8_t> places,
+                       Flags<MPFlag> flags) {
+    MP number;
+    number.Clear();
+    for (const uint8_t digit : integer) number.AppendDigit(digit);
+    for (const uint8_t digit : places) number.AppendPlace(digit);
+    number.SetFlags(flags);
+    return number;
+  };
+  MP negativeZero;
+  negativeZero.SetNegative(true);
+  const struct {
+    MP number;
+    int twins;  // numbers of one group agree in their first 14 digits, and have more
+  } numbers[] = {
+      {MPConvertString("0"), 0},
+      {negativeZero, 0},
+      {held({0}, {}, {}), 0},
+      {held({0, 0}, {0}, {MPFlag::Overflow}), 0},
+      {MPConvertString("5"), 0},
+      {held({0, 0, 5}, {}, {}), 0},
+      {held({5}, {0, 0}, {}), 0},
+      {MPConvertString("-5"), 0},
+      {MPConvertString("5.5"), 0},
+      {MPConvertString("-5.5"), 0},
+      {MPConvertString("0.05"), 0},
+      {held({0}, {0, 5, 0}, {}), 0},
+      {MPConvertString("0.5"), 0},
+      {MPConvertString("-0.05"), 0},
+      {MPConvertString("12"), 0},
+      {MPConvertString("120"), 0},
+      {MPConvertString("99999999999999"), 0},
+      {MPConvertString("99999999999999.00"), 0},
+      {MPConvertString("100000000000000"), 0},
+      {MPConvertString("123456789012345678"), 1},
+      {MPConvertString("123456789012345679"), 1},
+      {MPConvertString("-123456789012345679"), 2},
+      {MPConvertString("-123456789012345678"), 2},
+      {MPConvertString("1234567890123.456"), 3},
+      {MPConvertString("1234567890123.457"), 3},
+      {MPConvertString(".1000000000000001"), 4},
+      {MPConvertString(".1000000000000002"), 4},
+  };
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    for (size_t j = 0; j < std::size(numbers); ++j) {
+      SCOPED_TRACE(testing::Message() << "numbers " << i << " and " << j);
+      const MP& a = numbers[i].number;
+      const MP& b = numbers[j].number;
+      const std::optional<Order> byHeads = CompareHeads(HeadOf(a), HeadOf(b));
+      const bool twins = numbers[i].twins != 0 && numbers[i].twins == numbers[j].twins;
+      if (twins) {
+        EXPECT_EQ(byHeads, std::nullopt);
+      } else {
+        EXPECT_EQ(byHeads, static_cast<Order>(MPCompare(a, b)));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nexapi
