@@ -31,16 +31,19 @@ class UnitWalk {
     // Without its converter a set's characters cannot be told apart: the text is one piece.
     if (!encoding.usable()) {
       kind_ = Kind::Whole;
+    } else if (const size_t width = encoding.fixedWidth()) {
+      kind_ = Kind::Fixed;
+      width_ = width;
+      left_ = text.size() / width;
     } else if (encoding.usesIcu()) {
-      if (const size_t width = encoding.fixedWidth()) {
-        kind_ = Kind::Fixed;
-        width_ = width;
-        left_ = encoding.CountChars(text);
-      } else {
-        kind_ = Kind::Read;
-        reader_.emplace(encoding, text);
-      }
+      kind_ = Kind::Read;
+      reader_.emplace(encoding, text);
     }
+  }
+
+  // The units left, where they are all of one width: their number and that width.
+  std::optional<std::pair<size_t, size_t>> fixedRest() const {
+    return kind_ == Kind::Fixed ? std::optional(std::pair(left_, width_)) : std::nullopt;
   }
 
   // The length of the next unit; 0 once there is none.
@@ -80,6 +83,10 @@ class UnitWalk {
 class Units {
  public:
   Units(Encoding encoding, ByteView text) : walk_(encoding, text) {
+    if (const auto fixed = walk_.fixedRest()) {
+      end_ = fixed->first * fixed->second;
+      return;
+    }
     UnitWalk all(encoding, text);
     for (size_t length = all.Next(); length != 0; length = all.Next()) end_ += length;
   }
