@@ -325,9 +325,13 @@ uint64_t HeadOf(ByteView text, CharSet set) {
 
 std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
                                   CharSet set, CompareMode mode) {
-  // Only a difference inside both texts is where they part.
+  // Only a difference inside both texts is where they part; without one, texts of one size that the heads
+  // hold whole are the same.
   const uint64_t difference = first ^ second;
-  if (difference == 0) return std::nullopt;
+  if (difference == 0) {
+    if (firstSize == secondSize && firstSize <= 8) return Order::Equal;
+    return std::nullopt;
+  }
   const int place = std::countl_zero(difference) / 8;
   if (static_cast<size_t>(place) >= std::min(firstSize, secondSize)) return std::nullopt;
   const int shift = 56 - 8 * place;

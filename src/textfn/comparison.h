@@ -33,7 +33,8 @@ std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CharSet
 // without reading their bytes.
 uint64_t HeadOf(ByteView text, CharSet set);
 
-// CompareByteOrdered for two texts of the given sizes by their heads; nothing where the heads do not tell.
+// CompareByteOrdered for two texts of the given sizes by their heads; nothing where the heads do not tell. A
+// size above 8 may stand for any size above 8.
 std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
                                   CharSet set, CompareMode mode);
 

@@ -288,6 +288,8 @@ TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
       // Longer than the eight bytes that a head holds.
       {"abcdefghij", "abcdefghik", false},
       {"abcdefgh", "abcdefghi", false},
+      {"abcdefgh", "abcdefgh", false},
+      {"abcdefghi", "abcdefghi", false},
       {"abcdefgXzz", "abcdefgYaa", false},
       {"abcdefgh", "abcdefgh\xFD", true},
   };
