@@ -110,8 +110,7 @@ class ProbeIndex {
     starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(block) + 1, upperStart);
   }
 
-  // Blocks of some 8 KiB, whatever the size of an entry.
-  static constexpr size_t kBlockSplit = std::max<size_t>(8192 / sizeof(Entry), 64);
+  static constexpr size_t kBlockSplit = 2048;
 
   std::vector<std::vector<Entry>> blocks_;
   std::vector<size_t> starts_;  // of each block, as a place in the whole list
