@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include "limits/huge_file.h"
+#include "realistic/realistic_maps.h"
 #include "runtime/stack_guard.h"
 #include "support/run_map.h"
 
@@ -41,6 +42,18 @@ void OnSmallStack(const std::function<void()>& work) { OnStack(kRunStack, work);
 // For the test's own recursion, in building and freeing a deep map.
 void OnLargeStack(const std::function<void()>& work) { OnStack(512 * kMegabyte, work); }
 
+// Every map of the realistic set, with its own data, needs no more stack than a run is promised.
+TEST(Limits, RealisticMapsRunOnTheStackThatARunIsPromised) {
+  for (const RealisticMap& sample : RealisticMaps()) {
+    SCOPED_TRACE(sample.name);
+    OnSmallStack([&] {
+      const RunResult result = RunRealistic(sample);
+      EXPECT_EQ(result.code, sample.code);
+      EXPECT_EQ(result.outputs, sample.outputs);
+    });
+  }
+}
+
 // Data that nests a group in itself, far deeper than any stack could follow it by recursion. The output
 // copies the input, so that the builder goes as deep as the parser did. The run ends when the stack that it
 // may use is spent, with the code of a table that could not grow; the instance then runs as before.
@@ -53,7 +66,8 @@ TEST(Limits, DataNestedDeepEndsTheRun) {
   const struct {
     size_t depth;
     bool fits;
-  } cases[] = {{50, true}, {100000, false}, {2000000, false}};
+  } cases[] = {{50, true},   {254, true},     {255, true},     {256, false},
+               {300, false}, {100000, false}, {2000000, false}};
   MapRunner runner(map);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -66,6 +80,43 @@ TEST(Limits, DataNestedDeepEndsTheRun) {
       EXPECT_EQ(again.code, NEX_OK);
       EXPECT_EQ(again.output(), "(())");
     });
+  }
+}
+
+// A data item names its level in one byte. Objects found or built below level 255 end the run, where they
+// used to be recorded near the top and left out of the copy that the run reported as a success.
+TEST(Limits, NoObjectIsRecordedDeeperThanAnItemCanSay) {
+  // A copy of the input as it is, and one two levels deeper.
+  const auto copying = [](bool wrapped) {
+    Map map;
+    const Group nest = map.Sequence("Nest").Initiator("(").Terminator(")");
+    nest.Components({Optional(nest)});
+    const Card in = map.Input("In", map.Sequence("File", {nest}));
+    if (wrapped) {
+      const Group inner = map.Sequence("Inner", {nest});
+      const Group outer = map.Sequence("Outer", {inner});
+      map.Output("Out", map.Sequence("Copy", {outer}), {{outer, {{inner, {{nest, in[nest]}}}}}});
+    } else {
+      map.Output("Out", map.Sequence("Copy", {nest}), {{nest, in[nest]}});
+    }
+    return map;
+  };
+  const struct {
+    bool wrapped;
+    size_t depth;
+    uint16_t code;
+  } cases[] = {
+      {false, 255, NEX_OK},
+      {false, 256, NEX_OUT_OF_MEMORY},
+      {true, 253, NEX_OK},
+      {true, 254, NEX_OUT_OF_MEMORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << (c.wrapped ? " wrapped" : ""));
+    const std::string data = std::string(c.depth, '(') + std::string(c.depth, ')');
+    const RunResult result = RunMap(copying(c.wrapped), {data});
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.output(), c.code == NEX_OK ? data : "");
   }
 }
 
@@ -115,7 +166,8 @@ TEST(Limits, RulesNestedDeepEndTheRun) {
 }
 
 // A type tree that nests groups one in another, each the parent of the next, thousands of levels deep. The
-// map loads, and data that follows the tree down ends the run as deep data does.
+// map loads; data that follows the tree down ends the run as deep data does, and data that leaves the tree
+// out runs, with rules that search the whole tree.
 TEST(Limits, TypeTreesNestedDeepEndTheRun) {
   for (const size_t depth : {size_t{20}, size_t{3000}, size_t{20000}}) {
     SCOPED_TRACE(depth);
@@ -127,27 +179,46 @@ TEST(Limits, TypeTreesNestedDeepEndTheRun) {
         groups.push_back(map.Sequence("G" + std::to_string(level)).Initiator("<"));
         if (level > 0) groups[level].Under(groups[level - 1]);
       }
+      const Item leaf = map.TextItem("Leaf").Terminator(";").Under(groups.back());
       for (size_t level = 0; level + 1 < depth; ++level) groups[level].Components({One(groups[level + 1])});
-      groups.back().Components({One(map.TextItem("Leaf").Under(groups.back()))});
-      const Type inner = groups.front();
-      const Card in = map.Input("In", map.Sequence("File", {One(inner)}));
-      map.Output("Out", map.Sequence("Copy", {One(inner)}), {{inner, in[inner]}});
+      groups.back().Components({One(leaf)});
+      const Type tree = groups.front();
+      const Item word = map.TextItem("Word").Initiator("=");
+      const Card in = map.Input("In", map.Sequence("File", {Optional(tree), One(word)}));
+      map.Output("Copy", map.Sequence("Copy", {Optional(tree)}), {{tree, in[tree]}});
+      map.Output("Leaves", map.NumberItem("Leaves"), Count(in.Within(leaf)));
+      map.Output("Word", map.TextItem("Same"), in[word]);
       compiled = map.Bytes();
     });
     OnSmallStack([&] {
       MapRunner runner(compiled,
                        {.pageSize = 1024 * 1024, .trace = NEX_TRACE_VALIDATION | NEX_TRACE_MAPPING});
       ASSERT_NE(runner.map(), nullptr);
-      const std::string data = std::string(depth, '<') + "leaf";
-      const RunResult result = runner.Run({data});
-      EXPECT_EQ(result.code, depth <= 20 ? NEX_OK : NEX_OUT_OF_MEMORY);
-      EXPECT_EQ(result.output(), depth <= 20 ? data : "");
+      const std::string deep = std::string(depth, '<') + "leaf;=w";
+      const RunResult result = runner.Run({deep});
+      if (depth <= 20) {
+        EXPECT_EQ(result.code, NEX_OK);
+        EXPECT_THAT(result.outputs, testing::ElementsAre(deep.substr(0, depth + 5), "1", "w"));
+      } else {
+        EXPECT_EQ(result.code, NEX_OUT_OF_MEMORY);
+      }
+      const RunResult shallow = runner.Run({"=w"});
+      EXPECT_EQ(shallow.code, NEX_OK);
+      EXPECT_THAT(shallow.outputs, testing::ElementsAre("", "0", "w"));
     });
   }
 }
 
-// Runs that take 4 GB of memory, or many seconds, are left out unless NEXAPI_LONG_LIMITS is set.
+// Runs that take 4 GB of memory are left out unless NEXAPI_LONG_LIMITS is set; so, under the sanitizers, are
+// those that take many seconds there.
 bool LongRunsWanted() { return std::getenv("NEXAPI_LONG_LIMITS") != nullptr; }
+bool SlowRunsWanted() {
+#if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
+  return LongRunsWanted();
+#else
+  return true;
+#endif
+}
 
 // A length that a size component gives, the body that it measures, and a tail behind it: "#" and two bytes.
 struct Measured {
@@ -205,7 +276,7 @@ TEST(Limits, ACardThatGoesOnPast4GBFailsToBeRead) {
 
 // Records that are each written twice, so that the output passes 4 GB when half of the input is read.
 TEST(Limits, AnOutputThatWouldPass4GBFails) {
-  if (!LongRunsWanted()) GTEST_SKIP() << "writes 4 GB";
+  if (!SlowRunsWanted()) GTEST_SKIP() << "writes 4 GB";
   Map map;
   const uint16_t size = 60000;
   const Item record = map.BytesItem("Record", size);
@@ -255,11 +326,13 @@ TEST(Limits, AFullWorkFileEndsTheRun) {
   for (const std::string& workDir : {std::string(), std::string("work/")}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << " in " << (workDir.empty() ? "memory" : workDir));
-      if (c.slow && !LongRunsWanted()) continue;
+      if (c.slow && !SlowRunsWanted()) continue;
       MapRunner runner(map, {.pageSize = 2048, .pages = 4, .workDir = workDir});
       const RunResult result = runner.Run({std::string(c.letters, 'a')});
       EXPECT_EQ(result.code, NEX_WORK_FILE_FULL);
-      EXPECT_EQ(result.output(), "");
+      // What had gone to the host of an output stays, and is less than all.
+      EXPECT_LT(result.output().size(), 2 * c.letters);
+      EXPECT_EQ(result.output().find_first_not_of('a'), std::string::npos);
       const RunResult again = runner.Run({"ab"});
       EXPECT_EQ(again.code, NEX_OK);
       EXPECT_EQ(again.output(), "aabb");
