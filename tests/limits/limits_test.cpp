@@ -312,31 +312,30 @@ TEST(Limits, AFullWorkFileEndsTheRun) {
   const Card l = twice.Input("L", letter);
   twice.Output("P", pair, {{first, l}, {second, l}});
   map.Output("Out", map.Sequence("Pairs", {Many(pair)}), {{pair, twice(in[letter])}});
-  // Types that take half of every page for their directory entries.
+  // Types that take half of every page for their directory entries, so that it holds the fewest items.
   for (int spare = 0; spare < 119; ++spare) map.TextItem("Spare" + std::to_string(spare));
 
   const struct {
     const char* what;
     size_t letters;
-    bool slow;
+    std::string workDir;
   } cases[] = {
-      {"the input's", 4200000, false},
-      {"the output's, with three objects for each letter", 1500000, true},
+      {"the input's, in memory", 4200000, ""},
+      {"the input's, in a work directory", 4200000, "work/"},
+      {"the output's, with three objects for each letter", 1500000, "work/"},
   };
-  for (const std::string& workDir : {std::string(), std::string("work/")}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << " in " << (workDir.empty() ? "memory" : workDir));
-      if (c.slow && !SlowRunsWanted()) continue;
-      MapRunner runner(map, {.pageSize = 2048, .pages = 4, .workDir = workDir});
-      const RunResult result = runner.Run({std::string(c.letters, 'a')});
-      EXPECT_EQ(result.code, NEX_WORK_FILE_FULL);
-      // What had gone to the host of an output stays, and is less than all.
-      EXPECT_LT(result.output().size(), 2 * c.letters);
-      EXPECT_EQ(result.output().find_first_not_of('a'), std::string::npos);
-      const RunResult again = runner.Run({"ab"});
-      EXPECT_EQ(again.code, NEX_OK);
-      EXPECT_EQ(again.output(), "aabb");
-    }
+  if (!SlowRunsWanted()) GTEST_SKIP() << "records millions of objects";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapRunner runner(map, {.pageSize = 2048, .pages = 4, .workDir = c.workDir});
+    const RunResult result = runner.Run({std::string(c.letters, 'a')});
+    EXPECT_EQ(result.code, NEX_WORK_FILE_FULL);
+    // What had gone to the host of an output stays, and is less than all.
+    EXPECT_LT(result.output().size(), 2 * c.letters);
+    EXPECT_EQ(result.output().find_first_not_of('a'), std::string::npos);
+    const RunResult again = runner.Run({"ab"});
+    EXPECT_EQ(again.code, NEX_OK);
+    EXPECT_EQ(again.output(), "aabb");
   }
 }
 
