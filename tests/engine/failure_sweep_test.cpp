@@ -1,0 +1,451 @@
+// Every failure, in turn: for each realistic map, each host call that a run makes is failed, one run at a
+// time, then each allocation, and the run is cancelled at each call of its status callback; the same is done
+// to the load and the freeing around the runs. A run must then end with a code that names the failure, or
+// else write all of its outputs as they should be; it must close every handle and remove its side files, and
+// the same instance must then run again as if nothing had happened. Leaks are the sanitizer build's to find.
+//
+// In the ordinary run the larger maps are swept at a stride, each under its own options and one other set-up
+// in turn; NEXAPI_SWEEP_ALL=1 in the environment fails every call and every allocation of every map under
+// every set-up.
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "engine/counting_heap.h"
+#include "realistic/realistic_maps.h"
+#include "support/run_map.h"
+#include "support/temp_dir.h"
+
+namespace nexapi::test {
+namespace {
+
+// The runs of a sweep that are made at every n; beyond them, a sample of this many.
+constexpr size_t kSampled = 2;
+
+bool SweepAll() {
+  const char* all = std::getenv("NEXAPI_SWEEP_ALL");
+  return all != nullptr && *all != '\0' && *all != '0';
+}
+
+// The n to fail, from 1 to `total`: all of them, or a spread of them with the first and last few.
+std::vector<size_t> Choose(size_t total) {
+  std::vector<size_t> chosen;
+  const size_t stride = SweepAll() || total <= 2 * kSampled ? 1 : total / kSampled;
+  for (size_t n = 1; n <= total; n += (n <= kSampled / 2 || n + kSampled / 2 > total) ? 1 : stride) {
+    chosen.push_back(n);
+  }
+  chosen.push_back(total + 1);  // past the end: nothing fails
+  return chosen;
+}
+
+std::string Describe(const RecordedCall& call) {
+  static constexpr const char* kKinds[] = {"open",  "create", "seek",      "seek64",    "read", "write",
+                                           "close", "delete", "card done", "pass done", "lock", "unlock"};
+  std::ostringstream text;
+  text << kKinds[static_cast<int>(call.kind)] << " of '" << call.file << "' (class " << call.fileClass
+       << ", amount " << call.amount << ")";
+  return text.str();
+}
+
+// How the run was set up, on top of the map's own options.
+struct Variant {
+  std::string name;
+  std::string workDir;
+  uint8_t trace = 0;
+  bool withoutOptionalSlots = false;
+  // The smallest page that suits the map, from this size up, and few of them: work files then page in and
+  // out all through the run.
+  uint32_t pageSize = 0;
+  uint16_t pages = 0;
+  // The instance has run once before.
+  bool reused = false;
+  // Inputs read this many occurrences at a time, a pass for each; for the maps whose outputs are the same.
+  uint32_t fetchUnit = 0;
+};
+
+const std::vector<Variant>& Variants() {
+  static const std::vector<Variant> variants = {
+      {.name = "own"},
+      {.name = "work-dir-traced",
+       .workDir = "sweep/",
+       .trace = NEX_TRACE_VALIDATION | NEX_TRACE_MAPPING | NEX_TRACE_SUMMARY},
+      {.name = "no-optional-slots",
+       .workDir = "sweep/",
+       .trace = NEX_TRACE_SUMMARY,
+       .withoutOptionalSlots = true},
+      {.name = "small-pages", .workDir = "sweep/", .pageSize = 512, .pages = 2},
+      {.name = "reused", .workDir = "sweep/", .trace = NEX_TRACE_SUMMARY, .reused = true},
+      {.name = "fetch-units", .workDir = "sweep/", .fetchUnit = 2},
+  };
+  return variants;
+}
+
+// One map under one variant: makes fresh runners, runs them and judges what they did.
+class MapUnderFault {
+ public:
+  MapUnderFault(const RealisticMap& sample, const Variant& variant) : sample_(sample), variant_(variant) {
+    options_ = sample.options;
+    if (!variant.workDir.empty() && options_.workDir.empty()) options_.workDir = variant.workDir;
+    options_.trace |= variant.trace;
+    if (variant.pages != 0) options_.pages = variant.pages;
+    if (variant.fetchUnit != 0) {
+      options_.overrides = [unit = variant.fetchUnit](std::vector<CardInfo>& cards) {
+        for (CardInfo& card : cards) {
+          if ((card.byFlags & NEX_CARD_INPUT) == 0) continue;
+          card.dwIntegral = 0;
+          card.dwOccurrenceLimit = unit;
+        }
+      };
+      applies_ = IsCorrect(MapRunner(sample.compiled, options_).Run(sample.inputs));
+    }
+    if (variant.pageSize == 0) return;
+    options_.pageSize = variant.pageSize;
+    while (options_.pageSize < 0x10000 &&
+           MapRunner(sample.compiled, options_).Run(sample.inputs).code == NEX_PAGE_SIZE_UNUSABLE) {
+      options_.pageSize *= 2;
+    }
+  }
+
+  // Whether the map gives its outputs under the variant at all.
+  bool applies() const { return applies_; }
+
+  // A runner as the variant has it, before the run to fail.
+  std::unique_ptr<MapRunner> Prepared() const {
+    auto runner = NewRunner();
+    if (variant_.reused) ExpectCorrect(runner->Run(sample_.inputs), "in the run before");
+    return runner;
+  }
+
+  // A run may have to grow its page cache past its budget, and say so.
+  bool IsCorrect(const RunResult& result) const {
+    const bool budget = options_.pageSize != 0 && result.code == NEX_PAGE_BUDGET_EXCEEDED;
+    return (result.code == sample_.code || budget) && result.outputs == sample_.outputs;
+  }
+
+  std::unique_ptr<MapRunner> NewRunner() const {
+    auto runner = std::make_unique<MapRunner>(sample_.compiled, options_);
+    if (variant_.withoutOptionalSlots) {
+      HOSTIO& io = *runner->host().io();
+      io.lpfnSeek64 = nullptr;
+      io.lpfnLock = nullptr;
+      io.lpfnUnlock = nullptr;
+    }
+    return runner;
+  }
+
+  std::string Where(const std::string& what) const {
+    return sample_.name + " [" + variant_.name + "] " + what;
+  }
+
+  // Whether the run did what the map must do. A failed run may leave outputs behind; it must say so.
+  void ExpectCorrect(const RunResult& result, const std::string& what) const {
+    if (IsCorrect(result)) return;
+    EXPECT_EQ(result.code, sample_.code) << Where(what) << " " << result.failText;
+    EXPECT_EQ(result.outputs, sample_.outputs) << Where(what);
+  }
+
+  // Nothing open, nothing left but the map, the cards' data and what was there before.
+  void ExpectTidy(MapRunner& runner, const std::set<std::string>& allowed, const std::string& what) const {
+    EXPECT_THAT(runner.host().OpenFiles(), testing::IsEmpty()) << Where(what);
+    const std::vector<RecordedCall> refused = runner.host().Calls(HostCall::Delete);
+    for (const auto& entry : runner.host().files) {
+      const std::string& file = entry.first;
+      const bool kept = std::any_of(refused.begin(), refused.end(), [&](const RecordedCall& call) {
+        return call.failed && call.file == file;
+      });
+      EXPECT_TRUE(allowed.contains(file) || kept)
+          << Where(what) << ": the side file '" << file << "' is left";
+    }
+  }
+
+  // The files that a run may leave: those of a clean run.
+  std::set<std::string> FilesOfCleanRun() const {
+    auto runner = NewRunner();
+    const RunResult clean = runner->Run(sample_.inputs);
+    ExpectCorrect(clean, "without a fault");
+    std::set<std::string> files;
+    for (const auto& [file, data] : runner->host().files) files.insert(file);
+    return files;
+  }
+
+ private:
+  const RealisticMap& sample_;
+  const Variant& variant_;
+  RunOptions options_;
+  bool applies_ = true;
+};
+
+bool IsWarning(uint16_t code) {
+  static const std::set<uint16_t> warnings = {
+      NEX_OUTPUT_INVALID,   NEX_RESOURCES_HELD, NEX_UNKNOWN_DATA_AT_END,         NEX_AUDITED_OUTPUT_IN_ERROR,
+      NEX_EXTERNAL_INVALID, NEX_INPUT_INVALID,  NEX_AUDITED_OUTPUT_UNKNOWN_DATA, NEX_PAGE_BUDGET_EXCEEDED};
+  return warnings.contains(code);
+}
+
+// The codes that name the failure of this call: what a run whose outcome it changed may end with. A host may
+// fail to delete a file, and nothing is lost by that, so the run is not told. `warning` is the code of a
+// clean run when that is a warning: the warning of an input cut short by its host does not displace it.
+std::set<uint16_t> CodesNaming(const RecordedCall& failed, const std::vector<CardInfo>& cards,
+                               uint16_t warning) {
+  const auto card = std::find_if(cards.begin(), cards.end(),
+                                 [&](const CardInfo& info) { return failed.file == info.szCommand; });
+  const bool input = card != cards.end() && (card->byFlags & NEX_CARD_INPUT) != 0;
+  const bool output = card != cards.end() && !input;
+  switch (failed.kind) {
+    case HostCall::Open:
+    case HostCall::Create:
+      if (input) return {NEX_INPUT_FAILED};
+      if (output) return {NEX_OUTPUT_FAILED};
+      if (failed.file == kTraceFile) return {NEX_TRACE_WRITE_FAILED};
+      if (failed.file == kScratchFile) return {NEX_SCRATCH_FILE_FAILED};
+      return {NEX_WORK_FILE_NOT_CREATED, NEX_WORK_FILE_NOT_REUSABLE};
+    case HostCall::Seek:
+    case HostCall::Seek64:
+    case HostCall::Read:
+    case HostCall::Write:
+      if (input) return {NEX_INPUT_FAILED};
+      if (failed.file == kTraceFile) return {NEX_TRACE_WRITE_FAILED};
+      return {NEX_WRITE_FAILED, NEX_READ_BACK_FAILED};
+    case HostCall::Close:
+      if (failed.file == kTraceFile) return {NEX_TRACE_WRITE_FAILED};
+      return {NEX_OUTPUT_FAILED, NEX_CLOSE_FAILED};
+    case HostCall::CardDone:
+      // An input whose rest the host discards; an output that it refuses.
+      if (input) return {NEX_UNKNOWN_DATA_AT_END, warning};
+      return {NEX_OUTPUT_FAILED};
+    default:
+      return {};
+  }
+}
+
+// The host calls that a fault of one kind counts.
+struct HostFault {
+  std::string name;
+  std::function<void(MemoryHost&, size_t)> arm;
+  std::function<bool(const RecordedCall&)> counts;
+};
+
+const std::vector<HostFault>& HostFaults() {
+  static const std::vector<HostFault> faults = {
+      {"file call", [](MemoryHost& host, size_t n) { host.FailCall(n); },
+       [](const RecordedCall& call) { return call.kind <= HostCall::Close; }},
+      {"delete", [](MemoryHost& host, size_t n) { host.FailNth(HostCall::Delete, n); },
+       [](const RecordedCall& call) { return call.kind == HostCall::Delete; }},
+      {"card done", [](MemoryHost& host, size_t n) { host.FailNth(HostCall::CardDone, n); },
+       [](const RecordedCall& call) { return call.kind == HostCall::CardDone; }},
+  };
+  return faults;
+}
+
+class FailureSweep : public testing::Test {
+ protected:
+  // Each failed allocation is logged; the log goes where it is cleared away.
+  static void SetUpTestSuite() {
+    abortLog_ = std::make_unique<TempDir>();
+    setenv("PYM_TMP_DIR", abortLog_->Path().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    unsetenv("PYM_TMP_DIR");
+    abortLog_.reset();
+  }
+
+  static const std::vector<RealisticMap>& Maps() { return RealisticMaps(); }
+
+  // Each map under each variant; in the ordinary run, each map under its own options and one other variant,
+  // in turn.
+  static std::vector<std::pair<const RealisticMap*, const Variant*>> Subjects() {
+    std::vector<std::pair<const RealisticMap*, const Variant*>> subjects;
+    const std::vector<Variant>& variants = Variants();
+    for (size_t index = 0; index < Maps().size(); ++index) {
+      for (size_t which = 0; which < variants.size(); ++which) {
+        const bool turn = which == 0 || which == 1 + index % (variants.size() - 1);
+        if (SweepAll() || turn) subjects.emplace_back(&Maps()[index], &variants[which]);
+      }
+    }
+    return subjects;
+  }
+
+ private:
+  static inline std::unique_ptr<TempDir> abortLog_;
+};
+
+TEST_F(FailureSweep, EveryHostCallOfARun) {
+  for (const auto& [map, variant] : Subjects()) {
+    const RealisticMap& sample = *map;
+    const MapUnderFault subject(sample, *variant);
+    if (!subject.applies()) continue;
+    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    for (const HostFault& fault : HostFaults()) {
+      size_t total = 0;
+      {
+        auto runner = subject.Prepared();
+        runner->Run(sample.inputs);
+        total = std::count_if(runner->host().calls.begin(), runner->host().calls.end(), fault.counts);
+      }
+      for (const size_t n : Choose(total)) {
+        auto runner = subject.Prepared();
+        fault.arm(runner->host(), n);
+        const RunResult result = runner->Run(sample.inputs);
+        const auto failed = std::find_if(runner->host().calls.begin(), runner->host().calls.end(),
+                                         [](const RecordedCall& call) { return call.failed; });
+        const std::string what = fault.name + " " + std::to_string(n) + " of " + std::to_string(total) +
+                                 (failed != runner->host().calls.end() ? ", " + Describe(*failed) : "");
+        if (failed == runner->host().calls.end()) {
+          subject.ExpectCorrect(result, what);
+        } else if (!subject.IsCorrect(result)) {
+          const uint16_t warning = IsWarning(sample.code) ? sample.code : uint16_t{NEX_UNKNOWN_DATA_AT_END};
+          EXPECT_THAT(CodesNaming(*failed, runner->cards(), warning), testing::Contains(result.code))
+              << subject.Where(what) << " ends with code " << result.code;
+        }
+        subject.ExpectTidy(*runner, allowed, what);
+        runner->host().FailNothing();
+        subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
+        subject.ExpectTidy(*runner, allowed, what + ", then again");
+      }
+    }
+  }
+}
+
+// The host's status callback stops the run at each of its calls in turn.
+TEST_F(FailureSweep, CancelledAtEveryStatusCall) {
+  for (const auto& [map, variant] : Subjects()) {
+    const RealisticMap& sample = *map;
+    const MapUnderFault subject(sample, *variant);
+    if (!subject.applies()) continue;
+    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    size_t total = 0;
+    {
+      auto runner = subject.Prepared();
+      runner->options.onStatus = [&](const char*, const RUNSTATUS&) { return ++total != 0; };
+      runner->Run(sample.inputs);
+    }
+    for (const size_t n : Choose(total)) {
+      auto runner = subject.Prepared();
+      size_t calls = 0;
+      runner->options.onStatus = [&](const char*, const RUNSTATUS&) { return ++calls != n; };
+      const RunResult result = runner->Run(sample.inputs);
+      const std::string what =
+          "cancelled at status call " + std::to_string(n) + " of " + std::to_string(total);
+      if (calls < n) {
+        subject.ExpectCorrect(result, what);
+      } else if (!subject.IsCorrect(result)) {
+        EXPECT_EQ(result.code, NEX_CANCELLED) << subject.Where(what);
+      }
+      subject.ExpectTidy(*runner, allowed, what);
+      runner->options.onStatus = nullptr;
+      subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
+      subject.ExpectTidy(*runner, allowed, what + ", then again");
+    }
+  }
+}
+
+TEST_F(FailureSweep, EveryAllocationOfARun) {
+  for (const auto& [map, variant] : Subjects()) {
+    const RealisticMap& sample = *map;
+    const MapUnderFault subject(sample, *variant);
+    if (!subject.applies()) continue;
+    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    size_t total = 0;
+    {
+      auto runner = subject.Prepared();
+      heap::FailAllocation(0);
+      runner->Run(sample.inputs);
+      total = heap::Counted();
+    }
+    for (const size_t n : Choose(total)) {
+      auto runner = subject.Prepared();
+      heap::FailAllocation(n);
+      const RunResult result = runner->Run(sample.inputs);
+      const bool failed = heap::HasFailed();
+      heap::FailAllocation(0);
+      const std::string what = "allocation " + std::to_string(n) + " of " + std::to_string(total);
+      if (!failed) {
+        subject.ExpectCorrect(result, what);
+      } else if (!subject.IsCorrect(result)) {
+        // A page cache that cannot grow its table of pages is full.
+        EXPECT_THAT(result.code, testing::AnyOf(NEX_OUT_OF_MEMORY, NEX_PAGE_CACHE_FULL))
+            << subject.Where(what);
+      }
+      subject.ExpectTidy(*runner, allowed, what);
+      subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
+      subject.ExpectTidy(*runner, allowed, what + ", then again");
+    }
+  }
+}
+
+// Loads the map, makes an instance, reads the cards, and frees them again, as a host does around its runs. A
+// step that fails ends the sequence; whatever was made is freed.
+class Lifecycle {
+ public:
+  explicit Lifecycle(const RealisticMap& sample) { host.files[kMapFile] = sample.compiled; }
+
+  // The status of the load, or of the call that failed after it.
+  uint16_t Go() {
+    MapParms parms{};
+    parms.szTraceFile = kTraceFile;
+    parms.szTempFile = kScratchFile;
+    parms.hAudit = -1;
+    parms.wPages = 16;
+    uint16_t status = NEX_OK;
+    XMH map = LoadVorlMap(kMapFile, nullptr, &parms, host.io(), nullptr, &status);
+    if (map == nullptr) return status;
+    XIH instance = GetInstance(map, host.io());
+    uint16_t count = 0;
+    CardInfo* cards = GetCardInfo(kMapFile, &count, host.io(), nullptr, &status);
+    std::free(cards);
+    if (cards == nullptr && status == NEX_OK) status = NEX_MAP_DAMAGED;
+    if (instance == nullptr) status = NEX_OUT_OF_MEMORY;
+    if (instance != nullptr) FreeInstance(instance, host.io());
+    UnLoadVorlMap(map, host.io());
+    return status;
+  }
+
+  MemoryHost host;
+};
+
+TEST_F(FailureSweep, EveryHostCallAndAllocationAroundTheRuns) {
+  for (const RealisticMap& sample : Maps()) {
+    size_t calls = 0;
+    size_t allocations = 0;
+    {
+      Lifecycle clean(sample);
+      heap::FailAllocation(0);
+      ASSERT_EQ(clean.Go(), NEX_OK) << sample.name;
+      allocations = heap::Counted();
+      calls = clean.host.Calls(HostCall::Open).size() + clean.host.Calls(HostCall::Read).size() +
+              clean.host.Calls(HostCall::Seek).size() + clean.host.Calls(HostCall::Close).size();
+    }
+    for (const size_t n : Choose(calls)) {
+      Lifecycle lifecycle(sample);
+      lifecycle.host.FailCall(n);
+      const uint16_t status = lifecycle.Go();
+      if (lifecycle.host.HasFailed()) {
+        EXPECT_THAT(status, testing::AnyOf(NEX_OK, NEX_MAP_NOT_OPENED, NEX_MAP_DAMAGED))
+            << sample.name << " host call " << n;
+      } else {
+        EXPECT_EQ(status, NEX_OK) << sample.name << " host call " << n;
+      }
+      EXPECT_THAT(lifecycle.host.OpenFiles(), testing::IsEmpty()) << sample.name << " host call " << n;
+    }
+    for (const size_t n : Choose(allocations)) {
+      Lifecycle lifecycle(sample);
+      heap::FailAllocation(n);
+      const uint16_t status = lifecycle.Go();
+      const bool failed = heap::HasFailed();
+      heap::FailAllocation(0);
+      EXPECT_TRUE(status == NEX_OK || (failed && status == NEX_OUT_OF_MEMORY))
+          << sample.name << " ends with " << status << " after allocation " << n;
+      EXPECT_THAT(lifecycle.host.OpenFiles(), testing::IsEmpty()) << sample.name << " allocation " << n;
+    }
+    // Nothing that failed is left in the engine's lists to trouble the next host.
+    const RunResult after = RunRealistic(sample);
+    EXPECT_EQ(after.code, sample.code) << sample.name;
+    EXPECT_EQ(after.outputs, sample.outputs) << sample.name;
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
