@@ -1,0 +1,84 @@
+// However a run pages its work files and its data (the size of a page, how many pages it keeps in memory,
+// whether its work files are in memory or in a directory) and whatever its instance ran before, every
+// realistic map gives the same run code, output, trace and audit log.
+#include <gtest/gtest.h>
+
+#include "realistic/realistic_maps.h"
+#include "trace_text.h"
+
+namespace nexapi::test {
+namespace {
+
+struct Paging {
+  uint32_t pageSize;
+  uint16_t pages;
+  bool workDir;
+
+  std::string Label() const {
+    return std::to_string(pageSize) + "-byte pages, " + std::to_string(pages) + " in memory, work files " +
+           (workDir ? "in a directory" : "in memory");
+  }
+};
+
+// Every size of page with a budget that is not in the way, and every budget with the smallest pages, where
+// the budget matters most; each in memory and in a directory. The smallest page that the engine takes is 2
+// KB, and 1 MB the largest.
+std::vector<Paging> Pagings() {
+  std::vector<Paging> pagings;
+  for (const bool workDir : {false, true}) {
+    for (const uint32_t size : {2048u, 4096u, 6144u, 22528u, 65536u, 1048576u})
+      pagings.push_back({size, 16, workDir});
+    for (const uint16_t pages : {1, 2, 3, 5, 64, 2048}) pagings.push_back({2048, pages, workDir});
+  }
+  return pagings;
+}
+
+RunOptions Traced(RunOptions options) {
+  options.trace |= NEX_TRACE_VALIDATION | NEX_TRACE_MAPPING;
+  return options;
+}
+
+RunOptions Under(const RealisticMap& sample, const Paging& paging) {
+  RunOptions options = Traced(sample.options);
+  options.pageSize = paging.pageSize;
+  options.pages = paging.pages;
+  if (paging.workDir && options.workDir.empty()) options.workDir = "work/";
+  if (!paging.workDir) options.workDir.clear();
+  return options;
+}
+
+struct Answer {
+  const RealisticMap& sample;
+  RunResult alone;  // the run of a fresh instance with the map's own paging
+
+  void Check(const RunResult& result, const char* when) const {
+    EXPECT_EQ(result.code, sample.code) << when << ": " << result.failText;
+    EXPECT_EQ(result.outputs, sample.outputs) << when;
+    EXPECT_EQ(ComparableTrace(result.trace), ComparableTrace(alone.trace)) << when;
+    EXPECT_EQ(result.audit, alone.audit) << when;
+  }
+};
+
+TEST(SameAnswer, UnderEveryPagingOnAFreshAndOnAReusedInstance) {
+  const std::vector<RealisticMap>& maps = RealisticMaps();
+  for (size_t index = 0; index < maps.size(); ++index) {
+    const RealisticMap& sample = maps[index];
+    const RealisticMap& other = maps[(index + 1) % maps.size()];
+    SCOPED_TRACE(sample.name);
+    const Answer answer{sample, RunRealistic(sample, Traced(sample.options))};
+    answer.Check(answer.alone, "alone");
+
+    for (const Paging& paging : Pagings()) {
+      SCOPED_TRACE(paging.Label());
+      MapRunner runner(sample.compiled, Under(sample, paging));
+      MapRunner neighbour(other.compiled, Under(other, paging));
+      answer.Check(runner.Run(sample.inputs), "on a fresh instance");
+      answer.Check(runner.Run(sample.inputs), "run again");
+      neighbour.Run(other.inputs);
+      answer.Check(runner.Run(sample.inputs), "after another map's run");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test

@@ -1,0 +1,82 @@
+// Eight threads run every realistic map at the same time, each on a host of its own: on an instance of a map
+// that all of them share, and on a map that each loads and unloads for itself. Every run must give what the
+// map gives when it runs alone.
+#include <barrier>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "realistic/realistic_maps.h"
+#include "trace_text.h"
+
+namespace nexapi::test {
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 2;
+
+struct Expected {
+  const RealisticMap& sample;
+  std::string trace;  // of the run alone, without its times
+};
+
+void ExpectSame(const Expected& expected, const RunResult& result, const std::string& how) {
+  const RealisticMap& sample = expected.sample;
+  EXPECT_EQ(result.code, sample.code) << sample.name << ", " << how << ": " << result.failText;
+  EXPECT_EQ(result.outputs, sample.outputs) << sample.name << ", " << how;
+  EXPECT_EQ(WithoutTimes(result.trace), expected.trace) << sample.name << ", " << how;
+}
+
+// Half of the threads keep their work files in a directory of their own, the others in memory.
+RunOptions OptionsOf(const RealisticMap& sample, int thread) {
+  RunOptions options = sample.options;
+  if (thread % 2 == 1) options.workDir = "work" + std::to_string(thread) + "/";
+  return options;
+}
+
+TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
+  const std::vector<RealisticMap>& maps = RealisticMaps();
+  ASSERT_FALSE(maps.empty());
+  std::vector<Expected> expected;
+  for (const RealisticMap& sample : maps) {
+    expected.push_back({sample, WithoutTimes(RunRealistic(sample).trace)});
+  }
+
+  // Each map is loaded once for all the threads, and unloaded when all of them are done.
+  std::vector<std::unique_ptr<MapRunner>> loaded;
+  for (const RealisticMap& sample : maps) {
+    loaded.push_back(std::make_unique<MapRunner>(sample.compiled, sample.options));
+    ASSERT_NE(loaded.back()->map(), nullptr) << sample.name;
+  }
+
+  std::barrier start(kThreads);
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      start.arrive_and_wait();
+      // Each thread takes the maps in another order, so that different maps run side by side.
+      for (int round = 0; round < kRounds; ++round) {
+        for (size_t step = 0; step < maps.size(); ++step) {
+          const size_t index = (step + thread) % maps.size();
+          const RealisticMap& sample = maps[index];
+          const RunOptions options = OptionsOf(sample, thread);
+          {
+            MapRunner shared(loaded[index]->map(), sample.compiled, options);
+            ExpectSame(expected[index], shared.Run(sample.inputs),
+                       "shared, thread " + std::to_string(thread));
+          }
+          MapRunner own(sample.compiled, options);
+          ExpectSame(expected[index], own.Run(sample.inputs), "own map, thread " + std::to_string(thread));
+          ExpectSame(expected[index], own.Run(sample.inputs),
+                     "own map again, thread " + std::to_string(thread));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  loaded.clear();
+}
+
+}  // namespace
+}  // namespace nexapi::test
