@@ -31,6 +31,12 @@ struct RecordTypes {
   Type id, customer, ordered, quantity, price, record, file;
 };
 
+std::string Times(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 std::string ToRecords() {
   Map map("ToRecords");
   const Type id = map.TextItem("OrderId").Size(1, 6);
@@ -88,6 +94,8 @@ std::string ToReport() {
 const std::vector<RealisticMap>& RealisticMaps() {
   static const std::vector<RealisticMap> maps = [] {
     const RunOptions traced{.trace = NEX_TRACE_VALIDATION | NEX_TRACE_MAPPING};
+    const std::string report = Slurp("expected/report.txt");
+    const size_t title = report.find('\n') + 1;
     return std::vector<RealisticMap>{
         {"orders", ToRecords(), {Slurp("orders.csv")}, {Slurp("expected/records.dat")}, NEX_OK, {}},
         {"bad_orders",
@@ -96,12 +104,19 @@ const std::vector<RealisticMap>& RealisticMaps() {
          {Slurp("expected/records-bad.dat")},
          28,
          traced},
-        {"report",
-         ToReport(),
-         {Slurp("expected/records.dat")},
-         {Slurp("expected/report.txt")},
+        {"report", ToReport(), {Slurp("expected/records.dat")}, {report}, NEX_OK, traced},
+        {"many_orders",
+         ToRecords(),
+         {Times(Slurp("orders.csv"), 25)},
+         {Times(Slurp("expected/records.dat"), 25)},
          NEX_OK,
-         traced},
+         {}},
+        {"long_report",
+         ToReport(),
+         {Times(Slurp("expected/records.dat"), 25)},
+         {report.substr(0, title) + Times(report.substr(title), 25)},
+         NEX_OK,
+         {}},
     };
   }();
   return maps;
