@@ -229,8 +229,9 @@ typedef struct ParserCallbacks {
 } ParserCallbacks;
 
 /* One for each instance, made when the instance first needs an external parser or serializer, and kept
- * until it is freed; also in HOSTIO.lpExtParserInfo during the runs from then on. It is the engine's, and goes
- * away when the instance is freed, after each family that the instance used has been sent its free command. */
+ * until it is freed; also in HOSTIO.lpExtParserInfo during the runs from then on. It is the engine's, and
+ * goes away when the instance is freed, after each family that the instance used has been sent its free
+ * command. */
 typedef struct ExtParserInfo {
   uint32_t reserved0;
   void* lpIS;
