@@ -3,6 +3,7 @@
 // realistic map gives the same run code, output, trace and audit log.
 #include <gtest/gtest.h>
 
+#include "many_times_over.h"
 #include "realistic/realistic_maps.h"
 #include "trace_text.h"
 
@@ -70,7 +71,8 @@ struct Answer {
 };
 
 TEST(SameAnswer, UnderEveryPagingOnAFreshAndOnAReusedInstance) {
-  const std::vector<RealisticMap>& maps = RealisticMaps();
+  std::vector<RealisticMap> maps = RealisticMaps();
+  maps.push_back(ManyTimesOver(kRecordByRecord, 40));
   for (size_t index = 0; index < maps.size(); ++index) {
     const RealisticMap& sample = maps[index];
     const RealisticMap& other = maps[(index + 1) % maps.size()];

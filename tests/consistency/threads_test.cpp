@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "many_times_over.h"
 #include "realistic/realistic_maps.h"
 #include "trace_text.h"
 
@@ -18,29 +19,31 @@ constexpr int kRounds = 2;
 
 struct Expected {
   const RealisticMap& sample;
-  std::string trace;  // of the run alone, without its times
+  std::string trace;  // of the run alone, as ComparableTrace() gives it
 };
 
 void ExpectSame(const Expected& expected, const RunResult& result, const std::string& how) {
   const RealisticMap& sample = expected.sample;
   EXPECT_EQ(result.code, sample.code) << sample.name << ", " << how << ": " << result.failText;
   EXPECT_EQ(result.outputs, sample.outputs) << sample.name << ", " << how;
-  EXPECT_EQ(WithoutTimes(result.trace), expected.trace) << sample.name << ", " << how;
+  EXPECT_EQ(ComparableTrace(result.trace), expected.trace) << sample.name << ", " << how;
 }
 
-// Half of the threads keep their work files in a directory of their own, the others in memory.
+// Half of the threads keep their work files in a directory of their own, the others in memory; half of
+// each take the smallest pages in place of the map's.
 RunOptions OptionsOf(const RealisticMap& sample, int thread) {
   RunOptions options = sample.options;
   if (thread % 2 == 1) options.workDir = "work" + std::to_string(thread) + "/";
+  if (thread % 4 >= 2) options.pageSize = 2048;
   return options;
 }
 
 TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
-  const std::vector<RealisticMap>& maps = RealisticMaps();
-  ASSERT_FALSE(maps.empty());
+  std::vector<RealisticMap> maps = RealisticMaps();
+  maps.push_back(ManyTimesOver(kRecordByRecord, 20));
   std::vector<Expected> expected;
   for (const RealisticMap& sample : maps) {
-    expected.push_back({sample, WithoutTimes(RunRealistic(sample).trace)});
+    expected.push_back({sample, ComparableTrace(RunRealistic(sample).trace)});
   }
 
   // Each map is loaded once for all the threads, and unloaded when all of them are done.

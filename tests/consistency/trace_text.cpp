@@ -34,8 +34,7 @@ std::string Rewrite(const std::string& text, std::string_view lead, Replace repl
   return out.append(text, done);
 }
 
-}  // namespace
-
+// The trace without the clock's times, which no two runs share.
 std::string WithoutTimes(const std::string& trace) {
   // "\n14:03:59.7  Dec 29 2026", with one to three digits of milliseconds and one or two of the day.
   return Rewrite(trace, "\n", [](std::string_view text, size_t at) -> std::pair<size_t, std::string_view> {
@@ -47,6 +46,8 @@ std::string WithoutTimes(const std::string& trace) {
                : std::pair{size_t{0}, ""};
   });
 }
+
+}  // namespace
 
 std::string ComparableTrace(const std::string& trace) {
   const std::string placeless =

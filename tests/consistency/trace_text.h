@@ -5,9 +5,6 @@
 
 namespace nexapi::test {
 
-// The trace without the clock's times, which no two runs share.
-std::string WithoutTimes(const std::string& trace);
-
 // What of a trace stays the same however a run's work files are paged: the trace without the clock's times,
 // the places of data items in the work files, and the warnings that the page budget was too small.
 std::string ComparableTrace(const std::string& trace);
