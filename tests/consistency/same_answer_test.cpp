@@ -1,6 +1,8 @@
 // However a run pages its work files and its data (the size of a page, how many pages it keeps in memory,
 // whether its work files are in memory or in a directory) and whatever its instance ran before, every
 // realistic map gives the same run code, output, trace and audit log.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "many_times_over.h"
@@ -24,15 +26,28 @@ struct Paging {
   }
 };
 
-// Every size of page with a budget that is not in the way, and every budget with the smallest pages, where
-// the budget matters most; each in memory and in a directory. The smallest page that the engine takes is 2
-// KB, and 1 MB the largest.
+// With NEXAPI_EVERY_PAGING set in the environment, the tests go through every paging of the grid, and through
+// much more data.
+bool EveryPaging() { return std::getenv("NEXAPI_EVERY_PAGING") != nullptr; }
+
+// The grid: every size of page with a budget that is not in the way, and every budget with the smallest
+// pages, where the budget matters most; each in memory and in a directory. The smallest page that the engine
+// takes is 2 KB, and 1 MB the largest. Without EveryPaging(), a few of them that between them take each
+// extreme.
 std::vector<Paging> Pagings() {
+  if (!EveryPaging()) {
+    return {{2048, kEnoughPages, false},
+            {1048576, kEnoughPages, false},
+            {6144, kEnoughPages, true},
+            {2048, 1, true},
+            {2048, 3, false},
+            {65536, 2048, true}};
+  }
   std::vector<Paging> pagings;
   for (const bool workDir : {false, true}) {
-    for (const uint32_t size : {2048u, 4096u, 6144u, 65536u, 1048576u})
+    for (const uint32_t size : {2048u, 4096u, 6144u, 22528u, 65536u, 1048576u})
       pagings.push_back({size, kEnoughPages, workDir});
-    for (const uint16_t pages : {1, 2, 3, 64, 2048}) pagings.push_back({2048, pages, workDir});
+    for (const uint16_t pages : {1, 2, 3, 5, 64, 2048}) pagings.push_back({2048, pages, workDir});
   }
   return pagings;
 }
@@ -72,7 +87,7 @@ struct Answer {
 
 TEST(SameAnswer, UnderEveryPagingOnAFreshAndOnAReusedInstance) {
   std::vector<RealisticMap> maps = RealisticMaps();
-  maps.push_back(ManyTimesOver(kRecordByRecord, 40));
+  maps.push_back(ManyTimesOver(kRecordByRecord, EveryPaging() ? 100 : 12));
   for (size_t index = 0; index < maps.size(); ++index) {
     const RealisticMap& sample = maps[index];
     const RealisticMap& other = maps[(index + 1) % maps.size()];

@@ -64,15 +64,16 @@ TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
           const size_t index = (step + thread) % maps.size();
           const RealisticMap& sample = maps[index];
           const RunOptions options = OptionsOf(sample, thread);
+          const std::string where = ", thread " + std::to_string(thread);
           {
             MapRunner shared(loaded[index]->map(), sample.compiled, options);
-            ExpectSame(expected[index], shared.Run(sample.inputs),
-                       "shared, thread " + std::to_string(thread));
+            ExpectSame(expected[index], shared.Run(sample.inputs), "shared" + where);
+            EXPECT_TRUE(shared.host().OpenFiles().empty()) << sample.name << where;
           }
           MapRunner own(sample.compiled, options);
-          ExpectSame(expected[index], own.Run(sample.inputs), "own map, thread " + std::to_string(thread));
-          ExpectSame(expected[index], own.Run(sample.inputs),
-                     "own map again, thread " + std::to_string(thread));
+          ExpectSame(expected[index], own.Run(sample.inputs), "own map" + where);
+          ExpectSame(expected[index], own.Run(sample.inputs), "own map again" + where);
+          EXPECT_TRUE(own.host().OpenFiles().empty()) << sample.name << where;
         }
       }
     });
