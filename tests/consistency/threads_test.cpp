@@ -1,7 +1,9 @@
 // Eight threads run every realistic map at the same time, each on a host of its own: on an instance of a map
 // that all of them share, and on a map that each loads and unloads for itself. Every run must give what the
 // map gives when it runs alone.
+#include <algorithm>
 #include <barrier>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -15,7 +17,11 @@ namespace nexapi::test {
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 2;
+// Each thread runs the set twice, or as often as NEXAPI_THREAD_ROUNDS says, for a longer run.
+int Rounds() {
+  const char* rounds = std::getenv("NEXAPI_THREAD_ROUNDS");
+  return rounds != nullptr ? std::max(std::atoi(rounds), 1) : 2;
+}
 
 struct Expected {
   const RealisticMap& sample;
@@ -53,13 +59,14 @@ TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
     ASSERT_NE(loaded.back()->map(), nullptr) << sample.name;
   }
 
+  const int rounds = Rounds();
   std::barrier start(kThreads);
   std::vector<std::thread> threads;
   for (int thread = 0; thread < kThreads; ++thread) {
     threads.emplace_back([&, thread] {
       start.arrive_and_wait();
       // Each thread takes the maps in another order, so that different maps run side by side.
-      for (int round = 0; round < kRounds; ++round) {
+      for (int round = 0; round < rounds; ++round) {
         for (size_t step = 0; step < maps.size(); ++step) {
           const size_t index = (step + thread) % maps.size();
           const RealisticMap& sample = maps[index];
