@@ -1,6 +1,6 @@
 // Eight threads run every realistic map at the same time, each on a host of its own: on an instance of a map
 // that all of them share, and on a map that each loads and unloads for itself. Every run must give what the
-// map gives when it runs alone.
+// map gives when it runs alone, and leave no file open.
 #include <algorithm>
 #include <barrier>
 #include <cstdlib>
@@ -35,13 +35,29 @@ void ExpectSame(const Expected& expected, const RunResult& result, const std::st
   EXPECT_EQ(ComparableTrace(result.trace), expected.trace) << sample.name << ", " << how;
 }
 
+constexpr char kReport[] = "profile.txt";
+
 // Half of the threads keep their work files in a directory of their own, the others in memory; half of
-// each take the smallest pages in place of the map's.
-RunOptions OptionsOf(const RealisticMap& sample, int thread) {
+// each take the smallest pages in place of the map's. The first thread profiles its runs, which only one
+// instance at a time may do, while the others do not.
+RunOptions OptionsOf(const RealisticMap& sample, int thread, PROFOPTS& profile) {
   RunOptions options = sample.options;
   if (thread % 2 == 1) options.workDir = "work" + std::to_string(thread) + "/";
   if (thread % 4 >= 2) options.pageSize = 2048;
+  if (thread == 0) {
+    options.adjust = [&profile, adjust = sample.options.adjust](MapParms& parms) {
+      if (adjust) adjust(parms);
+      parms.lpProfOpts = &profile;
+    };
+  }
   return options;
+}
+
+// The report that freeing a profiled instance writes.
+bool HasReport(MapRunner& runner) {
+  runner.Unload();
+  const auto report = runner.host().files.find(kReport);
+  return report != runner.host().files.end() && !report->second.empty();
 }
 
 TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
@@ -64,23 +80,26 @@ TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
   std::vector<std::thread> threads;
   for (int thread = 0; thread < kThreads; ++thread) {
     threads.emplace_back([&, thread] {
+      PROFOPTS profile{.wFnSummary = 1, .wTypeSummary = 1, .lpszReportFile = kReport};
       start.arrive_and_wait();
       // Each thread takes the maps in another order, so that different maps run side by side.
       for (int round = 0; round < rounds; ++round) {
         for (size_t step = 0; step < maps.size(); ++step) {
           const size_t index = (step + thread) % maps.size();
           const RealisticMap& sample = maps[index];
-          const RunOptions options = OptionsOf(sample, thread);
+          const RunOptions options = OptionsOf(sample, thread, profile);
           const std::string where = ", thread " + std::to_string(thread);
           {
             MapRunner shared(loaded[index]->map(), sample.compiled, options);
             ExpectSame(expected[index], shared.Run(sample.inputs), "shared" + where);
             EXPECT_TRUE(shared.host().OpenFiles().empty()) << sample.name << where;
+            EXPECT_EQ(HasReport(shared), thread == 0) << sample.name << where;
           }
           MapRunner own(sample.compiled, options);
           ExpectSame(expected[index], own.Run(sample.inputs), "own map" + where);
           ExpectSame(expected[index], own.Run(sample.inputs), "own map again" + where);
           EXPECT_TRUE(own.host().OpenFiles().empty()) << sample.name << where;
+          EXPECT_EQ(HasReport(own), thread == 0) << sample.name << where;
         }
       }
     });
