@@ -7,6 +7,8 @@
 //   texts       by their characters, the second brought into the first's set.
 #include "textfn/comparison.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -262,6 +264,54 @@ Order CompBOP(IS& is, Operand& first, Operand& second) {
   }
   const ByteView secondText = second.isInline() ? second.bytes() : is.GetDataPtr(second);
   return OrderOf(CompareTexts(firstEncoding, firstText, secondEncoding, secondText, is.values.match, locale));
+}
+
+std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value) {
+  if (value.isNone() || value.isNumeric() || value.isMP() || value.isDateTime() || !value.isText() ||
+      !value.literal.bytes().empty())
+    return std::nullopt;
+  const CharSet set = TextSetOf(is, value);
+  const Encoding encoding = is.EncodingOf(set);
+  if (!IsBuiltIn(set) || encoding.usesIcu() || encoding.descriptor().equivTable || HasShifts(set))
+    return std::nullopt;
+  return set;
+}
+
+std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CompareMode mode) {
+  // Where the two part, a byte of the second may be a code, and so may the rest of the second where a first
+  // that is not empty ends before it: one for white space, say, which the first's spaces or nothing at all
+  // may match.
+  const auto isCode = [mode](uint8_t byte) {
+    return mode == CompareMode::WithCodes && byte >= static_cast<uint8_t>(PatternCode::ThreePart);
+  };
+  const auto [a, b] = std::ranges::mismatch(first, second);
+  if (b == second.end()) return a == first.end() ? Order::Equal : Order::Greater;
+  if (a == first.end()) {
+    if (!first.empty() && std::any_of(b, second.end(), isCode)) return std::nullopt;
+    return Order::Less;
+  }
+  if (isCode(*b)) return std::nullopt;
+  return *a < *b ? Order::Less : Order::Greater;
+}
+
+uint64_t HeadOf(ByteView text) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < text.size() ? text[i] : 0);
+  return head;
+}
+
+std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
+                                  CompareMode mode) {
+  // Only a difference inside both texts is where they part.
+  const uint64_t difference = first ^ second;
+  if (difference == 0) return std::nullopt;
+  const int place = std::countl_zero(difference) / 8;
+  if (static_cast<size_t>(place) >= std::min(firstSize, secondSize)) return std::nullopt;
+  const int shift = 56 - 8 * place;
+  const auto a = static_cast<uint8_t>(first >> shift), b = static_cast<uint8_t>(second >> shift);
+  if (mode == CompareMode::WithCodes && b >= static_cast<uint8_t>(PatternCode::ThreePart))
+    return std::nullopt;
+  return a < b ? Order::Less : Order::Greater;
 }
 
 Order DoDTCompare(IS& is, Operand& first, Operand& second) {

@@ -68,7 +68,9 @@ RealisticMap Invoices() {
   const Type firsts = map.Delimited("FirstOrder", " ", {firstLabel, first}).Terminator("\n");
   const Type summary = map.Sequence("Summary", {products, larges, counts, firsts});
 
-  const Card c = map.Input("Customers", customers).File("customers.txt");
+  // The customer list changes seldom: a run keeps its work file, and a later run takes that in place of the
+  // list.
+  const Card c = map.Input("Customers", customers).File("customers.txt").ReuseWorkFile();
   const Card o = map.Input("Orders", orders).File("orders.txt");
 
   const FunctionalMap toLine = map.Function("ToLine");
@@ -104,6 +106,8 @@ RealisticMap Invoices() {
                 {first, Lookup(o[order][number], Eq(o[order][sku], Text("WID-100")))}}}})
       .File("summary.txt");
 
+  RunOptions options;
+  options.workDir = "work/";
   return {
       .name = "invoices",
       .compiled = map.Bytes(),
@@ -127,6 +131,7 @@ RealisticMap Invoices() {
                   "Orders: 5 units: 178\n"
                   "First widgets: INV-7001\n"},
       .code = NEX_OK,
+      .options = options,
   };
 }
 

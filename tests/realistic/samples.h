@@ -17,5 +17,6 @@ RealisticMap MeterReadings();
 RealisticMap PurchaseOrders();
 RealisticMap PriceList();
 RealisticMap Payroll();
+RealisticMap CrmExport();
 
 }  // namespace nexapi::test

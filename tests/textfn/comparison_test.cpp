@@ -205,5 +205,91 @@ TEST_F(Comparison, OrdersDatesByThePartsOfTheFirstOnesFormat) {
   }
 }
 
+// Texts of a set whose order is that of its bytes compare by their bytes alone; elsewhere only the full
+// comparison can tell.
+TEST_F(Comparison, TellsTheSetsWhoseTextsOrderByTheirBytes) {
+  for (const CharSet set : {CharSet::ASCII, CharSet::EBCDIC, CharSet::UTF8, CharSet::LATIN1}) {
+    EXPECT_EQ(ByteOrderedSet(is(), *Text("a", set)), set) << static_cast<int>(set);
+  }
+  for (const CharSet set : {CharSet::UNICODE, CharSet::UNICODEL, CharSet::SJIS, CharSet::EUC, CharSet::QEL,
+                            CharSet::JIS, static_cast<CharSet>(13)}) {
+    EXPECT_EQ(ByteOrderedSet(is(), *Text("a", set)), std::nullopt) << static_cast<int>(set);
+  }
+  EXPECT_EQ(ByteOrderedSet(is(), *NumericText("1")), std::nullopt);
+  EXPECT_EQ(ByteOrderedSet(is(), *Number("1")), std::nullopt);
+  EXPECT_EQ(ByteOrderedSet(is(), *Literal("61")), std::nullopt);
+  EXPECT_EQ(ByteOrderedSet(is(), *Date(DT{.century = 20, .yy = 24, .month = 5, .day = 1})), std::nullopt);
+  EXPECT_EQ(ByteOrderedSet(is(), *is().NewNone()), std::nullopt);
+}
+
+// Wherever the byte order, or the heads of the texts, give an answer it is the full comparison's, in both
+// modes; where a byte of the second may be a code in the mode, they give none.
+TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool codesDecide;  // with codes, only the full comparison can tell
+  } cases[] = {
+      {"", "", false},
+      {"", "a", false},
+      {"a", "", false},
+      {"", "\xFD", false},
+      {"abc", "abc", false},
+      {"abc", "abd", false},
+      {"abd", "abc", false},
+      {"ab", "abc", false},
+      {"abc", "ab", false},
+      {"a\x80", "a\x7F", false},
+      {"Z", "a", false},
+      {"a ", "a\xFE", true},
+      {"a b",
+       "a\xFE"
+       "b",
+       true},
+      {"a", "a\xFD", true},
+      {"a", "a\xFD\xFD", true},
+      {"a",
+       "a\xFD"
+       "b",
+       true},
+      {"ab", "a\xFA", true},
+      {"a'", "a\xFB", true},
+      {"a\xFE", "a ", false},
+      {"a\xFD", "a", false},
+      {"\xFA\xFB", "\xFA\xFB", false},
+      // Longer than the eight bytes that a head holds.
+      {"abcdefghij", "abcdefghik", false},
+      {"abcdefgh", "abcdefghi", false},
+      {"abcdefgXzz", "abcdefgYaa", false},
+      {"abcdefgh", "abcdefgh\xFD", true},
+  };
+  for (const CharSet set : {CharSet::ASCII, CharSet::EBCDIC, CharSet::UTF8, CharSet::LATIN1}) {
+    for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "'" << c.first << "' '" << c.second << "' set " << static_cast<int>(set) << " plain "
+                     << (mode == CompareMode::Plain));
+        const Value first = Text(c.first, set);
+        const Value second = Text(c.second, set);
+        const std::optional<Order> byBytes = CompareByteOrdered(first->bytes(), second->bytes(), mode);
+        const std::optional<Order> byHeads = CompareHeads(HeadOf(first->bytes()), first->length,
+                                                          HeadOf(second->bytes()), second->length, mode);
+        is().values.match.byCompareMode = mode;
+        const Order full = Compare(first, second);
+        is().values.match.byCompareMode = CompareMode::WithCodes;
+        if (c.codesDecide && mode == CompareMode::WithCodes) {
+          EXPECT_EQ(byBytes, std::nullopt);
+          EXPECT_EQ(byHeads, std::nullopt);
+        } else {
+          EXPECT_EQ(byBytes, full);
+          if (byHeads) {
+            EXPECT_EQ(*byHeads, full);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nexapi
