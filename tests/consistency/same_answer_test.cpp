@@ -2,6 +2,7 @@
 // whether its work files are in memory or in a directory) and whatever its instance ran before, every
 // realistic map gives the same run code, output, trace and audit log.
 #include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -57,32 +58,66 @@ RunOptions Traced(RunOptions options) {
   return options;
 }
 
-RunOptions Under(const RealisticMap& sample, const Paging& paging) {
-  RunOptions options = Traced(sample.options);
-  options.pageSize = paging.pageSize;
-  options.pages = paging.pages;
-  if (paging.workDir && options.workDir.empty()) options.workDir = "work/";
-  if (!paging.workDir) options.workDir.clear();
+// Work files in a directory, or in memory.
+RunOptions Stored(RunOptions options, bool workDir) {
+  if (workDir && options.workDir.empty()) options.workDir = "work/";
+  if (!workDir) options.workDir.clear();
   return options;
 }
 
-struct Answer {
-  Answer(const RealisticMap& map, RunResult run)
-      : sample(map), alone(std::move(run)), trace(ComparableTrace(alone.trace)) {}
+RunOptions Under(const RealisticMap& sample, const Paging& paging) {
+  RunOptions options = Stored(Traced(sample.options), paging.workDir);
+  options.pageSize = paging.pageSize;
+  options.pages = paging.pages;
+  return options;
+}
 
-  const RealisticMap& sample;
-  const RunResult alone;  // the run of a fresh instance with the map's own paging
-  const std::string trace;
+// What of a run does not depend on its paging.
+struct Record {
+  explicit Record(const RunResult& run) : trace(ComparableTrace(run.trace)), audit(run.audit) {}
 
-  // A budget smaller than the run needs is exceeded, which the run code tells.
-  void Check(const RunResult& result, const char* when, bool tightBudget = false) const {
-    if (!tightBudget || result.code != NEX_PAGE_BUDGET_EXCEEDED) {
-      EXPECT_EQ(result.code, sample.code) << when << ": " << result.failText;
+  std::string trace;
+  std::string audit;
+};
+
+// What the map gives with its own paging, on a fresh instance and on one that ran before, with its work files
+// in memory and in a directory. A card may keep its work file for later runs, which then reuse it in place of
+// validating the card anew; so later runs can differ from the first where work files are kept in a directory.
+class Answer {
+ public:
+  explicit Answer(const RealisticMap& sample) : sample_(sample) {
+    for (const bool workDir : {false, true}) {
+      MapRunner runner(sample.compiled, Stored(Traced(sample.options), workDir));
+      const RunResult first = runner.Run(sample.inputs);
+      const RunResult later = runner.Run(sample.inputs);
+      CheckResult(first, "alone", false);
+      CheckResult(later, "alone, run again", false);
+      fresh_[workDir].emplace(first);
+      reused_[workDir].emplace(later);
     }
-    EXPECT_EQ(result.outputs, sample.outputs) << when;
-    EXPECT_EQ(ComparableTrace(result.trace), trace) << when;
-    EXPECT_EQ(result.audit, alone.audit) << when;
+    EXPECT_EQ(fresh_[true]->trace, fresh_[false]->trace) << "a fresh run in a directory and in memory";
+    EXPECT_EQ(fresh_[true]->audit, fresh_[false]->audit) << "a fresh run in a directory and in memory";
   }
+
+  // A budget smaller than the run needs is exceeded, which the run code may tell.
+  void Check(const RunResult& result, const Paging& paging, bool reused, const char* when) const {
+    CheckResult(result, when, paging.pages < kEnoughPages);
+    const Record& expected = *(reused ? reused_ : fresh_)[paging.workDir];
+    EXPECT_EQ(ComparableTrace(result.trace), expected.trace) << when;
+    EXPECT_EQ(result.audit, expected.audit) << when;
+  }
+
+ private:
+  void CheckResult(const RunResult& result, const char* when, bool tightBudget) const {
+    if (!tightBudget || result.code != NEX_PAGE_BUDGET_EXCEEDED) {
+      EXPECT_EQ(result.code, sample_.code) << when << ": " << result.failText;
+    }
+    EXPECT_EQ(result.outputs, sample_.outputs) << when;
+  }
+
+  const RealisticMap& sample_;
+  std::optional<Record> fresh_[2];  // by whether work files are in a directory
+  std::optional<Record> reused_[2];
 };
 
 TEST(SameAnswer, UnderEveryPagingOnAFreshAndOnAReusedInstance) {
@@ -92,18 +127,16 @@ TEST(SameAnswer, UnderEveryPagingOnAFreshAndOnAReusedInstance) {
     const RealisticMap& sample = maps[index];
     const RealisticMap& other = maps[(index + 1) % maps.size()];
     SCOPED_TRACE(sample.name);
-    const Answer answer(sample, RunRealistic(sample, Traced(sample.options)));
-    answer.Check(answer.alone, "alone");
+    const Answer answer(sample);
 
     for (const Paging& paging : Pagings()) {
       SCOPED_TRACE(paging.Label());
       MapRunner runner(sample.compiled, Under(sample, paging));
       MapRunner neighbour(other.compiled, Under(other, paging));
-      const bool tight = paging.pages < kEnoughPages;
-      answer.Check(runner.Run(sample.inputs), "on a fresh instance", tight);
-      answer.Check(runner.Run(sample.inputs), "run again", tight);
+      answer.Check(runner.Run(sample.inputs), paging, false, "on a fresh instance");
+      answer.Check(runner.Run(sample.inputs), paging, true, "run again");
       neighbour.Run(other.inputs);
-      answer.Check(runner.Run(sample.inputs), "after another map's run", tight);
+      answer.Check(runner.Run(sample.inputs), paging, true, "after another map's run");
     }
   }
 }
