@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "many_times_over.h"
+#include "mapbuilder/mapbuilder.h"
 #include "realistic/realistic_maps.h"
 #include "trace_text.h"
 
@@ -106,6 +107,33 @@ TEST(Threads, RunEveryMapAtOnceOnASharedMapAndOnMapsOfTheirOwn) {
   }
   for (std::thread& thread : threads) thread.join();
   loaded.clear();
+}
+
+// Only one instance at a time may be profiled, but others are freed beside it all the while.
+TEST(Threads, FreeInstancesBesideAProfiledRun) {
+  mapbuilder::Map map;
+  const mapbuilder::Type text = map.TextItem("Text");
+  map.Input("In", text).File("in.txt");
+  map.Output("Out", text, mapbuilder::Text("x")).File("out.txt");
+  const std::string compiled = map.Bytes();
+
+  std::thread profiled([&] {
+    PROFOPTS profile{.wFnSummary = 1, .lpszReportFile = kReport};
+    for (int round = 0; round < 50; ++round) {
+      MapRunner runner(compiled, {.adjust = [&](MapParms& parms) { parms.lpProfOpts = &profile; }});
+      EXPECT_EQ(runner.Run({"abc"}).code, NEX_OK);
+      EXPECT_TRUE(HasReport(runner));
+    }
+  });
+  std::thread plain([&] {
+    for (int round = 0; round < 50; ++round) {
+      MapRunner runner(compiled);
+      EXPECT_EQ(runner.Run({"abc"}).code, NEX_OK);
+      EXPECT_FALSE(HasReport(runner));
+    }
+  });
+  profiled.join();
+  plain.join();
 }
 
 }  // namespace
