@@ -290,6 +290,39 @@ class Selector {
   // The index of UNIQUE, which keeps values ascending and drops one that it finds, or of the sorts, which
   // keep them descending, a value equal to others going behind the first of them that a probe meets.
   class Ordering {
+    // A candidate as the index holds it: its number, and beside it the head of its bytes, with their size
+    // and the set in which they order as bytes, or the head of its number. A probe reads all of it at once,
+    // and mostly nothing else.
+    struct Probed {
+      static Probed Of(uint32_t member, std::optional<CharSet> set, ByteView bytes, const Operand& value) {
+        Probed entry{
+            .member = member, .size = static_cast<uint8_t>(std::min<size_t>(bytes.size(), 9)), .set = set};
+        if (set) entry.head = HeadOf(bytes, *set);
+        if (value.isMP() && !value.isNone()) {
+          const NumberHead ofNumber = HeadOf(value.mp);
+          entry.head = ofNumber.magnitude;
+          entry.number = true;
+          entry.negative = ofNumber.negative;
+          entry.zero = ofNumber.zero;
+          entry.whole = ofNumber.whole;
+        }
+        return entry;
+      }
+      NumberHead numberHead() const {
+        return {.magnitude = head, .negative = negative, .zero = zero, .whole = whole};
+      }
+
+      uint64_t head = 0;
+      uint32_t member = 0;
+      uint8_t size = 0;  // of a text, and 9 for any that is longer than its head
+      std::optional<CharSet> set;
+      bool number : 1 = false;
+      bool negative : 1 = false;
+      bool zero : 1 = false;
+      bool whole : 1 = false;
+    };
+    static_assert(sizeof(Probed) == 16);
+
    public:
     // `plain`: the sorts over a path compare texts byte for byte, pattern codes and all.
     Ordering(Selector& selector, Selection& selection, bool plain)
@@ -304,7 +337,7 @@ class Selector {
       const uint32_t member = static_cast<uint32_t>(candidates_.size());
       bool going = true;
       bool metEqual = false;
-      const auto probe = [&](uint32_t entry) {
+      const auto probe = [&](const Probed& entry) {
         if (!going) return Probe::Stop;
         if (!progress.Step()) {
           going = false;
@@ -332,16 +365,14 @@ class Selector {
       };
       Push(candidates_, object, Allocation::Buffer);
       ReadCard(object, value);
-      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value);
-      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value), bytewise);
+      const ByteView bytes = value.isMP() ? ByteView() : is_.GetDataPtr(value);
+      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value, bytes);
+      held_.Hold(value, bytes, bytewise);
       newestSet_ = bytewise;
       newestBytes_ = held_.BytesOf(member);
-      Push(heads_,
-           Head{.head = HeadOf(newestBytes_),
-                .size = static_cast<uint32_t>(newestBytes_.size()),
-                .set = bytewise},
-           Allocation::Buffer);
-      const bool inserted = index_.Insert(member, probe, unique_);
+      newest_ = Probed::Of(member, bytewise, newestBytes_, value);
+      newestNumber_ = newest_.number;
+      const bool inserted = index_.Insert(newest_, probe, unique_);
       if (!going) return false;
       if (unique_ && inserted) {
         Push(selection_.objects, object, Allocation::ItemList);
@@ -352,7 +383,9 @@ class Selector {
 
     void Finish() {
       if (unique_) return KeepBytes(uniqueMembers_);
-      std::vector<uint32_t> order = index_.Entries();
+      std::vector<uint32_t> order;
+      Reserve(order, index_.size(), Allocation::Buffer);
+      for (const Probed& entry : index_.Entries()) order.push_back(entry.member);
       if (up_) std::reverse(order.begin(), order.end());
       selection_.objects.clear();
       Reserve(selection_.objects, order.size(), Allocation::ItemList);
@@ -362,19 +395,27 @@ class Selector {
 
    private:
     // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
-    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, and the held one
-    // is not made an operand again.
-    Order Compare(Operand& value, uint32_t entry) {
+    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, mostly by their
+    // heads, and the held one is not made an operand again.
+    Order Compare(Operand& value, const Probed& held) {
+      const uint32_t entry = held.member;
       if (newestSet_) {
-        if (const std::optional<Order> order = CompareBytewise(entry)) return *order;
+        if (const std::optional<Order> order = CompareBytewise(held)) return *order;
         // The full comparison may change the new value, which the bytes held of it then no longer show.
         newestSet_.reset();
+      }
+      if (newestNumber_ && held.number) {
+        if (const std::optional<Order> order = unique_
+                                                   ? CompareHeads(newest_.numberHead(), held.numberHead())
+                                                   : CompareHeads(held.numberHead(), newest_.numberHead()))
+          return *order;
       }
       if (value.isMP() && !value.isNone() && held_.HoldsNumber(entry)) {
         held_.RestoreNumber(entry, keptNumber_);
         return static_cast<Order>(unique_ ? MPCompare(value.mp, keptNumber_)
                                           : MPCompare(keptNumber_, value.mp));
       }
+      newestNumber_ = false;
       held_.Restore(entry, *kept_);
       if (unique_) return DoCompare(is_, value, *kept_);
       const ScopedValue mode(is_.values.match.byCompareMode,
@@ -429,21 +470,21 @@ class Selector {
     }
 
     // Most pairs part in their heads, which lie together, and so their bytes, which lie apart, are not read.
-    std::optional<Order> CompareBytewise(uint32_t entry) const {
-      const Head& held = heads_[entry];
+    std::optional<Order> CompareBytewise(const Probed& held) const {
       if (held.set != newestSet_) return std::nullopt;
-      const Head& newest = heads_.back();
+      const uint32_t entry = held.member;
+      const Probed& newest = newest_;
       const CompareMode mode = unique_ || !plain_ ? is_.values.match.byCompareMode : CompareMode::Plain;
       if (unique_) {
         if (const std::optional<Order> order =
-                CompareHeads(newest.head, newest.size, held.head, held.size, mode))
+                CompareHeads(newest.head, newest.size, held.head, held.size, *held.set, mode))
           return order;
-        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), mode);
+        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), *held.set, mode);
       }
       if (const std::optional<Order> order =
-              CompareHeads(held.head, held.size, newest.head, newest.size, mode))
+              CompareHeads(held.head, held.size, newest.head, newest.size, *held.set, mode))
         return order;
-      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, mode);
+      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, *held.set, mode);
     }
 
     IS& is_;
@@ -471,14 +512,9 @@ class Selector {
     // those bytes.
     std::optional<CharSet> newestSet_;
     ByteView newestBytes_;
-    // Of each candidate: the head of its bytes and their size, and the set in which they order as bytes.
-    struct Head {
-      uint64_t head = 0;
-      uint32_t size = 0;
-      std::optional<CharSet> set;
-    };
-    std::vector<Head> heads_;
-    ProbeIndex index_;
+    bool newestNumber_ = false;  // the same for a number and its head
+    Probed newest_;
+    ProbeIndex<Probed> index_;
   };
 
   IS& is_;
