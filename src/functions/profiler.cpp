@@ -1,6 +1,7 @@
 #include "functions/profiler.h"
 
 #include <chrono>
+#include <utility>
 
 #include "external/run_level.h"
 #include "functions/profile_block.h"
@@ -86,6 +87,7 @@ void StartProfiler(IS& is, const PROFOPTS* options) {
       if (profile.owner) EndProfile(const_cast<IS&>(*profile.owner), *is.lpHost);
       profile = {};
       profile.owner = &is;
+      is.keepsProfile = true;
       profile.mapFile = is.map().szMapFile;
       profile.scratchFile = is.options.szTempFile;
       profile.chunk.reserve(ProfileBlock::kChunkSize);
@@ -143,8 +145,10 @@ void ProfileEntry::Close(uint32_t record) {
   --profile.depth;
 }
 
+// Instances are freed on any thread, while a profiled one may be running on another: only the instance that
+// keeps the profile looks at it.
 void EndProfile(IS& is, const HOSTIO& host) {
-  if (profile.owner != &is) return;
+  if (!std::exchange(is.keepsProfile, false) || profile.owner != &is) return;
   if (!profile.failed) WriteProfileReport(profile, is, host);
   CloseFile(host, profile.recordFile, 1);
   CloseFile(host, profile.typeFile, 2);

@@ -123,7 +123,8 @@ struct IS {
   // Whether a debugger or the profiler follows the run; while neither does, the places that would tell them
   // test this and nothing more.
   bool watched = false;
-  bool profiled = false;  // the run adds to the profile
+  bool profiled = false;      // the run adds to the profile
+  bool keepsProfile = false;  // the process's profile is this instance's, until it is freed
   RunOptions options;
   ErrorRecord error;
   RUNSTATUS Status{};

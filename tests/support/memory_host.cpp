@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace nexapi::test {
@@ -19,6 +20,9 @@ template <auto kMethod, typename... Arguments>
 auto Forward(void* host, Arguments... arguments) {
   return (static_cast<MemoryHost*>(host)->*kMethod)(arguments...);
 }
+
+// The engine's lists belong to the process, so the hosts of all threads take the same lock.
+std::mutex engineLock;
 
 const char* KeyAsMessage(void*, const char* key, char* buffer, uint32_t size) {
   std::snprintf(buffer, size, "%s", key);
@@ -187,6 +191,7 @@ uint16_t MemoryHost::PassDone(uint16_t code, uint16_t last) {
 }
 
 void MemoryHost::Lock() {
+  engineLock.lock();
   Admit({HostCall::Lock});
   locked_ = true;
 }
@@ -194,6 +199,7 @@ void MemoryHost::Lock() {
 void MemoryHost::Unlock() {
   Admit({HostCall::Unlock});
   locked_ = false;
+  engineLock.unlock();
 }
 
 }  // namespace nexapi::test

@@ -36,8 +36,8 @@ struct RecordedCall {
 };
 
 // A host whose files are strings. It records every call and fails those that it is told to. Misuse by the
-// engine, such as a handle that is not open or a call under the lock, aborts the test. Not for several
-// threads.
+// engine, such as a handle that is not open or a call under the lock, aborts the test. One host serves one
+// thread; the lock that all of them take is the same.
 class MemoryHost {
  public:
   MemoryHost();

@@ -28,6 +28,18 @@ MapRunner::MapRunner(const std::string& compiledMap, RunOptions runOptions) : op
   host_.files[kMapFile] = compiledMap;
   MapParms parms = Parms();
   map_ = LoadVorlMap(kMapFile, OnStatus, &parms, host_.io(), options.onExit ? OnExit : nullptr, &loadStatus_);
+  OpenInstance();
+}
+
+MapRunner::MapRunner(XMH loaded, const std::string& compiledMap, RunOptions runOptions)
+    : options(std::move(runOptions)), map_(loaded), ownsMap_(false) {
+  host_.context = &options;
+  host_.files[kMapFile] = compiledMap;
+  loadStatus_ = loaded != nullptr ? NEX_OK : NEX_BAD_MAP_HANDLE;
+  OpenInstance();
+}
+
+void MapRunner::OpenInstance() {
   if (map_ == nullptr) return;
   instance_ = GetInstance(map_, host_.io());
 
@@ -69,7 +81,7 @@ RunResult MapRunner::Run(const std::vector<std::string>& inputs) {
 
 void MapRunner::Unload() {
   if (instance_ != nullptr) FreeInstance(instance_, host_.io());
-  if (map_ != nullptr) UnLoadVorlMap(map_, host_.io());
+  if (map_ != nullptr && ownsMap_) UnLoadVorlMap(map_, host_.io());
   instance_ = nullptr;
   map_ = nullptr;
 }

@@ -53,12 +53,15 @@ class MapRunner {
   MapRunner(const std::string& compiledMap, RunOptions runOptions = {});
   MapRunner(const mapbuilder::Map& described, RunOptions runOptions = {})
       : MapRunner(described.Bytes(), std::move(runOptions)) {}
+  // An instance of a map that was loaded from these bytes elsewhere, with a host of its own: a thread's share
+  // of one loaded map. The map is not unloaded with it.
+  MapRunner(XMH loaded, const std::string& compiledMap, RunOptions runOptions = {});
   ~MapRunner() { Unload(); }
 
   // Gives the first input cards this data, and runs the instance. The calls recorded on the host are then
   // those of this run.
   RunResult Run(const std::vector<std::string>& inputs = {});
-  // Frees the instance, which writes its profile, and the map.
+  // Frees the instance, which writes its profile, and the map when it loaded it.
   void Unload();
 
   MemoryHost& host() { return host_; }
@@ -71,6 +74,7 @@ class MapRunner {
   RunOptions options;  // may be changed between runs
 
  private:
+  void OpenInstance();
   MapParms Parms() const;
   std::string Take(const char* file);
 
@@ -79,6 +83,7 @@ class MapRunner {
   uint16_t loadStatus_ = 0;
   XMH map_ = nullptr;
   XIH instance_ = nullptr;
+  bool ownsMap_ = true;
 };
 
 // Loads the map, runs it once and unloads it.

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,28 @@ TEST_F(DateTest, ReadsTheClockAndItsZone) {
   EXPECT_NEAR(stamp.seconds, static_cast<double>(std::time(nullptr)), 60);
   EXPECT_EQ(stamp.minutesWest, 300);
   EXPECT_EQ(stamp.daylightSaving, 0);
+}
+
+// Instances that run side by side read the zone at once, which the C library keeps in globals. Without TZ,
+// every reading takes the zone of the system anew.
+TEST(Clock, ReadsTheZoneFromSeveralThreadsAtOnce) {
+  unsetenv("TZ");
+  TimeStamp alone;
+  RefreshTime(alone);
+  const int hour = LocalTime(kNow).tm_hour;
+
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&] {
+      for (int reading = 0; reading < 200; ++reading) {
+        TimeStamp stamp;
+        RefreshTime(stamp);
+        EXPECT_EQ(stamp.minutesWest, alone.minutesWest);
+        EXPECT_EQ(LocalTime(kNow).tm_hour, hour);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 TEST_F(DateTest, ReadsTheClockOnceForTheInstancesRecordAndAlwaysForOthers) {
