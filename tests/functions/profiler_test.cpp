@@ -127,10 +127,11 @@ TEST(Profiler, TypeSectionsInFixedColumns) {
                   "t      Main                \t", "t      Main                \tRight"))
       << report;
   const std::string summary = "Iterations        Time  Map                 \tType\n";
-  EXPECT_THAT(WithoutTimes(Section(report, "TypePerRuleSummary"), "[0-9]+(?=  Main)"),
+  // The time's whole column of ten, so that a time of more digits reads the same.
+  EXPECT_THAT(WithoutTimes(Section(report, "TypePerRuleSummary"), "[ 0-9]{10}(?=  Main)"),
               ElementsAre(summary.substr(0, summary.size() - 1), std::string(summary.size() + 8, '-'),
-                          "Validation", "", "Mapping", "         1           t  Main                \tLeft",
-                          "         1           t  Main                \tRight"))
+                          "Validation", "", "Mapping", "         1  t  Main                \tLeft",
+                          "         1  t  Main                \tRight"))
       << report;
   EXPECT_THAT(report, ::testing::Not(HasSubstr("FunctionSummary")));
   EXPECT_THAT(report, ::testing::Not(HasSubstr("IndividualFnBreakdown")));
