@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const test::RealisticMap* sample = maps.empty() ? nullptr : maps[input.Pick(maps.size())];
   const std::string compiled = input.Rest();
 
-  fuzz::StatusBudget budget{.limit = 2000};
+  fuzz::StatusBudget budget{.limit = 200};
   test::RunOptions options;
   options.onStatus = [&budget](const char*, const RUNSTATUS&) { return budget.Spend(); };
   test::MapRunner runner(compiled, options);

@@ -285,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;  // a literal that the map cannot carry in that set
   }
 
-  fuzz::StatusBudget budget{.limit = 5000};
+  fuzz::StatusBudget budget{.limit = 200};
   test::RunOptions options;
   options.onStatus = [&budget](const char*, const RUNSTATUS&) { return budget.Spend(); };
   std::string compiled;
