@@ -1,6 +1,8 @@
 #include "build/release.h"
 
-#include <vector>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "charset/matching.h"
 #include "unicode/conversion.h"
@@ -22,50 +24,85 @@ BStr CurrentSyntax(const IS& is, const SyntaxObject& object) {
   return object.defaultLiteral != 0 ? is.Literal(object.defaultLiteral) : BStr();
 }
 
-// Where the whole units of a text begin, and where the last one ends. A unit that the text cuts short is
-// left out.
-class Units {
+// The whole units of a text, one after the other from its start; a unit that the text cuts short ends them.
+class UnitWalk {
  public:
-  Units(Encoding encoding, ByteView text) {
-    // Without its converter a set's characters cannot be told apart: the text is walked as one piece.
+  UnitWalk(Encoding encoding, ByteView text) : text_(text), set_(encoding.set()) {
+    // Without its converter a set's characters cannot be told apart: the text is one piece.
     if (!encoding.usable()) {
-      starts_.push_back(0);
-      end_ = text.size();
-      return;
+      kind_ = Kind::Whole;
+    } else if (const size_t width = encoding.fixedWidth()) {
+      kind_ = Kind::Fixed;
+      width_ = width;
+      left_ = text.size() / width;
+    } else if (encoding.usesIcu()) {
+      kind_ = Kind::Read;
+      reader_.emplace(encoding, text);
     }
-    if (encoding.usesIcu()) {
-      Buffer map;
-      encoding.Chop(text, map);
-      size_t at = 0;
-      for (const uint8_t entry : map) {
-        starts_.push_back(at);
-        at += ChopLength(entry);
-      }
-      end_ = at;
-      return;
-    }
-    ShiftState state = ShiftState::Single;
-    size_t at = 0;
-    while (at < text.size()) {
-      const TextUnit unit = NextUnit(encoding.set(), text.subspan(at), state);
-      if (unit.isCut) break;
-      starts_.push_back(at);
-      at += unit.length;
-    }
-    end_ = at;
   }
 
-  size_t end() const { return end_; }
-  // The first unit that begins at or after the offset, and the end when there is none.
-  size_t After(size_t offset) const {
-    while (next_ < starts_.size() && starts_[next_] < offset) ++next_;
-    return next_ < starts_.size() ? starts_[next_] : end_;
+  // The units left, where they are all of one width: their number and that width.
+  std::optional<std::pair<size_t, size_t>> fixedRest() const {
+    return kind_ == Kind::Fixed ? std::optional(std::pair(left_, width_)) : std::nullopt;
+  }
+
+  // The length of the next unit; 0 once there is none.
+  size_t Next() {
+    switch (kind_) {
+      case Kind::Whole:
+        return std::exchange(whole_, false) ? text_.size() : 0;
+      case Kind::Fixed:
+        return left_ == 0 ? 0 : (--left_, width_);
+      case Kind::Read:
+        return reader_->Next() ? reader_->length() : 0;
+      case Kind::BuiltIn:
+        break;
+    }
+    if (at_ >= text_.size()) return 0;
+    const TextUnit unit = NextUnit(set_, text_.subspan(at_), state_);
+    if (unit.isCut) return 0;
+    at_ += unit.length;
+    return unit.length;
   }
 
  private:
-  std::vector<size_t> starts_;
+  enum class Kind : uint8_t { Whole, Fixed, Read, BuiltIn };
+
+  ByteView text_;
+  CharSet set_;
+  Kind kind_ = Kind::BuiltIn;
+  bool whole_ = true;
+  size_t width_ = 0;
+  size_t left_ = 0;  // of the units of fixed width
+  std::optional<CharReader> reader_;
+  size_t at_ = 0;  // of the built-in sets' walk
+  ShiftState state_ = ShiftState::Single;
+};
+
+// Where the whole units of a text begin, and where the last one ends, found as the offsets asked for grow.
+class Units {
+ public:
+  Units(Encoding encoding, ByteView text) : walk_(encoding, text) {
+    if (const auto fixed = walk_.fixedRest()) {
+      end_ = fixed->first * fixed->second;
+      return;
+    }
+    UnitWalk all(encoding, text);
+    for (size_t length = all.Next(); length != 0; length = all.Next()) end_ += length;
+  }
+
+  size_t end() const { return end_; }
+  // The first unit that begins at or after the offset, and the end when there is none. The offsets asked
+  // for never go back.
+  size_t After(size_t offset) const {
+    while (next_ < offset && next_ < end_) next_ += walk_.Next();
+    return next_;
+  }
+
+ private:
   size_t end_ = 0;
-  mutable size_t next_ = 0;
+  mutable UnitWalk walk_;
+  mutable size_t next_ = 0;  // where the unit that the walk reads next begins
 };
 
 // Copies the text from its walked offsets, and a release character before each place.

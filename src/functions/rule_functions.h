@@ -2,7 +2,10 @@
 // reads those it needs and returns; Arguments passes over whatever is left.
 #pragma once
 
+#include <optional>
+
 #include "functions/arguments.h"
+#include "storage/card_bytes.h"
 #include "storage/item_ref.h"
 
 namespace nexapi {
@@ -69,8 +72,10 @@ bool EvaluateOverRuleParms(IS& is, RuleNode bindabs);
 // The value of the object that a path names, while output cards are built or a component rule ranges over
 // rule parameters. No operand when there is none.
 Value SetUpOperand(IS& is, ByteView path);
-// The value of one recorded object of the card, as a reference to it gives it.
-Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item);
+// The value of one recorded object of the card, as a reference to it gives it. `content`: the bytes that the
+// card gives for the object, where the caller has them already.
+Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item,
+                  std::optional<CardBytes> content = std::nullopt);
 // The rule parameter of a path, 0 when the path has none or one on its way stands on nothing. With `check`,
 // also 0 when the parameter's object cannot be fetched from the card last referred to, or is invalid.
 uint16_t GetParmData(IS& is, ByteView path, bool check);

@@ -341,7 +341,7 @@ Value SetUpOperand(IS& is, ByteView path) {
   return ObjectValue(is, card, *ds, item);
 }
 
-Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item) {
+Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item, std::optional<CardBytes> content) {
   const TypeRec& type = is.type(item->wType);
   const bool output = !is.lpCards[card].isInput();
   if (type.isItem() && !(type.isBinary() && type.isNumber()) && output && item->dwLength == 0) return {};
@@ -352,6 +352,7 @@ Value ObjectValue(IS& is, uint16_t card, DS& ds, const ItemRef& item) {
   operand.offset = item->dwOffset;
   operand.diaddr = item.address();
   operand.wf = &ds;
+  if (content) operand.Lock(std::move(*content));
   if (type.editString == 0) is.values.currentES = {};
   if (is.watched) [[unlikely]]
     UpdateParamData(is, operand);

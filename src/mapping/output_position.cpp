@@ -209,7 +209,7 @@ class Reservation {
   // An item for the object under `type`. Its content lies apart when a record of it is waiting, or was
   // taken by the object's item under another type; without one, the item's content is its bytes in the card.
   bool Record(const TypeRec& type, const TypeRec& own) {
-    DI item{.byLevel = static_cast<uint8_t>(out_.wGSDepth), .wType = type.id};
+    DI item{.byLevel = ItemLevel(out_.wGSDepth, Allocation::GroupStack, sizeof(GS)), .wType = type.id};
     if (has(BuiltFlag::Invalid)) {
       item.byStatus.Set(StatusBit::Invalid);
       is_.error.WarnIfClear(RunCode::OutputInvalid);

@@ -58,12 +58,16 @@ bool MoveToOrdinal(IS& is, uint16_t card, uint16_t r, ByteView path, uint32_t n)
   uint32_t count = passed == 0 ? 1 : static_cast<uint32_t>(passed * record.stride);
   ItemRef item = GethpDI(*ds, passed == 0 ? record.first : record.marks[passed - 1]);
   if (!item) return false;
-  const uint8_t level = GethpDI(*ds, rp.current)->byLevel;
+  const std::optional<uint8_t> level = [&]() -> std::optional<uint8_t> {
+    const ItemRef current = GethpDI(*ds, rp.current);
+    return current ? std::optional(current->byLevel) : std::nullopt;
+  }();
+  if (!level) return false;
   const DIADDR bound = container->recorded() ? container->address : DIADDR{};
   while (count < n) {
     item = GetNextDI(std::move(item), bound);
     if (!item || item->dwOffset >= container->end()) return false;
-    if (rp.is(RPFlag::Direct) && item->byLevel != level) continue;
+    if (rp.is(RPFlag::Direct) && item->byLevel != *level) continue;
     if (item->isInvalid()) continue;
     ++count;
     record.Note(item.address(), count, kMostMarks);

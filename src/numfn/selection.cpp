@@ -1,7 +1,6 @@
 #include "numfn/selection.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "base/heap.h"
 #include "base/scoped.h"
@@ -39,6 +38,46 @@ bool HasScope(const IS& is, RuleNode node) {
   }
   return false;
 }
+
+// A set of objects in one table, which doubles when it is half full: an object costs no heap block of its
+// own.
+class ObjectSet {
+ public:
+  // Whether the object was in the set already; it is from now on.
+  bool Insert(DIADDR object) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    uint32_t& slot = SlotOf(object.bits());
+    if (slot == object.bits()) return false;
+    slot = object.bits();
+    ++count_;
+    return true;
+  }
+
+ private:
+  // Where the object is, or the empty slot where it goes. No object has the bits 0.
+  uint32_t& SlotOf(uint32_t bits) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = Mixed(bits) & mask;
+    while (slots_[at] != 0 && slots_[at] != bits) at = (at + 1) & mask;
+    return slots_[at];
+  }
+  // The objects of one page differ in their upper half only: every bit must reach the lower ones.
+  static uint32_t Mixed(uint32_t bits) {
+    bits = (bits ^ (bits >> 16)) * 0x85EBCA6Bu;
+    bits = (bits ^ (bits >> 13)) * 0xC2B2AE35u;
+    return bits ^ (bits >> 16);
+  }
+  void Grow() {
+    std::vector<uint32_t> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const uint32_t bits : old) {
+      if (bits != 0) SlotOf(bits) = bits;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  size_t count_ = 0;
+};
 
 // Counts the steps of a walk and lets the host stop it every so many.
 class Progress {
@@ -164,25 +203,24 @@ class Selector {
     const IntervalDuring interval(is_, 64);
     Progress progress(is_, is_.Status.dwInterval);
     const RuleNode condition = node_.Inside().After();
-    std::optional<std::unordered_set<uint32_t>> kept(std::in_place);
+    std::optional<ObjectSet> selected(std::in_place);
     Walk([&] {
       if (!progress.Step()) return false;
       is_.rules.lpRule = condition;
       if (!Evaluate(is_)) return !is_.failed();
       const DIADDR object = Candidate(selection);
       if (!object) return true;
-      if (!Kept(kept, selection.objects, object)) Push(selection.objects, object, Allocation::ItemList);
+      if (!Kept(selected, selection.objects, object)) Push(selection.objects, object, Allocation::ItemList);
       return opcode_ != Opcode::LOOKUP;
     });
   }
 
   // Whether the object is already selected, noting it when it is not. Without room for the index of the
   // selected objects, they are looked through one by one.
-  static bool Kept(std::optional<std::unordered_set<uint32_t>>& index, const std::vector<DIADDR>& selected,
-                   DIADDR object) {
+  static bool Kept(std::optional<ObjectSet>& index, const std::vector<DIADDR>& selected, DIADDR object) {
     if (index) {
       try {
-        return !index->insert(object.bits()).second;
+        return !index->Insert(object);
       } catch (const std::bad_alloc&) {
         index.reset();
       }
@@ -234,19 +272,57 @@ class Selector {
     Progress progress(is_, is_.Status.dwInterval);
     std::vector<DIADDR>& objects = selection.objects;
     size_t retained = 0;
-    for (const DIADDR object : objects) {
+    for (size_t place = 0; place < objects.size(); ++place) {
       if (!progress.Step()) break;
+      const DIADDR object = objects[place];
       StandOn(is_, selection, object);
       is_.rules.lpRule = condition;
-      if (Evaluate(is_)) objects[retained++] = object;
+      if (Evaluate(is_)) {
+        selection.kept.Move(place, retained);
+        objects[retained++] = object;
+      }
       if (is_.failed()) break;
     }
     objects.resize(retained);
+    selection.kept.Keep(retained);
   }
 
   // The index of UNIQUE, which keeps values ascending and drops one that it finds, or of the sorts, which
   // keep them descending, a value equal to others going behind the first of them that a probe meets.
   class Ordering {
+    // A candidate as the index holds it: its number, and beside it the head of its bytes, with their size
+    // and the set in which they order as bytes, or the head of its number. A probe reads all of it at once,
+    // and mostly nothing else.
+    struct Probed {
+      static Probed Of(uint32_t member, std::optional<CharSet> set, ByteView bytes, const Operand& value) {
+        Probed entry{
+            .member = member, .size = static_cast<uint8_t>(std::min<size_t>(bytes.size(), 9)), .set = set};
+        if (set) entry.head = HeadOf(bytes, *set);
+        if (value.isMP() && !value.isNone()) {
+          const NumberHead ofNumber = HeadOf(value.mp);
+          entry.head = ofNumber.magnitude;
+          entry.number = true;
+          entry.negative = ofNumber.negative;
+          entry.zero = ofNumber.zero;
+          entry.whole = ofNumber.whole;
+        }
+        return entry;
+      }
+      NumberHead numberHead() const {
+        return {.magnitude = head, .negative = negative, .zero = zero, .whole = whole};
+      }
+
+      uint64_t head = 0;
+      uint32_t member = 0;
+      uint8_t size = 0;  // of a text, and 9 for any that is longer than its head
+      std::optional<CharSet> set;
+      bool number : 1 = false;
+      bool negative : 1 = false;
+      bool zero : 1 = false;
+      bool whole : 1 = false;
+    };
+    static_assert(sizeof(Probed) == 16);
+
    public:
     // `plain`: the sorts over a path compare texts byte for byte, pattern codes and all.
     Ordering(Selector& selector, Selection& selection, bool plain)
@@ -254,13 +330,14 @@ class Selector {
           selection_(selection),
           unique_(selector.opcode_ == Opcode::UNIQUE),
           up_(selector.opcode_ == Opcode::SORTUP),
-          plain_(plain && !unique_) {}
+          plain_(plain && !unique_),
+          ds_(selector.ds_) {}
 
     bool Add(DIADDR object, Operand& value, Progress& progress) {
       const uint32_t member = static_cast<uint32_t>(candidates_.size());
       bool going = true;
       bool metEqual = false;
-      const auto probe = [&](uint32_t entry) {
+      const auto probe = [&](const Probed& entry) {
         if (!going) return Probe::Stop;
         if (!progress.Step()) {
           going = false;
@@ -287,31 +364,58 @@ class Selector {
         }
       };
       Push(candidates_, object, Allocation::Buffer);
-      held_.Hold(value, value.isMP() ? ByteView() : is_.GetDataPtr(value));
-      const bool inserted = index_.Insert(member, probe, unique_);
+      ReadCard(object, value);
+      const ByteView bytes = value.isMP() ? ByteView() : is_.GetDataPtr(value);
+      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value, bytes);
+      held_.Hold(value, bytes, bytewise);
+      newestSet_ = bytewise;
+      newestBytes_ = held_.BytesOf(member);
+      newest_ = Probed::Of(member, bytewise, newestBytes_, value);
+      newestNumber_ = newest_.number;
+      const bool inserted = index_.Insert(newest_, probe, unique_);
       if (!going) return false;
-      if (unique_ && inserted) Push(selection_.objects, object, Allocation::ItemList);
+      if (unique_ && inserted) {
+        Push(selection_.objects, object, Allocation::ItemList);
+        Push(uniqueMembers_, member, Allocation::Buffer);
+      }
       return !is_.failed();
     }
 
     void Finish() {
-      if (unique_) return;
-      std::vector<uint32_t> order = index_.Entries();
+      if (unique_) return KeepBytes(uniqueMembers_);
+      std::vector<uint32_t> order;
+      Reserve(order, index_.size(), Allocation::Buffer);
+      for (const Probed& entry : index_.Entries()) order.push_back(entry.member);
       if (up_) std::reverse(order.begin(), order.end());
       selection_.objects.clear();
       Reserve(selection_.objects, order.size(), Allocation::ItemList);
       for (const uint32_t member : order) selection_.objects.push_back(candidates_[member]);
+      KeepBytes(order);
     }
 
    private:
     // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
-    // the new. Two numbers compare by their numbers alone, and the held one is not made an operand again.
-    Order Compare(Operand& value, uint32_t entry) {
+    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, mostly by their
+    // heads, and the held one is not made an operand again.
+    Order Compare(Operand& value, const Probed& held) {
+      const uint32_t entry = held.member;
+      if (newestSet_) {
+        if (const std::optional<Order> order = CompareBytewise(held)) return *order;
+        // The full comparison may change the new value, which the bytes held of it then no longer show.
+        newestSet_.reset();
+      }
+      if (newestNumber_ && held.number) {
+        if (const std::optional<Order> order = unique_
+                                                   ? CompareHeads(newest_.numberHead(), held.numberHead())
+                                                   : CompareHeads(held.numberHead(), newest_.numberHead()))
+          return *order;
+      }
       if (value.isMP() && !value.isNone() && held_.HoldsNumber(entry)) {
         held_.RestoreNumber(entry, keptNumber_);
         return static_cast<Order>(unique_ ? MPCompare(value.mp, keptNumber_)
                                           : MPCompare(keptNumber_, value.mp));
       }
+      newestNumber_ = false;
       held_.Restore(entry, *kept_);
       if (unique_) return DoCompare(is_, value, *kept_);
       const ScopedValue mode(is_.values.match.byCompareMode,
@@ -319,16 +423,98 @@ class Selector {
       return DoCompare(is_, *kept_, value);
     }
 
+    // The bytes that an input card gives for the object, which handing it out reads again. Those of a text
+    // are about to be fetched for its value. A number has read them already: the sorts read them once more
+    // while their window is at hand, but UNIQUE hands its members out in the card's order, and so finds
+    // their windows at hand then too.
+    void ReadCard(DIADDR object, Operand& value) {
+      CardRead read;
+      if (keeps_ && value.wf == ds_ && value.diaddr == object && !value.ownsBuffer()) {
+        std::optional<KeptBytes::Read> from;
+        CardBytes number;
+        ByteView bytes;
+        if (!value.isMP() && !value.hasData()) {
+          from = {value.offset, value.length};
+          bytes = is_.GetDataPtr(value);
+        } else if (value.isMP() && !unique_) {
+          const ItemRef item = GethpDI(*ds_, object);
+          if (item && !item->hasActualContent()) {
+            from = {item->dwOffset, item->dwLength};
+            number = is_.storage.GetData(*ds_, item->dwOffset, item->dwLength);
+            bytes = number.bytes;
+          }
+        }
+        if (from) {
+          read = {.read = *from,
+                  .start = readBytes_.size(),
+                  .size = static_cast<uint32_t>(bytes.size()),
+                  .made = true};
+          Reserve(readBytes_, readBytes_.size() + bytes.size(), Allocation::Buffer);
+          readBytes_.insert(readBytes_.end(), bytes.begin(), bytes.end());
+        }
+      }
+      Push(reads_, read, Allocation::Buffer);
+    }
+
+    // The bytes read of the members, in the order in which they are handed out, which then reads none.
+    void KeepBytes(const std::vector<uint32_t>& order) {
+      if (!keeps_) return;
+      size_t bytes = 0;
+      for (const uint32_t member : order) bytes += reads_[member].size;
+      selection_.kept.Reserve(order.size(), bytes);
+      for (const uint32_t member : order) {
+        const CardRead& read = reads_[member];
+        selection_.kept.Add(read.made ? std::optional(read.read) : std::nullopt,
+                            ByteView(readBytes_.data() + read.start, read.size));
+      }
+    }
+
+    // Most pairs part in their heads, which lie together, and so their bytes, which lie apart, are not read.
+    std::optional<Order> CompareBytewise(const Probed& held) const {
+      if (held.set != newestSet_) return std::nullopt;
+      const uint32_t entry = held.member;
+      const Probed& newest = newest_;
+      const CompareMode mode = unique_ || !plain_ ? is_.values.match.byCompareMode : CompareMode::Plain;
+      if (unique_) {
+        if (const std::optional<Order> order =
+                CompareHeads(newest.head, newest.size, held.head, held.size, *held.set, mode))
+          return order;
+        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), *held.set, mode);
+      }
+      if (const std::optional<Order> order =
+              CompareHeads(held.head, held.size, newest.head, newest.size, *held.set, mode))
+        return order;
+      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, *held.set, mode);
+    }
+
     IS& is_;
     Selection& selection_;
     const bool unique_;
     const bool up_;
     const bool plain_;
+    DS* const ds_;
     std::vector<DIADDR> candidates_;
-    HeldValues held_;                // the value of each candidate
-    Value kept_ = is_.GetOperand();  // a held value, made again for a comparison
-    MP keptNumber_;                  // the same for a held number compared with a number
-    ProbeIndex index_;
+    HeldValues held_;  // the value of each candidate
+    // Of each candidate, the bytes that its card gives for it, where they were read.
+    struct CardRead {
+      KeptBytes::Read read;
+      uint64_t start = 0;  // in readBytes_
+      uint32_t size = 0;
+      bool made = false;
+    };
+    const bool keeps_ = ds_ && is_.lpCards[selection_.card].isInput();
+    std::vector<CardRead> reads_;
+    std::vector<uint8_t> readBytes_;
+    std::vector<uint32_t> uniqueMembers_;  // those that UNIQUE keeps
+    Value kept_ = is_.GetOperand();        // a held value, made again for a comparison
+    MP keptNumber_;                        // the same for a held number compared with a number
+    // The set in which the value being added orders by its bytes, while its held copy still shows it, and
+    // those bytes.
+    std::optional<CharSet> newestSet_;
+    ByteView newestBytes_;
+    bool newestNumber_ = false;  // the same for a number and its head
+    Probed newest_;
+    ProbeIndex<Probed> index_;
   };
 
   IS& is_;
@@ -382,14 +568,18 @@ void StandAtEnd(IS& is, const Selection& selection) {
   }
 }
 
-Value ValueOf(IS& is, const Selection& selection, DIADDR object) {
+Value ValueOf(IS& is, const Selection& selection, DIADDR object, const KeptBytes* kept, size_t place) {
   if (selection.card >= is.lpCards.size()) return {};
   DS* ds = is.DSOf(is.lpCards[selection.card]);
   if (!ds) return {};
   const ItemRef item = GethpDI(*ds, object);
   if (!item) return {};
   is.rules.lpRefDS = ds;
-  return ObjectValue(is, selection.card, *ds, item);
+  // Bytes that an input card gave once it gives again, unless they are content kept apart from it.
+  std::optional<CardBytes> content;
+  if (kept && !item->hasActualContent() && is.lpCards[selection.card].isInput())
+    content = kept->Find(place, item->dwOffset, item->dwLength);
+  return ObjectValue(is, selection.card, *ds, item, std::move(content));
 }
 
 }  // namespace nexapi

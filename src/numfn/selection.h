@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/held_values.h"
 #include "runtime/instance.h"
 
 namespace nexapi {
@@ -15,6 +16,8 @@ struct Selection {
   uint16_t card = 0;
   uint16_t rp = 0;  // the parameter that stands on each object as it is handed out; 0 for none
   std::vector<DIADDR> objects;
+  // Of the sorts and UNIQUE over an input card: the bytes read of the objects, by their places in `objects`.
+  KeptBytes kept;
   DIADDR lastVisited;  // of UNIQUE over a path: the last object whose value the walk read
 };
 
@@ -32,6 +35,8 @@ void StandOn(IS& is, const Selection& selection, DIADDR object);
 void StandAtEnd(IS& is, const Selection& selection);
 
 // The value of one of the selection's objects, as a reference to it gives it; no operand when it is gone.
-Value ValueOf(IS& is, const Selection& selection, DIADDR object);
+// Bytes kept for it at its place, if they are what its card would give, spare reading them again.
+Value ValueOf(IS& is, const Selection& selection, DIADDR object, const KeptBytes* kept = nullptr,
+              size_t place = 0);
 
 }  // namespace nexapi

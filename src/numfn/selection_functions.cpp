@@ -9,9 +9,9 @@
 namespace nexapi {
 namespace {
 
-Value HandOut(IS& is, const Selection& selection, DIADDR object) {
+Value HandOut(IS& is, const Selection& selection, DIADDR object, const KeptBytes& kept, size_t place) {
   StandOn(is, selection, object);
-  Value value = ValueOf(is, selection, object);
+  Value value = ValueOf(is, selection, object, &kept, place);
   return value ? std::move(value) : is.NewNone();
 }
 
@@ -28,7 +28,7 @@ Value SPF1(Arguments& args) {
     if (!selection || is.failed()) return is.NewNone();
     if (node.opcode() == Opcode::LOOKUP) {
       if (selection->objects.empty()) return is.NewNone();
-      return HandOut(is, *selection, selection->objects.front());
+      return HandOut(is, *selection, selection->objects.front(), selection->kept, 0);
     }
     SeriesResult& result = results.emplace_back();
     result.origin = node;
@@ -36,6 +36,7 @@ Value SPF1(Arguments& args) {
     result.rp = selection->rp;
     result.count = static_cast<uint32_t>(selection->objects.size());
     result.objects = std::move(selection->objects);
+    result.kept = std::move(selection->kept);
     result.lastVisited = selection->lastVisited;
     held = results.end() - 1;
   }
@@ -44,7 +45,8 @@ Value SPF1(Arguments& args) {
     StandAtEnd(is, where);
     return is.NewNone();
   }
-  return HandOut(is, where, held->objects[held->nextIndex++]);
+  const size_t place = held->nextIndex++;
+  return HandOut(is, where, held->objects[place], held->kept, place);
 }
 
 }  // namespace nexapi

@@ -19,8 +19,12 @@ bool SameAttributes(const OperandInfo& a, const OperandInfo& b) {
 
 }  // namespace
 
-uint32_t HeldValues::Hold(const Operand& value, ByteView bytes) {
-  Held held{.start = bytes_.size(), .length = value.length, .diaddr = value.diaddr};
+uint32_t HeldValues::Hold(const Operand& value, ByteView bytes, std::optional<CharSet> bytewise) {
+  Held held{.start = bytes_.size(),
+            .length = value.length,
+            .diaddr = value.diaddr,
+            .isBytewise = bytewise.has_value(),
+            .bytewise = bytewise.value_or(CharSet::NATIVE)};
   if (value.isMP()) {
     held.holding = Holding::Number;
     held.scale = static_cast<uint8_t>(value.mp.scale());
@@ -52,15 +56,14 @@ bool HeldValues::HoldsNumber(uint32_t number) const {
 
 void HeldValues::RestoreNumber(uint32_t number, MP& into) const {
   const Held& held = held_[number];
-  into.Assign(ByteView(bytes_.data() + held.start, held.size), held.scale,
-              held.numberFlags.Has(MPFlag::Negative));
+  into.Assign(BytesOf(number), held.scale, held.numberFlags.Has(MPFlag::Negative));
   into.ClearFlags(into.flags());
   into.SetFlags(held.numberFlags);
 }
 
 void HeldValues::Restore(uint32_t number, Operand& into) const {
   const Held& held = held_[number];
-  const ByteView bytes(bytes_.data() + held.start, held.size);
+  const ByteView bytes = BytesOf(number);
   into.Borrow({});
   switch (held.holding) {
     case Holding::Number:
@@ -83,6 +86,31 @@ void HeldValues::Restore(uint32_t number, Operand& into) const {
   into.diaddr = held.diaddr;
   into.flags.Clear(kHolding);
   into.flags.Set(holding);
+}
+
+void KeptBytes::Reserve(size_t count, size_t bytes) {
+  places_.clear();
+  nexapi::Reserve(places_, count, Allocation::Buffer);
+  store_ = bytes == 0 ? SharedBytes() : SharedBytes(bytes, Allocation::Buffer);
+  used_ = 0;
+}
+
+void KeptBytes::Add(std::optional<Read> read, ByteView bytes) {
+  Place place;
+  if (read && used_ + bytes.size() <= store_.size()) {
+    place = {.start = used_, .size = static_cast<uint32_t>(bytes.size()), .read = *read, .kept = true};
+    if (!bytes.empty()) CopyBytes(store_.data() + used_, bytes);
+    used_ += bytes.size();
+  }
+  Push(places_, place, Allocation::Buffer);
+}
+
+std::optional<CardBytes> KeptBytes::Find(size_t place, uint32_t offset, uint32_t length) const {
+  if (place >= places_.size()) return std::nullopt;
+  const Place& kept = places_[place];
+  if (!kept.kept || kept.read.offset != offset || kept.read.length != length) return std::nullopt;
+  const ByteView bytes = kept.size == 0 ? ByteView() : ByteView(store_.data() + kept.start, kept.size);
+  return CardBytes{.bytes = bytes, .lock = WindowLock(store_)};
 }
 
 }  // namespace nexapi

@@ -86,6 +86,7 @@ struct SeriesResult {
   uint16_t card = 0;
   uint16_t rp = 0;
   std::vector<DIADDR> objects;
+  KeptBytes kept;      // the bytes that the function read of its objects, by their places
   DIADDR lastVisited;  // where UNIQUE puts its parameter back once it has handed out everything
   Value clone;         // CLONE's copy, which it holds in place of members
 };

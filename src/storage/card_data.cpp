@@ -100,12 +100,16 @@ uint32_t DS::FindDataSize() {
   return dwDataSize = *size - std::min(*size, base_);
 }
 
-// Data that goes on past what an offset can name is a failure too.
+// Data that goes on past what an offset can name is a failure too: not of the host's, but of the input's, and
+// the run's error says so whichever reader came across it.
 std::optional<size_t> DS::ReadAt(uint32_t offset, MutableBytes into) const {
   const uint64_t position = uint64_t{base_} + offset;
   if (!data_.Seek(position)) return std::nullopt;
   const std::optional<size_t> read = data_.Read(into);
-  if (read && position + *read > kMaxCardSize) return std::nullopt;
+  if (read && position + *read > kMaxCardSize) {
+    run_.error.SetIfClear(RunCode::InputFailed);
+    return std::nullopt;
+  }
   return read;
 }
 

@@ -3,9 +3,11 @@
 
 #include <bit>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/flags.h"
+#include "base/heap.h"
 
 namespace nexapi {
 
@@ -86,6 +88,13 @@ class ObjectStatus {
 
 // The status of the bytes that a RESTART skips: invalid, for no reason of their own.
 inline constexpr ObjectStatus kSkippedBytes(VSTATUS::Valid, StatusBit::Invalid);
+
+// The level of an item for an object found or built at that depth. One byte names it: an object deeper down
+// could not be told from one near the top, and ends the run as the stack of levels that cannot grow.
+inline uint8_t ItemLevel(size_t depth, Allocation stack, size_t levelSize) {
+  if (depth > UINT8_MAX) throw OutOfMemory(stack, (depth + 1) * levelSize);
+  return static_cast<uint8_t>(depth);
+}
 
 // A data item. An object is recorded when it ends, so the items that it contains come before its own.
 struct DI {

@@ -127,7 +127,8 @@ CardBytes WindowTable::Copy(DS& ds, uint32_t offset, uint32_t length) {
 // Coming up short tells where the card ends. If that was known already, bytes have been lost.
 size_t WindowTable::ReadFromHost(DS& ds, uint32_t offset, MutableBytes into) {
   const std::optional<size_t> read = ds.ReadAt(offset, into);
-  if (!read || (*read < into.size() && HostEnd(ds))) run_.error.Raise(RunCode::ReadBackFailed);
+  if (!read) run_.error.RaiseIfClear(RunCode::ReadBackFailed);  // data past the largest card has said so
+  if (*read < into.size() && HostEnd(ds)) run_.error.Raise(RunCode::ReadBackFailed);
   if (*read < into.size()) ds.NoteEnd(offset + *read, *read > 0 || offset <= ds.window().end());
   return *read;
 }

@@ -7,6 +7,8 @@
 //   texts       by their characters, the second brought into the first's set.
 #include "textfn/comparison.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -82,6 +84,15 @@ CharSet TextSetOf(IS& is, const Operand& operand) {
   }
   return is.map().Resolve(set);
 }
+
+// The character of UCS-2 text at an even offset.
+uint16_t UnitAt(ByteView text, size_t at, CharSet set) {
+  return set == CharSet::UNICODEL ? static_cast<uint16_t>(text[at + 1] << 8 | text[at])
+                                  : static_cast<uint16_t>(text[at] << 8 | text[at + 1]);
+}
+
+// Texts of whole characters that are wider than a byte have no pattern codes.
+CompareMode ModeOfUnits(CharSet set, CompareMode mode) { return IsUcs2(set) ? CompareMode::Plain : mode; }
 
 // Which parts of two dates count.
 struct DateParts {
@@ -262,6 +273,99 @@ Order CompBOP(IS& is, Operand& first, Operand& second) {
   }
   const ByteView secondText = second.isInline() ? second.bytes() : is.GetDataPtr(second);
   return OrderOf(CompareTexts(firstEncoding, firstText, secondEncoding, secondText, is.values.match, locale));
+}
+
+std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value, ByteView bytes) {
+  if (value.isNone() || value.isNumeric() || value.isMP() || value.isDateTime() || !value.isText() ||
+      !value.literal.bytes().empty())
+    return std::nullopt;
+  const CharSet set = TextSetOf(is, value);
+  const Encoding encoding = is.EncodingOf(set);
+  if (!IsBuiltIn(set) || encoding.usesIcu() || HasShifts(set)) return std::nullopt;
+  if (const EQUIVTAB* equivalents = encoding.descriptor().equivTable) {
+    if (!IsUcs2(set) || bytes.size() % 2 != 0) return std::nullopt;
+    for (size_t at = 0; at < bytes.size(); at += 2) {
+      const uint16_t unit = UnitAt(bytes, at, set);
+      if (equivalents->Find(static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit))) return std::nullopt;
+    }
+  }
+  return set;
+}
+
+std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CharSet set, CompareMode mode) {
+  mode = ModeOfUnits(set, mode);
+  // Where the two part, a byte of the second may be a code, and so may the rest of the second where a first
+  // that is not empty ends before it: one for white space, say, which the first's spaces or nothing at all
+  // may match.
+  const auto isCode = [mode](uint8_t byte) {
+    return mode == CompareMode::WithCodes && byte >= static_cast<uint8_t>(PatternCode::ThreePart);
+  };
+  const auto [a, b] = std::ranges::mismatch(first, second);
+  if (b == second.end()) return a == first.end() ? Order::Equal : Order::Greater;
+  if (a == first.end()) {
+    if (!first.empty() && std::any_of(b, second.end(), isCode)) return std::nullopt;
+    return Order::Less;
+  }
+  if (isCode(*b)) return std::nullopt;
+  if (set == CharSet::UNICODEL) {
+    // Both are whole characters, whose high bytes come second.
+    const size_t unit = static_cast<size_t>(a - first.begin()) & ~size_t{1};
+    return Ordered(UnitAt(first, unit, set), UnitAt(second, unit, set));
+  }
+  return *a < *b ? Order::Less : Order::Greater;
+}
+
+uint64_t HeadOf(ByteView text, CharSet set) {
+  // Little-endian characters are turned round, so that the first difference is where their values part.
+  const size_t turn = set == CharSet::UNICODEL ? 1 : 0;
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) head = head << 8 | ((i ^ turn) < text.size() ? text[i ^ turn] : 0);
+  return head;
+}
+
+std::optional<Order> CompareHeads(uint64_t first, size_t firstSize, uint64_t second, size_t secondSize,
+                                  CharSet set, CompareMode mode) {
+  // Only a difference inside both texts is where they part; without one, texts of one size that the heads
+  // hold whole are the same.
+  const uint64_t difference = first ^ second;
+  if (difference == 0) {
+    if (firstSize == secondSize && firstSize <= 8) return Order::Equal;
+    return std::nullopt;
+  }
+  const int place = std::countl_zero(difference) / 8;
+  if (static_cast<size_t>(place) >= std::min(firstSize, secondSize)) return std::nullopt;
+  const int shift = 56 - 8 * place;
+  const auto a = static_cast<uint8_t>(first >> shift), b = static_cast<uint8_t>(second >> shift);
+  if (ModeOfUnits(set, mode) == CompareMode::WithCodes && b >= static_cast<uint8_t>(PatternCode::ThreePart))
+    return std::nullopt;
+  return a < b ? Order::Less : Order::Greater;
+}
+
+NumberHead HeadOf(const MP& number) {
+  constexpr size_t kHeadDigits = 14;
+  // Leading zeros of the integer part count for nothing, and neither do zeros behind the last digit.
+  const ByteView whole = WithoutLeadingZeros(number.integerDigits());
+  const ByteView digits = number.digits().last(whole.size() + number.scale());
+  uint64_t magnitude = whole.size();
+  for (size_t i = 0; i < kHeadDigits; ++i) magnitude = magnitude << 4 | (i < digits.size() ? digits[i] : 0);
+  return {.magnitude = magnitude,
+          .negative = number.isNegative(),
+          .zero = number.isZero(),
+          .whole = digits.size() <= kHeadDigits || WithoutLeadingZeros(digits.subspan(kHeadDigits)).empty()};
+}
+
+std::optional<Order> CompareHeads(const NumberHead& first, const NumberHead& second) {
+  // As MPCompare: the flags decide before the digits do.
+  if (first.negative != second.negative) return first.negative ? Order::Less : Order::Greater;
+  Order order = Order::Equal;
+  if (first.zero || second.zero) {
+    order = Ordered(second.zero, first.zero);
+  } else if (first.magnitude != second.magnitude) {
+    order = Ordered(first.magnitude, second.magnitude);
+  } else if (!first.whole || !second.whole) {
+    return std::nullopt;
+  }
+  return first.negative ? Reversed(order) : order;
 }
 
 Order DoDTCompare(IS& is, Operand& first, Operand& second) {

@@ -211,7 +211,7 @@ class Recording {
 
   DIADDR Write(const TypeRec& type) {
     DI item{.byStatus = Status(),
-            .byLevel = static_cast<uint8_t>(is_.parser.levels.depth()),
+            .byLevel = ItemLevel(is_.parser.levels.depth(), Allocation::LevelStack, sizeof(LS)),
             .wType = type.id,
             .dwOffset = offset_,
             .dwLength = length_};

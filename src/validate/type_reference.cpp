@@ -15,7 +15,7 @@ class PathWalk {
       : is_(is),
         ds_(ds),
         top_(is.parser.levels.top()),
-        level_(static_cast<uint8_t>(is.parser.levels.depth())) {}
+        level_(ItemLevel(is.parser.levels.depth(), Allocation::LevelStack, sizeof(LS))) {}
 
   template <typename Words>
   DIADDR Run(Words words) {
@@ -66,7 +66,9 @@ class PathWalk {
     // A partition lies at the level of the object that it partitions.
     const bool partition =
         is_.type(type).parent == container_->wType && is_.map().HasPartitionedParent(is_.type(type));
-    level_ = static_cast<uint8_t>(container_->byLevel + (partition ? 0 : 1));
+    const uint32_t level = container_->byLevel + (partition ? 0u : 1u);
+    if (level > UINT8_MAX) return false;  // nothing is recorded below the deepest level
+    level_ = static_cast<uint8_t>(level);
     return BackToLevel(std::max(top_.dwStartOffset, container_->dwOffset));
   }
 

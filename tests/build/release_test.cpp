@@ -118,6 +118,7 @@ TEST_F(ReleaseTest, WhiteSpaceInTwoByteText) {
 TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
   const Item sjis = map.TextItem("Sjis").In(Charset::Sjis);
   const Item paddedSjis = map.TextItem("PaddedSjis").In(Charset::Sjis).PadRight(5);
+  const Item wide = map.TextItem("Wide").In(Charset::Ucs2Be);
   Start();
   Activate("+", "?");
   const TextLayout layout = LayHex(sjis, "41 2B 83", CharSet::SJIS, kReleasing);
@@ -127,6 +128,11 @@ TEST_F(ReleaseTest, ACutCharacterAtTheEndIsLeftOut) {
   const TextLayout padded = LayHex(paddedSjis, "41 2B 83", CharSet::SJIS, kReleasing);
   EXPECT_EQ(HexOf(padded.bytes), "41 3F 2B 20 20");
   EXPECT_EQ(padded.recordedLength, 2u);
+  // So is a lone byte behind two-byte characters; a plus sign in the middle of two of them is none.
+  Activate(std::string("\0+", 2), std::string("\0?", 2), CharSet::UNICODE);
+  const TextLayout two = LayHex(wide, "00 41 00 2B 2B 00 00", CharSet::UNICODE, kReleasing);
+  EXPECT_EQ(HexOf(two.bytes), "00 41 00 3F 00 2B 2B 00");
+  EXPECT_EQ(two.recordedLength, 6u);
 }
 
 // An item without a set of its own is in the map's, and so is the value built for it.

@@ -58,6 +58,9 @@ TEST(SeriesSelection, OverTexts) {
                  // A byte that would stand for any space in a pattern is only itself to a sort.
                  {[](const Expr& v) { return SortUp(v) + Text("!"); }, "a ,a\xFE", "a !,a\xFE!"},
                  {[](const Expr& v) { return SortDown(v) + Text("!"); }, "a\xFE,a ", "a\xFE!,a !"},
+                 // To UNIQUE it is a code: a space, or any run of them, is the same as it.
+                 {[](const Expr& v) { return Unique(v) + Text("!"); }, "a\xFE,a ,a  ", "a\xFE!"},
+                 {[](const Expr& v) { return Unique(v) + Text("!"); }, "a ,a\xFE,a", "a !,a\xFE!,a!"},
                  // A series function over another filters, makes unique or sorts what the inner one gives.
                  {[](const Expr& v) { return Extract(Unique(v), Ne(v, Text("B"))); }, "A,B,A,C,B", "A,C"},
                  {[](const Expr& v) { return SortUp(Extract(v, Ne(v, Text("b")))); }, "d,b,a,c", "a,c,d"},
@@ -331,6 +334,39 @@ TEST(SeriesSelection, HostStopsAWalk) {
     if (!stop) {
       EXPECT_EQ(result.output(), "150");
     }
+  }
+}
+
+}  // namespace
+}  // namespace nexapi::test
+
+namespace nexapi::test {
+namespace {
+
+// Members are handed out with the bytes that their card gives for them: a text without its release
+// characters, a number with the text it was read from.
+TEST(SeriesSelection, HandsOutMembersAsTheirCardGivesThem) {
+  const struct {
+    Expr (*rule)(const Expr& value);
+    bool number;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {[](const Expr& v) { return SortUp(v); }, false, "c,b?,x,a?;,b", "a;|b|b,x|c"},
+      {[](const Expr& v) { return Unique(v); }, false, "b?,x,a,b?,x,a?,", "b,x|a|a,"},
+      {[](const Expr& v) { return SortDown(Extract(v, Ne(v, Text("a")))); }, false, "a,b?,c,a,c?,", "c,|b,c"},
+      {[](const Expr& v) { return SortDown(v) + Text("!"); }, true, "1.50,-2,10,0.5", "10!|1.5!|.5!|-2!"},
+      {[](const Expr& v) { return Size(SortDown(v)); }, true, "1.50,-2,10,0.5", "2|4|3|2"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = c.number ? map.NumberItem("Value") : map.TextItem("Value");
+    const Card in = map.Input("In", map.Delimited("Row", ",", {Many(value)}).Release("?"));
+    const Item word = map.TextItem("Word");
+    map.Output("Out", map.Delimited("Words", "|", {Many(word)}), {{word, c.rule(in[value])}});
+    const RunResult result = RunMap(map, {c.input}, {.pageSize = 256});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output) << c.input;
   }
 }
 

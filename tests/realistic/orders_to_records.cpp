@@ -1,6 +1,7 @@
 // Orders from a web shop, one a line with commas between the fields, become the fixed records of a
-// mainframe's order file in EBCDIC: the quantity zoned, the price packed and the amount in cents a binary
-// integer. An order with an impossible date, or with no quantity, is set aside and the others go on.
+// mainframe's order file in EBCDIC: the quantity zoned, the price packed, the amount in cents a binary
+// integer and the amount again zoned with its sign. An order with an impossible date, or with no quantity,
+// is set aside and the others go on.
 #include "mapbuilder/mapbuilder.h"
 #include "realistic/samples.h"
 
@@ -28,8 +29,9 @@ RealisticMap OrdersToRecords() {
   const Type recordQuantity = map.ZonedItem("RecordQuantity", 5).Unsigned().In(Charset::Ebcdic);
   const Type recordPrice = map.PackedItem("RecordPrice", 4, 2);
   const Type recordCents = map.IntegerItem("RecordCents", 4, ByteOrder::Big);
-  const Type record =
-      map.Fixed("Record", {recordId, recordCustomer, recordDate, recordQuantity, recordPrice, recordCents});
+  const Type recordAmount = map.ZonedItem("RecordAmount", 9, 2).In(Charset::Ebcdic);
+  const Type record = map.Fixed("Record", {recordId, recordCustomer, recordDate, recordQuantity, recordPrice,
+                                           recordCents, recordAmount});
   const Type file = map.Sequence("RecordFile", {OneOrMore(record)});
 
   const Card in = map.Input("Orders", orders).File("orders.csv");
@@ -41,7 +43,8 @@ RealisticMap OrdersToRecords() {
                    {recordDate, o[ordered]},
                    {recordQuantity, o[quantity]},
                    {recordPrice, o[price]},
-                   {recordCents, o[quantity] * o[price] * Int(100)}});
+                   {recordCents, o[quantity] * o[price] * Int(100)},
+                   {recordAmount, o[quantity] * o[price]}});
   map.Output("Records", file, {{record, toRecord(in[order])}}).File("records.dat");
 
   return {
@@ -53,12 +56,15 @@ RealisticMap OrdersToRecords() {
                  "A1004,Dunmore Bakery,2026-04-30,0,2.05\n"
                  "A1005,Eastgate Cafe,2026-05-02,7,-1.25\n"
                  "A1006,Fjord Freight AS,2026-12-31,1,1999.00\n"},
-      // A1002 falls on 30 February and A1004 orders nothing: four records of 47 bytes.
-      .outputs = {Hex(
-          "C1F1F0F0F140C183948540E3969693A240404040404040404040F2F0F2F6F0F3F1F4F0F0F0F1F20000450C00001518"
-          "C1F1F0F0F340C396828193A34081958440E29695A24040404040F2F0F2F6F0F4F0F1F0F0F2F5F00000035C0000222E"
-          "C1F1F0F0F540C581A2A38781A38540C381868540404040404040F2F0F2F6F0F5F0F2F0F0F0F0F70000125DFFFFFC95"
-          "C1F1F0F0F640C69196998440C69985898788A340C1E240404040F2F0F2F6F1F2F3F1F0F0F0F0F10199900C00030CDC")},
+      // A1002 falls on 30 February and A1004 orders nothing: four records of 56 bytes.
+      .outputs = {Hex("C1F1F0F0F140C183948540E3969693A240404040404040404040F2F0F2F6F0F3F1F4F0F0F0F1F20000450C"
+                      "00001518F0F0F0F0F0F5F4F0C0"
+                      "C1F1F0F0F340C396828193A34081958440E29695A24040404040F2F0F2F6F0F4F0F1F0F0F2F5F00000035C"
+                      "0000222EF0F0F0F0F0F8F7F5C0"
+                      "C1F1F0F0F540C581A2A38781A38540C381868540404040404040F2F0F2F6F0F5F0F2F0F0F0F0F70000125D"
+                      "FFFFFC95F0F0F0F0F0F0F8F7D5"
+                      "C1F1F0F0F640C69196998440C69985898788A340C1E240404040F2F0F2F6F1F2F3F1F0F0F0F0F10199900C"
+                      "00030CDCF0F0F0F1F9F9F9F0C0")},
       .code = NEX_INPUT_INVALID,
   };
 }

@@ -6,8 +6,19 @@ namespace nexapi::test {
 
 const std::vector<RealisticMap>& RealisticMaps() {
   static const std::vector<RealisticMap> maps = {
-      OrdersToRecords(),
-      LedgerReport(),
+      OrdersToRecords(),   // restart and a component rule; into EBCDIC, zoned, packed and binary
+      LedgerReport(),      // EBCDIC records, a day of the year; spelled dates, COUNT and SUM
+      Invoices(),          // two inputs, one reused as a work file; SEARCHUP, SORTUP, UNIQUE, texts
+      Payments(),          // dates and zones, a list and a range; the audit log and traces
+      JapaneseBranches(),  // Shift_JIS into EUC-JP, IBM-939 and JIS
+      UnicodeContacts(),   // UTF-16 with and without a byte-order mark into UTF-8 and UTF-16
+      ExchangeRates(),     // an exit and a database lookup of the host, answered or failed
+      Shipments(),         // partitions, a choice, an unordered group, floating remarks
+      MeterReadings(),     // little-endian binary, BCD dates, doubles, Latin-1, fixed records restarted
+      PurchaseOrders(),    // separators named by the data, release characters in and out
+      PriceList(),         // read in fetch units over several passes
+      Payroll(),           // a check digit in a component rule, a character restriction
+      CrmExport(),         // quoted fields behind a UTF-8 mark into elements of initiators and terminators
   };
   return maps;
 }

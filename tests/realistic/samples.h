@@ -7,5 +7,16 @@ namespace nexapi::test {
 
 RealisticMap OrdersToRecords();
 RealisticMap LedgerReport();
+RealisticMap Invoices();
+RealisticMap Payments();
+RealisticMap JapaneseBranches();
+RealisticMap UnicodeContacts();
+RealisticMap ExchangeRates();
+RealisticMap Shipments();
+RealisticMap MeterReadings();
+RealisticMap PurchaseOrders();
+RealisticMap PriceList();
+RealisticMap Payroll();
+RealisticMap CrmExport();
 
 }  // namespace nexapi::test

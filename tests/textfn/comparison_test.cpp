@@ -44,6 +44,16 @@ class Comparison : public OperandRig {
   }
 
   Order Compare(const Value& first, const Value& second) { return DoCompare(is(), *first, *second); }
+
+  // The bytes of UCS-2 text in the set's byte order.
+  static std::string Ucs2(std::u16string_view text, CharSet set) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += set == CharSet::UNICODEL ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+  }
 };
 
 using Make = std::function<Value()>;
@@ -202,6 +212,228 @@ TEST_F(Comparison, OrdersDatesByThePartsOfTheFirstOnesFormat) {
     const Value second = Date(test.second);
     EXPECT_EQ(DoDTCompare(is(), *first, *second), test.order) << test.what;
     EXPECT_EQ(Compare(first, second), test.order) << test.what;
+  }
+}
+
+// Texts of a set whose order is that of its bytes compare by their bytes alone; elsewhere only the full
+// comparison can tell.
+TEST_F(Comparison, TellsTheSetsWhoseTextsOrderByTheirBytes) {
+  const auto byteOrdered = [&](const Value& value) { return ByteOrderedSet(is(), *value, value->bytes()); };
+  for (const CharSet set : {CharSet::ASCII, CharSet::EBCDIC, CharSet::UTF8, CharSet::LATIN1}) {
+    EXPECT_EQ(byteOrdered(Text("a", set)), set) << static_cast<int>(set);
+  }
+  for (const CharSet set :
+       {CharSet::SJIS, CharSet::EUC, CharSet::QEL, CharSet::JIS, static_cast<CharSet>(13)}) {
+    EXPECT_EQ(byteOrdered(Text("a", set)), std::nullopt) << static_cast<int>(set);
+  }
+  EXPECT_EQ(byteOrdered(NumericText("1")), std::nullopt);
+  EXPECT_EQ(byteOrdered(Number("1")), std::nullopt);
+  EXPECT_EQ(byteOrdered(Literal("61")), std::nullopt);
+  EXPECT_EQ(byteOrdered(Date(DT{.century = 20, .yy = 24, .month = 5, .day = 1})), std::nullopt);
+  EXPECT_EQ(byteOrdered(is().NewNone()), std::nullopt);
+  // UCS-2 text qualifies only as whole characters without an equivalent: the ideographic space and the
+  // full-width forms order as the characters they stand for.
+  const struct {
+    std::u16string text;
+    bool qualifies;
+  } ucs2[] = {
+      {u"", true},         {u"ab\u00E9", true}, {u"\uFF00\uFF5F\u3001", true},
+      {u"a\uFF21", false}, {u"\u3000", false},  {u"x\uFF61", false},
+      {u"\uFF64", false},
+  };
+  for (const CharSet set : {CharSet::UNICODE, CharSet::UNICODEL}) {
+    for (const auto& c : ucs2) {
+      EXPECT_EQ(byteOrdered(Text(Ucs2(c.text, set), set)), c.qualifies ? std::optional(set) : std::nullopt)
+          << static_cast<int>(set) << " " << c.text.size();
+    }
+    EXPECT_EQ(byteOrdered(Text("a", set)), std::nullopt) << "cut short";
+  }
+}
+
+// Wherever the byte order, or the heads of the texts, give an answer it is the full comparison's, in both
+// modes; where a byte of the second may be a code in the mode, they give none.
+TEST_F(Comparison, OrdersByBytesAsTheFullComparisonDoes) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool codesDecide;  // with codes, only the full comparison can tell
+  } cases[] = {
+      {"", "", false},
+      {"", "a", false},
+      {"a", "", false},
+      {"", "\xFD", false},
+      {"abc", "abc", false},
+      {"abc", "abd", false},
+      {"abd", "abc", false},
+      {"ab", "abc", false},
+      {"abc", "ab", false},
+      {"a\x80", "a\x7F", false},
+      {"Z", "a", false},
+      {"a ", "a\xFE", true},
+      {"a b",
+       "a\xFE"
+       "b",
+       true},
+      {"a", "a\xFD", true},
+      {"a", "a\xFD\xFD", true},
+      {"a",
+       "a\xFD"
+       "b",
+       true},
+      {"ab", "a\xFA", true},
+      {"a'", "a\xFB", true},
+      {"a\xFE", "a ", false},
+      {"a\xFD", "a", false},
+      {"\xFA\xFB", "\xFA\xFB", false},
+      // Longer than the eight bytes that a head holds.
+      {"abcdefghij", "abcdefghik", false},
+      {"abcdefgh", "abcdefghi", false},
+      {"abcdefgh", "abcdefgh", false},
+      {"abcdefghi", "abcdefghi", false},
+      {"abcdefgXzz", "abcdefgYaa", false},
+      {"abcdefgh", "abcdefgh\xFD", true},
+  };
+  for (const CharSet set : {CharSet::ASCII, CharSet::EBCDIC, CharSet::UTF8, CharSet::LATIN1}) {
+    for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "'" << c.first << "' '" << c.second << "' set " << static_cast<int>(set) << " plain "
+                     << (mode == CompareMode::Plain));
+        const Value first = Text(c.first, set);
+        const Value second = Text(c.second, set);
+        const std::optional<Order> byBytes = CompareByteOrdered(first->bytes(), second->bytes(), set, mode);
+        const std::optional<Order> byHeads =
+            CompareHeads(HeadOf(first->bytes(), set), first->length, HeadOf(second->bytes(), set),
+                         second->length, set, mode);
+        is().values.match.byCompareMode = mode;
+        const Order full = Compare(first, second);
+        is().values.match.byCompareMode = CompareMode::WithCodes;
+        if (c.codesDecide && mode == CompareMode::WithCodes) {
+          EXPECT_EQ(byBytes, std::nullopt);
+          EXPECT_EQ(byHeads, std::nullopt);
+        } else {
+          EXPECT_EQ(byBytes, full);
+          if (byHeads) {
+            EXPECT_EQ(*byHeads, full);
+          }
+        }
+      }
+    }
+  }
+}
+
+// In UCS-2, of either byte order, texts of whole characters without equivalents order by the values of their
+// characters, in both modes: none of their bytes is a code.
+TEST_F(Comparison, OrdersUcs2ByItsCharactersAsTheFullComparisonDoes) {
+  const std::u16string cases[][2] = {
+      {u"", u""},
+      {u"", u"a"},
+      {u"ab", u"abc"},
+      {u"abc", u"abd"},
+      {u"\u0100", u"\u00FF"},
+      {u"a\u00FF\u0001", u"a\u0100"},
+      {u"\u4100", u"A"},
+      {u"a", u"a\u00FD"},
+      {u"a ", u"a\u00FE"},
+      {u"a\uFDFD", u"a\uFEFE"},
+      {u"a\u00FA", u"ab"},
+      {u"\uFF00", u"\uFEFF"},
+      {u"\u3001", u"\u2FFF"},
+      {u"\uFF5F", u"~"},
+      {u"abcde", u"abcdf"},
+      {u"abcd", u"abcde"},
+      {u"abc\u0201", u"abc\u0102"},
+      {u"abcd\u0201", u"abcd\u0102"},
+  };
+  for (const CharSet set : {CharSet::UNICODE, CharSet::UNICODEL}) {
+    for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
+      for (const auto& c : cases) {
+        for (const auto& [one, other] : {std::pair(c[0], c[1]), std::pair(c[1], c[0])}) {
+          SCOPED_TRACE(testing::Message() << "set " << static_cast<int>(set) << " plain "
+                                          << (mode == CompareMode::Plain) << " sizes " << one.size() << " "
+                                          << other.size() << " first unit " << (one.empty() ? 0 : one[0]));
+          const Value first = Text(Ucs2(one, set), set);
+          const Value second = Text(Ucs2(other, set), set);
+          ASSERT_EQ(ByteOrderedSet(is(), *first, first->bytes()), set);
+          ASSERT_EQ(ByteOrderedSet(is(), *second, second->bytes()), set);
+          const std::optional<Order> byBytes = CompareByteOrdered(first->bytes(), second->bytes(), set, mode);
+          const std::optional<Order> byHeads =
+              CompareHeads(HeadOf(first->bytes(), set), first->length, HeadOf(second->bytes(), set),
+                           second->length, set, mode);
+          is().values.match.byCompareMode = mode;
+          const Order full = Compare(first, second);
+          is().values.match.byCompareMode = CompareMode::WithCodes;
+          EXPECT_EQ(byBytes, full);
+          if (byHeads) {
+            EXPECT_EQ(*byHeads, full);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The heads of two numbers, where they tell, give the order of the full comparison; they tell unless both
+// numbers have digits that count beyond the head and agree up to there.
+TEST_F(Comparison, OrdersNumbersByTheirHeadsAsTheFullComparisonDoes) {
+  // Digits as they may be held before they are normalised: leading and trailing zeros, and zero digits
+  // without the flag.
+  const auto held = [](std::initializer_list<uint8_t> integer, std::initializer_list<uint8_t> places,
+                       Flags<MPFlag> flags) {
+    MP number;
+    number.Clear();
+    for (const uint8_t digit : integer) number.AppendDigit(digit);
+    for (const uint8_t digit : places) number.AppendPlace(digit);
+    number.SetFlags(flags);
+    return number;
+  };
+  MP negativeZero;
+  negativeZero.SetNegative(true);
+  const struct {
+    MP number;
+    int twins;  // numbers of one group agree in their first 14 digits, and have more
+  } numbers[] = {
+      {MPConvertString("0"), 0},
+      {negativeZero, 0},
+      {held({0}, {}, {}), 0},
+      {held({0, 0}, {0}, {MPFlag::Overflow}), 0},
+      {MPConvertString("5"), 0},
+      {held({0, 0, 5}, {}, {}), 0},
+      {held({5}, {0, 0}, {}), 0},
+      {MPConvertString("-5"), 0},
+      {MPConvertString("5.5"), 0},
+      {MPConvertString("-5.5"), 0},
+      {MPConvertString("0.05"), 0},
+      {held({0}, {0, 5, 0}, {}), 0},
+      {MPConvertString("0.5"), 0},
+      {MPConvertString("-0.05"), 0},
+      {MPConvertString("12"), 0},
+      {MPConvertString("120"), 0},
+      {MPConvertString("99999999999999"), 0},
+      {MPConvertString("99999999999999.00"), 0},
+      {MPConvertString("100000000000000"), 0},
+      {MPConvertString("123456789012345678"), 1},
+      {MPConvertString("123456789012345679"), 1},
+      {MPConvertString("-123456789012345679"), 2},
+      {MPConvertString("-123456789012345678"), 2},
+      {MPConvertString("1234567890123.456"), 3},
+      {MPConvertString("1234567890123.457"), 3},
+      {MPConvertString(".1000000000000001"), 4},
+      {MPConvertString(".1000000000000002"), 4},
+  };
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    for (size_t j = 0; j < std::size(numbers); ++j) {
+      SCOPED_TRACE(testing::Message() << "numbers " << i << " and " << j);
+      const MP& a = numbers[i].number;
+      const MP& b = numbers[j].number;
+      const std::optional<Order> byHeads = CompareHeads(HeadOf(a), HeadOf(b));
+      const bool twins = numbers[i].twins != 0 && numbers[i].twins == numbers[j].twins;
+      if (twins) {
+        EXPECT_EQ(byHeads, std::nullopt);
+      } else {
+        EXPECT_EQ(byHeads, static_cast<Order>(MPCompare(a, b)));
+      }
+    }
   }
 }
 
