@@ -135,7 +135,12 @@ class BuildRun {
   uint32_t lastRule_ = UINT32_MAX;
   TypeId lastType_ = UINT16_MAX;
   uint32_t ruleInstance_ = 0;
+  uint32_t repeats_ = 0;  // backward jumps taken, which tell the host of progress every so often
 };
+
+// A loop may repeat billions of times without a rule, as its counts allow; the host still hears of it, and
+// may cancel.
+constexpr uint32_t kRepeatsPerStatus = 1u << 12;
 
 // clang-format off
 const std::array<BuildRun::Row, 47> BuildRun::kRows = {{
@@ -315,8 +320,9 @@ Flow BuildRun::AltBegin() {
 Flow BuildRun::AltEnd() {
   const bool succeeded = ruleOperand_ || out_.MapLS.byBuild.Has(BuildBit::BUILD_VALUE) || IsAlways();
   if (succeeded) {
+    // The jump leaves the choice forwards; one of no distance would run this instruction for ever.
     const uint64_t target = pc_ + Long(1);
-    if (target >= code_.size()) return Damaged();
+    if (target < next_ || target >= code_.size()) return Damaged();
     next_ = target;
     return Flow::Go;
   }
@@ -338,6 +344,7 @@ Flow BuildRun::ChoiceEnd() {
 
 Flow BuildRun::Repeat(uint32_t distance) {
   if (distance > pc_) return Damaged();
+  if (++repeats_ % kRepeatsPerStatus == 0 && !is_.ReportStatus()) return Flow::Abort;
   next_ = pc_ - distance;
   Assign(Register::Repeat, true);
   return Flow::Go;

@@ -236,13 +236,16 @@ GroupWalk::Flow GroupWalk::RequiredFails() {
   return {};
 }
 
-// A required component that needs no data of its own is taken as there, empty.
+// A required component that needs no data of its own is taken as there, empty, as often as its minimum asks.
+// Occurrences that are not recorded tell the host nothing, so the host hears of them every so often: a
+// minimum may be in the billions, and the host may cancel.
 void GroupWalk::RecordEmptyUntilMinimum() {
+  constexpr uint32_t kOccurrencesPerStatus = 1u << 12;
   LS& lv = level();
   lv.ForgetSpan();
   while (lv.dwOccurs < comp_->minOccurs && !is_.failed()) {
     SetTypeFound(is_, componentType());
-    ++lv.dwOccurs;
+    if (++lv.dwOccurs % kOccurrencesPerStatus == 0) is_.ReportStatus();
   }
 }
 

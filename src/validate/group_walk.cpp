@@ -42,8 +42,12 @@ GroupWalk::GroupWalk(ObjectAttempt& attempt)
 }
 
 Outcome GroupWalk::Run() {
+  // Positions that record nothing tell the host nothing, and a map may make billions of them: the host hears
+  // of the walk every so often, and may cancel it.
+  constexpr uint32_t kStepsPerStatus = 1u << 12;
   SetUp();
-  while (true) {
+  for (uint32_t steps = 1;; ++steps) {
+    if (steps % kStepsPerStatus == 0 && !is_.ReportStatus()) return Fail();
     Flow flow = Step();
     if (flow.exit) return *flow.exit;
     if (flow.next == Next::EndOfComponents) flow = EndOfComponents();

@@ -265,6 +265,35 @@ TEST(Interpreter, TheStatusCallbackComesOnceEveryIntervalOfRules) {
   }
 }
 
+// A loop may repeat billions of times without a rule or anything built; the host still hears of it, and may
+// cancel.
+TEST(Interpreter, ALongLoopWithoutRulesCanBeCancelled) {
+  Rig rig;
+  Program p;
+  p.Emit(Ins::ALWAYS_OFF).Emit(Ins::COUNT_PUSH, int64_t{4000000000});
+  const Label body = p.Here();
+  p.Emit(Ins::LOOP_COUNT_MIN, body);
+  rig.map.Output("Out", rig.list).BuiltBy(p);
+  int building = 0;
+  RunOptions options;
+  options.onStatus = [&](const char*, const RUNSTATUS& status) {
+    if (status.dwPhase == NEX_PHASE_BUILDING) ++building;
+    return building < 3;
+  };
+  EXPECT_EQ(RunMap(rig.map, {"a"}, options).code, NEX_CANCELLED);
+}
+
+// The jump at the end of an alternative leaves the choice forwards: one of no distance is a damaged
+// program, not an instruction run for ever.
+TEST(Interpreter, AChoiceThatJumpsToItselfIsRefused) {
+  Rig rig;
+  Program p;
+  p.Emit(Ins::ALT_BEGIN).Rule(rig.item, Text("a"));
+  const Label self = p.Here();
+  p.Emit(Ins::ALT_END, self).Emit(Ins::CHOICE_END);
+  EXPECT_EQ(rig.Run(p).code, NEX_MAP_DAMAGED);
+}
+
 // A host that cancels at a rule ends the run with its code, and the instance runs again cleanly.
 TEST(Interpreter, CancellingAtARuleEndsTheRunAndTheNextRunIsClean) {
   Rig rig;
