@@ -370,6 +370,7 @@ class Selector {
       const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value, bytes);
       held_.Hold(value, bytes, bytewise);
       Push(keyStarts_, keys_.size(), Allocation::Buffer);
+      if (!bytewise) Reserve(keys_, keys_.size() + kMostKeyBytes * bytes.size(), Allocation::Buffer);
       const std::optional<CharSet> keyed =
           bytewise ? std::nullopt : OrderKey(is_, value, bytes, /*codesCount=*/!plain_, keys_);
       newestSet_ = bytewise ? bytewise : keyed;

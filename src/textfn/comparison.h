@@ -32,6 +32,8 @@ std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value, ByteView byt
 // folded into the characters they stand for, with the bytes that follow the value. Nothing, and `key`
 // unchanged, for any other value, where a character does not decode or is cut short, or (`codesCount`) where
 // a byte could count as a pattern code.
+// A key takes at most so many bytes for each byte of the text.
+inline constexpr size_t kMostKeyBytes = 3;
 std::optional<CharSet> OrderKey(IS& is, const Operand& value, ByteView bytes, bool codesCount,
                                 std::vector<uint8_t>& key);
 

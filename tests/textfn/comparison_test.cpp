@@ -438,6 +438,7 @@ TEST_F(Comparison, OrdersIcuTextsByCodePointKeysAsTheFullComparisonDoes) {
     const auto keyOf = [&](const Value& value, bool codesCount) {
       std::vector<uint8_t> key;
       const std::optional<CharSet> keyed = OrderKey(is(), *value, value->bytes(), codesCount, key);
+      EXPECT_LE(key.size(), kMostKeyBytes * value->length);
       return keyed ? std::optional(key) : std::nullopt;
     };
     for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
@@ -543,6 +544,7 @@ TEST_F(Comparison, OrdersJapaneseTextsByRankKeysAsTheFullComparisonDoes) {
     const auto keyOf = [&](const Value& value) {
       std::vector<uint8_t> key;
       const std::optional<CharSet> keyed = OrderKey(is(), *value, value->bytes(), false, key);
+      EXPECT_LE(key.size(), kMostKeyBytes * value->length);
       return keyed ? std::optional(key) : std::nullopt;
     };
     for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
