@@ -290,9 +290,9 @@ class Selector {
   // The index of UNIQUE, which keeps values ascending and drops one that it finds, or of the sorts, which
   // keep them descending, a value equal to others going behind the first of them that a probe meets.
   class Ordering {
-    // A candidate as the index holds it: its number, and beside it the head of its bytes, with their size
-    // and the set in which they order as bytes, or the head of its number. A probe reads all of it at once,
-    // and mostly nothing else.
+    // A candidate as the index holds it: its number, and beside it the head of its bytes or of its order key,
+    // with their size and the set in which they order as bytes, or the head of its number. A probe reads all
+    // of it at once, and mostly nothing else.
     struct Probed {
       static Probed Of(uint32_t member, std::optional<CharSet> set, ByteView bytes, const Operand& value) {
         Probed entry{
@@ -401,8 +401,8 @@ class Selector {
 
    private:
     // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
-    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, mostly by their
-    // heads, and the held one is not made an operand again.
+    // the new. Two texts that order by their bytes or by their order keys, and two numbers, compare by those
+    // alone, mostly by their heads, and the held one is not made an operand again.
     Order Compare(Operand& value, const Probed& held) {
       const uint32_t entry = held.member;
       if (newestSet_) {
