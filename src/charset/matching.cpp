@@ -377,6 +377,24 @@ int YCompare(const CSDESC& set, ByteView first, ByteView second, const MatchStat
   return Matcher(set, first, unchanged, ignoreCase).OrderAgainst(second);
 }
 
+bool AppendRankKey(const CSDESC& set, ByteView text, std::vector<uint8_t>& key) {
+  const size_t start = key.size();
+  for (Cursor at(set, text); !at.AtEnd();) {
+    const Cursor::Unit unit = at.Peek();
+    const Rank rank = RankOf(set, unit.bytes);
+    // A zero after the value would order as the end of a shorter rank.
+    if (unit.isShift || unit.isCut || std::ranges::find(rank.trail, 0) != rank.trail.end()) {
+      key.resize(start);
+      return false;
+    }
+    key.push_back(rank.value);
+    key.insert(key.end(), rank.trail.begin(), rank.trail.end());
+    key.push_back(0);
+    at.Pass(unit);
+  }
+  return true;
+}
+
 int TestEquivalents(const CSDESC& set, ByteView first, ByteView second) {
   const Rank a = RankOf(set, first), b = RankOf(set, second);
   return a.value != b.value ? OrderOf(a.value, b.value) : CompareBytes(a.trail, b.trail);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/bytes.h"
 #include "charset/codec.h"
@@ -70,6 +71,12 @@ Match ZCompLit(const CSDESC& set, ByteView data, ByteView run, MatchState& state
 // Orders two whole texts: -1, 0 or 1. The second may hold the two codes for white space.
 int YCompare(const CSDESC& set, ByteView first, ByteView second, const MatchState& state,
              bool ignoreCase = false);
+
+// Appends to `key` the rank of each character of a text in a set with equivalents and without shifts: its
+// value, the bytes that follow it, and a zero. Where no character is cut short and no byte that follows a
+// value is zero, two such keys order by their bytes as YCompare, and XCompare without codes, order the texts;
+// otherwise it returns false and leaves `key` as it was.
+bool AppendRankKey(const CSDESC& set, ByteView text, std::vector<uint8_t>& key);
 
 // Orders two characters, neither of them empty.
 int TestEquivalents(const CSDESC& set, ByteView first, ByteView second);

@@ -290,9 +290,9 @@ class Selector {
   // The index of UNIQUE, which keeps values ascending and drops one that it finds, or of the sorts, which
   // keep them descending, a value equal to others going behind the first of them that a probe meets.
   class Ordering {
-    // A candidate as the index holds it: its number, and beside it the head of its bytes, with their size
-    // and the set in which they order as bytes, or the head of its number. A probe reads all of it at once,
-    // and mostly nothing else.
+    // A candidate as the index holds it: its number, and beside it the head of its bytes or of its order key,
+    // with their size and the set in which they order as bytes, or the head of its number. A probe reads all
+    // of it at once, and mostly nothing else.
     struct Probed {
       static Probed Of(uint32_t member, std::optional<CharSet> set, ByteView bytes, const Operand& value) {
         Probed entry{
@@ -320,6 +320,7 @@ class Selector {
       bool negative : 1 = false;
       bool zero : 1 = false;
       bool whole : 1 = false;
+      bool keyed : 1 = false;  // the bytes are the text's order key
     };
     static_assert(sizeof(Probed) == 16);
 
@@ -368,9 +369,14 @@ class Selector {
       const ByteView bytes = value.isMP() ? ByteView() : is_.GetDataPtr(value);
       const std::optional<CharSet> bytewise = ByteOrderedSet(is_, value, bytes);
       held_.Hold(value, bytes, bytewise);
-      newestSet_ = bytewise;
-      newestBytes_ = held_.BytesOf(member);
-      newest_ = Probed::Of(member, bytewise, newestBytes_, value);
+      Push(keyStarts_, keys_.size(), Allocation::Buffer);
+      if (!bytewise) Reserve(keys_, keys_.size() + kMostKeyBytes * bytes.size(), Allocation::Buffer);
+      const std::optional<CharSet> keyed =
+          bytewise ? std::nullopt : OrderKey(is_, value, bytes, /*codesCount=*/!plain_, keys_);
+      newestSet_ = bytewise ? bytewise : keyed;
+      newestBytes_ = keyed ? KeyOf(member) : held_.BytesOf(member);
+      newest_ = Probed::Of(member, newestSet_, newestBytes_, value);
+      newest_.keyed = keyed.has_value();
       newestNumber_ = newest_.number;
       const bool inserted = index_.Insert(newest_, probe, unique_);
       if (!going) return false;
@@ -395,8 +401,8 @@ class Selector {
 
    private:
     // For UNIQUE the order of the new value against a held one, for the sorts that of the held one against
-    // the new. Two texts that order by their bytes, and two numbers, compare by those alone, mostly by their
-    // heads, and the held one is not made an operand again.
+    // the new. Two texts that order by their bytes or by their order keys, and two numbers, compare by those
+    // alone, mostly by their heads, and the held one is not made an operand again.
     Order Compare(Operand& value, const Probed& held) {
       const uint32_t entry = held.member;
       if (newestSet_) {
@@ -471,20 +477,30 @@ class Selector {
 
     // Most pairs part in their heads, which lie together, and so their bytes, which lie apart, are not read.
     std::optional<Order> CompareBytewise(const Probed& held) const {
-      if (held.set != newestSet_) return std::nullopt;
+      if (held.set != newestSet_ || held.keyed != newest_.keyed) return std::nullopt;
       const uint32_t entry = held.member;
       const Probed& newest = newest_;
-      const CompareMode mode = unique_ || !plain_ ? is_.values.match.byCompareMode : CompareMode::Plain;
+      // Keys hold no pattern codes.
+      const CompareMode mode =
+          (unique_ || !plain_) && !held.keyed ? is_.values.match.byCompareMode : CompareMode::Plain;
+      const ByteView heldBytes = held.keyed ? KeyOf(entry) : held_.BytesOf(entry);
       if (unique_) {
         if (const std::optional<Order> order =
                 CompareHeads(newest.head, newest.size, held.head, held.size, *held.set, mode))
           return order;
-        return CompareByteOrdered(newestBytes_, held_.BytesOf(entry), *held.set, mode);
+        return CompareByteOrdered(newestBytes_, heldBytes, *held.set, mode);
       }
       if (const std::optional<Order> order =
               CompareHeads(held.head, held.size, newest.head, newest.size, *held.set, mode))
         return order;
-      return CompareByteOrdered(held_.BytesOf(entry), newestBytes_, *held.set, mode);
+      return CompareByteOrdered(heldBytes, newestBytes_, *held.set, mode);
+    }
+
+    // The key of a member, empty unless it has one.
+    ByteView KeyOf(uint32_t member) const {
+      const uint64_t start = keyStarts_[member];
+      const uint64_t end = member + 1 < keyStarts_.size() ? keyStarts_[member + 1] : keys_.size();
+      return {keys_.data() + start, static_cast<size_t>(end - start)};
     }
 
     IS& is_;
@@ -495,6 +511,9 @@ class Selector {
     DS* const ds_;
     std::vector<DIADDR> candidates_;
     HeldValues held_;  // the value of each candidate
+    // The order keys of the candidates that have one, one after another, and where each one's begins.
+    std::vector<uint8_t> keys_;
+    std::vector<uint64_t> keyStarts_;
     // Of each candidate, the bytes that its card gives for it, where they were read.
     struct CardRead {
       KeptBytes::Read read;

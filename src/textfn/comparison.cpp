@@ -292,6 +292,40 @@ std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value, ByteView byt
   return set;
 }
 
+std::optional<CharSet> OrderKey(IS& is, const Operand& value, ByteView bytes, bool codesCount,
+                                std::vector<uint8_t>& key) {
+  if (value.isNone() || value.isNumeric() || value.isMP() || value.isDateTime() || !value.isText() ||
+      !value.literal.bytes().empty())
+    return std::nullopt;
+  const auto isCode = [](uint8_t byte) { return byte >= static_cast<uint8_t>(PatternCode::ThreePart); };
+  if (codesCount && std::ranges::any_of(bytes, isCode)) return std::nullopt;
+  const CharSet set = TextSetOf(is, value);
+  const Encoding encoding = is.EncodingOf(set);
+  if (set == CharSet::SJIS || set == CharSet::EUC) {
+    if (!AppendRankKey(encoding.descriptor(), bytes, key)) return std::nullopt;
+    return set;
+  }
+  if (!encoding.usesIcu() || value.language != 0) return std::nullopt;
+  const Encoding decoding = encoding.ThroughIcu();
+  if (!decoding.usable() || decoding.icuSet()->isStateful()) return std::nullopt;
+  // Every character must decode: bytes that do not are all read as one character, yet ordered by their bytes
+  // against each other, and by no key.
+  const size_t start = key.size();
+  CharReader reader(decoding, bytes);
+  size_t end = 0;
+  while (reader.NextChar()) {
+    const char32_t codePoint = reader.codePoint();
+    if (codePoint == kNoCodePoint) break;
+    for (const int shift : {16, 8, 0}) key.push_back(static_cast<uint8_t>(codePoint >> shift));
+    end = reader.endOffset();
+  }
+  if (end != bytes.size()) {
+    key.resize(start);
+    return std::nullopt;
+  }
+  return set;
+}
+
 std::optional<Order> CompareByteOrdered(ByteView first, ByteView second, CharSet set, CompareMode mode) {
   mode = ModeOfUnits(set, mode);
   // Where the two part, a byte of the second may be a code, and so may the rest of the second where a first

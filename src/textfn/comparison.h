@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "mapfile/opcodes.h"
 #include "runtime/instance.h"
@@ -23,6 +24,18 @@ Order CompBOP(IS& is, Operand& first, Operand& second);
 // equivalents; in UCS-2, whole characters none of which has an equivalent. `bytes` are the value's. Nothing
 // for any other value.
 std::optional<CharSet> ByteOrderedSet(IS& is, const Operand& value, ByteView bytes);
+
+// The set of a text that DoCompare orders, against any other of the same set, by a key made once for each:
+// then `key` receives it, and two such keys order by their bytes, without codes, as the texts do. In a set
+// that ICU serves, where the type has no language, the key is the code points of the characters, three bytes
+// each, the highest first; in Shift_JIS and EUC it is the value of each character, its full-width forms
+// folded into the characters they stand for, with the bytes that follow the value. Nothing, and `key`
+// unchanged, for any other value, where a character does not decode or is cut short, or (`codesCount`) where
+// a byte could count as a pattern code.
+// A key takes at most so many bytes for each byte of the text.
+inline constexpr size_t kMostKeyBytes = 3;
+std::optional<CharSet> OrderKey(IS& is, const Operand& value, ByteView bytes, bool codesCount,
+                                std::vector<uint8_t>& key);
 
 // The order of two texts of one ByteOrderedSet, as DoCompare gives it in this mode; nothing where a byte of
 // the second would count as a pattern code, which only DoCompare can weigh.

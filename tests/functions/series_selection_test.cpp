@@ -78,6 +78,40 @@ TEST(SeriesSelection, OverTexts) {
              });
 }
 
+// Members of a Japanese set or of one that ICU serves, in and out in that set: a full-width letter is the
+// letter that it stands for, equal ones standing in the order of the search by halves; UTF-16 orders by code
+// point, which puts a character beyond the first plane after every other.
+TEST(SeriesSelection, OverTextsOfOtherSets) {
+  const struct {
+    Charset set;
+    Rule rule;
+    const char* input;  // in UTF-8
+    const char* output;
+  } cases[] = {
+      {Charset::Sjis, [](const Expr& v) { return SortUp(v); }, "C,Ａ,A,Ｃ,B", "A,Ａ,B,Ｃ,C"},
+      {Charset::Sjis, [](const Expr& v) { return SortDown(v); }, "C,Ａ,A,Ｃ,B", "C,Ｃ,B,Ａ,A"},
+      {Charset::Sjis, [](const Expr& v) { return Unique(v); }, "Ａ,B,A,東,Ｂ", "Ａ,B,東"},
+      {Charset::Euc, [](const Expr& v) { return SortUp(v); }, "C,Ａ,A,Ｃ,B", "A,Ａ,B,Ｃ,C"},
+      {Charset::Euc, [](const Expr& v) { return Unique(v); }, "Ａ,B,A,東,Ｂ", "Ａ,B,東"},
+      {Charset::IcuUtf16Le, [](const Expr& v) { return SortUp(v); }, "\U00010000,｡,a", "a,｡,\U00010000"},
+      {Charset::IcuUtf16Le, [](const Expr& v) { return Unique(v); }, "b,\U00010000,b,a,\U00010000",
+       "b,\U00010000,a"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.TextItem("Value").In(c.set);
+    const auto in = [&](std::string_view text) { return Encoded(text, c.set); };
+    const Card card =
+        map.Input("In", map.Delimited("Row", in(","), {Many(value).Restart()}).In(c.set).SyntaxIn(c.set));
+    const Item word = map.TextItem("Word").In(c.set);
+    map.Output("Out", map.Delimited("Words", in(","), {Many(word)}).In(c.set).SyntaxIn(c.set),
+               {{word, c.rule(card[value])}});
+    const RunResult result = RunMap(map, {in(c.input)});
+    EXPECT_EQ(result.code, NEX_OK) << c.input;
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), in(c.output)) << c.input;
+  }
+}
+
 TEST(SeriesSelection, OverNumbersAndInvalidMembers) {
   ExpectRows(
       NumberValue,

@@ -373,6 +373,212 @@ TEST_F(Comparison, OrdersUcs2ByItsCharactersAsTheFullComparisonDoes) {
   }
 }
 
+// The bytes of code points in a set that ICU serves; a code point above 0x10FFFF stands for the byte of its
+// low eight bits, which need not decode.
+std::string IcuBytes(std::u32string_view text, CharSet set) {
+  std::string bytes;
+  const auto unit16 = [&](char16_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += set == CharSet::IcuUtf16LE ? std::string{low, high} : std::string{high, low};
+  };
+  for (const char32_t c : text) {
+    if (c > 0x10FFFF) {
+      bytes += static_cast<char>(c & 0xFF);
+    } else if (set == CharSet::IcuUtf8) {
+      if (c < 0x80) {
+        bytes += static_cast<char>(c);
+      } else if (c < 0x800) {
+        bytes += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+      } else if (c < 0x10000) {
+        bytes += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                  static_cast<char>(0x80 | (c & 0x3F))};
+      } else {
+        bytes += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                  static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      }
+    } else if (set == CharSet::IcuUtf32BE) {
+      for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>(c >> shift & 0xFF);
+    } else if (c < 0x10000) {
+      unit16(static_cast<char16_t>(c));
+    } else {
+      unit16(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      unit16(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  return bytes;
+}
+
+// Texts of the sets that ICU serves, without a language, order by their code points: where both have a key,
+// the keys give the full comparison's order, in both modes and both ways round. Texts that do not decode
+// have none, and neither, where codes count, have texts with a byte that could be one.
+TEST_F(Comparison, OrdersIcuTextsByCodePointKeysAsTheFullComparisonDoes) {
+  constexpr char32_t kStray = 0x110000 | 0xFF;  // a byte that begins no character in any of the sets
+  const std::u32string cases[][2] = {
+      {U"", U""},
+      {U"", U"a"},
+      {U"ab", U"abc"},
+      {U"abc", U"abd"},
+      {U"a b", U"ab"},
+      {U"a", U"a "},
+      {U"Z", U"a"},
+      {U"\u00E9", U"ab"},
+      {U"\u00E9", U"e\u0301"},
+      {U"\u0100", U"\u00FF"},
+      {U"\uFF61", U"\U00010000"},
+      {U"a\U0001F600", U"a\uFFFD"},
+      {U"\u4E00x", U"\u4E00"},
+      {U"abcdefghij", U"abcdefghik"},
+      {U"abc\u00FE", U"abc\u00FD"},
+      {U"\u00FA\u00FB", U"\u00FA\u00FB"},
+      {U"A", U"a"},
+  };
+  const std::u32string undecodable[] = {{U'a', kStray}, {kStray}, {kStray, U'a'}};
+  for (const CharSet set :
+       {CharSet::IcuUtf8, CharSet::IcuUtf16BE, CharSet::IcuUtf16LE, CharSet::IcuUtf32BE}) {
+    const auto keyOf = [&](const Value& value, bool codesCount) {
+      std::vector<uint8_t> key;
+      const std::optional<CharSet> keyed = OrderKey(is(), *value, value->bytes(), codesCount, key);
+      EXPECT_LE(key.size(), kMostKeyBytes * value->length);
+      return keyed ? std::optional(key) : std::nullopt;
+    };
+    for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
+      const bool codesCount = mode == CompareMode::WithCodes;
+      for (const auto& c : cases) {
+        for (const auto& [one, other] : {std::pair(c[0], c[1]), std::pair(c[1], c[0])}) {
+          SCOPED_TRACE(testing::Message() << "set " << static_cast<int>(set) << " plain " << !codesCount
+                                          << " sizes " << one.size() << " " << other.size() << " first "
+                                          << (one.empty() ? 0 : static_cast<uint32_t>(one[0])));
+          const Value first = Text(IcuBytes(one, set), set);
+          const Value second = Text(IcuBytes(other, set), set);
+          const auto firstKey = keyOf(first, codesCount), secondKey = keyOf(second, codesCount);
+          const auto hasCode = [](const Value& value) {
+            return std::ranges::any_of(value->bytes(), [](uint8_t byte) { return byte >= 250; });
+          };
+          EXPECT_EQ(firstKey.has_value(), !codesCount || !hasCode(first));
+          if (!firstKey || !secondKey) continue;
+          is().values.match.byCompareMode = mode;
+          const Order full = Compare(first, second);
+          is().values.match.byCompareMode = CompareMode::WithCodes;
+          EXPECT_EQ(CompareByteOrdered(*firstKey, *secondKey, set, CompareMode::Plain), full);
+          const std::optional<Order> byHeads =
+              CompareHeads(HeadOf(*firstKey, set), firstKey->size(), HeadOf(*secondKey, set),
+                           secondKey->size(), set, CompareMode::Plain);
+          if (byHeads) {
+            EXPECT_EQ(*byHeads, full);
+          }
+        }
+      }
+      for (const auto& text : undecodable) {
+        EXPECT_EQ(keyOf(Text(IcuBytes(text, set), set), codesCount), std::nullopt) << static_cast<int>(set);
+      }
+    }
+  }
+  // A type's language may collate: its texts have no key, and neither do those of the other built-in sets.
+  Value french = Text("abc", CharSet::IcuUtf8);
+  french->language = 2;
+  std::vector<uint8_t> key;
+  EXPECT_EQ(OrderKey(is(), *french, french->bytes(), false, key), std::nullopt);
+  for (const CharSet set : {CharSet::ASCII, CharSet::UNICODE, CharSet::JIS, CharSet::QEL}) {
+    const Value text = Text("ab", set);
+    EXPECT_EQ(OrderKey(is(), *text, text->bytes(), false, key), std::nullopt) << static_cast<int>(set);
+  }
+  EXPECT_TRUE(key.empty());
+}
+
+// In Shift_JIS and EUC a full-width form orders as the character that it stands for, and other double-byte
+// characters by their bytes: the keys fold the same, in both modes and both ways round. A text cut short
+// inside a character, or with a zero behind a first byte, has no key.
+TEST_F(Comparison, OrdersJapaneseTextsByRankKeysAsTheFullComparisonDoes) {
+  // The characters beyond ASCII that the cases use, in each set. Shift_JIS lacks the three-byte EUC one, and
+  // has two characters for it.
+  const struct {
+    std::string_view name;
+    std::string sjis, euc;
+  } wide[] = {
+      {"Ａ", "\x82\x60", "\xA3\xC1"},         {"ａ", "\x82\x81", "\xA3\xE1"}, {"Ｚ", "\x82\x79", "\xA3\xDA"},
+      {"ア", "\x83\x41", "\xA5\xA2"},         {"ｱ", "\xB1", "\x8E\xB1"},      {"ｲ", "\xB2", "\x8E\xB2"},
+      {"東", "\x93\x8C", "\xC5\xEC"},         {"　", "\x81\x40", "\xA1\xA1"}, {"ー", "\x81\x5B", "\xA1\xBC"},
+      {"丂", "\x93\x8C\x40", "\x8F\xB0\xA1"},
+  };
+  const auto encoded = [&](std::string_view text, CharSet set) {
+    std::string bytes;
+    while (!text.empty()) {
+      const auto found = std::ranges::find_if(wide, [&](const auto& c) { return text.starts_with(c.name); });
+      if (found == std::end(wide)) {
+        bytes += text[0];
+        text.remove_prefix(1);
+      } else {
+        bytes += set == CharSet::SJIS ? found->sjis : found->euc;
+        text.remove_prefix(found->name.size());
+      }
+    }
+    return bytes;
+  };
+  const std::string_view cases[][2] = {
+      {"", ""},
+      {"", "a"},
+      {"A", "Ａ"},
+      {"Ａ", "B"},
+      {"@", "Ａ"},
+      {"ＡＡ", "AA"},
+      {"ＡB", "Aa"},
+      {"ａ", "a"},
+      {"ａ", "A"},
+      {"Ｚ", "z"},
+      {"ア", "ｱ"},
+      {"ア", "ｲ"},
+      {"東", "ア"},
+      {"東", "\x7F"},
+      {"東a", "東"},
+      {"東", "東b"},
+      {"a　b", "a b"},
+      {"a　", "a"},
+      {"ーx", "東"},
+      {"abcdefghA", "abcdefghＡ"},
+      {"abcdefghi", "abcdefghＡ"},
+      {"丂", "東"},
+      {"丂a", "丂"},
+      {"a東", "aア"},
+  };
+  for (const CharSet set : {CharSet::SJIS, CharSet::EUC}) {
+    const auto keyOf = [&](const Value& value) {
+      std::vector<uint8_t> key;
+      const std::optional<CharSet> keyed = OrderKey(is(), *value, value->bytes(), false, key);
+      EXPECT_LE(key.size(), kMostKeyBytes * value->length);
+      return keyed ? std::optional(key) : std::nullopt;
+    };
+    for (const CompareMode mode : {CompareMode::WithCodes, CompareMode::Plain}) {
+      for (const auto& c : cases) {
+        for (const auto& [one, other] : {std::pair(c[0], c[1]), std::pair(c[1], c[0])}) {
+          SCOPED_TRACE(testing::Message()
+                       << "set " << static_cast<int>(set) << " plain " << (mode == CompareMode::Plain) << " '"
+                       << one << "' '" << other << "'");
+          const Value first = Text(encoded(one, set), set);
+          const Value second = Text(encoded(other, set), set);
+          const auto firstKey = keyOf(first), secondKey = keyOf(second);
+          ASSERT_TRUE(firstKey && secondKey);
+          is().values.match.byCompareMode = mode;
+          const Order full = Compare(first, second);
+          is().values.match.byCompareMode = CompareMode::WithCodes;
+          EXPECT_EQ(CompareByteOrdered(*firstKey, *secondKey, set, CompareMode::Plain), full);
+          const std::optional<Order> byHeads =
+              CompareHeads(HeadOf(*firstKey, set), firstKey->size(), HeadOf(*secondKey, set),
+                           secondKey->size(), set, CompareMode::Plain);
+          if (byHeads) {
+            EXPECT_EQ(*byHeads, full);
+          }
+        }
+      }
+    }
+    for (const std::string& bytes : {encoded("a東", set).substr(0, 2), std::string("a\x8E\0b", 4)}) {
+      std::vector<uint8_t> key{7};
+      const Value text = Text(bytes, set);
+      EXPECT_EQ(OrderKey(is(), *text, text->bytes(), false, key), std::nullopt) << static_cast<int>(set);
+      EXPECT_EQ(key, std::vector<uint8_t>{7});
+    }
+  }
+}
+
 // The heads of two numbers, where they tell, give the order of the full comparison; they tell unless both
 // numbers have digits that count beyond the head and agree up to there.
 TEST_F(Comparison, OrdersNumbersByTheirHeadsAsTheFullComparisonDoes) {
