@@ -1,5 +1,4 @@
 // A debugger as a host sees it, through the hooks of its host table and the break points it sets.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +6,7 @@
 
 #include "mapbuilder/functions.h"
 #include "nexapi/nexapi.h"
+#include "support/break_points.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -33,16 +33,6 @@ void RuleEnd(void*, uint16_t result, int32_t breakPoint, XIH) {
 void FuncStart(void*, int32_t breakPoint, XIH) { heard->events += breakPoint == -1 ? "s " : "s? "; }
 void FuncEnd(void*, uint16_t result, int32_t breakPoint, XIH) {
   heard->events += std::string(result == 0 ? "e0" : "e") + (breakPoint == -1 ? " " : "? ");
-}
-
-BreakPoint At(const char* map, uint32_t card, uint32_t ruleInstance, uint16_t passCount = 0) {
-  BreakPoint breakPoint{};
-  std::strncpy(breakPoint.mapName, map, sizeof breakPoint.mapName - 1);
-  breakPoint.cardOccurrence = card;
-  breakPoint.ruleInstance = ruleInstance;
-  breakPoint.passCountOn = passCount != 0;
-  breakPoint.passCount = passCount;
-  return breakPoint;
 }
 
 // Words, each checked by a rule as it is read; one output shouts each word (a sum of the word and a literal),

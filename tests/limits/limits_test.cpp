@@ -5,12 +5,11 @@
 #include <string>
 
 #include <gmock/gmock.h>
-#include <pthread.h>
 
 #include "limits/huge_file.h"
 #include "realistic/realistic_maps.h"
-#include "runtime/stack_guard.h"
 #include "support/run_map.h"
+#include "support/small_stack.h"
 
 namespace nexapi::test {
 namespace {
@@ -19,26 +18,6 @@ using namespace mapbuilder;
 
 constexpr uint64_t k4G = uint64_t{1} << 32;
 
-// The stack that a run is promised to stay within; instrumented builds take more.
-constexpr size_t kMegabyte = 1024 * 1024;
-constexpr size_t kRunStack = StackGuard::kBudget < kMegabyte ? kMegabyte : 2 * StackGuard::kBudget;
-
-// Runs `work` on a thread of its own with that much stack: recursion that nothing bounds overflows it soon.
-void OnStack(size_t size, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size), 0);
-  pthread_t thread;
-  std::function<void()> job = work;
-  const auto start = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, start, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-void OnSmallStack(const std::function<void()>& work) { OnStack(kRunStack, work); }
 // For the test's own recursion, in building and freeing a deep map.
 void OnLargeStack(const std::function<void()>& work) { OnStack(512 * kMegabyte, work); }
 

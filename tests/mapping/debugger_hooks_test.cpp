@@ -1,11 +1,11 @@
 // The debugger hooks of the host table and the break points that they report.
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include "runtime/instance.h"
+#include "support/break_points.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -67,16 +67,6 @@ struct Debugger {
     return kept;
   }
 };
-
-BreakPoint At(const char* map, uint32_t card, uint32_t ruleInstance, uint16_t passCount = 0) {
-  BreakPoint breakPoint{};
-  std::strncpy(breakPoint.mapName, map, sizeof breakPoint.mapName - 1);
-  breakPoint.cardOccurrence = card;
-  breakPoint.ruleInstance = ruleInstance;
-  breakPoint.passCountOn = passCount != 0;
-  breakPoint.passCount = passCount;
-  return breakPoint;
-}
 
 // Two output cards of two items each, every item with a rule of its own (rule instances 1 and 2 on each
 // card); the second item of the first card refers to the input. A functional map builds the second card's

@@ -3,35 +3,14 @@
 #include <string>
 
 #include <gmock/gmock.h>
-#include <pthread.h>
 
-#include "runtime/stack_guard.h"
 #include "support/run_map.h"
+#include "support/small_stack.h"
 
 namespace nexapi::test {
 namespace {
 
 using namespace mapbuilder;
-
-// The stack that a run is promised to stay within; instrumented builds take more.
-constexpr size_t kMegabyte = 1024 * 1024;
-constexpr size_t kRunStack = StackGuard::kBudget < kMegabyte ? kMegabyte : 2 * StackGuard::kBudget;
-
-// Runs `work` on a thread of its own with no more stack than that.
-void OnSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kRunStack), 0);
-  pthread_t thread;
-  std::function<void()> job = work;
-  const auto start = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, start, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
 
 // A word, passed through a functional map when it is "call"; any other word is copied as it is. `then` is
 // what the functional map does with it.
