@@ -18,5 +18,6 @@ RealisticMap PurchaseOrders();
 RealisticMap PriceList();
 RealisticMap Payroll();
 RealisticMap CrmExport();
+RealisticMap StaffMaster();
 
 }  // namespace nexapi::test
