@@ -20,6 +20,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       Payroll(),           // a check digit in a component rule, a character restriction
       CrmExport(),         // quoted fields behind a UTF-8 mark into elements of initiators and terminators
       StaffMaster(),       // QEL fixed records with era dates, zoned and packed, into UTF-8 and Shift_JIS
+      ParcelList(),        // two-byte JIS X 0208 codes without escapes, padded and counted, into UTF-8
   };
   return maps;
 }

@@ -19,5 +19,6 @@ RealisticMap PriceList();
 RealisticMap Payroll();
 RealisticMap CrmExport();
 RealisticMap StaffMaster();
+RealisticMap ParcelList();
 
 }  // namespace nexapi::test
