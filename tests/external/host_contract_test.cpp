@@ -13,10 +13,10 @@
 
 #include "external/exit_host.h"
 #include "external/rule_row.h"
-#include "external/tag_parser.h"
-#include "external/tag_serializer.h"
 #include "mapbuilder/functions.h"
 #include "support/run_map.h"
+#include "support/tag_parser.h"
+#include "support/tag_serializer.h"
 
 namespace nexapi::test {
 namespace {

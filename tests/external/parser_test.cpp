@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "external/tag_parser.h"
 #include "mapbuilder/functions.h"
 #include "support/run_map.h"
+#include "support/tag_parser.h"
 
 namespace nexapi::test {
 namespace {

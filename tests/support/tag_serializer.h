@@ -1,6 +1,7 @@
-// An external serializer for tests, as a host would write one: it sees only the public header. It writes the
-// tagged elements that TagParser reads: a group's begin and end tag around its contents, an item's tags
-// around its text, with "&" and "<" in the text escaped in the content that replaces it.
+// A small serializer of our own that stands in for a host's external serializer, written against the public
+// header only. It writes the tagged elements that TagParser reads: a group's begin and end tag around its
+// contents, an item's tags around its text, with "&" and "<" in the text escaped in the content that replaces
+// it.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "external/tag_parser.h"
 #include "nexapi/nexapi.h"
 #include "nexapi/parser.h"
+#include "support/tag_parser.h"
 
 namespace nexapi::test {
 

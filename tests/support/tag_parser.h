@@ -1,5 +1,5 @@
-// An external parser for tests, as a host would write one: it sees only the public header. It reads a card of
-// tagged elements,
+// A small parser of our own that stands in for a host's external parser, written against the public header
+// only, for the tests of external parsing and the realistic maps. It reads a card of tagged elements,
 //
 //   <Order><Id>42</Id><Line><Sku>A1</Sku><Qty>3</Qty></Line></Order>
 //

@@ -1,4 +1,4 @@
-#include "external/tag_parser.h"
+#include "support/tag_parser.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "external/tag_serializer.h"
+#include "support/tag_serializer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "external/tag_parser.h"
+#include "support/tag_parser.h"
 
 namespace nexapi::test {
 namespace {
