@@ -21,6 +21,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       CrmExport(),         // quoted fields behind a UTF-8 mark into elements of initiators and terminators
       StaffMaster(),       // QEL fixed records with era dates, zoned and packed, into UTF-8 and Shift_JIS
       ParcelList(),        // two-byte JIS X 0208 codes without escapes, padded and counted, into UTF-8
+      WebOrders(),         // a tagged document read by the host's parser, written by its serializer
   };
   return maps;
 }

@@ -20,5 +20,6 @@ RealisticMap Payroll();
 RealisticMap CrmExport();
 RealisticMap StaffMaster();
 RealisticMap ParcelList();
+RealisticMap WebOrders();
 
 }  // namespace nexapi::test
