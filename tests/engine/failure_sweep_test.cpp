@@ -206,7 +206,9 @@ std::set<uint16_t> CodesNaming(const RecordedCall& failed, const std::vector<Car
     case HostCall::Seek64:
     case HostCall::Read:
     case HostCall::Write:
-      if (input) return {NEX_INPUT_FAILED};
+      // An input's data that a window reads back after the card's validation, such as that of objects that
+      // an external parser reported, cannot be read back.
+      if (input) return {NEX_INPUT_FAILED, NEX_READ_BACK_FAILED};
       if (failed.file == kTraceFile) return {NEX_TRACE_WRITE_FAILED};
       return {NEX_WRITE_FAILED, NEX_READ_BACK_FAILED};
     case HostCall::Close:
