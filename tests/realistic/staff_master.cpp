@@ -50,6 +50,7 @@ RealisticMap StaffMaster() {
   constexpr Charset kSjis = Charset::Sjis;
   const Type noticeNumber = map.TextItem("NoticeNo").In(kSjis);
   const Type noticeName = map.TextItem("NoticeName").In(kSjis);
+  // The item's language asks for the weekday in kanji, (木); without it the weekday would be Thu.
   const Type noticeHired = map.DateItem("NoticeHired", {date::EEYY, Hex("944E"), date::MM, Hex("8C8E"),
                                                         date::DD, Hex("93FA"), date::DY})
                                .In(kSjis)
