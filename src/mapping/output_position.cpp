@@ -128,10 +128,13 @@ class Reservation {
 
   // A shift-in written as text or syntax right before an object that begins with a shift-out: both go, the
   // shift-in here and the shift-out by the caller, who sees SYN_SIDROP. The items that end with the shift-in
-  // lose that byte. A sign byte of a binary number that happens to be 0x0F stays.
+  // lose that byte. A sign byte of a binary number that happens to be 0x0F stays. Inside a group that pads
+  // its absent components every component has its own place in a record of fixed layout, so runs stay apart
+  // there: a merge would move every later field of the record.
   void MergeShift() {
     OutputLevel& level = out_.MapLS;
     if (has(BuiltFlag::AlreadyWritten) || start_ == 0 || size_ == 0 || start_ == out_.binaryEnd) return;
+    if (level.byBuild.Has(BuildBit::BUILD_PADGROUP)) return;
     const CardBytes before = OutputBytes(is_, start_ - 1, 1);
     if (before.bytes.empty() || before.bytes[0] != kShiftIn) return;
 

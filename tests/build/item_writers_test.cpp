@@ -181,6 +181,23 @@ TEST(TextItems, MergeDoubleByteRunsInShiftingSets) {
   EXPECT_EQ(result.output(), Hex("0e 4541 4542 0f"));
 }
 
+// In a record of fixed layout each field keeps its own run and its width, however the fields before it end.
+TEST(TextItems, KeepTheirDoubleByteRunsApartInFixedRecords) {
+  Map map;
+  const Type first = map.TextItem("First").In(Charset::Qel).Size(4);
+  const Type second = map.TextItem("Second").In(Charset::Qel).Size(4);
+  const Card in = map.Input("In", map.Fixed("In", {first, second}));
+  const Type one = map.TextItem("One").In(Charset::Qel);
+  const Type two = map.TextItem("Two").In(Charset::Qel).PadRight(6, Hex("40"));
+  const Type three = map.TextItem("Three").In(Charset::Qel);
+  map.Output("Out", map.Fixed("Out", {one, two, three}),
+             {{one, in[first]}, {two, in[second]}, {three, in[first]}});
+
+  const RunResult result = RunMap(map, {Hex("0e 4541 0f  0e 4542 0f")});
+  EXPECT_EQ(result.code, NEX_OK);
+  EXPECT_EQ(result.output(), Hex("0e 4541 0f  0e 4542 0f 4040  0e 4541 0f"));
+}
+
 // A later rule that reads an output item sees what the item holds, not the bytes that stand for it.
 TEST(TextItems, KeepTheirContentApartFromTheirBytes) {
   Map map;
