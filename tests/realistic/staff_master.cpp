@@ -2,8 +2,8 @@
 // kanji stand between shift-out and shift-in, a full-width space between family and given name, the hiring
 // date in the era's own words (平成05年04月01日), the salary zoned and the monthly allowance packed. A record
 // whose date does not exist is set aside. The staff become a UTF-8 sheet for the payroll office, the date in
-// the western calendar and the month's pay added up, and a Shift_JIS list for the notice board, the date
-// again in the era's words with the weekday after it.
+// the western calendar and the month's pay added up, a Shift_JIS list for the notice board, the date again
+// in the era's words with the weekday after it, and a reply file for the host in its own set.
 #include "mapbuilder/mapbuilder.h"
 #include "realistic/samples.h"
 
@@ -60,6 +60,18 @@ RealisticMap StaffMaster() {
                           .Terminator("\r\n");
   const Type board = map.Sequence("Board", {OneOrMore(notice)});
 
+  // The host's reply file: the staff with their month's pay zoned, and the hiring date with its weekday,
+  // which goes on in the double-byte run of the mark before it.
+  const Type replyNumber = map.TextItem("ReplyNo").In(kQel).Size(6);
+  const Type replyName = map.TextItem("ReplyName").In(kQel).PadRight(22, blank);
+  std::vector<date::Element> eraDay = eraDate;
+  eraDay.emplace_back(date::DAY);
+  const Type replyHired = map.DateItem("ReplyHired", eraDay).In(kQel).Language(1);
+  const Type replySection = map.TextItem("ReplySection").In(kQel).PadRight(12, blank);
+  const Type replyPay = map.ZonedItem("ReplyPay", 9, 2).In(kQel);
+  const Type reply = map.Fixed("Reply", {replyNumber, replyName, replyHired, replySection, replyPay});
+  const Type replies = map.Sequence("Replies", {OneOrMore(reply)});
+
   const Card in = map.Input("Master", master).File("staff.qel");
   const FunctionalMap toRow = map.Function("ToRow");
   const Card r = toRow.Input("Staff", staff);
@@ -86,6 +98,15 @@ RealisticMap StaffMaster() {
                    {noticeHired, n[hired]},
                    {noticeSection, n[section]}});
   map.Output("Board", board, {{notice, toNotice(in[staff])}}).File("board.sjis");
+  const FunctionalMap toReply = map.Function("ToReply");
+  const Card y = toReply.Input("Staff", staff);
+  toReply.Output("Reply", reply,
+                 {{replyNumber, y[number]},
+                  {replyName, y[name]},
+                  {replyHired, y[hired]},
+                  {replySection, y[section]},
+                  {replyPay, y[salary] + y[allowance]}});
+  map.Output("Replies", replies, {{reply, toReply(in[staff])}}).File("reply.qel");
 
   return {
       .name = "staff_master",
@@ -123,12 +144,25 @@ RealisticMap StaffMaster() {
                "3030303130342CE9AB98E6A98BE38080E7BE8EE592B22C323030302D30312D30382CE7B78FE58B99E983A82C"
                "3236343530302C2D313530302E30302C3236333030302E30300A"
                "E59088E8A8882C332C3838303530302E35300A"),
-           Hex("303030313031098E529363814091BE98590995BD90AC3035944E30348C8E303193FA2896D8290989638BC695940D0"
-               "A"
-               "303030313032098DB293A1814089D48E71098FBA98613632944E31308C8E313693FA288BE029098C6F979D95940D0"
-               "A"
-               "303030313034098D828BB4814094FC8DE70995BD90AC3132944E30318C8E303893FA2893792909918D96B195940D0"
-               "A")},
+           Hex("303030313031 09 8E529363814091BE9859 09 95BD90AC3035944E30348C8E303193FA2896D829 09 "
+               "89638BC69594"
+               "0D0A"
+               "303030313032 09 8DB293A1814089D48E71 09 8FBA98613632944E31308C8E313693FA288BE029 09 "
+               "8C6F979D9594"
+               "0D0A"
+               "303030313034 09 8D828BB4814094FC8DE7 09 95BD90AC3132944E30318C8E303893FA28937929 09 "
+               "918D96B19594"
+               "0D0A"),
+           // 平成05年04月01日木曜日 and so on: records of 79 bytes.
+           Hex("F0F0F0F1F0F1 0E45654563404045AB456E0F40404040404040404040"
+               "0E458D45BA0FF0F50E45600FF0F40E45610FF0F10E4562456C4BFE45620F 0E48D3456B45950F40404040"
+               "F0F2F9F7F5F0F0F0C0"
+               "F0F0F0F1F0F2 0E45764568404046D945640F40404040404040404040"
+               "0E45B3457A0FF6F20E45600FF1F00E45610FF1F60E456245864BFE45620F 0E468845EB45950F40404040"
+               "F0F3F2F0F0F0F0F5C0"
+               "F0F0F0F1F0F4 0E457145894040457D4CDE0F40404040404040404040"
+               "0E458D45BA0FF1F20E45600FF0F10E45610FF0F80E456246844BFE45620F 0E479346ED45950F40404040"
+               "F0F2F6F3F0F0F0F0C0")},
       .code = NEX_INPUT_INVALID,
   };
 }
