@@ -53,6 +53,7 @@ Expected RunAlone(const RealisticMap& sample) {
   Expected expected{.name = sample.name};
   for (int inDirectory = 0; inDirectory < 2; ++inDirectory) {
     RunOptions options = Traced(sample.options);
+    if (inDirectory == 0) options.workDir.clear();
     if (inDirectory == 1 && options.workDir.empty()) options.workDir = "work/";
     MapRunner runner(sample.compiled, options);
     const Run fresh = Comparable(runner.Run(sample.inputs));
@@ -60,6 +61,25 @@ Expected RunAlone(const RealisticMap& sample) {
     expected.again[inDirectory] = Comparable(runner.Run(sample.inputs));
   }
   return expected;
+}
+
+// The invoices map keeps the work file of its first card, the customers. Run again in the same directory, it
+// takes the customers from that file: it reports the card's reuse in place of validating it, and the rest of
+// the run is what it was.
+TEST(Threads, AgainInItsDirectoryTheInvoicesMapReusesTheCustomers) {
+  const auto& maps = RealisticMaps();
+  const auto invoices =
+      std::find_if(maps.begin(), maps.end(), [](const auto& map) { return map.name == "invoices"; });
+  ASSERT_NE(invoices, maps.end());
+  const Expected expected = RunAlone(*invoices);
+  EXPECT_EQ(expected.again[0].trace, expected.fresh.trace);
+  const std::string validated = "\n   End of Validation messages for INPUT CARD 1.\n";
+  const size_t end = expected.fresh.trace.find(validated);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(expected.again[1].trace, "\n   Reusing an earlier work file for INPUT CARD 1.\n" +
+                                         expected.fresh.trace.substr(end + validated.size()));
+  EXPECT_EQ(expected.again[1].outputs, invoices->outputs);
+  EXPECT_EQ(expected.again[1].code, invoices->code);
 }
 
 void ExpectSame(const Run& expected, const std::string& name, const RunResult& result,
