@@ -19,6 +19,8 @@ const std::vector<RealisticMap>& RealisticMaps() {
       PriceList(),         // read in fetch units over several passes
       Payroll(),           // a check digit in a component rule, a character restriction
       CrmExport(),         // quoted fields behind a UTF-8 mark into elements of initiators and terminators
+      PhoneBook(),  // a German telephone book's order, a rule over pairs of steps, copied groups, a debugger
+      PhoneBookOfAnOlderRelease(),  // the same map as an older release compiled it
   };
   return maps;
 }

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include "realistic/phone_book.h"
 #include "realistic/realistic_maps.h"
 
 namespace nexapi::test {
@@ -266,6 +267,27 @@ TEST(RealisticMaps, PaymentsAuditEveryPaymentWithItsStatus) {
   }
   expected += "\n</input>\n\n</DataLog>\n";
   EXPECT_EQ(result.audit, expected);
+}
+
+// A debugger that watches the phone book map hears every rule start and end and every function evaluated,
+// and no break point, for none is set; in the map of the older release as in the current.
+// The directory's rule starts for each of the ten names and once more to find the sorted names used up; the
+// copy's rule once; the printer's rule for each of the ten entries, and after the last it finds no entry to
+// start for: its end is told without a start.
+TEST(RealisticMaps, PhoneBookTellsItsDebuggerOfEveryRuleAndFunction) {
+  for (const char* name : {"phone_book", "phone_book_minor_3"}) {
+    Heard() = {};
+    const RealisticMap& book = Named(name);
+    const RunResult result = RunRealistic(book);
+    EXPECT_EQ(result.outputs, book.outputs) << name;
+    const DebuggerHeard& heard = Heard();
+    EXPECT_TRUE(heard.sound) << name;
+    EXPECT_EQ(heard.rules, 11 + 1 + 10) << name;
+    EXPECT_EQ(heard.endsAlone, 1) << name;
+    EXPECT_GE(heard.functions, heard.rules) << name;
+    EXPECT_EQ(heard.rulesOpen, 0) << name;
+    EXPECT_EQ(heard.functionsOpen, 0) << name;
+  }
 }
 
 }  // namespace

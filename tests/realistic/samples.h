@@ -18,5 +18,7 @@ RealisticMap PurchaseOrders();
 RealisticMap PriceList();
 RealisticMap Payroll();
 RealisticMap CrmExport();
+RealisticMap PhoneBook();
+RealisticMap PhoneBookOfAnOlderRelease();
 
 }  // namespace nexapi::test
