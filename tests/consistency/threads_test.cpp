@@ -44,13 +44,12 @@ Run Comparable(const RunResult& result) {
 // whose work file is kept in a directory is taken from the file the first run kept (with or without a work
 // directory, as the thread that it stands for has it).
 struct Expected {
-  std::string name;
   Run fresh;
   Run again[2];  // in memory, in a work directory
 };
 
 Expected RunAlone(const RealisticMap& sample) {
-  Expected expected{.name = sample.name};
+  Expected expected;
   for (int inDirectory = 0; inDirectory < 2; ++inDirectory) {
     RunOptions options = Traced(sample.options);
     if (inDirectory == 0) options.workDir.clear();
