@@ -22,6 +22,8 @@ const std::vector<RealisticMap>& RealisticMaps() {
       StaffMaster(),       // QEL fixed records with era dates, zoned and packed, into UTF-8 and Shift_JIS
       ParcelList(),        // two-byte JIS X 0208 codes without escapes, padded and counted, into UTF-8
       WebOrders(),         // a tagged document read by the host's parser, written by its serializer
+      PhoneBook(),  // a German telephone book's order, a rule over pairs of steps, copied groups, a debugger
+      PhoneBookOfAnOlderRelease(),  // the same map as an older release compiled it
   };
   return maps;
 }

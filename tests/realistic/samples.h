@@ -21,5 +21,7 @@ RealisticMap CrmExport();
 RealisticMap StaffMaster();
 RealisticMap ParcelList();
 RealisticMap WebOrders();
+RealisticMap PhoneBook();
+RealisticMap PhoneBookOfAnOlderRelease();
 
 }  // namespace nexapi::test

@@ -59,6 +59,7 @@ RunResult MapRunner::Run(const std::vector<std::string>& inputs) {
   }
 
   host_.calls.clear();
+  if (options.host) options.host(*host_.io());
   MapParms parms = Parms();
   const int32_t audit = options.audit ? host_.CreateFile(kAuditFile) : -1;
   const auto overrides = static_cast<uint16_t>(options.overrides ? cards_.size() : 0);

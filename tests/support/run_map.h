@@ -35,6 +35,8 @@ struct RunOptions {
   // Returns false to cancel the run.
   std::function<bool(const char* text, const RUNSTATUS& status)> onStatus;
   std::function<int32_t(uint16_t kind, const char* text1, const char* text2, ExitParms* parms)> onExit;
+  // Changes the host's table before every run: to give it a debugger's hooks, say.
+  std::function<void(HOSTIO&)> host;
 };
 
 struct RunResult {
