@@ -9,6 +9,8 @@
 // every set-up.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -444,6 +446,213 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationAroundTheRuns) {
     const RunResult after = RunRealistic(sample);
     EXPECT_EQ(after.code, sample.code) << sample.name;
     EXPECT_EQ(after.outputs, sample.outputs) << sample.name;
+  }
+}
+
+
+// The weight of each run code: 0 success, 4 a warning, 8 an error, 16 fatal. A host may return any code at
+// the end of a pass; one that the engine does not know counts as fatal.
+int WeightOf(uint16_t code) {
+  static constexpr int kWeights[40] = {0, 16, 16, 8,  8, 8, 16, 8,  8,  8,  16, 8,  8,  8,  4,  8,  8,  8,  4,  16,
+                                       8, 4,  8,  8,  8, 8, 4,  4,  4,  4,  16, 16, 16, 16, 4,  16, 16, 16, 16, 16};
+  return code < std::size(kWeights) ? kWeights[code] : 16;
+}
+
+// The host answers the n-th end of a pass with a code of its own, which the run merges into its result by
+// weight. A code that outweighs the run's own ends the run with it, the outputs of a pass that was not the
+// last left unfinished; the warnings that a run goes on after must leave the outputs whole.
+TEST_F(FailureSweep, EveryCodeFromTheEndOfEveryPass) {
+  std::vector<uint16_t> codes;
+  for (uint16_t code = 0; code < 40; ++code) codes.push_back(code);
+  codes.insert(codes.end(), {40, 0xFFFF});
+  for (const auto& [map, variant] : Subjects()) {
+    const RealisticMap& sample = *map;
+    const MapUnderFault subject(sample, *variant);
+    if (!subject.applies()) continue;
+    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    size_t total = 0;
+    {
+      auto runner = subject.Prepared();
+      runner->Run(sample.inputs);
+      total = runner->host().Calls(HostCall::PassDone).size();
+    }
+    for (size_t n = 1; n <= total; ++n) {
+      for (const uint16_t code : codes) {
+        auto runner = subject.Prepared();
+        size_t calls = 0;
+        bool last = false;
+        runner->host().onPassDone = [&](const RecordedCall& call) -> uint16_t {
+          if (++calls != n) return 0;
+          last = call.flag != 0;
+          return code;
+        };
+        const RunResult result = runner->Run(sample.inputs);
+        const std::string what = "code " + std::to_string(code) + " at the end of pass " + std::to_string(n) +
+                                 " of " + std::to_string(total);
+        const bool tolerated = code == NEX_RESOURCES_HELD || code == NEX_UNKNOWN_DATA_AT_END ||
+                               code == NEX_INPUT_INVALID;
+        if (WeightOf(code) < WeightOf(sample.code)) {
+          subject.ExpectCorrect(result, what);
+        } else if (WeightOf(code) > WeightOf(sample.code)) {
+          EXPECT_EQ(result.code, code) << subject.Where(what);
+          if (last || tolerated) {
+            EXPECT_EQ(result.outputs, sample.outputs) << subject.Where(what);
+          }
+        } else if (!subject.IsCorrect(result)) {
+          EXPECT_EQ(result.code, code) << subject.Where(what);
+        }
+        subject.ExpectTidy(*runner, allowed, what);
+        runner->host().onPassDone = nullptr;
+        subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
+        subject.ExpectTidy(*runner, allowed, what + ", then again");
+      }
+    }
+  }
+}
+
+// One question that a run put to its host's exit.
+struct ExitQuestion {
+  uint16_t kind = 0;
+  std::string text1;
+  std::string buffer;
+  size_t asked = 0;  // how often the same question was put before, in the same run
+};
+
+// How an exit can fail a call: it refuses it, it refuses it with a result all the same, or it succeeds without
+// a result. A refusal comes with the longest message that the host's field holds, of which a run keeps 99
+// characters.
+enum class ExitFailure { Refused, RefusedWithResult, NoResult };
+
+struct ExitFault {
+  std::string name;
+  ExitFailure failure;
+};
+
+const std::vector<ExitFault>& ExitFaults() {
+  static const std::vector<ExitFault> faults = {{"refused", ExitFailure::Refused},
+                                                {"refused with a result", ExitFailure::RefusedWithResult},
+                                                {"without a result", ExitFailure::NoResult}};
+  return faults;
+}
+
+std::string RefusalText(size_t n) {
+  std::string text = "call " + std::to_string(n) + " refused by the host ";
+  while (text.size() < sizeof ExitParms{}.szErrorText - 1) text += static_cast<char>('a' + text.size() % 26);
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string text;
+  for (size_t index = 0; index < parts.size(); ++index) text += (index != 0 ? separator : "") + parts[index];
+  return text;
+}
+
+// What the exchange-rates map writes when its host fails one question. Each transfer asks for its currency's
+// rate twice, first for the amount in kroner and then for the rate shown, and for its counterparty once;
+// only the field that the failed answer feeds changes. An amount without a rate is 0, a rate that failed shows
+// the host's message, and a counterparty without an answer is unknown. None for another map.
+std::optional<std::vector<std::string>> AfterExitFailure(const RealisticMap& sample, const ExitQuestion& failed,
+                                                        ExitFailure failure, const std::string& message) {
+  if (sample.name != "exchange_rates") return std::nullopt;
+  std::string transfer;
+  size_t field = 0;
+  if (failed.kind == NEX_EXIT_EXIT) {
+    for (const std::string& line : Split(sample.inputs[0], '\n')) {
+      const std::vector<std::string> columns = Split(line, ',');
+      if (columns.size() == 3 && columns[1] == failed.buffer) transfer = columns[0];
+    }
+    field = failed.asked == 0 ? 1 : 2;
+  } else if (failed.kind == NEX_EXIT_DBLOOKUP) {
+    const size_t open = failed.text1.find('\'');
+    transfer = failed.text1.substr(open + 1, failed.text1.find('\'', open + 1) - open - 1);
+    field = 3;
+  }
+  std::vector<std::string> lines = Split(sample.outputs[0], '\n');
+  for (std::string& line : lines) {
+    std::vector<std::string> fields = Split(line, ';');
+    if (fields[0] != transfer) continue;
+    const bool withResult = failure == ExitFailure::RefusedWithResult;
+    const bool refused = failure != ExitFailure::NoResult;
+    if (field == 1 && !withResult) fields[1] = "0";
+    if (field == 2) fields[2] = refused ? message.substr(0, 99) : "";
+    if (field == 3 && !withResult) fields[3] = "(unknown)";
+    line = Join(fields, ";");
+  }
+  return std::vector<std::string>{Join(lines, "\n") + "\n"};
+}
+
+// The map's exits fail each of their calls in turn, in each way that an exit can fail. The run goes on with
+// what the map makes of the failure: its code is the clean run's, and where the map's own answer to each
+// failure is known, its outputs are that answer.
+TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
+  for (const auto& [map, variant] : Subjects()) {
+    const RealisticMap& sample = *map;
+    if (!sample.options.onExit) continue;
+    const MapUnderFault subject(sample, *variant);
+    if (!subject.applies()) continue;
+    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    size_t total = 0;
+    {
+      auto runner = subject.Prepared();
+      runner->options.onExit = [&](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+        ++total;
+        return sample.options.onExit(kind, text1, text2, parms);
+      };
+      runner->Run(sample.inputs);
+    }
+    for (const ExitFault& fault : ExitFaults()) {
+      for (const size_t n : Choose(total)) {
+        auto runner = subject.Prepared();
+        std::vector<ExitQuestion> questions;
+        std::optional<ExitQuestion> failed;
+        const std::string message = RefusalText(n);
+        runner->options.onExit = [&](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+          ExitQuestion question{.kind = kind, .text1 = text1 != nullptr ? text1 : ""};
+          if (parms->lpBuffer != nullptr && kind != NEX_EXIT_PARSER) {
+            const auto* buffer = static_cast<const char*>(parms->lpBuffer);
+            question.buffer.assign(buffer, strnlen(buffer, parms->dwBufSize));
+          }
+          question.asked = std::count_if(questions.begin(), questions.end(), [&](const ExitQuestion& before) {
+            return before.kind == question.kind && before.text1 == question.text1 &&
+                   before.buffer == question.buffer;
+          });
+          questions.push_back(question);
+          if (questions.size() != n) return sample.options.onExit(kind, text1, text2, parms);
+          failed = question;
+          if (fault.failure == ExitFailure::NoResult) return 1;
+          if (fault.failure == ExitFailure::RefusedWithResult) sample.options.onExit(kind, text1, text2, parms);
+          parms->iRetCode = -1;
+          std::memcpy(parms->szErrorText, message.c_str(), message.size() + 1);
+          return 0;
+        };
+        const RunResult result = runner->Run(sample.inputs);
+        const std::string what = "exit call " + std::to_string(n) + " of " + std::to_string(total) + " " +
+                                 fault.name + (failed ? ", of kind " + std::to_string(failed->kind) : "");
+        if (!failed) {
+          subject.ExpectCorrect(result, what);
+        } else {
+          const bool budget = variant->pageSize != 0 && result.code == NEX_PAGE_BUDGET_EXCEEDED;
+          if (!budget) {
+            EXPECT_EQ(result.code, sample.code) << subject.Where(what) << " " << result.failText;
+          }
+          if (const auto expected = AfterExitFailure(sample, *failed, fault.failure, message)) {
+            EXPECT_EQ(result.outputs, *expected) << subject.Where(what);
+          }
+        }
+        subject.ExpectTidy(*runner, allowed, what);
+        runner->options.onExit = sample.options.onExit;
+        subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
+        subject.ExpectTidy(*runner, allowed, what + ", then again");
+      }
+    }
   }
 }
 
