@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/counting_heap.h"
+#include "nexapi/profile.h"
 #include "realistic/realistic_maps.h"
 #include "support/run_map.h"
 #include "support/temp_dir.h"
@@ -449,12 +450,12 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationAroundTheRuns) {
   }
 }
 
-
 // The weight of each run code: 0 success, 4 a warning, 8 an error, 16 fatal. A host may return any code at
 // the end of a pass; one that the engine does not know counts as fatal.
 int WeightOf(uint16_t code) {
-  static constexpr int kWeights[40] = {0, 16, 16, 8,  8, 8, 16, 8,  8,  8,  16, 8,  8,  8,  4,  8,  8,  8,  4,  16,
-                                       8, 4,  8,  8,  8, 8, 4,  4,  4,  4,  16, 16, 16, 16, 4,  16, 16, 16, 16, 16};
+  static constexpr int kWeights[40] = {0, 16, 16, 8,  8,  8,  16, 8,  8,  8,  16, 8, 8, 8,
+                                       4, 8,  8,  8,  4,  16, 8,  4,  8,  8,  8,  8, 4, 4,
+                                       4, 4,  16, 16, 16, 16, 4,  16, 16, 16, 16, 16};
   return code < std::size(kWeights) ? kWeights[code] : 16;
 }
 
@@ -489,8 +490,8 @@ TEST_F(FailureSweep, EveryCodeFromTheEndOfEveryPass) {
         const RunResult result = runner->Run(sample.inputs);
         const std::string what = "code " + std::to_string(code) + " at the end of pass " + std::to_string(n) +
                                  " of " + std::to_string(total);
-        const bool tolerated = code == NEX_RESOURCES_HELD || code == NEX_UNKNOWN_DATA_AT_END ||
-                               code == NEX_INPUT_INVALID;
+        const bool tolerated =
+            code == NEX_RESOURCES_HELD || code == NEX_UNKNOWN_DATA_AT_END || code == NEX_INPUT_INVALID;
         if (WeightOf(code) < WeightOf(sample.code)) {
           subject.ExpectCorrect(result, what);
         } else if (WeightOf(code) > WeightOf(sample.code)) {
@@ -518,9 +519,9 @@ struct ExitQuestion {
   size_t asked = 0;  // how often the same question was put before, in the same run
 };
 
-// How an exit can fail a call: it refuses it, it refuses it with a result all the same, or it succeeds without
-// a result. A refusal comes with the longest message that the host's field holds, of which a run keeps 99
-// characters.
+// How an exit can fail a call: it refuses it, it refuses it with a result all the same, or it succeeds
+// without a result. A refusal comes with the longest message that the host's field holds, of which a run
+// keeps 99 characters.
 enum class ExitFailure { Refused, RefusedWithResult, NoResult };
 
 struct ExitFault {
@@ -557,10 +558,11 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 
 // What the exchange-rates map writes when its host fails one question. Each transfer asks for its currency's
 // rate twice, first for the amount in kroner and then for the rate shown, and for its counterparty once;
-// only the field that the failed answer feeds changes. An amount without a rate is 0, a rate that failed shows
-// the host's message, and a counterparty without an answer is unknown. None for another map.
-std::optional<std::vector<std::string>> AfterExitFailure(const RealisticMap& sample, const ExitQuestion& failed,
-                                                        ExitFailure failure, const std::string& message) {
+// only the field that the failed answer feeds changes. An amount without a rate is 0, a rate that failed
+// shows the host's message, and a counterparty without an answer is unknown. None for another map.
+std::optional<std::vector<std::string>> AfterExitFailure(const RealisticMap& sample,
+                                                         const ExitQuestion& failed, ExitFailure failure,
+                                                         const std::string& message) {
   if (sample.name != "exchange_rates") return std::nullopt;
   std::string transfer;
   size_t field = 0;
@@ -628,7 +630,8 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
           if (questions.size() != n) return sample.options.onExit(kind, text1, text2, parms);
           failed = question;
           if (fault.failure == ExitFailure::NoResult) return 1;
-          if (fault.failure == ExitFailure::RefusedWithResult) sample.options.onExit(kind, text1, text2, parms);
+          if (fault.failure == ExitFailure::RefusedWithResult)
+            sample.options.onExit(kind, text1, text2, parms);
           parms->iRetCode = -1;
           std::memcpy(parms->szErrorText, message.c_str(), message.size() + 1);
           return 0;
@@ -652,6 +655,130 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
         subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
         subject.ExpectTidy(*runner, allowed, what + ", then again");
       }
+    }
+  }
+}
+
+// The profile of a map's runs, which its instance writes when it is freed, with every section.
+class ProfiledMap {
+ public:
+  static constexpr char kReport[] = "sweep.profile";
+
+  explicit ProfiledMap(const RealisticMap& sample) : sample_(sample) {
+    options_ = {.wFnBreakdown = 1,
+                .wTypeBreakdown = 1,
+                .wFnThreshold = NEX_PROFILE_EVERY_ROW,
+                .wTypeThreshold = NEX_PROFILE_EVERY_ROW,
+                .wFnSummary = 1,
+                .wTypeSummary = 1,
+                .dwCSV = 0,
+                .lpszReportFile = kReport};
+  }
+
+  // A runner that has run the map once, profiled.
+  std::unique_ptr<MapRunner> Ran() const {
+    RunOptions options = sample_.options;
+    options.adjust = [this, adjust = sample_.options.adjust](MapParms& parms) {
+      if (adjust) adjust(parms);
+      parms.lpProfOpts = const_cast<PROFOPTS*>(&options_);
+    };
+    auto runner = std::make_unique<MapRunner>(sample_.compiled, options);
+    const RunResult result = runner->Run(sample_.inputs);
+    EXPECT_EQ(result.code, sample_.code) << sample_.name << " profiled";
+    EXPECT_EQ(result.outputs, sample_.outputs) << sample_.name << " profiled";
+    runner->host().calls.clear();
+    return runner;
+  }
+
+  // The report as it reads whenever it is written: its date and its times in milliseconds vary, and with them
+  // the width of their columns.
+  static std::string Comparable(const std::string& report) {
+    std::vector<std::string> lines = Split(report, '\n');
+    if (lines.size() > 2) lines[2].clear();
+    std::string text = Join(lines, "\n");
+    std::string masked;
+    for (const char c : text) {
+      const bool digit = c >= '0' && c <= '9';
+      if (digit || c == ' ') {
+        const char mark = digit ? '#' : ' ';
+        if (masked.empty() || masked.back() != mark) masked.push_back(mark);
+      } else {
+        masked.push_back(c);
+      }
+    }
+    return masked;
+  }
+
+  static std::optional<std::string> ReportOf(MapRunner& runner) {
+    const auto found = runner.host().files.find(kReport);
+    if (found == runner.host().files.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  const RealisticMap& sample_;
+  PROFOPTS options_;
+};
+
+// The profile is written when the profiled instance is freed: each host call and each allocation of that
+// writing fails in turn. The report is then whole or not there at all, nothing is left open or behind, and
+// the next instance of the map runs and writes its profile as if nothing had happened.
+TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
+  for (const RealisticMap& sample : Maps()) {
+    const ProfiledMap profiled(sample);
+    std::string clean;
+    std::set<std::string> allowed;
+    size_t calls = 0;
+    size_t allocations = 0;
+    {
+      auto runner = profiled.Ran();
+      heap::FailAllocation(0);
+      runner->Unload();
+      allocations = heap::Counted();
+      calls = std::count_if(runner->host().calls.begin(), runner->host().calls.end(),
+                            [](const RecordedCall& call) { return call.kind <= HostCall::Close; });
+      const std::optional<std::string> report = ProfiledMap::ReportOf(*runner);
+      ASSERT_TRUE(report.has_value()) << sample.name;
+      clean = ProfiledMap::Comparable(*report);
+      for (const auto& [file, data] : runner->host().files) allowed.insert(file);
+    }
+    const auto judge = [&](MapRunner& runner, bool failed, const std::string& what) {
+      const std::optional<std::string> report = ProfiledMap::ReportOf(runner);
+      if (!failed) {
+        EXPECT_TRUE(report.has_value()) << sample.name << " " << what;
+      }
+      if (report) {
+        EXPECT_TRUE(ProfiledMap::Comparable(*report) == clean)
+            << sample.name << " " << what << ": the report differs from a clean one:\n"
+            << *report;
+      }
+      EXPECT_THAT(runner.host().OpenFiles(), testing::IsEmpty()) << sample.name << " " << what;
+      for (const auto& [file, data] : runner.host().files) {
+        EXPECT_TRUE(allowed.contains(file)) << sample.name << " " << what << ": '" << file << "' is left";
+      }
+      // A fresh instance profiles its runs anew.
+      auto again = profiled.Ran();
+      again->Unload();
+      const std::optional<std::string> next = ProfiledMap::ReportOf(*again);
+      ASSERT_TRUE(next.has_value()) << sample.name << " " << what << ": no profile again";
+      EXPECT_TRUE(ProfiledMap::Comparable(*next) == clean)
+          << sample.name << " " << what << ", then again: the report differs from a clean one:\n"
+          << *next;
+    };
+    for (const size_t n : Choose(calls)) {
+      auto runner = profiled.Ran();
+      runner->host().FailCall(n);
+      runner->Unload();
+      judge(*runner, runner->host().HasFailed(),
+            "host call " + std::to_string(n) + " of " + std::to_string(calls));
+    }
+    for (const size_t n : Choose(allocations)) {
+      auto runner = profiled.Ran();
+      heap::FailAllocation(n);
+      runner->Unload();
+      const bool failed = heap::HasFailed();
+      heap::FailAllocation(0);
+      judge(*runner, failed, "allocation " + std::to_string(n) + " of " + std::to_string(allocations));
     }
   }
 }
