@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include "consistency/many_times_over.h"
 #include "engine/counting_heap.h"
 #include "nexapi/profile.h"
 #include "realistic/realistic_maps.h"
@@ -33,10 +34,11 @@ bool SweepAll() {
   return all != nullptr && *all != '\0' && *all != '0';
 }
 
-// The n to fail, from 1 to `total`: all of them, or a spread of them with the first and last few.
-std::vector<size_t> Choose(size_t total) {
+// The n to fail, from 1 to `total`: all of them, or a spread of about `sampled` of them with the first and
+// last few.
+std::vector<size_t> Choose(size_t total, size_t sampled = SweepAll() ? SIZE_MAX : kSampled) {
   std::vector<size_t> chosen;
-  const size_t stride = SweepAll() || total <= 2 * kSampled ? 1 : total / kSampled;
+  const size_t stride = total <= 2 * sampled ? 1 : total / sampled;
   for (size_t n = 1; n <= total; n += (n <= kSampled / 2 || n + kSampled / 2 > total) ? 1 : stride) {
     chosen.push_back(n);
   }
@@ -659,6 +661,11 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
   }
 }
 
+// How many times over the data of the map that gives a record for each record it reads make a profile of more
+// entries than it keeps in memory.
+constexpr int kSpillingTimes = 800;
+constexpr size_t kSpreadOfSpilledProfile = 300;
+
 // The profile of a map's runs, which its instance writes when it is freed, with every section.
 class ProfiledMap {
  public:
@@ -724,14 +731,24 @@ class ProfiledMap {
 // writing fails in turn. The report is then whole or not there at all, nothing is left open or behind, and
 // the next instance of the map runs and writes its profile as if nothing had happened.
 TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
-  for (const RealisticMap& sample : Maps()) {
+  // With every n, also a profile of enough entries that it keeps some of them in its files until the report
+  // is written. Its tens of thousands of allocations are much the same, for one record after another: they
+  // are failed at a spread of them.
+  std::vector<RealisticMap> maps = Maps();
+  if (SweepAll()) maps.push_back(ManyTimesOver(kRecordByRecord, kSpillingTimes));
+  for (const RealisticMap& sample : maps) {
     const ProfiledMap profiled(sample);
+    const bool spills = SweepAll() && &sample == &maps.back();
     std::string clean;
     std::set<std::string> allowed;
     size_t calls = 0;
     size_t allocations = 0;
     {
       auto runner = profiled.Ran();
+      if (spills) {
+        ASSERT_TRUE(runner->host().files.contains(std::string(kScratchFile) + ".prof1"))
+            << "the profile of " << sample.name << " keeps all of its entries in memory";
+      }
       heap::FailAllocation(0);
       runner->Unload();
       allocations = heap::Counted();
@@ -740,6 +757,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
       const std::optional<std::string> report = ProfiledMap::ReportOf(*runner);
       ASSERT_TRUE(report.has_value()) << sample.name;
       clean = ProfiledMap::Comparable(*report);
+
       for (const auto& [file, data] : runner->host().files) allowed.insert(file);
     }
     const auto judge = [&](MapRunner& runner, bool failed, const std::string& what) {
@@ -772,7 +790,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
       judge(*runner, runner->host().HasFailed(),
             "host call " + std::to_string(n) + " of " + std::to_string(calls));
     }
-    for (const size_t n : Choose(allocations)) {
+    for (const size_t n : spills ? Choose(allocations, kSpreadOfSpilledProfile) : Choose(allocations)) {
       auto runner = profiled.Ran();
       heap::FailAllocation(n);
       runner->Unload();
