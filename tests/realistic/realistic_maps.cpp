@@ -19,6 +19,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       PriceList(),         // read in fetch units over several passes
       Payroll(),           // a check digit in a component rule, a character restriction
       CrmExport(),         // quoted fields behind a UTF-8 mark into elements of initiators and terminators
+      DocumentArchive(),   // computed texts handed to an exit through the scratch file
   };
   return maps;
 }

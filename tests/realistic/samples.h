@@ -18,5 +18,6 @@ RealisticMap PurchaseOrders();
 RealisticMap PriceList();
 RealisticMap Payroll();
 RealisticMap CrmExport();
+RealisticMap DocumentArchive();
 
 }  // namespace nexapi::test
