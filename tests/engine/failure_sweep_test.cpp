@@ -34,11 +34,10 @@ bool SweepAll() {
   return all != nullptr && *all != '\0' && *all != '0';
 }
 
-// The n to fail, from 1 to `total`: all of them, or a spread of about `sampled` of them with the first and
-// last few.
-std::vector<size_t> Choose(size_t total, size_t sampled = SweepAll() ? SIZE_MAX : kSampled) {
+// The n to fail, from 1 to `total`: all of them, or a spread of them with the first and last few.
+std::vector<size_t> Choose(size_t total) {
   std::vector<size_t> chosen;
-  const size_t stride = total <= 2 * sampled ? 1 : total / sampled;
+  const size_t stride = SweepAll() || total <= 2 * kSampled ? 1 : total / kSampled;
   for (size_t n = 1; n <= total; n += (n <= kSampled / 2 || n + kSampled / 2 > total) ? 1 : stride) {
     chosen.push_back(n);
   }
@@ -664,7 +663,18 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
 // How many times over the data of the map that gives a record for each record it reads make a profile of more
 // entries than it keeps in memory.
 constexpr int kSpillingTimes = 800;
-constexpr size_t kSpreadOfSpilledProfile = 300;
+
+// The allocations of such a profile's writing to fail: every one of the first, which gather the entries back,
+// and then a spread of those that are made for one entry after another.
+std::vector<size_t> ChooseInSpilledProfile(size_t total) {
+  constexpr size_t kFirst = 40;
+  constexpr size_t kSpread = 40;
+  std::vector<size_t> chosen;
+  for (size_t n = 1; n <= std::min(total, kFirst); ++n) chosen.push_back(n);
+  for (size_t n = kFirst + total / kSpread; n <= total; n += total / kSpread) chosen.push_back(n);
+  chosen.push_back(total);
+  return chosen;
+}
 
 // The profile of a map's runs, which its instance writes when it is freed, with every section.
 class ProfiledMap {
@@ -732,8 +742,8 @@ class ProfiledMap {
 // the next instance of the map runs and writes its profile as if nothing had happened.
 TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
   // With every n, also a profile of enough entries that it keeps some of them in its files until the report
-  // is written. Its tens of thousands of allocations are much the same, for one record after another: they
-  // are failed at a spread of them.
+  // is written. Its tens of thousands of allocations are much the same, for one entry after another: past
+  // the first, they are failed at a spread of them.
   std::vector<RealisticMap> maps = Maps();
   if (SweepAll()) maps.push_back(ManyTimesOver(kRecordByRecord, kSpillingTimes));
   for (const RealisticMap& sample : maps) {
@@ -790,7 +800,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
       judge(*runner, runner->host().HasFailed(),
             "host call " + std::to_string(n) + " of " + std::to_string(calls));
     }
-    for (const size_t n : spills ? Choose(allocations, kSpreadOfSpilledProfile) : Choose(allocations)) {
+    for (const size_t n : spills ? ChooseInSpilledProfile(allocations) : Choose(allocations)) {
       auto runner = profiled.Ran();
       heap::FailAllocation(n);
       runner->Unload();
