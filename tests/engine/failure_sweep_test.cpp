@@ -464,9 +464,21 @@ int WeightOf(uint16_t code) {
 // weight. A code that outweighs the run's own ends the run with it, the outputs of a pass that was not the
 // last left unfinished; the warnings that a run goes on after must leave the outputs whole.
 TEST_F(FailureSweep, EveryCodeFromTheEndOfEveryPass) {
-  std::vector<uint16_t> codes;
-  for (uint16_t code = 0; code < 40; ++code) codes.push_back(code);
-  codes.insert(codes.end(), {40, 0xFFFF});
+  // In the ordinary run, one code of each kind: success, a warning that ends the run, the three that it goes
+  // on after, an error, a fatal error, and codes that the engine does not know.
+  std::vector<uint16_t> codes = {NEX_OK,
+                                 NEX_OUTPUT_INVALID,
+                                 NEX_RESOURCES_HELD,
+                                 NEX_UNKNOWN_DATA_AT_END,
+                                 NEX_INPUT_INVALID,
+                                 NEX_OUTPUT_FAILED,
+                                 NEX_CANCELLED,
+                                 40,
+                                 0xFFFF};
+  if (SweepAll()) {
+    codes = {40, 0xFFFF};
+    for (uint16_t code = 0; code < 40; ++code) codes.push_back(code);
+  }
   for (const auto& [map, variant] : Subjects()) {
     const RealisticMap& sample = *map;
     const MapUnderFault subject(sample, *variant);
