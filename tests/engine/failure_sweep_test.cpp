@@ -1,12 +1,14 @@
 // Every failure, in turn: for each realistic map, each host call that a run makes is failed, one run at a
-// time, then each allocation, and the run is cancelled at each call of its status callback; the same is done
-// to the load and the freeing around the runs. A run must then end with a code that names the failure, or
-// else write all of its outputs as they should be; it must close every handle and remove its side files, and
-// the same instance must then run again as if nothing had happened. Leaks are the sanitizer build's to find.
+// time, then each allocation, and the run is cancelled at each call of its status callback; the host answers
+// the end of each pass with each code, and its exits fail each of their calls in each way an exit can fail.
+// The same is done to the load and the freeing around the runs, and to the profile that an instance writes
+// when it is freed. A run must then end with a code that names the failure, or else write all of its
+// outputs as they should be; it must close every handle and remove its side files, and the same instance
+// must then run again as if nothing had happened. Leaks are the sanitizer build's to find.
 //
 // In the ordinary run the larger maps are swept at a stride, each under its own options and one other set-up
 // in turn; NEXAPI_SWEEP_ALL=1 in the environment fails every call and every allocation of every map under
-// every set-up.
+// every set-up, and sends every code from the end of a pass.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -683,7 +685,8 @@ std::vector<size_t> ChooseInSpilledProfile(size_t total) {
   constexpr size_t kSpread = 40;
   std::vector<size_t> chosen;
   for (size_t n = 1; n <= std::min(total, kFirst); ++n) chosen.push_back(n);
-  for (size_t n = kFirst + total / kSpread; n <= total; n += total / kSpread) chosen.push_back(n);
+  const size_t stride = std::max<size_t>(1, total / kSpread);
+  for (size_t n = kFirst + stride; n <= total; n += stride) chosen.push_back(n);
   chosen.push_back(total);
   return chosen;
 }
@@ -790,7 +793,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
       if (report) {
         EXPECT_TRUE(ProfiledMap::Comparable(*report) == clean)
             << sample.name << " " << what << ": the report differs from a clean one:\n"
-            << *report;
+            << report->substr(0, 4000);
       }
       EXPECT_THAT(runner.host().OpenFiles(), testing::IsEmpty()) << sample.name << " " << what;
       for (const auto& [file, data] : runner.host().files) {
@@ -803,7 +806,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
       ASSERT_TRUE(next.has_value()) << sample.name << " " << what << ": no profile again";
       EXPECT_TRUE(ProfiledMap::Comparable(*next) == clean)
           << sample.name << " " << what << ", then again: the report differs from a clean one:\n"
-          << *next;
+          << next->substr(0, 4000);
     };
     for (const size_t n : Choose(calls)) {
       auto runner = profiled.Ran();
