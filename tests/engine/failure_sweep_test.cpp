@@ -535,9 +535,9 @@ struct ExitQuestion {
 };
 
 // How an exit can fail a call: it refuses it, it refuses it with a result all the same, or it succeeds
-// without a result. A refusal comes with the longest message that the host's field holds, of which a run
-// keeps 99 characters.
-enum class ExitFailure { Refused, RefusedWithResult, NoResult };
+// without a result, or with a result of no length, whose bytes stay the host's. A refusal comes with the
+// longest message that the host's field holds, of which a run keeps 99 characters.
+enum class ExitFailure { Refused, RefusedWithResult, NoResult, EmptyResult };
 
 struct ExitFault {
   std::string name;
@@ -547,7 +547,8 @@ struct ExitFault {
 const std::vector<ExitFault>& ExitFaults() {
   static const std::vector<ExitFault> faults = {{"refused", ExitFailure::Refused},
                                                 {"refused with a result", ExitFailure::RefusedWithResult},
-                                                {"without a result", ExitFailure::NoResult}};
+                                                {"without a result", ExitFailure::NoResult},
+                                                {"with a result of no length", ExitFailure::EmptyResult}};
   return faults;
 }
 
@@ -597,7 +598,7 @@ std::optional<std::vector<std::string>> AfterExitFailure(const RealisticMap& sam
     std::vector<std::string> fields = Split(line, ';');
     if (fields[0] != transfer) continue;
     const bool withResult = failure == ExitFailure::RefusedWithResult;
-    const bool refused = failure != ExitFailure::NoResult;
+    const bool refused = failure == ExitFailure::Refused || failure == ExitFailure::RefusedWithResult;
     if (field == 1 && !withResult) fields[1] = "0";
     if (field == 2) fields[2] = refused ? message.substr(0, 99) : "";
     if (field == 3 && !withResult) fields[3] = "(unknown)";
@@ -631,6 +632,8 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
         std::vector<ExitQuestion> questions;
         std::optional<ExitQuestion> failed;
         const std::string message = RefusalText(n);
+        // The bytes of a result of no length, which the run must leave alone.
+        std::unique_ptr<char, decltype(&std::free)> kept(nullptr, std::free);
         runner->options.onExit = [&](uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
           ExitQuestion question{.kind = kind, .text1 = text1 != nullptr ? text1 : ""};
           if (parms->lpBuffer != nullptr && kind != NEX_EXIT_PARSER) {
@@ -645,6 +648,12 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
           if (questions.size() != n) return sample.options.onExit(kind, text1, text2, parms);
           failed = question;
           if (fault.failure == ExitFailure::NoResult) return 1;
+          if (fault.failure == ExitFailure::EmptyResult) {
+            kept.reset(static_cast<char*>(std::malloc(8)));
+            std::memcpy(kept.get(), "leftover", 8);
+            parms->lpResult = kept.get();
+            return 1;
+          }
           if (fault.failure == ExitFailure::RefusedWithResult)
             sample.options.onExit(kind, text1, text2, parms);
           parms->iRetCode = -1;
