@@ -192,11 +192,11 @@ class ThirdValue {
   HostText held_;
 };
 
-// The host's scratch file starts afresh for the next HANDLEIN.
+// The host's scratch file starts afresh for the next HANDLEIN. One that the host cannot rewind is written on
+// where it is, so that the next texts name the bytes that they were given.
 void RewindScratchFile(IS& is) {
   if (!is.scratch.hTemp.isOpen()) return;
-  static_cast<void>(is.scratch.hTemp.Seek(0));
-  is.scratch.dwTempSize = 0;
+  if (is.scratch.hTemp.Seek(0)) is.scratch.dwTempSize = 0;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
+#include "base/scoped.h"
 #include "functions/profile_block.h"
 #include "runtime/instance.h"
 
@@ -53,17 +55,25 @@ class ProfileReport {
 
   bool Write() {
     if (!Gather()) return false;
-    report_ = host_.lpfnCreate(host_.lpArg, p_.options.lpszReportFile ? p_.options.lpszReportFile : "",
-                               NEX_FILE_PROFILE, 0);
+    const char* path = p_.options.lpszReportFile ? p_.options.lpszReportFile : "";
+    report_ = host_.lpfnCreate(host_.lpArg, path, NEX_FILE_PROFILE, 0);
     if (report_ < 0) return false;
-    Header();
-    FunctionBreakdown();
-    TypeBreakdown();
-    TypeSummary();
-    FunctionSummary();
-    const bool flushed = Flush();
-    const bool closed = host_.lpfnClose(host_.lpArg, report_, 0) >= 0;
-    return flushed && closed && !cancelled_;
+    bool whole = false;
+    {
+      // A report that the host or a lack of memory cut short would pass for the whole one: it goes. One that
+      // the host cancelled says so in its headings, and stays.
+      const ScopeExit end([&] {
+        whole &= host_.lpfnClose(host_.lpArg, std::exchange(report_, HostFile::kClosed), 0) >= 0;
+        if (!whole) host_.lpfnDelete(host_.lpArg, path, NEX_FILE_PROFILE);
+      });
+      Header();
+      FunctionBreakdown();
+      TypeBreakdown();
+      TypeSummary();
+      FunctionSummary();
+      whole = Flush();
+    }
+    return whole && !cancelled_;
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "base/scoped.h"
 #include "external/run_level.h"
 #include "functions/profile_block.h"
 
@@ -149,10 +150,14 @@ void ProfileEntry::Close(uint32_t record) {
 // keeps the profile looks at it.
 void EndProfile(IS& is, const HOSTIO& host) {
   if (!std::exchange(is.keepsProfile, false) || profile.owner != &is) return;
+  // However the report fares, the profile ends with its instance: its files go, and nothing is left that
+  // refers to the instance.
+  const ScopeExit ended([&host] {
+    CloseFile(host, profile.recordFile, 1);
+    CloseFile(host, profile.typeFile, 2);
+    profile = {};
+  });
   if (!profile.failed) WriteProfileReport(profile, is, host);
-  CloseFile(host, profile.recordFile, 1);
-  CloseFile(host, profile.typeFile, 2);
-  profile = {};
 }
 
 void AbandonProfile() { profile = {}; }

@@ -1,13 +1,20 @@
 // However a run pages its work files and its data (the size of a page, how many pages it keeps in memory,
-// whether its work files are in memory or in a directory) and whatever its instance ran before, every
-// realistic map gives the same run code, output, trace and audit log.
+// whether its work files are in memory or in a directory), whatever its instance ran before, and whether its
+// host keeps files in memory or on a disk, every realistic map gives the same run code, output, trace and
+// audit log.
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "host/file_host.h"
 #include "many_times_over.h"
 #include "realistic/realistic_maps.h"
+#include "support/temp_dir.h"
 #include "trace_text.h"
 
 namespace nexapi::test {
@@ -99,6 +106,14 @@ class Answer {
     EXPECT_EQ(fresh_[true]->audit, fresh_[false]->audit) << "a fresh run in a directory and in memory";
   }
 
+  // A run on another host: fresh, or on an instance that ran before.
+  void CheckOnAnotherHost(const RunResult& result, bool workDir, bool reused, const char* when) const {
+    CheckResult(result, when, false);
+    const Record& expected = *(reused ? reused_ : fresh_)[workDir];
+    EXPECT_EQ(ComparableTrace(result.trace), expected.trace) << when;
+    EXPECT_EQ(result.audit, expected.audit) << when;
+  }
+
   // A budget smaller than the run needs is exceeded, which the run code may tell.
   void Check(const RunResult& result, const Paging& paging, bool reused, const char* when) const {
     CheckResult(result, when, paging.pages < kEnoughPages);
@@ -119,6 +134,158 @@ class Answer {
   std::optional<Record> fresh_[2];  // by whether work files are in a directory
   std::optional<Record> reused_[2];
 };
+
+// The current directory, for as long as one of these lives: the runs on disk name their files as those in
+// memory do.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InDirectory() { std::filesystem::current_path(previous_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path path(name);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A map loaded from a file, with one instance, run by the host over plain files in a fresh directory that
+// is removed with everything in it: the map, the cards' data, the work files, the trace and the audit log.
+class OnDisk {
+ public:
+  OnDisk(const RealisticMap& sample, RunOptions options) : options_(std::move(options)), in_(dir_.Path()) {
+    host_.context = &options_;
+    WriteFile(kMapFile, sample.compiled);
+    if (!options_.workDir.empty()) std::filesystem::create_directories(options_.workDir);
+    MapParms parms = Parms();
+    map_ = LoadVorlMap(kMapFile, OnStatus, &parms, host_.io(), options_.onExit ? OnExit : nullptr, &status_);
+    if (map_ == nullptr) return;
+    instance_ = GetInstance(map_, host_.io());
+    uint16_t count = 0;
+    CardInfo* cards = GetCardInfo(kMapFile, &count, host_.io(), nullptr, &status_);
+    cards_.assign(cards, cards + count);
+    std::free(cards);
+  }
+  ~OnDisk() {
+    if (instance_ != nullptr) FreeInstance(instance_, host_.io());
+    if (map_ != nullptr) UnLoadVorlMap(map_, host_.io());
+  }
+  OnDisk(const OnDisk&) = delete;
+  OnDisk& operator=(const OnDisk&) = delete;
+
+  // Writes the inputs into the files of the input cards, runs, and reads the outputs back from theirs.
+  RunResult Run(const std::vector<std::string>& inputs) {
+    if (status_ != NEX_OK) return {.code = status_};
+    if (options_.overrides) options_.overrides(cards_);
+    size_t given = 0;
+    for (const CardInfo& card : cards_) {
+      if (IsInput(card) && given < inputs.size()) WriteFile(card.szCommand, inputs[given++]);
+      if (!IsInput(card) && (card.byFlags & NEX_CARD_APPEND) == 0) std::filesystem::remove(card.szCommand);
+    }
+    MapParms parms = Parms();
+    // The audit log is the host's to open, as a file of no class of the engine's.
+    HOSTIO& io = *host_.io();
+    const int32_t audit = options_.audit ? io.lpfnCreate(io.lpArg, kAuditFile, FileClass{}, 0) : -1;
+    const auto overrides = static_cast<uint16_t>(options_.overrides ? cards_.size() : 0);
+    FAILTEXT fail{};
+    RunResult result;
+    result.code = RunInstance(instance_, overrides != 0 ? cards_.data() : nullptr, overrides,
+                              options_.workDir.c_str(), audit, host_.io(), &fail, &parms);
+    if (audit >= 0) {
+      EXPECT_EQ(io.lpfnClose(io.lpArg, audit, 0), 0);
+    }
+    if (fail.lpText != nullptr) result.failText.assign(fail.lpText, fail.dwLen);
+    std::free(fail.lpText);
+    result.trace = Take(kTraceFile);
+    result.audit = Take(kAuditFile);
+    for (const CardInfo& card : cards_) {
+      if (!IsInput(card)) result.outputs.push_back(ReadFile(card.szCommand));
+    }
+    return result;
+  }
+
+ private:
+  static bool IsInput(const CardInfo& card) { return (card.byFlags & NEX_CARD_INPUT) != 0; }
+
+  static const RunOptions& OptionsOf(void* host) {
+    return *static_cast<const RunOptions*>(static_cast<filehost::FileHost*>(host)->context);
+  }
+  static int32_t OnStatus(void* host, const char* text, const RUNSTATUS* status) {
+    const RunOptions& options = OptionsOf(host);
+    return !options.onStatus || options.onStatus(text, *status) ? 1 : 0;
+  }
+  static int32_t OnExit(void* host, uint16_t kind, const char* text1, const char* text2, ExitParms* parms) {
+    return OptionsOf(host).onExit(kind, text1, text2, parms);
+  }
+
+  MapParms Parms() const {
+    MapParms parms{};
+    parms.szWorkDir = options_.workDir.c_str();
+    parms.szTraceFile = kTraceFile;
+    parms.szTempFile = kScratchFile;
+    parms.dwPageSize = options_.pageSize;
+    parms.hAudit = -1;
+    parms.wPages = options_.pages;
+    parms.byTrace = options_.trace;
+    parms.byIgnore = options_.ignore;
+    if (options_.adjust) options_.adjust(parms);
+    return parms;
+  }
+
+  static std::string Take(const char* file) {
+    std::string bytes = ReadFile(file);
+    std::filesystem::remove(file);
+    return bytes;
+  }
+
+  RunOptions options_;
+  TempDir dir_;
+  InDirectory in_;
+  filehost::FileHost host_;
+  std::vector<CardInfo> cards_;
+  uint16_t status_ = NEX_OK;
+  XMH map_ = nullptr;
+  XIH instance_ = nullptr;
+};
+
+// The map's cards as files in a directory, its work files beside them or in memory, under its own paging and
+// under others: the same answers as a host that keeps its files in memory gives, and nothing left of the
+// directory afterwards.
+TEST(SameAnswer, OnAHostOfPlainFiles) {
+  for (const RealisticMap& sample : RealisticMaps()) {
+    SCOPED_TRACE(sample.name);
+    const Answer answer(sample);
+    for (const bool workDir : {false, true}) {
+      SCOPED_TRACE(workDir ? "work files in a directory" : "work files in memory");
+      std::string directory;
+      {
+        OnDisk disk(sample, Stored(Traced(sample.options), workDir));
+        directory = std::filesystem::current_path();
+        answer.CheckOnAnotherHost(disk.Run(sample.inputs), workDir, false, "on a fresh instance");
+        answer.CheckOnAnotherHost(disk.Run(sample.inputs), workDir, true, "run again");
+      }
+      EXPECT_FALSE(std::filesystem::exists(directory)) << directory;
+    }
+    for (const Paging& paging : Pagings()) {
+      SCOPED_TRACE(paging.Label());
+      OnDisk disk(sample, Under(sample, paging));
+      answer.Check(disk.Run(sample.inputs), paging, false, "on a fresh instance");
+      answer.Check(disk.Run(sample.inputs), paging, true, "run again");
+    }
+  }
+}
 
 TEST(SameAnswer, UnderEveryPagingOnAFreshAndOnAReusedInstance) {
   std::vector<RealisticMap> maps = RealisticMaps();

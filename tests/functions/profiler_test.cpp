@@ -216,7 +216,7 @@ TEST(Profiler, AStopWhileReportingGivesUpOrShortensTheReport) {
 }
 
 // The runs of one instance add to one report, written once when it is freed; a report that cannot be
-// created is given up without leaving a file open.
+// created, written or closed is given up without leaving a file open or a part of the report behind.
 TEST(Profiler, OneReportForAllRunsOfTheInstance) {
   Rig rig({.wFnSummary = 1});
   for (int run = 0; run < 2; ++run) ASSERT_EQ(rig.runner->Run({"a,b,c"}).code, NEX_OK);
@@ -225,11 +225,13 @@ TEST(Profiler, OneReportForAllRunsOfTheInstance) {
   rig.runner->Unload();
   EXPECT_EQ(rig.runner->host().Calls(HostCall::Create, kReport).size(), 1u);
 
-  Rig refused({.wFnSummary = 1});
-  refused.runner->host().FailAll(HostCall::Create, kReport);
-  ASSERT_EQ(refused.runner->Run({"a,b,c"}).code, NEX_OK);
-  EXPECT_EQ(refused.Report(), "<none>");
-  EXPECT_THAT(refused.runner->host().OpenFiles(), IsEmpty());
+  for (const HostCall refusal : {HostCall::Create, HostCall::Write, HostCall::Close}) {
+    Rig refused({.wFnSummary = 1});
+    refused.runner->host().FailAll(refusal, kReport);
+    ASSERT_EQ(refused.runner->Run({"a,b,c"}).code, NEX_OK);
+    EXPECT_EQ(refused.Report(), "<none>") << static_cast<int>(refusal);
+    EXPECT_THAT(refused.runner->host().OpenFiles(), IsEmpty());
+  }
 }
 
 // A map that a RUN exit runs adds its entries under the RUN level, and its names stay for the report after it

@@ -281,6 +281,24 @@ TEST(ProgramOptions, AnExitCallRewindsTheScratchFile) {
   EXPECT_EQ(seeks[0].amount, 0u);
 }
 
+// A scratch file that the host cannot rewind is written on where it was: the texts still name the bytes that
+// they were given.
+TEST(ProgramOptions, AScratchFileThatCannotBeRewoundIsAppendedTo) {
+  OptionMap options;
+  options.Input(1);
+  options.Output({HandleIn(Int(1), Text("ABC")), Call(Op::PUT_OP, Text("q"), Text("o"), Text("d")),
+                  HandleIn(Int(3), Text("FGHI"))});
+  MapRunner runner(options.map, {.onExit = [](uint16_t, const char*, const char*, ExitParms*) { return 1; }});
+  const HandleLog handles(runner);
+  runner.host().FailAll(HostCall::Seek, kScratchFile);
+  const RunResult run = runner.Run({"a"});
+  EXPECT_EQ(run.code, NEX_OK);
+  const std::string h = handles[kScratchFile];
+  EXPECT_EQ(run.output().substr(0, run.output().find('|')), " -IH1 " + h + ".0.3 ");
+  EXPECT_EQ(run.output().substr(run.output().rfind('|') + 1), " -IH3 " + h + ".3.4 ");
+  EXPECT_EQ(handles.Deleted(kScratchFile), "ABCFGHI");
+}
+
 TEST(ProgramOptions, HandleInStopsWhenTheScratchFileFails) {
   OptionMap options;
   options.Input(1);

@@ -24,6 +24,7 @@ const std::vector<RealisticMap>& RealisticMaps() {
       WebOrders(),         // a tagged document read by the host's parser, written by its serializer
       PhoneBook(),  // a German telephone book's order, a rule over pairs of steps, copied groups, a debugger
       PhoneBookOfAnOlderRelease(),  // the same map as an older release compiled it
+      DocumentArchive(),            // computed texts handed to an exit through the scratch file
   };
   return maps;
 }

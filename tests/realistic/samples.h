@@ -23,5 +23,6 @@ RealisticMap ParcelList();
 RealisticMap WebOrders();
 RealisticMap PhoneBook();
 RealisticMap PhoneBookOfAnOlderRelease();
+RealisticMap DocumentArchive();
 
 }  // namespace nexapi::test
