@@ -65,7 +65,7 @@ void WriteWorkFiles(SeedWriter& seeds, size_t index, const test::RealisticMap& s
 void WriteFormats(SeedWriter& seeds) {
   const char* const numbers[] = {
       "L-'('3#','###10'.'2##4T-')'", "#,###.##", "{L-#','###.##}", "V2", "T-", "Z'zero'3", "[L-]10'.'[2]",
-      "L+'plus'-'minus'Z'nought'#.#"};
+      "L+'plus'-'minus'Z'nought'#.#", "3#','###10['.'2##4]", "#','##10", "#','###999"};
   const char* const dates[] = {"{CCYY-MM-DD}[ {HH24:MM[:SS[.1-3]]}]",
                                "{MMM DD, CCYY}",
                                "{YYMMDD}",
@@ -73,7 +73,11 @@ void WriteFormats(SeedWriter& seeds) {
                                "{WWW, DD MON CCYY}<CR><LF>",
                                "{CCYY<<2F>>MM<<2F>>DD}",
                                "{JJJ}",
-                               "{CCYYMMDDHH24MMSS.0-6-ZZ:ZZ}"};
+                               "{CCYYMMDDHH24MMSS.0-6-ZZ:ZZ}",
+                               "{HH24:MM:SS.3}<NL>",
+                               "{HH24:MM:SS.1-}",
+                               "{HH24:MM:SS.1-99}",
+                               "{CCYY}<WSP>{MM}<KSP><SP><<7E>>"};
   size_t count = 0;
   // The first byte's lowest bit picks the number compiler, and the rest of it the size of the fixed room.
   for (const char* format : numbers)
