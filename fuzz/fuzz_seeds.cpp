@@ -63,9 +63,17 @@ void WriteWorkFiles(SeedWriter& seeds, size_t index, const test::RealisticMap& s
 }
 
 void WriteFormats(SeedWriter& seeds) {
-  const char* const numbers[] = {
-      "L-'('3#','###10'.'2##4T-')'", "#,###.##", "{L-#','###.##}", "V2", "T-", "Z'zero'3", "[L-]10'.'[2]",
-      "L+'plus'-'minus'Z'nought'#.#", "3#','###10['.'2##4]", "#','##10", "#','###999"};
+  const char* const numbers[] = {"L-'('3#','###10'.'2##4T-')'",
+                                 "#,###.##",
+                                 "{L-#','###.##}",
+                                 "V2",
+                                 "T-",
+                                 "Z'zero'3",
+                                 "[L-]10'.'[2]",
+                                 "L+'plus'-'minus'Z'nought'#.#",
+                                 "3#','###10['.'2##4]",
+                                 "#','##10",
+                                 "#','###999"};
   const char* const dates[] = {"{CCYY-MM-DD}[ {HH24:MM[:SS[.1-3]]}]",
                                "{MMM DD, CCYY}",
                                "{YYMMDD}",

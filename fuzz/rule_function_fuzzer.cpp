@@ -20,9 +20,16 @@ using namespace mapbuilder;
 
 namespace {
 
-constexpr size_t kCharsets = static_cast<size_t>(Charset::IcuUtf32) + 1;
+// The sets that the map writer names, and past them the engine's other converters, up to the last id.
+constexpr size_t kNamedCharsets = static_cast<size_t>(Charset::IcuUtf32) + 1;
+constexpr size_t kLastCharset = 237;
 
-Charset PickCharset(fuzz::FuzzInput& input) { return static_cast<Charset>(input.Pick(kCharsets)); }
+// Mostly one of the named sets.
+Charset PickCharset(fuzz::FuzzInput& input) {
+  const uint8_t byte = input.Byte();
+  if (byte < 0x80) return static_cast<Charset>(byte % kNamedCharsets);
+  return static_cast<Charset>(kNamedCharsets + byte % (kLastCharset + 1 - kNamedCharsets));
+}
 
 // The items of the input card, read from data that the input gives.
 struct InputItems {
