@@ -160,9 +160,16 @@ void WriteRuleCalls(SeedWriter& seeds) {
       seeds.Write("rule_function", "rows-" + name + "-" + std::to_string(first),
                   Choice(flags) + rows + CallBytes(callable, pick, argument));
     }
+    // The value written as each kind of output.
+    for (uint8_t output = 1; output < 8; ++output) {
+      seeds.Write("rule_function", "output-" + name + "-" + std::to_string(output),
+                  Choice(kRows | output << 5) + rows + CallBytes(callable, pick, [output](size_t index) {
+                    return ItemArgument(index * 3 + output);
+                  }));
+    }
     seeds.Write("rule_function", "lists-" + name,
                 Choice(kRows) + rows + CallBytes(callable, pick, [&](size_t index) {
-                  return index == 0 ? echoed : index == 1 ? list : ItemArgument(index + 2);
+                  return index == 0 ? ItemArgument(1) : index == 1 ? list : echoed;
                 }));
   }
 }

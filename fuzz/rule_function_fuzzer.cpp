@@ -2,8 +2,9 @@
 // applies a function to argument values, each a literal in a chosen set, a number, NONE, a list, an item of
 // the input card (whose items are in a chosen set and whose data the input also gives), another such call, or
 // a call of a functional map; where a function reads a condition, the argument may be a test. The card is one
-// row, or rows of more kinds of item that give the functions of series their series; the run may be
-// profiled. The run ends with a value or a run code; nothing is kept that the run took.
+// row, or rows of more kinds of item that give the functions of series their series; the value is written as
+// a text, a number, a date or a group; the run may be profiled. The run ends with a value or a run code;
+// nothing is kept that the run took.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,28 @@ class RuleWriter {
   const FunctionalMap& echo_;
 };
 
+// What the rule's value is written as: a text, a number of some kind, a date, or a group.
+Type OutputType(Map& map, uint8_t kind) {
+  switch (kind) {
+    case 1:
+      return map.NumberItem("Value");
+    case 2:
+      return map.PackedItem("Value", 6, 2);
+    case 3:
+      return map.BcdItem("Value", 4, 1);
+    case 4:
+      return map.ZonedItem("Value", 7, 3);
+    case 5:
+      return map.DateItem("Value", {date::DD, ".", date::MM, ".", date::YY});
+    case 6:
+      return map.Delimited("Value", ",", {map.TextItem("First"), Occurs(map.NumberItem("Second"), 0, 1)});
+    case 7:
+      return map.FloatItem("Value", 8);
+    default:
+      return map.TextItem("Value");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -172,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Expr rule = None();
   try {
     rule = RuleWriter(input, items, echo).Call(0);
-    map.Output("Out", map.TextItem("Value"), rule);
+    map.Output("Out", OutputType(map, flags >> 5), rule);
   } catch (const std::exception&) {
     return 0;  // a literal that the map cannot carry in that set
   }
