@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace nexapi::fuzz {
 
@@ -45,6 +46,27 @@ size_t InputCardAt(const std::vector<CardInfo>& cards, size_t n) {
     if ((cards[index].byFlags & NEX_CARD_INPUT) != 0 && n-- == 0) return index;
   }
   return cards.size();
+}
+
+WorkFileRun::WorkFileRun(size_t choice) {
+  constexpr uint16_t kPages[] = {0, 1, 2, 3};
+  constexpr size_t kRepeats[] = {1, 4, 16};
+  pages = kPages[choice % std::size(kPages)];
+  repeat = kRepeats[choice / std::size(kPages) % std::size(kRepeats)];
+}
+
+void WorkFileRun::Adjust(test::RunOptions& options) const {
+  if (pages != 0) options.pages = pages;
+}
+
+std::vector<std::string> WorkFileRun::Inputs(const test::RealisticMap& sample) const {
+  std::vector<std::string> inputs;
+  for (const std::string& data : sample.inputs) {
+    std::string repeated;
+    for (size_t time = 0; time < repeat; ++time) repeated += data;
+    inputs.push_back(std::move(repeated));
+  }
+  return inputs;
 }
 
 size_t InputCount(const std::vector<CardInfo>& cards) {

@@ -24,6 +24,20 @@ std::vector<CardInfo> CardsOf(const std::string& compiled);
 size_t InputCardAt(const std::vector<CardInfo>& cards, size_t n);
 size_t InputCount(const std::vector<CardInfo>& cards);
 
+// How the kept-work-file target runs a map of the set: with its own budget of pages or a small one, on its
+// data or on that data several times over, so that the work file spans many pages and they are read back in
+// turn. Choice 0 is the map as it stands.
+struct WorkFileRun {
+  static constexpr size_t kChoices = 12;
+
+  explicit WorkFileRun(size_t choice);
+  void Adjust(test::RunOptions& options) const;
+  std::vector<std::string> Inputs(const test::RealisticMap& sample) const;
+
+  uint16_t pages = 0;  // 0 keeps the map's own
+  size_t repeat = 1;
+};
+
 // A status callback that cancels the run after so many calls: it bounds a map whose own rules never end.
 struct StatusBudget {
   bool Spend() { return ++calls <= limit; }

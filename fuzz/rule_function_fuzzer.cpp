@@ -1,7 +1,10 @@
 // Rule functions on arguments of any kind and character set. The input describes a map whose one output rule
-// applies a function to argument values, each a literal in a chosen set, a number, NONE, an item of the input
-// card (whose items are in a chosen set and whose data the input also gives), or another such call. The run
-// ends with a value or a run code; nothing is kept that the run took.
+// applies a function to argument values, each a literal in a chosen set, a number, NONE, a list, an item of
+// the input card (whose items are in a chosen set and whose data the input also gives), another such call, or
+// a call of a functional map; where a function reads a condition, the argument may be a test. The card is one
+// row, or rows of more kinds of item that give the functions of series their series; the value is written as
+// a text, a number, a date or a group; the run may be profiled. The run ends with a value or a run code;
+// nothing is kept that the run took.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,177 +14,23 @@
 #include "fuzz_support.h"
 #include "mapbuilder/functions.h"
 #include "mapbuilder/mapbuilder.h"
+#include "rule_calls.h"
 
 using namespace nexapi;
 using namespace mapbuilder;
 
 namespace {
 
-struct Function {
-  Op op;
-  bool condition = false;  // gives true or false, not a value
-};
+// The sets that the map writer names, and past them the engine's other converters, up to the last id.
+constexpr size_t kNamedCharsets = static_cast<size_t>(Charset::IcuUtf32) + 1;
+constexpr size_t kLastCharset = 237;
 
-const Function kFunctions[] = {
-    {Op::FIND},
-    {Op::INT},
-    {Op::MID},
-    {Op::RIGHT_OP},
-    {Op::ROUND},
-    {Op::SQRT},
-    {Op::LEFT_OP},
-    {Op::MOD},
-    {Op::TRUNCATE},
-    {Op::SIZE_OP},
-    {Op::OFFSET_OP},
-    {Op::CSIZE_OP},
-    {Op::TEXT_OP},
-    {Op::CTEXT_OP},
-    {Op::NUMBERTOTEXT},
-    {Op::UPPERCASE},
-    {Op::LOWERCASE},
-    {Op::PACK},
-    {Op::UNPACK},
-    {Op::ZONE},
-    {Op::UNZONE},
-    {Op::TEXTTONUMBER},
-    {Op::TEXTTODATE},
-    {Op::TEXTTOTIME},
-    {Op::DATETOTEXT},
-    {Op::TIMETOTEXT},
-    {Op::FROMBASETEN},
-    {Op::TOBASETEN},
-    {Op::BCDTOINT},
-    {Op::BCDTOTEXT},
-    {Op::BCDTOHEX},
-    {Op::TEXTTOBCD},
-    {Op::SYMBOL},
-    {Op::SQUEEZE},
-    {Op::SUBSTITUTE},
-    {Op::COUNTSTRING},
-    {Op::LEAVEALPHA},
-    {Op::LEAVENUM},
-    {Op::LEAVEALPHANUM},
-    {Op::LEAVEPRINT},
-    {Op::TRIMLEFT},
-    {Op::TRIMRIGHT},
-    {Op::WORD_OP},
-    {Op::PACKAGE},
-    {Op::CPACKAGE},
-    {Op::FILLLEFT},
-    {Op::FILLRIGHT},
-    {Op::CONVERT_OP},
-    {Op::NUMBERTODATE},
-    {Op::DATETONUMBER},
-    {Op::HEXTEXTTOSTREAM},
-    {Op::STREAMTOHEXTEXT},
-    {Op::BASE64TOTEXT},
-    {Op::TEXTTOBASE64},
-    {Op::QUTOEDTOTEXT},
-    {Op::TEXTTOQUOTED},
-    {Op::REFORMAT},
-    {Op::FROMDATETIME},
-    {Op::TODATETIME},
-    {Op::FROMNUMBER},
-    {Op::TONUMBER},
-    {Op::PROPERCASE},
-    {Op::SETLOGICALORDER},
-    {Op::SETVISUALORDER},
-    {Op::SETORIENTATIONLTR},
-    {Op::SETORIENTATIONRTL},
-    {Op::SETTEXTSHAPING},
-    {Op::SETTEXTSHAPINGOFF},
-    {Op::NORMWS},
-    {Op::ADDDAYS},
-    {Op::ADDHOURS},
-    {Op::ADDMINUTES},
-    {Op::REVERSEBYTE},
-    {Op::ABS},
-    {Op::EXP},
-    {Op::LN},
-    {Op::CHOOSE},
-    {Op::COUNT},
-    {Op::SUM},
-    {Op::MIN_OP},
-    {Op::MAX_OP},
-    {Op::SERIESTOTEXT},
-    {Op::CSERIESTOTEXT},
-    {Op::EXTRACT},
-    {Op::LOOKUP},
-    {Op::UNIQUE},
-    {Op::SORTUP},
-    {Op::SORTDOWN},
-    {Op::INDEX},
-    {Op::INDEXABS},
-    {Op::CLONE},
-    {Op::GETANDSET},
-    {Op::ADD_OP},
-    {Op::SUB_OP},
-    {Op::MULT_OP},
-    {Op::DIV_OP},
-    {Op::EXP_OP},
-    {Op::NEGATE_OP},
-    {Op::OR_OP},
-    {Op::GETFILENAME},
-    {Op::GETDIRECTORY},
-    {Op::GETRESOURCENAME},
-    {Op::LASTERRORCODE},
-    {Op::LASTERRORMSG},
-    {Op::GETPARTITIONNAME},
-    {Op::ISALPHA, true},
-    {Op::ISLOWER, true},
-    {Op::ISUPPER, true},
-    {Op::ISNUMBER, true},
-    {Op::TESTON, true},
-    {Op::TESTOFF, true},
-    {Op::MEMBER_OP, true},
-    {Op::PRESENT, true},
-    {Op::ONERROR, true},
-    {Op::EQ_OP, true},
-    {Op::NE_OP, true},
-    {Op::LT_OP, true},
-    {Op::GT_OP, true},
-    {Op::LE_OP, true},
-    {Op::GE_OP, true},
-    {Op::BOOL_NOT_OP, true},
-    {Op::ISERROR, true},
-    {Op::CONTAINSERRORS, true},
-    {Op::VALID, true},
-    {Op::EITHER, true},
-};
-
-// The number of arguments that the opcode takes, as the map writer knows it.
-size_t ArgumentsOf(Op op) {
-  for (size_t count = 0; count <= 4; ++count) {
-    try {
-      CallWith(op, std::vector<Expr>(count, Int(1)));
-      return count;
-    } catch (const std::invalid_argument&) {
-    }
-  }
-  return SIZE_MAX;
+// Mostly one of the named sets.
+Charset PickCharset(fuzz::FuzzInput& input) {
+  const uint8_t byte = input.Byte();
+  if (byte < 0x80) return static_cast<Charset>(byte % kNamedCharsets);
+  return static_cast<Charset>(kNamedCharsets + byte % (kLastCharset + 1 - kNamedCharsets));
 }
-
-struct Callable {
-  Function function;
-  size_t arguments;
-};
-
-const std::vector<Callable>& Callables() {
-  static const std::vector<Callable> callables = [] {
-    std::vector<Callable> found;
-    for (const Function& function : kFunctions) {
-      const size_t count = ArgumentsOf(function.op);
-      if (count != SIZE_MAX) found.push_back({function, count});
-    }
-    return found;
-  }();
-  return callables;
-}
-
-constexpr size_t kCharsets = static_cast<size_t>(Charset::IcuUtf32) + 1;
-
-Charset PickCharset(fuzz::FuzzInput& input) { return static_cast<Charset>(input.Pick(kCharsets)); }
 
 // The items of the input card, read from data that the input gives.
 struct InputItems {
@@ -195,59 +44,65 @@ std::string Digits(fuzz::FuzzInput& input) {
   return digits.empty() ? "0" : digits;
 }
 
-// Texts that mean something to some function: formats, separators, names of sets.
-const char* const kWords[] = {"{CCYY-MM-DD}",
-                              "{HH24:MM:SS.1-3}",
-                              "L-'('3#','###10'.'2##4T-')'",
-                              "#,###.##",
-                              "{MMM DD, CCYY}",
-                              "UTF-8",
-                              "EBCDIC",
-                              "-",
-                              ",",
-                              "",
-                              "=?%#*{}[]ZZ9.99-",
-                              "0x",
-                              "<CR><LF>",
-                              "<<2F>>",
-                              "V2",
-                              "T-Z'zero'"};
-
 class RuleWriter {
  public:
-  RuleWriter(fuzz::FuzzInput& input, const std::vector<Expr>& items) : input_(input), items_(items) {}
+  RuleWriter(fuzz::FuzzInput& input, const std::vector<Expr>& items, const FunctionalMap& echo)
+      : input_(input), items_(items), echo_(echo) {}
 
   Expr Call(int depth) {
-    const Callable& callable = Callables()[input_.Pick(Callables().size())];
-    std::vector<Expr> arguments;
-    for (size_t index = 0; index < callable.arguments; ++index) arguments.push_back(Argument(depth));
-    const Expr call = CallWith(callable.function.op, arguments);
+    const fuzz::Callable& callable = fuzz::Callables()[input_.Pick(fuzz::Callables().size())];
+    const Expr call = Apply(callable, depth);
     if (callable.function.condition) return If(call, Text("yes"), Text("no"));
     // A fill of some megabytes is right, but it only slows the search.
     return Left(call, Int(4096));
   }
 
  private:
+  Expr Apply(const fuzz::Callable& callable, int depth) {
+    std::vector<Expr> arguments;
+    for (size_t index = 0; index < callable.arguments; ++index) {
+      const bool condition = (callable.function.conditions >> index & 1) != 0;
+      arguments.push_back(condition && depth < 3 && input_.Byte() == fuzz::kConditionCall
+                              ? Condition(depth + 1)
+                              : Argument(depth));
+    }
+    return CallWith(callable.function.op, arguments);
+  }
+
+  // Where a condition is read, a test; a value there is only ever false.
+  Expr Condition(int depth) {
+    return Apply(fuzz::Conditions()[input_.Pick(fuzz::Conditions().size())], depth);
+  }
+
   Expr Argument(int depth) {
-    switch (input_.Pick(9)) {
-      case 0:
+    switch (input_.Pick(fuzz::kArgumentKinds)) {
+      case fuzz::kNoneArgument:
         return None();
-      case 1: {
+      case fuzz::kLiteral: {
         const Charset charset = PickCharset(input_);
         return Text(input_.Text(), charset);
       }
-      case 2:
+      case fuzz::kIntWord:
         return Int(static_cast<int32_t>(input_.Word()));
-      case 3:
+      case fuzz::kIntByte:
         return Int(static_cast<int8_t>(input_.Byte()));
-      case 4:
+      case fuzz::kDecimal:
         return Decimal(Digits(input_));
-      case 5:
+      case fuzz::kItem:
         return items_[input_.Pick(items_.size())];
-      case 6:
-        return Text(kWords[input_.Pick(std::size(kWords))], PickCharset(input_));
-      case 7:
+      case fuzz::kWord: {
+        const char* word = fuzz::kWords[input_.Pick(std::size(fuzz::kWords))];
+        return Text(word, PickCharset(input_));
+      }
+      case fuzz::kNestedCall:
         return depth < 3 ? Call(depth + 1) : Omitted();
+      case fuzz::kList: {
+        std::vector<Expr> members(1 + input_.Pick(4), None());
+        for (Expr& member : members) member = Text(fuzz::kWords[input_.Pick(std::size(fuzz::kWords))]);
+        return List(members);
+      }
+      case fuzz::kMapCall:
+        return depth < 3 ? echo_(Argument(depth + 1)) : Omitted();
       default:
         return Omitted();
     }
@@ -255,7 +110,30 @@ class RuleWriter {
 
   fuzz::FuzzInput& input_;
   const std::vector<Expr>& items_;
+  const FunctionalMap& echo_;
 };
+
+// What the rule's value is written as: a text, a number of some kind, a date, or a group.
+Type OutputType(Map& map, uint8_t kind) {
+  switch (kind) {
+    case 1:
+      return map.NumberItem("Value");
+    case 2:
+      return map.PackedItem("Value", 6, 2);
+    case 3:
+      return map.BcdItem("Value", 4, 1);
+    case 4:
+      return map.ZonedItem("Value", 7, 3);
+    case 5:
+      return map.DateItem("Value", {date::DD, ".", date::MM, ".", date::YY});
+    case 6:
+      return map.Delimited("Value", ",", {map.TextItem("First"), Occurs(map.NumberItem("Second"), 0, 1)});
+    case 7:
+      return map.FloatItem("Value", 8);
+    default:
+      return map.TextItem("Value");
+  }
+}
 
 }  // namespace
 
@@ -272,21 +150,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Item packed = map.PackedItem("Packed", 4);
   const Item integer = map.IntegerItem("Integer", 4);
   const Item date = map.DateItem("Date", {date::CCYY, "-", date::MM, "-", date::DD});
-  const Card row = map.Input("Row", map.Delimited("Row", ";", {text, number, packed, integer, date}));
-  if (flags & 4) row.OpenForUpdate();
-  const std::vector<Expr> items = {row[text], row[number], row[packed], row[integer], row[date]};
+  std::vector<Expr> items;
+  if (flags & 8) {
+    // Rows of more kinds of item, so that the functions of series have series to work on.
+    const Item zoned = map.ZonedItem("Zoned", 5, 2);
+    const Item bcd = map.BcdItem("Bcd", 3, 1);
+    const Item real = map.FloatItem("Float", 8);
+    const Item time = map.DateItem("Time", {date::HH24, ":", date::MI, ":", date::SS});
+    const Item other = map.TextItem("Other").In(PickCharset(input));
+    const Group row =
+        map.Delimited("Row", ";",
+                      {text, number, packed, integer, date, Occurs(zoned, 0, 1), Occurs(bcd, 0, 1),
+                       Occurs(real, 0, 1), Occurs(time, 0, 1), Occurs(other, 0, 1)});
+    const Card rows = map.Input("Rows", map.Delimited("Rows", "|", {Occurs(row, 1, 9)}));
+    if (flags & 4) rows.OpenForUpdate();
+    items = {rows[row][text],
+             rows[row][number],
+             rows[row][packed],
+             rows[row][integer],
+             rows[row][date],
+             rows[row][zoned],
+             rows[row][bcd],
+             rows[row][real],
+             rows[row][time],
+             rows[row][other],
+             rows[row],
+             rows[row].Nth(2)[number],
+             rows[row].First(),
+             rows[row].Nth(3)[text],
+             rows};
+  } else {
+    const Card row = map.Input("Row", map.Delimited("Row", ";", {text, number, packed, integer, date}));
+    if (flags & 4) row.OpenForUpdate();
+    items = {row[text], row[number], row[packed], row[integer], row[date]};
+  }
   const std::string cardData = input.Text();
+  // A functional map that gives back the text it is called on.
+  const Item given = map.TextItem("Given");
+  const Item back = map.TextItem("Back");
+  const FunctionalMap echo = map.Function("Echo");
+  const Card passed = echo.Input("Passed", given);
+  echo.Output("Echoed", map.Sequence("Echoed", {back}), {{back, passed}});
 
   Expr rule = None();
   try {
-    rule = RuleWriter(input, items).Call(0);
-    map.Output("Out", map.TextItem("Value"), rule);
+    rule = RuleWriter(input, items, echo).Call(0);
+    map.Output("Out", OutputType(map, flags >> 5), rule);
   } catch (const std::exception&) {
     return 0;  // a literal that the map cannot carry in that set
   }
 
   fuzz::StatusBudget budget{.limit = 200};
   test::RunOptions options;
+  // The profile of the run, which is written when the instance is freed.
+  PROFOPTS profile{.wFnBreakdown = 1, .wFnSummary = 1, .wTypeSummary = 1, .lpszReportFile = "profile.txt"};
+  if (flags & 16) options.adjust = [&profile](MapParms& parms) { parms.lpProfOpts = &profile; };
   options.onStatus = [&budget](const char*, const RUNSTATUS&) { return budget.Spend(); };
   std::string compiled;
   try {
