@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mapbuilder/functions.h"
 #include "support/run_map.h"
 
 namespace nexapi::test {
@@ -22,6 +23,21 @@ TEST(OddMaps, AMinimumOfPlacesAboveTheMaximumPadsTheNumber) {
   const RunResult result = RunMap(map, {"12345.67"});
   EXPECT_EQ(result.code, NEX_OK);
   EXPECT_EQ(result.output(), "12345.67" + std::string(252, '0'));
+}
+
+// Positions of a group whose component rule never holds take no data, and a maximum in the billions makes
+// as many of them: the host hears of the walk every so often, and its cancel ends the run.
+TEST(OddMaps, AWalkOverPositionsThatTakeNoDataCanBeCancelled) {
+  Map map;
+  const Item word = map.TextItem("Word");
+  map.Input("In", map.Delimited("Row", ",", {Occurs(word, 1, 4000000000u).Where(Eq(Ref(word), Text("z")))}));
+  int validating = 0;
+  RunOptions options;
+  options.onStatus = [&](const char*, const RUNSTATUS& status) {
+    if (status.dwPhase == NEX_PHASE_VALIDATING) ++validating;
+    return validating < 4;
+  };
+  EXPECT_EQ(RunMap(map, {"abc,def"}, options).code, NEX_CANCELLED);
 }
 
 }  // namespace
