@@ -90,11 +90,7 @@ struct StepWanted {
 class ParmSetUp {
  public:
   ParmSetUp(IS& is, uint32_t codeLength)
-      : is_(is),
-        rules_(is.rules),
-        start_(is.rules.lpRule),
-        // Bytes of the entry past the rule's expression are no part of it, and were never checked.
-        end_(std::min(start_.head() + codeLength, start_.After().head())) {}
+      : is_(is), rules_(is.rules), start_(is.rules.lpRule), end_(start_.head() + codeLength) {}
 
   void Run() {
     ClearCards();
