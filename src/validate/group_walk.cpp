@@ -599,8 +599,10 @@ Outcome GroupWalk::EndOfGroup() {
       if (counters_[i] >= comps[i].minOccurs) continue;
       lv.byStatus = VSTATUS::Absent;
       StatusOnGroup(VSTATUS::ComponentMissing);
+      // Each occurrence missing is recorded, which may be billions of times.
       for (uint32_t missing = counters_[i]; missing < comps[i].minOccurs && !is_.failed(); ++missing) {
         SetTypeFound(is_, is_.type(comps[i].type), RecordAs::Invalid);
+        if (!CountPosition()) break;
       }
     }
     lv.byStatus = status;

@@ -40,5 +40,20 @@ TEST(OddMaps, AWalkOverPositionsThatTakeNoDataCanBeCancelled) {
   EXPECT_EQ(RunMap(map, {"abc,def"}, options).code, NEX_CANCELLED);
 }
 
+// A group of any order records each occurrence missing below a component's minimum, which may be in the
+// billions: the host hears of them as of positions walked, and may cancel.
+TEST(OddMaps, MissingOccurrencesOfAGroupOfAnyOrderCanBeCancelled) {
+  Map map;
+  const Item letter = map.TextItem("Letter").Size(1, 1);
+  map.Input("In", map.Unordered("Letters", {Occurs(letter, 4000000000u, 4000000000u)}));
+  int validating = 0;
+  RunOptions options;
+  options.onStatus = [&](const char*, const RUNSTATUS& status) {
+    if (status.dwPhase == NEX_PHASE_VALIDATING) ++validating;
+    return validating < 4;
+  };
+  EXPECT_EQ(RunMap(map, {"ab"}, options).code, NEX_CANCELLED);
+}
+
 }  // namespace
 }  // namespace nexapi::test
