@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const test::RealisticMap* sample = maps.empty() ? nullptr : maps[input.Pick(maps.size())];
   const std::string compiled = input.Rest();
 
-  fuzz::StatusBudget budget{.limit = 200};
+  // A sound run of the set calls the host ten times at most. A damaged map may ask for billions of
+  // positions that take no data, each with a rule to evaluate or an item to measure, and the host hears of
+  // them only every few thousand: a small budget ends such a run in seconds.
+  fuzz::StatusBudget budget{.limit = 12};
   test::RunOptions options;
   options.onStatus = [&budget](const char*, const RUNSTATUS&) { return budget.Spend(); };
   test::MapRunner runner(compiled, options);

@@ -18,8 +18,11 @@ NumberDigits NumberDigits::Of(const MP& value) {
 
 void NumberDigits::Round(size_t target) {
   if (zero || places <= target) return;
-  // An MP holds 255 digits; zeros in front and at the end of the fraction carry nothing.
-  while (count() > MP::kMaxDigits && places > target && digits.back() == 0) digits.pop_back(), --places;
+  // Zeros at the end of the fraction carry nothing, and the result goes without them. Zeros put behind for a
+  // minimum of places may outnumber what an MP holds, so they go before the digits are copied into one.
+  while (places > 0 && digits.back() == 0) digits.pop_back(), --places;
+  if (places <= target) return;
+  // An MP holds 255 digits; what is left past that stands in front of the number, and is zeros.
   size_t skip = 0;
   while (count() - skip > MP::kMaxDigits && digits[skip] == 0) ++skip;
   const size_t integerBefore = integer;

@@ -28,6 +28,7 @@ struct CompiledMap {
   Buffer restricts;
   std::vector<ByteView> restrictIndex;  // the RESTRICT records by id; entry 0 is empty
   Buffer memberLists;
+  unsigned memberListShift = 0;        // a list's number, less one, shifted by this is where it begins
   std::vector<uint32_t> buildOffsets;  // of each type's program in buildCode; see HasProgram
   Buffer buildCode;
 

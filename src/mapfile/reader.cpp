@@ -77,6 +77,7 @@ CompiledMap ReadSections(const MapFile& file) {
   map.restrictIndex = IndexRestrictions(map.restricts, header.restrictionCount());
   map.buildOffsets = DecodeOffsets(file.Read(Section::BuildOffsets));
   map.memberLists = file.Read(Section::MemberLists);
+  map.memberListShift = header.ShiftOf(Section::MemberLists);
 
   map.typeNames = file.ReadPool(Section::TypeNames);
   map.memberValues = ReadConverted(file, Section::MemberValues, older, &OlderMap::ConvertMemberValues);

@@ -1,5 +1,6 @@
 #include "mapfile/audit_items.h"
 #include "mapfile/checks.h"
+#include "value/number_format.h"
 
 namespace nexapi {
 namespace {
@@ -11,6 +12,13 @@ void CheckSyntax(const CompiledMap& map, const SyntaxObject& syntax) {
   if (!syntax.isVariable()) return CheckId(map.literals, syntax.value);
   Require(syntax.value < map.types.size());
   CheckId(map.literals, syntax.defaultLiteral);
+}
+
+// A separator of a number may come from the data of another type, or from its list of values.
+void CheckNumberFormat(const CompiledMap& map, PoolId id) {
+  for (const NumberElement& element : NEStr(map.editStrings.Entry(id), map.defaultTextLength())) {
+    if (element.hasType()) Require(element.type < map.types.size());
+  }
 }
 
 void CheckType(const CompiledMap& map, const TypeRec& type) {
@@ -25,6 +33,7 @@ void CheckType(const CompiledMap& map, const TypeRec& type) {
   if (type.isItem()) {
     if (type.isPadded()) CheckId(map.literals, type.padLiteral);
     CheckId(map.editStrings, type.editString);
+    if (type.isNumber() && type.editString != 0) CheckNumberFormat(map, type.editString);
   }
   CheckSyntax(map, type.delimiter);
   Require(type.floatComp < types && size_t{type.firstComp} + type.compCount <= map.comps.size());

@@ -4,6 +4,7 @@
 // block each on the instance's list of series results, and move before the parameters do.
 #include "mapping/rule_execution.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "functions/evaluator.h"
@@ -120,6 +121,8 @@ Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t ruleInsta
     length -= RuleNode::kHeadSize;
     if (length < RuleNode::kHeadSize) return {};
   }
+  // Bytes of the entry past the expression are no part of the rule, and were never checked.
+  length = std::min(length, static_cast<uint32_t>(start.After().head() - start.head()));
   is.rules.lpRule = start;
   Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
   if (!again) {

@@ -126,6 +126,7 @@ struct ParserState {
     BeginCard(0);
     dwConsumed = 0;
     byInvalidSeen = false;
+    dwPositions = 0;
     statusText.clear();
   }
   void BeginCard(uint16_t card) {
@@ -140,6 +141,7 @@ struct ParserState {
   uint16_t wCurCard = 0;
   uint32_t dwConsumed = 0;     // what the parse of the card accounts for
   bool byInvalidSeen = false;  // an object of the card was recorded as invalid
+  uint32_t dwPositions = 0;    // of components, walked by all the group walks of the run
   bool bKeepOffset = false;    // the next level that is discarded leaves its position to its parent
   uint32_t wAuditDepth = 0;    // the open objects that are audited with their contents
   DIADDR diRestart;            // the next item when the latest step of a RESTART began

@@ -237,15 +237,15 @@ GroupWalk::Flow GroupWalk::RequiredFails() {
 }
 
 // A required component that needs no data of its own is taken as there, empty, as often as its minimum asks.
-// Occurrences that are not recorded tell the host nothing, so the host hears of them every so often: a
-// minimum may be in the billions, and the host may cancel.
+// A minimum may be in the billions: each occurrence counts as a position of the walk, and the host may
+// cancel.
 void GroupWalk::RecordEmptyUntilMinimum() {
-  constexpr uint32_t kOccurrencesPerStatus = 1u << 12;
   LS& lv = level();
   lv.ForgetSpan();
   while (lv.dwOccurs < comp_->minOccurs && !is_.failed()) {
     SetTypeFound(is_, componentType());
-    if (++lv.dwOccurs % kOccurrencesPerStatus == 0) is_.ReportStatus();
+    ++lv.dwOccurs;
+    if (!CountPosition()) return;
   }
 }
 

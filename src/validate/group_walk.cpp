@@ -41,13 +41,18 @@ GroupWalk::GroupWalk(ObjectAttempt& attempt)
   if (attempt.knownAtFirstDelimiter) state_.Set(GroupState::KnownAtDelimiter);
 }
 
+// Positions that record nothing tell the host nothing, and a map may make billions of them, also in a group
+// that is walked again and again inside another. The positions of all the walks of the run are counted
+// together, so that the host hears of them every so often, however they are nested, and may cancel.
+bool GroupWalk::CountPosition() {
+  constexpr uint32_t kPositionsPerStatus = 1u << 12;
+  return ++is_.parser.dwPositions % kPositionsPerStatus != 0 || is_.ReportStatus();
+}
+
 Outcome GroupWalk::Run() {
-  // Positions that record nothing tell the host nothing, and a map may make billions of them: the host hears
-  // of the walk every so often, and may cancel it.
-  constexpr uint32_t kStepsPerStatus = 1u << 12;
   SetUp();
-  for (uint32_t steps = 1;; ++steps) {
-    if (steps % kStepsPerStatus == 0 && !is_.ReportStatus()) return Fail();
+  while (true) {
+    if (!CountPosition()) return Fail();
     Flow flow = Step();
     if (flow.exit) return *flow.exit;
     if (flow.next == Next::EndOfComponents) flow = EndOfComponents();
@@ -159,6 +164,10 @@ std::optional<GroupWalk::Flow> GroupWalk::Prescan() {
   };
   if (lv.wDelim == 0) return std::nullopt;
   while (true) {
+    if (!CountPosition()) {
+      undo();
+      return Exit(Fail());
+    }
     const COMP& comp = is_.lpComps[lv.wFirstComp + lv.wCurComp];
     if (comp.maxOccurs != 0 && lv.dwOccurs >= comp.maxOccurs) {
       ++lv.wCurComp;
@@ -590,8 +599,10 @@ Outcome GroupWalk::EndOfGroup() {
       if (counters_[i] >= comps[i].minOccurs) continue;
       lv.byStatus = VSTATUS::Absent;
       StatusOnGroup(VSTATUS::ComponentMissing);
+      // Each occurrence missing is recorded, which may be billions of times.
       for (uint32_t missing = counters_[i]; missing < comps[i].minOccurs && !is_.failed(); ++missing) {
         SetTypeFound(is_, is_.type(comps[i].type), RecordAs::Invalid);
+        if (!CountPosition()) break;
       }
     }
     lv.byStatus = status;

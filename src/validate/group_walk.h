@@ -91,6 +91,8 @@ class GroupWalk {
   Flow RequiredFails();
   int FailFromHLSO();
   void RecordEmptyUntilMinimum();
+  // False once the host, told of the positions walked every so often, has cancelled the run.
+  bool CountPosition();
 
   // Floating components and RESTART (floating.cpp, restart.cpp).
   bool floatingAllowed() const;

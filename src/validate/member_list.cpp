@@ -386,7 +386,7 @@ class MemberTest {
 bool ForEachMember(const CompiledMap& map, const TypeRec& type, const std::function<bool(ByteView)>& visit) {
   if (type.restriction == 0) return false;
   if (!type.flagsA.Has(TypeTrait::RestrictionIsList)) return visit(map.memberValues.Entry(type.restriction));
-  const size_t start = size_t{type.restriction - 1u} << map.header.ShiftOf(Section::MemberLists);
+  const size_t start = size_t{type.restriction - 1u} << map.memberListShift;
   const ByteView list = Drop(map.memberLists.view(), start);
   if (list.size() < 2) return false;
   const size_t count = std::min<size_t>(LoadBE16(list.data()), list.size() / 2 - 1);

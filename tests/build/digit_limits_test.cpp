@@ -50,6 +50,12 @@ TEST(DigitLimits, FitsDigitsToTheLimitsOfTheType) {
        kRequired,
        false,
        "1" + std::string(200, '0') + "." + std::string(100, '0')},
+      // A minimum of places above the maximum: the zeros that pad it out are more than a number holds.
+      {"12345.67",
+       {.minPlaces = 254, .maxPlaces = 253},
+       kRequired,
+       false,
+       "12345.67" + std::string(252, '0')},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.value);

@@ -245,6 +245,21 @@ TEST_F(Loading, DamagedMapsAreRefused) {
   };
   for (const auto& c : cases) EXPECT_EQ(StatusOf(c.bytes), c.status) << c.damage;
 
+  // A decimal separator taken from the list of values of another type, which the damage puts beyond the
+  // map; and the shift of the places of the lists, which a run reads.
+  Map separators;
+  const Item mark = separators.TextItem("Mark").OneOf({",", "."});
+  const Item amount = separators.NumberItem("Amount").Format(
+      {number::Point(number::From::RestrictionList, mark, ".", number::Need::Required)});
+  separators.Input("In", separators.Sequence("Row", {mark, amount}));
+  const std::string sound = separators.Bytes();
+  const std::string element = "\x13" + Word(mark.number()) + "\1.";
+  const size_t at = sound.find(element, separators.OffsetOf(Section::EditStrings));
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(StatusOf(sound), 0);
+  EXPECT_EQ(StatusOf(std::string(sound).replace(at + 1, 2, Word(9999))), 4);
+  EXPECT_EQ(StatusOf(std::string(sound).replace(120, 1, "\x40")), 4);
+
   const std::string whole = map.Bytes();
   for (size_t size = 0; size < whole.size(); ++size) ASSERT_EQ(StatusOf(whole.substr(0, size)), 4) << size;
 }
