@@ -21,9 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::MapRunner runner(sample.compiled, sample.options);
   const test::RunResult first = runner.Run(inputs);
   fuzz::ExpectSound(runner, first, sample.name.c_str());
-  // A map that keeps work files answers its second run from them; that case is left to the harness of kept
-  // work files.
-  if (!sample.options.workDir.empty()) return 0;
   const test::RunResult second = runner.Run(inputs);
   fuzz::ExpectSound(runner, second, sample.name.c_str());
   if (second.code != first.code || second.outputs != first.outputs) {
