@@ -16,14 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
   const test::RealisticMap& sample = *maps[input.Pick(maps.size())];
   std::vector<std::string> inputs = sample.inputs;
-  inputs[input.Pick(inputs.size())] = input.Rest();
+  // The card is picked before the rest is taken: in an assignment the right side is taken first.
+  const size_t card = input.Pick(inputs.size());
+  inputs[card] = input.Rest();
 
   test::MapRunner runner(sample.compiled, sample.options);
   const test::RunResult first = runner.Run(inputs);
   fuzz::ExpectSound(runner, first, sample.name.c_str());
-  // A map that keeps work files answers its second run from them; that case is left to the harness of kept
-  // work files.
-  if (!sample.options.workDir.empty()) return 0;
+  // A card that keeps its work file answers the second run from it, which gives the same answer: only a card
+  // found valid throughout keeps one.
   const test::RunResult second = runner.Run(inputs);
   fuzz::ExpectSound(runner, second, sample.name.c_str());
   if (second.code != first.code || second.outputs != first.outputs) {

@@ -35,9 +35,9 @@ void DS::InitializeWorkFile() {
   objectsAtStart_ = run_.status.dwValidated;
 }
 
-void DS::CompleteWorkFile() {
+void DS::CompleteWorkFile(bool reusable) {
   items.Complete();
-  if (items.inMemory() || reusedObjects_ || run_.error.failed()) return;
+  if (!reusable || items.inMemory() || reusedObjects_ || run_.error.failed()) return;
   if (byFlags.HasAny({DSFlag::Burst, DSFlag::Output})) return;
   KeptWorkFile(run_, *this).WriteTrailer(run_.status.dwValidated - objectsAtStart_);
 }

@@ -145,7 +145,7 @@ class DS {
   bool OpenWorkFile(const std::string& directory);
   bool CreateWorkFile();
   void InitializeWorkFile();
-  void CompleteWorkFile();
+  void CompleteWorkFile(bool reusable);
   void CloseWorkFile();
   void ForgetItems();
   void RollBack(DIADDR mark, RestartState restart);

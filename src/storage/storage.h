@@ -70,8 +70,9 @@ class Storage {
   // The caller sets DSFlag::Output again before it completes the card. False, with the run's error set, when
   // the work file cannot be created.
   bool ReopenForAudit(DS& ds);
-  // Ends the recording of the card's items. An input that was read whole leaves a work file fit for reuse.
-  void CompleteDS(DS& ds) { ds.CompleteWorkFile(); }
+  // Ends the recording of the card's items. An input that was read whole leaves a work file fit for reuse,
+  // unless `reusable` is false: a later run takes such a file for a valid card without looking at the data.
+  void CompleteDS(DS& ds, bool reusable = true) { ds.CompleteWorkFile(reusable); }
   // Closes the card's files and gives back its actual content and user messages. Harmless when it is closed.
   void CloseDS(DS& ds);
 

@@ -36,7 +36,7 @@ class CardValidation {
     RunCode result = GiveVerdict();
     FindRootItem(rootLevel);
     is_.delims.Reset();
-    is_.storage.CompleteDS(ds_);
+    is_.storage.CompleteDS(ds_, StandsInForTheCard(result, rootLevel));
     const RunCode leftovers = ReportLeftovers(is_, is_.storage.EndCard(), kAfterValidation);
     if (result == RunCode::Ok) result = leftovers;
     WriteSummary(is_, Trace::EndOfInput, number());
@@ -105,6 +105,15 @@ class CardValidation {
       is_.error.SetIfClear(RunCode::InputTypeInError);
     }
     return verdict.code;
+  }
+
+  // A later run that reuses the work file takes its items for the card and calls the card valid, without a
+  // look at the data: only the items of a card that was valid throughout, with its root recorded last, may
+  // stand in for it. Otherwise that run would map a card found in error, drop the warnings of this one, or
+  // find no root and refuse the file.
+  bool StandsInForTheCard(RunCode verdict, const LS& rootLevel) const {
+    return verdict == RunCode::Ok && card_.diRoot && card_.diRoot == ds_.items.lastRecorded() &&
+           !rootLevel.byState.Has(LevelState::DefaultMatched);
   }
 
   // The card operand stands for the last object of the root type, which is the root.

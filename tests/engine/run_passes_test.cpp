@@ -75,6 +75,49 @@ TEST(RunPasses, AKeptWorkFileStandsInForValidation) {
   EXPECT_THAT(runner.host().OpenFiles(), IsEmpty());
 }
 
+// A list of amounts that later runs take from the work file, and their sum.
+Map ReusedAmounts(uint32_t fewestLines) {
+  Map map;
+  const Type label = map.TextItem("Label");
+  const Type amount = map.NumberItem("Amount");
+  const Type line = map.Delimited("Line", ",", {label, amount}).Terminator("\n");
+  const Type lines = map.Sequence("Lines", {{line, fewestLines, 0}});
+  const mapbuilder::Card in = map.Input("Amounts", lines).ReuseWorkFile();
+  map.Output("Total", map.NumberItem("Total"), Sum(in[line][amount]));
+  return map;
+}
+
+// The second run on the same data answers as the first did: a work file is kept only for a card that was
+// valid throughout, and the runs after reuse it; any other card is validated again.
+TEST(RunPasses, ARunOnTheSameDataAnswersAsTheRunThatKeptTheWorkFile) {
+  const struct {
+    uint32_t fewestLines;
+    const char* data;
+    uint16_t code;
+    const char* total;
+    bool kept;
+  } cases[] = {
+      {1, "a,1\nb,2\n", NEX_OK, "3", true},
+      // A work file kept for any of these would be mapped as valid, refused, or reused without the warning.
+      {1, "a,1\nb,x\n", NEX_INPUT_TYPE_IN_ERROR, "", false},
+      {1, "a,1", NEX_INPUT_TYPE_IN_ERROR, "", false},  // nothing recorded
+      {1, "a,1\nb", NEX_UNKNOWN_DATA_AT_END, "1", false},
+      {0, "", NEX_OK, "0", false},  // valid, but with no root
+  };
+  for (const auto& c : cases) {
+    MapRunner runner(ReusedAmounts(c.fewestLines), {.workDir = kWorkDir});
+    for (const char* run : {"first", "second"}) {
+      const RunResult result = runner.Run({c.data});
+      EXPECT_EQ(result.code, c.code) << c.data << ", " << run;
+      EXPECT_EQ(result.output(), c.total) << c.data << ", " << run;
+    }
+    // A reused card is not validated, and the host hears nothing of it.
+    EXPECT_EQ(runner.host().Calls(HostCall::CardDone, runner.cards().at(0).szCommand).size(),
+              c.kept ? 0u : 1u)
+        << c.data;
+  }
+}
+
 TEST(RunPasses, AKeptWorkFileServesRunsOfAnyBudget) {
   MapRunner runner(OneRecordInput(), {.workDir = kWorkDir, .trace = NEX_TRACE_SUMMARY});
   KeepWorkFile(runner, "abc", 7);
