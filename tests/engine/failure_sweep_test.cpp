@@ -30,7 +30,7 @@ namespace {
 
 // In the ordinary run, the n that are failed at each end of a sweep, and how many between them.
 constexpr size_t kAtEachEnd = 2;
-constexpr size_t kBetween = 2;
+constexpr size_t kBetween = 1;
 
 bool SweepAll() {
   const char* all = std::getenv("NEXAPI_SWEEP_ALL");
