@@ -2,6 +2,7 @@
 // whether its work files are in memory or in a directory), whatever its instance ran before, and whether its
 // host keeps files in memory or on a disk, every realistic map gives the same run code, output, trace and
 // audit log.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,9 +88,16 @@ struct Record {
   std::string audit;
 };
 
+// Whether a card of the map keeps its work file for later runs, which then take it up in place of validating
+// the card anew.
+bool KeepsAWorkFile(const MapRunner& runner) {
+  return std::any_of(runner.cards().begin(), runner.cards().end(),
+                     [](const CardInfo& card) { return (card.byFlags & NEX_CARD_REUSE_WORK_FILE) != 0; });
+}
+
 // What the map gives with its own paging, on a fresh instance and on one that ran before, with its work files
-// in memory and in a directory. A card may keep its work file for later runs, which then reuse it in place of
-// validating the card anew; so later runs can differ from the first where work files are kept in a directory.
+// in memory and in a directory. The instance that ran before gives what a fresh one gives, but where a card
+// keeps its work file in a directory: a later run there takes up that file and traces that it does.
 class Answer {
  public:
   explicit Answer(const RealisticMap& sample) : sample_(sample) {
@@ -101,6 +109,10 @@ class Answer {
       CheckResult(later, "alone, run again", false);
       fresh_[workDir].emplace(first);
       reused_[workDir].emplace(later);
+      if (workDir && KeepsAWorkFile(runner)) continue;
+      const char* where = workDir ? "in a directory" : "in memory";
+      EXPECT_EQ(reused_[workDir]->trace, fresh_[workDir]->trace) << "a reused and a fresh instance " << where;
+      EXPECT_EQ(reused_[workDir]->audit, fresh_[workDir]->audit) << "a reused and a fresh instance " << where;
     }
     EXPECT_EQ(fresh_[true]->trace, fresh_[false]->trace) << "a fresh run in a directory and in memory";
     EXPECT_EQ(fresh_[true]->audit, fresh_[false]->audit) << "a fresh run in a directory and in memory";

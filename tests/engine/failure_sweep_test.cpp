@@ -28,23 +28,27 @@
 namespace nexapi::test {
 namespace {
 
-// The runs of a sweep that are made at every n; beyond them, a sample of this many.
-constexpr size_t kSampled = 2;
+// In the ordinary run, the n that are failed at each end of a sweep, and how many between them.
+constexpr size_t kAtEachEnd = 2;
+constexpr size_t kBetween = 1;
 
 bool SweepAll() {
   const char* all = std::getenv("NEXAPI_SWEEP_ALL");
   return all != nullptr && *all != '\0' && *all != '0';
 }
 
-// The n to fail, from 1 to `total`: all of them, or a spread of them with the first and last few.
+// The n to fail, from 1 to `total`: all of them, or the first few, the last few and a spread between them;
+// and one past the end, where nothing fails.
 std::vector<size_t> Choose(size_t total) {
-  std::vector<size_t> chosen;
-  const size_t stride = SweepAll() || total <= 2 * kSampled ? 1 : total / kSampled;
-  for (size_t n = 1; n <= total; n += (n <= kSampled / 2 || n + kSampled / 2 > total) ? 1 : stride) {
-    chosen.push_back(n);
+  std::set<size_t> chosen;
+  for (size_t n = 1; n <= total; ++n) {
+    if (SweepAll() || n <= kAtEachEnd || n + kAtEachEnd > total) chosen.insert(n);
   }
-  chosen.push_back(total + 1);  // past the end: nothing fails
-  return chosen;
+  for (size_t step = 1; step <= kBetween && total > 2 * kAtEachEnd; ++step) {
+    chosen.insert(kAtEachEnd + step * (total - 2 * kAtEachEnd) / (kBetween + 1));
+  }
+  chosen.insert(total + 1);
+  return {chosen.begin(), chosen.end()};
 }
 
 std::string Describe(const RecordedCall& call) {
@@ -54,6 +58,12 @@ std::string Describe(const RecordedCall& call) {
   text << kKinds[static_cast<int>(call.kind)] << " of '" << call.file << "' (class " << call.fileClass
        << ", amount " << call.amount << ")";
   return text.str();
+}
+
+std::set<std::string> Names(const MemoryHost& host) {
+  std::set<std::string> names;
+  for (const auto& [file, data] : host.files) names.insert(file);
+  return names;
 }
 
 // How the run was set up, on top of the map's own options.
@@ -167,14 +177,31 @@ class MapUnderFault {
     }
   }
 
-  // The files that a run may leave: those of a clean run.
-  std::set<std::string> FilesOfCleanRun() const {
+  // The files that a clean run leaves, and those left when its instance and then its map are freed.
+  struct CleanFiles {
+    std::set<std::string> ofRun;
+    std::set<std::string> ofFree;
+    std::set<std::string> ofUnload;
+  };
+
+  CleanFiles FilesOfCleanRun() const {
     auto runner = NewRunner();
     const RunResult clean = runner->Run(sample_.inputs);
     ExpectCorrect(clean, "without a fault");
-    std::set<std::string> files;
-    for (const auto& [file, data] : runner->host().files) files.insert(file);
+    CleanFiles files{.ofRun = Names(runner->host())};
+    EXPECT_TRUE(runner->Free()) << Where("without a fault");
+    files.ofFree = Names(runner->host());
+    EXPECT_TRUE(runner->Unload()) << Where("without a fault");
+    files.ofUnload = Names(runner->host());
     return files;
+  }
+
+  // The engine takes back the instance and then the map, and leaves no more than a clean run's did.
+  void ExpectTidyWhenFreed(MapRunner& runner, const CleanFiles& clean, const std::string& what) const {
+    EXPECT_TRUE(runner.Free()) << Where(what) << ": the instance is not freed";
+    ExpectTidy(runner, clean.ofFree, what + ", freed");
+    EXPECT_TRUE(runner.Unload()) << Where(what) << ": the map is not unloaded";
+    ExpectTidy(runner, clean.ofUnload, what + ", unloaded");
   }
 
  private:
@@ -184,18 +211,10 @@ class MapUnderFault {
   bool applies_ = true;
 };
 
-bool IsWarning(uint16_t code) {
-  static const std::set<uint16_t> warnings = {
-      NEX_OUTPUT_INVALID,   NEX_RESOURCES_HELD, NEX_UNKNOWN_DATA_AT_END,         NEX_AUDITED_OUTPUT_IN_ERROR,
-      NEX_EXTERNAL_INVALID, NEX_INPUT_INVALID,  NEX_AUDITED_OUTPUT_UNKNOWN_DATA, NEX_PAGE_BUDGET_EXCEEDED};
-  return warnings.contains(code);
-}
-
 // The codes that name the failure of this call: what a run whose outcome it changed may end with. A host may
-// fail to delete a file, and nothing is lost by that, so the run is not told. `warning` is the code of a
-// clean run when that is a warning: the warning of an input cut short by its host does not displace it.
-std::set<uint16_t> CodesNaming(const RecordedCall& failed, const std::vector<CardInfo>& cards,
-                               uint16_t warning) {
+// fail to delete a file, and nothing is lost by that, so the run is not told. A run that ends with its own
+// code must have written its own outputs.
+std::set<uint16_t> CodesNaming(const RecordedCall& failed, const std::vector<CardInfo>& cards) {
   const auto card = std::find_if(cards.begin(), cards.end(),
                                  [&](const CardInfo& info) { return failed.file == info.szCommand; });
   const bool input = card != cards.end() && (card->byFlags & NEX_CARD_INPUT) != 0;
@@ -221,8 +240,9 @@ std::set<uint16_t> CodesNaming(const RecordedCall& failed, const std::vector<Car
       if (failed.file == kTraceFile) return {NEX_TRACE_WRITE_FAILED};
       return {NEX_OUTPUT_FAILED, NEX_CLOSE_FAILED};
     case HostCall::CardDone:
-      // An input whose rest the host discards; an output that it refuses.
-      if (input) return {NEX_UNKNOWN_DATA_AT_END, warning};
+      // An input whose rest the host discards, or that it says has no more data though some is left; an
+      // output that it refuses.
+      if (input) return {NEX_UNKNOWN_DATA_AT_END};
       return {NEX_OUTPUT_FAILED};
     default:
       return {};
@@ -242,7 +262,13 @@ const std::vector<HostFault>& HostFaults() {
        [](const RecordedCall& call) { return call.kind <= HostCall::Close; }},
       {"delete", [](MemoryHost& host, size_t n) { host.FailNth(HostCall::Delete, n); },
        [](const RecordedCall& call) { return call.kind == HostCall::Delete; }},
-      {"card done", [](MemoryHost& host, size_t n) { host.FailNth(HostCall::CardDone, n); },
+      {"card done, rest discarded", [](MemoryHost& host, size_t n) { host.FailNth(HostCall::CardDone, n); },
+       [](const RecordedCall& call) { return call.kind == HostCall::CardDone; }},
+      {"card done, no more data",
+       [](MemoryHost& host, size_t n) {
+         host.failedCardDone = 1;
+         host.FailNth(HostCall::CardDone, n);
+       },
        [](const RecordedCall& call) { return call.kind == HostCall::CardDone; }},
   };
   return faults;
@@ -285,7 +311,8 @@ TEST_F(FailureSweep, EveryHostCallOfARun) {
     const RealisticMap& sample = *map;
     const MapUnderFault subject(sample, *variant);
     if (!subject.applies()) continue;
-    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    const MapUnderFault::CleanFiles clean = subject.FilesOfCleanRun();
+    const std::set<std::string>& allowed = clean.ofRun;
     for (const HostFault& fault : HostFaults()) {
       size_t total = 0;
       {
@@ -304,14 +331,14 @@ TEST_F(FailureSweep, EveryHostCallOfARun) {
         if (failed == runner->host().calls.end()) {
           subject.ExpectCorrect(result, what);
         } else if (!subject.IsCorrect(result)) {
-          const uint16_t warning = IsWarning(sample.code) ? sample.code : uint16_t{NEX_UNKNOWN_DATA_AT_END};
-          EXPECT_THAT(CodesNaming(*failed, runner->cards(), warning), testing::Contains(result.code))
+          EXPECT_THAT(CodesNaming(*failed, runner->cards()), testing::Contains(result.code))
               << subject.Where(what) << " ends with code " << result.code;
         }
         subject.ExpectTidy(*runner, allowed, what);
         runner->host().FailNothing();
         subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
         subject.ExpectTidy(*runner, allowed, what + ", then again");
+        subject.ExpectTidyWhenFreed(*runner, clean, what);
       }
     }
   }
@@ -323,7 +350,8 @@ TEST_F(FailureSweep, CancelledAtEveryStatusCall) {
     const RealisticMap& sample = *map;
     const MapUnderFault subject(sample, *variant);
     if (!subject.applies()) continue;
-    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    const MapUnderFault::CleanFiles clean = subject.FilesOfCleanRun();
+    const std::set<std::string>& allowed = clean.ofRun;
     size_t total = 0;
     {
       auto runner = subject.Prepared();
@@ -346,6 +374,7 @@ TEST_F(FailureSweep, CancelledAtEveryStatusCall) {
       runner->options.onStatus = nullptr;
       subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
       subject.ExpectTidy(*runner, allowed, what + ", then again");
+      subject.ExpectTidyWhenFreed(*runner, clean, what);
     }
   }
 }
@@ -355,7 +384,8 @@ TEST_F(FailureSweep, EveryAllocationOfARun) {
     const RealisticMap& sample = *map;
     const MapUnderFault subject(sample, *variant);
     if (!subject.applies()) continue;
-    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    const MapUnderFault::CleanFiles clean = subject.FilesOfCleanRun();
+    const std::set<std::string>& allowed = clean.ofRun;
     size_t total = 0;
     {
       auto runner = subject.Prepared();
@@ -380,12 +410,14 @@ TEST_F(FailureSweep, EveryAllocationOfARun) {
       subject.ExpectTidy(*runner, allowed, what);
       subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
       subject.ExpectTidy(*runner, allowed, what + ", then again");
+      subject.ExpectTidyWhenFreed(*runner, clean, what);
     }
   }
 }
 
 // Loads the map, makes an instance, reads the cards, and frees them again, as a host does around its runs. A
-// step that fails ends the sequence; whatever was made is freed.
+// step that fails ends the sequence; whatever was made is freed, and what the engine answers to the freeing
+// and the files it leaves after each are kept.
 class Lifecycle {
  public:
   explicit Lifecycle(const RealisticMap& sample) { host.files[kMapFile] = sample.compiled; }
@@ -400,43 +432,68 @@ class Lifecycle {
     uint16_t status = NEX_OK;
     XMH map = LoadVorlMap(kMapFile, nullptr, &parms, host.io(), nullptr, &status);
     if (map == nullptr) return status;
+    loaded = true;
     XIH instance = GetInstance(map, host.io());
     uint16_t count = 0;
     CardInfo* cards = GetCardInfo(kMapFile, &count, host.io(), nullptr, &status);
     std::free(cards);
     if (cards == nullptr && status == NEX_OK) status = NEX_MAP_DAMAGED;
     if (instance == nullptr) status = NEX_OUT_OF_MEMORY;
-    if (instance != nullptr) FreeInstance(instance, host.io());
-    UnLoadVorlMap(map, host.io());
+    made = instance != nullptr;
+    if (made) freed = FreeInstance(instance, host.io());
+    afterFree = Names(host);
+    unloaded = UnLoadVorlMap(map, host.io());
+    afterUnload = Names(host);
     return status;
   }
 
+  // Every handle that was made is taken back, nothing is open, and after the instance is freed and after
+  // the map is unloaded the files are those of a clean sequence.
+  void ExpectTidy(const Lifecycle& clean, const std::string& what) const {
+    EXPECT_THAT(host.OpenFiles(), testing::IsEmpty()) << what;
+    if (!loaded) {
+      EXPECT_EQ(Names(host), clean.afterUnload) << what << ": the files after a failed load";
+      return;
+    }
+    if (made) {
+      EXPECT_EQ(freed, 1) << what << ": what freeing the instance answers";
+    }
+    EXPECT_EQ(unloaded, 1) << what << ": what unloading the map answers";
+    EXPECT_EQ(afterFree, clean.afterFree) << what << ": the files after the instance is freed";
+    EXPECT_EQ(afterUnload, clean.afterUnload) << what << ": the files after the map is unloaded";
+  }
+
   MemoryHost host;
+  bool loaded = false;
+  bool made = false;  // the instance
+  int32_t freed = 0;
+  uint16_t unloaded = 0;
+  std::set<std::string> afterFree;
+  std::set<std::string> afterUnload;
 };
 
 TEST_F(FailureSweep, EveryHostCallAndAllocationAroundTheRuns) {
   for (const RealisticMap& sample : Maps()) {
     size_t calls = 0;
     size_t allocations = 0;
-    {
-      Lifecycle clean(sample);
-      heap::FailAllocation(0);
-      ASSERT_EQ(clean.Go(), NEX_OK) << sample.name;
-      allocations = heap::Counted();
-      calls = clean.host.Calls(HostCall::Open).size() + clean.host.Calls(HostCall::Read).size() +
-              clean.host.Calls(HostCall::Seek).size() + clean.host.Calls(HostCall::Close).size();
-    }
+    Lifecycle clean(sample);
+    heap::FailAllocation(0);
+    ASSERT_EQ(clean.Go(), NEX_OK) << sample.name;
+    clean.ExpectTidy(clean, sample.name + " without a fault");
+    allocations = heap::Counted();
+    calls = clean.host.Calls(HostCall::Open).size() + clean.host.Calls(HostCall::Read).size() +
+            clean.host.Calls(HostCall::Seek).size() + clean.host.Calls(HostCall::Close).size();
     for (const size_t n : Choose(calls)) {
       Lifecycle lifecycle(sample);
       lifecycle.host.FailCall(n);
       const uint16_t status = lifecycle.Go();
+      const std::string what = sample.name + " host call " + std::to_string(n);
       if (lifecycle.host.HasFailed()) {
-        EXPECT_THAT(status, testing::AnyOf(NEX_OK, NEX_MAP_NOT_OPENED, NEX_MAP_DAMAGED))
-            << sample.name << " host call " << n;
+        EXPECT_THAT(status, testing::AnyOf(NEX_OK, NEX_MAP_NOT_OPENED, NEX_MAP_DAMAGED)) << what;
       } else {
-        EXPECT_EQ(status, NEX_OK) << sample.name << " host call " << n;
+        EXPECT_EQ(status, NEX_OK) << what;
       }
-      EXPECT_THAT(lifecycle.host.OpenFiles(), testing::IsEmpty()) << sample.name << " host call " << n;
+      lifecycle.ExpectTidy(clean, what);
     }
     for (const size_t n : Choose(allocations)) {
       Lifecycle lifecycle(sample);
@@ -446,7 +503,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationAroundTheRuns) {
       heap::FailAllocation(0);
       EXPECT_TRUE(status == NEX_OK || (failed && status == NEX_OUT_OF_MEMORY))
           << sample.name << " ends with " << status << " after allocation " << n;
-      EXPECT_THAT(lifecycle.host.OpenFiles(), testing::IsEmpty()) << sample.name << " allocation " << n;
+      lifecycle.ExpectTidy(clean, sample.name + " allocation " + std::to_string(n));
     }
     // Nothing that failed is left in the engine's lists to trouble the next host.
     const RunResult after = RunRealistic(sample);
@@ -487,7 +544,8 @@ TEST_F(FailureSweep, EveryCodeFromTheEndOfEveryPass) {
     const RealisticMap& sample = *map;
     const MapUnderFault subject(sample, *variant);
     if (!subject.applies()) continue;
-    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    const MapUnderFault::CleanFiles clean = subject.FilesOfCleanRun();
+    const std::set<std::string>& allowed = clean.ofRun;
     size_t total = 0;
     {
       auto runner = subject.Prepared();
@@ -523,6 +581,7 @@ TEST_F(FailureSweep, EveryCodeFromTheEndOfEveryPass) {
         runner->host().onPassDone = nullptr;
         subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
         subject.ExpectTidy(*runner, allowed, what + ", then again");
+        subject.ExpectTidyWhenFreed(*runner, clean, what);
       }
     }
   }
@@ -618,7 +677,8 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
     if (!sample.options.onExit) continue;
     const MapUnderFault subject(sample, *variant);
     if (!subject.applies()) continue;
-    const std::set<std::string> allowed = subject.FilesOfCleanRun();
+    const MapUnderFault::CleanFiles clean = subject.FilesOfCleanRun();
+    const std::set<std::string>& allowed = clean.ofRun;
     size_t total = 0;
     {
       auto runner = subject.Prepared();
@@ -687,6 +747,7 @@ TEST_F(FailureSweep, EveryExitCallFailingInEachWay) {
         runner->options.onExit = sample.options.onExit;
         subject.ExpectCorrect(runner->Run(sample.inputs), what + ", then again");
         subject.ExpectTidy(*runner, allowed, what + ", then again");
+        subject.ExpectTidyWhenFreed(*runner, clean, what);
       }
     }
   }
@@ -783,6 +844,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
     const ProfiledMap profiled(sample);
     const bool spills = SweepAll() && &sample == &maps.back();
     std::string clean;
+    std::set<std::string> allowedAfterFree;
     std::set<std::string> allowed;
     size_t calls = 0;
     size_t allocations = 0;
@@ -793,7 +855,9 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
             << "the profile of " << sample.name << " keeps all of its entries in memory";
       }
       heap::FailAllocation(0);
-      runner->Unload();
+      EXPECT_TRUE(runner->Free()) << sample.name;
+      allowedAfterFree = Names(runner->host());
+      EXPECT_TRUE(runner->Unload()) << sample.name;
       allocations = heap::Counted();
       calls = std::count_if(runner->host().calls.begin(), runner->host().calls.end(),
                             [](const RecordedCall& call) { return call.kind <= HostCall::Close; });
@@ -803,7 +867,20 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
 
       for (const auto& [file, data] : runner->host().files) allowed.insert(file);
     }
-    const auto judge = [&](MapRunner& runner, bool failed, const std::string& what) {
+    // Frees the instance and then the map, each of which the engine must take back whatever failed, and
+    // keeps the files that the freeing of the instance left.
+    const auto unload = [&](MapRunner& runner, const std::string& what) {
+      EXPECT_TRUE(runner.Free()) << sample.name << " " << what << ": the instance is not freed";
+      const std::set<std::string> afterFree = Names(runner.host());
+      EXPECT_TRUE(runner.Unload()) << sample.name << " " << what << ": the map is not unloaded";
+      return afterFree;
+    };
+    const auto judge = [&](MapRunner& runner, bool failed, const std::set<std::string>& afterFree,
+                           const std::string& what) {
+      for (const std::string& file : afterFree) {
+        EXPECT_TRUE(allowedAfterFree.contains(file))
+            << sample.name << " " << what << ": '" << file << "' is left when the instance is freed";
+      }
       const std::optional<std::string> report = ProfiledMap::ReportOf(runner);
       if (!failed) {
         EXPECT_TRUE(report.has_value()) << sample.name << " " << what;
@@ -819,7 +896,7 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
       }
       // A fresh instance profiles its runs anew.
       auto again = profiled.Ran();
-      again->Unload();
+      EXPECT_TRUE(again->Unload()) << sample.name << " " << what << ", then again";
       const std::optional<std::string> next = ProfiledMap::ReportOf(*again);
       ASSERT_TRUE(next.has_value()) << sample.name << " " << what << ": no profile again";
       EXPECT_TRUE(ProfiledMap::Comparable(*next) == clean)
@@ -829,17 +906,18 @@ TEST_F(FailureSweep, EveryHostCallAndAllocationOfTheProfile) {
     for (const size_t n : Choose(calls)) {
       auto runner = profiled.Ran();
       runner->host().FailCall(n);
-      runner->Unload();
-      judge(*runner, runner->host().HasFailed(),
-            "host call " + std::to_string(n) + " of " + std::to_string(calls));
+      const std::string what = "host call " + std::to_string(n) + " of " + std::to_string(calls);
+      const std::set<std::string> afterFree = unload(*runner, what);
+      judge(*runner, runner->host().HasFailed(), afterFree, what);
     }
     for (const size_t n : spills ? ChooseInSpilledProfile(allocations) : Choose(allocations)) {
       auto runner = profiled.Ran();
+      const std::string what = "allocation " + std::to_string(n) + " of " + std::to_string(allocations);
       heap::FailAllocation(n);
-      runner->Unload();
+      const std::set<std::string> afterFree = unload(*runner, what);
       const bool failed = heap::HasFailed();
       heap::FailAllocation(0);
-      judge(*runner, failed, "allocation " + std::to_string(n) + " of " + std::to_string(allocations));
+      judge(*runner, failed, afterFree, what);
     }
   }
 }

@@ -175,8 +175,10 @@ int32_t MemoryHost::CardDone(int32_t handle, uint32_t count, uint32_t flag, uint
   // A card whose data could not be opened is reported too.
   Stream unopened;
   Stream& stream = streams_.contains(handle) ? streams_[handle] : unopened;
-  if (!Admit(HostCall::CardDone, stream, count, flag, code)) return -1;
+  const bool admitted = Admit(HostCall::CardDone, stream, count, flag, code);
+  // What was consumed is gone from the stream, whatever the host answers about the rest.
   if (flag != 0) stream.done = count;
+  if (!admitted) return failedCardDone;
   if (onCardDone) return onCardDone(calls.back());
   if (flag == 0 || stream.writable || &stream == &unopened) return 0;
   return count == 0 || stream.origin + count >= files[stream.file].size() ? 1 : 0;

@@ -59,7 +59,7 @@ class MemoryHost {
   // Fails the n-th call from now, counted from 1, among the opens, creates, seeks, reads, writes and closes.
   void FailCall(size_t n);
   // Fails the n-th call of a kind from now, or every one; with a file, only calls for that file count. A
-  // failed card-done returns -1.
+  // failed card-done returns `failedCardDone`.
   void FailNth(HostCall kind, size_t n, const std::string& file = {});
   void FailAll(HostCall kind, const std::string& file = {}) { FailNth(kind, 0, file); }
   void FailNothing() { faults_.clear(); }
@@ -68,6 +68,9 @@ class MemoryHost {
 
   std::map<std::string, std::string> files;
   std::vector<RecordedCall> calls;
+  // What a failed card-done answers: -1 discards the rest of an input, any other value but 0 says that no
+  // more data will come, and either refuses an output.
+  int32_t failedCardDone = -1;
   // Replace the answers to the notices. By default an input is finished when all of it has been consumed, or
   // none; an output is accepted; a pass adds no code.
   std::function<int32_t(const RecordedCall&)> onCardDone;

@@ -80,11 +80,17 @@ RunResult MapRunner::Run(const std::vector<std::string>& inputs) {
   return result;
 }
 
-void MapRunner::Unload() {
-  if (instance_ != nullptr) FreeInstance(instance_, host_.io());
-  if (map_ != nullptr && ownsMap_) UnLoadVorlMap(map_, host_.io());
+bool MapRunner::Free() {
+  const bool freed = instance_ == nullptr || FreeInstance(instance_, host_.io()) == 1;
   instance_ = nullptr;
+  return freed;
+}
+
+bool MapRunner::Unload() {
+  bool freed = Free();
+  if (map_ != nullptr && ownsMap_) freed &= UnLoadVorlMap(map_, host_.io()) == 1;
   map_ = nullptr;
+  return freed;
 }
 
 MapParms MapRunner::Parms() const {

@@ -63,8 +63,10 @@ class MapRunner {
   // Gives the first input cards this data, and runs the instance. The calls recorded on the host are then
   // those of this run.
   RunResult Run(const std::vector<std::string>& inputs = {});
-  // Frees the instance, which writes its profile, and the map when it loaded it.
-  void Unload();
+  // Frees the instance, which writes its profile; false when the engine did not take it back.
+  bool Free();
+  // Frees the instance and the map when it loaded it; false when the engine did not take back either.
+  bool Unload();
 
   MemoryHost& host() { return host_; }
   // NULL when the load failed.
