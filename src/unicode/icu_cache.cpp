@@ -1,5 +1,7 @@
 #include "unicode/icu_cache.h"
 
+#include <mutex>
+
 #include <unicode/ucol.h>
 #include <unicode/udat.h>
 #include <unicode/unum.h>
@@ -43,6 +45,23 @@ auto* OpenOnce(Slot& slot, Open open) {
   return slot.getAlias();
 }
 
+// The collator of a locale as the process first opened it. Opening a locale that names its collation reads
+// the locale name with allocations whose failure ICU does not survive; a clone reads no name. So each
+// tailoring is opened once for the process, when memory first allows it, and every instance works on a clone
+// of it.
+UCollator* CloneOfPrototype(size_t locale, UErrorCode* status) {
+  static std::mutex lock;
+  static icu::LocalUCollatorPointer prototypes[kLocaleCount];
+  const std::lock_guard<std::mutex> held(lock);
+  const UCollator* prototype = OpenOnce(
+      prototypes[locale], [=](UErrorCode* opening) { return ucol_open(LocaleNames[locale], opening); });
+  if (prototype == nullptr) {
+    *status = U_MEMORY_ALLOCATION_ERROR;
+    return nullptr;
+  }
+  return ucol_clone(prototype, status);
+}
+
 }  // namespace
 
 const char* LocaleName(size_t locale) { return locale < kLocaleCount ? LocaleNames[locale] : nullptr; }
@@ -80,7 +99,7 @@ ICUCACHE::Services& ICUCACHE::services() {
 UCollator* ICUCACHE::GetCollator(size_t locale) {
   if (locale >= kLocaleCount) return nullptr;
   return OpenOnce(services().collators[locale],
-                  [=](UErrorCode* status) { return ucol_open(LocaleNames[locale], status); });
+                  [=](UErrorCode* status) { return CloneOfPrototype(locale, status); });
 }
 
 ICUCACHE::Service* ICUCACHE::GetDateFormatter(size_t locale) {
