@@ -3,29 +3,22 @@
 //
 //   repeat_bench [--smoke | seconds]
 //   repeat runs=170000 seconds=3.00 runs_per_second=56666
-#include "jobs.h"
-#include "timing.h"
+#include "one_row.h"
 
-using namespace nexapi;
 using namespace nexapi::bench;
 
 int main(int argc, char** argv) {
   const double budget = Argument(argc, argv, 3.0, 0.2);
-  const Orders orders = MakeOrders(1);
-  test::MapRunner runner(OrderMap());
-  Expect(runner.Run({orders.input}), NEX_OK, {orders.output}, "repeat");
-
+  OneRow oneRow;
   uint64_t runs = 0;
   const Clock::time_point start = Clock::now();
   double seconds = 0;
   do {
-    for (int i = 0; i < 100; ++i) {
-      if (runner.Run({orders.input}).code != NEX_OK) Expect(runner.Run({orders.input}), NEX_OK, {}, "repeat");
-    }
+    oneRow.Run(100);
     runs += 100;
     seconds = SecondsSince(start);
   } while (seconds < budget);
-  Expect(runner.Run({orders.input}), NEX_OK, {orders.output}, "repeat");
+  oneRow.Check();
 
   std::printf("repeat runs=%llu seconds=%.2f runs_per_second=%.0f\n", static_cast<unsigned long long>(runs),
               seconds, static_cast<double>(runs) / seconds);

@@ -7,45 +7,28 @@
 #include <memory>
 #include <thread>
 
-#include "jobs.h"
-#include "timing.h"
+#include "one_row.h"
 
-using namespace nexapi;
 using namespace nexapi::bench;
 
-namespace {
-
-constexpr int kThreads = 8;
-
-void RunMany(test::MapRunner& runner, const Orders& orders, uint64_t runs) {
-  for (uint64_t i = 0; i < runs; ++i) {
-    if (runner.Run({orders.input}).code != NEX_OK) Expect(runner.Run({orders.input}), NEX_OK, {}, "threads");
-  }
-  Expect(runner.Run({orders.input}), NEX_OK, {orders.output}, "threads");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  constexpr int kThreads = 8;
   const auto runs = static_cast<uint64_t>(Argument(argc, argv, 20000, 200));
-  const Orders orders = MakeOrders(1);
-  const std::string compiled = OrderMap().Bytes();
-  std::vector<std::unique_ptr<test::MapRunner>> runners;
-  runners.push_back(std::make_unique<test::MapRunner>(compiled));
-  for (int i = 1; i < kThreads; ++i)
-    runners.push_back(std::make_unique<test::MapRunner>(runners[0]->map(), compiled));
-  for (auto& runner : runners) Expect(runner->Run({orders.input}), NEX_OK, {orders.output}, "threads");
+  // The first loads the map, and goes after the others.
+  std::vector<std::unique_ptr<OneRow>> instances;
+  instances.push_back(std::make_unique<OneRow>());
+  for (int i = 1; i < kThreads; ++i) instances.push_back(std::make_unique<OneRow>(*instances[0]));
 
   Clock::time_point start = Clock::now();
-  RunMany(*runners[0], orders, runs);
+  instances[0]->Run(runs);
   const double alone = static_cast<double>(runs) / SecondsSince(start);
 
   std::latch ready(kThreads + 1);
   std::vector<std::thread> threads;
-  for (auto& runner : runners) {
-    threads.emplace_back([&ready, &runner, &orders, runs] {
+  for (auto& instance : instances) {
+    threads.emplace_back([&ready, &instance, runs] {
       ready.arrive_and_wait();
-      RunMany(*runner, orders, runs);
+      instance->Run(runs);
     });
   }
   ready.arrive_and_wait();
@@ -53,8 +36,8 @@ int main(int argc, char** argv) {
   for (std::thread& thread : threads) thread.join();
   const double together = static_cast<double>(runs) * kThreads / SecondsSince(start);
 
-  // The instances go before the map that the first of them loaded.
-  for (size_t i = runners.size(); i-- > 0;) runners[i].reset();
+  for (auto& instance : instances) instance->Check();
+  while (!instances.empty()) instances.pop_back();
   std::printf("threads threads=%d runs=%llu one_thread=%.0f eight_threads=%.0f ratio=%.2f\n", kThreads,
               static_cast<unsigned long long>(runs), alone, together, together / alone);
 }
