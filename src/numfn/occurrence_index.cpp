@@ -62,19 +62,20 @@ class OccurrenceCount {
   // Whether the last position given lies between the mark and the current occurrence, and still holds.
   bool Resumes(DIADDR mark) {
     const OccurrenceMarks::Answer& last = record_->last;
-    return last.at && last.revision == ds_.items.revision() && mark < last.at && last.at <= rp_.current &&
-           Inside(last.at);
+    return last.at && last.revision == ds_.items.revision() && last.direct == direct() &&
+           last.level == level_ && mark < last.at && last.at <= rp_.current && Inside(last.at);
   }
 
   uint32_t Answer(uint32_t count) {
-    record_->last = {rp_.current, count, ds_.items.revision()};
+    record_->last = {rp_.current, count, ds_.items.revision(), direct(), level_};
     return count;
   }
 
   bool Counts(const DI& item) const {
     if (item.isInvalid() && !absolute_) return false;
-    return !rp_.is(RPFlag::Direct) || item.byLevel == level_;
+    return !direct() || item.byLevel == level_;
   }
+  bool direct() const { return rp_.is(RPFlag::Direct); }
 
   uint32_t Restart() {
     RP search = rp_;
