@@ -1,6 +1,7 @@
 // INDEX and INDEXABS: the position of the occurrence that a path stands on among the occurrences of its type
 // in their container, counting from 1. A long series is counted again and again as a rule goes through it,
-// so sampled positions of each path spare a count from the first occurrence.
+// so sampled positions of each path spare a count from the first occurrence, and the last position given
+// spares a rule that steps on through the series any count but that of the steps it took.
 #include <algorithm>
 
 #include "functions/rule_functions.h"
@@ -31,6 +32,7 @@ class OccurrenceCount {
     const auto after = std::upper_bound(marks.begin(), marks.end(), rp_.current);
     if (after == marks.begin()) return Restart();
     const size_t k = static_cast<size_t>(after - marks.begin()) - 1;
+    if (Resumes(marks[k])) return WalkFrom(record_->last.at, record_->last.count);
     return WalkFrom(marks[k], static_cast<uint32_t>((k + 1) * record_->stride));
   }
 
@@ -57,10 +59,23 @@ class OccurrenceCount {
     return item && item->dwOffset >= container_.item.dwOffset && item->dwOffset < container_.end();
   }
 
+  // Whether the last position given lies between the mark and the current occurrence, and still holds.
+  bool Resumes(DIADDR mark) {
+    const OccurrenceMarks::Answer& last = record_->last;
+    return last.at && last.revision == ds_.items.revision() && last.direct == direct() &&
+           last.level == level_ && mark < last.at && last.at <= rp_.current && Inside(last.at);
+  }
+
+  uint32_t Answer(uint32_t count) {
+    record_->last = {rp_.current, count, ds_.items.revision(), direct(), level_};
+    return count;
+  }
+
   bool Counts(const DI& item) const {
     if (item.isInvalid() && !absolute_) return false;
-    return !rp_.is(RPFlag::Direct) || item.byLevel == level_;
+    return !direct() || item.byLevel == level_;
   }
+  bool direct() const { return rp_.is(RPFlag::Direct); }
 
   uint32_t Restart() {
     RP search = rp_;
@@ -72,7 +87,8 @@ class OccurrenceCount {
     record_->first = item.address();
     record_->stride = 1;
     record_->marks.assign(1, item.address());
-    if (item.address() == rp_.current) return 1;
+    record_->last = {};
+    if (item.address() == rp_.current) return Answer(1);
     return WalkFrom(item.address(), 1);
   }
 
@@ -85,12 +101,13 @@ class OccurrenceCount {
   // Counts on from a counted occurrence, which is the `count`-th, to the current one, and marks every
   // stride-th occurrence past the last mark.
   uint32_t WalkFrom(DIADDR from, uint32_t count) {
-    if (from == rp_.current) return count;
+    if (from == rp_.current) return Answer(count);
     for (ItemRef item = Next(GethpDI(ds_, from)); item; item = Next(std::move(item))) {
       if (!Counts(*item)) continue;
       ++count;
       record_->Note(item.address(), count, kMostMarks);
-      if (item.address() == rp_.current || item->dwOffset > currentOffset_) break;
+      if (item.address() == rp_.current) return Answer(count);
+      if (item->dwOffset > currentOffset_) break;
     }
     return count;
   }

@@ -106,12 +106,24 @@ struct OccurrenceMarks {
     stride *= 2;
   }
 
+  // The last position given, which a rule that steps through the series goes on from. It holds while the
+  // card's items stay as they were (a rollback or an edited status may change what came before it), and for
+  // a count of the same kind.
+  struct Answer {
+    DIADDR at;
+    uint32_t count = 0;
+    uint64_t revision = 0;  // of the card's items
+    bool direct = false;    // only the occurrences at the level of the current one counted
+    uint8_t level = 0;
+  };
+
   bool absolute = false;  // invalid occurrences count too
   std::vector<uint8_t> path;
   DS* ds = nullptr;  // of the card whose occurrences it counts
   DIADDR first;      // where the count began
   uint32_t stride = 1;
   std::vector<DIADDR> marks;
+  Answer last;
 };
 
 // The members of one level of a series that SEARCHUP or SEARCHDOWN goes through, inside one container, each

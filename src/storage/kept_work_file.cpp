@@ -80,6 +80,7 @@ bool KeptWorkFile::ReadRoot() {
   const WFPage page(items_.current_.data(), geometry_);
   const uint16_t root = page.LastUsedSlot(geometry_);
   items_.next_ = DIADDR(lastPage, root + 1);
+  ++items_.revision_;
   return root != 0 && page.IsSound(geometry_, root) && page[root].dwLength <= ds_.FindDataSize();
 }
 

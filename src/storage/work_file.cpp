@@ -5,12 +5,14 @@
 namespace nexapi {
 
 void WorkFile::Attach(HostFile file) {
+  ++revision_;
   cache_.Forget(paged_);
   paged_.file = std::move(file);
   inMemory_ = !paged_.file.isOpen();
 }
 
 void WorkFile::Initialize() {
+  ++revision_;
   cache_.Forget(paged_);
   foreign_ = false;
   next_ = kFirstDI;
@@ -36,6 +38,7 @@ void WorkFile::Close() {
 }
 
 void WorkFile::RemoveLast() {
+  ++revision_;
   assert(inMemory_ || current_);
   next_ = DIADDR(next_.page(), next_.slot() - 1);
   const uint16_t type = page_[next_.slot()].wType;
@@ -49,6 +52,7 @@ void WorkFile::RemoveLast() {
 }
 
 void WorkFile::ReturnToPage(uint16_t page) {
+  ++revision_;
   if (!inMemory_) {
     // The cached copy may have changes that the file lacks.
     if (const SharedBytes* cached = cache_.Find(paged_, page)) {

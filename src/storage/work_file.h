@@ -58,7 +58,13 @@ class WorkFile {
     const SharedBytes* cached = cache_.Find(paged_, page);
     return cached ? *cached : Load(page);
   }
-  void MarkChanged(uint16_t page) { cache_.MarkChanged(paged_, page); }
+  void MarkChanged(uint16_t page) {
+    ++revision_;
+    cache_.MarkChanged(paged_, page);
+  }
+  // Moves on whenever items already recorded change or go: an edit, a rollback, a new recording. What was
+  // learnt from the items holds while it stays the same.
+  uint64_t revision() const { return revision_; }
 
  private:
   friend class DS;
@@ -117,6 +123,7 @@ class WorkFile {
   FirstLastTables tables_;
   FirstLastTables snapshot_;  // as the tables stood when the current page was begun
   PageBitmap bitmap_;
+  uint64_t revision_ = 0;
 };
 
 // The name of a card's work file. `number` counts from 1 among the inputs, or among the outputs.
