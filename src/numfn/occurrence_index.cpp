@@ -28,7 +28,9 @@ class OccurrenceCount {
     container_ = *container;
     record_ = &RecordOf(path);
     const std::vector<DIADDR>& marks = record_->marks;
-    if (marks.empty() || rp_.current < record_->first || !Inside(marks.back())) return Restart();
+    if (marks.empty() || record_->revision != ds_.items.revision() || rp_.current < record_->first ||
+        !Inside(marks.back()))
+      return Restart();
     const auto after = std::upper_bound(marks.begin(), marks.end(), rp_.current);
     if (after == marks.begin()) return Restart();
     const size_t k = static_cast<size_t>(after - marks.begin()) - 1;
@@ -59,15 +61,16 @@ class OccurrenceCount {
     return item && item->dwOffset >= container_.item.dwOffset && item->dwOffset < container_.end();
   }
 
-  // Whether the last position given lies between the mark and the current occurrence, and still holds.
+  // Whether the last position given lies between the mark and the current occurrence, for a count of this
+  // kind.
   bool Resumes(DIADDR mark) {
     const OccurrenceMarks::Answer& last = record_->last;
-    return last.at && last.revision == ds_.items.revision() && last.direct == direct() &&
-           last.level == level_ && mark < last.at && last.at <= rp_.current && Inside(last.at);
+    return last.at && last.direct == direct() && last.level == level_ && mark < last.at &&
+           last.at <= rp_.current && Inside(last.at);
   }
 
   uint32_t Answer(uint32_t count) {
-    record_->last = {rp_.current, count, ds_.items.revision(), direct(), level_};
+    record_->last = {rp_.current, count, direct(), level_};
     return count;
   }
 
@@ -85,6 +88,7 @@ class OccurrenceCount {
     while (item && !Counts(*item)) item = Next(std::move(item));
     if (!item) return 1;
     record_->first = item.address();
+    record_->revision = ds_.items.revision();
     record_->stride = 1;
     record_->marks.assign(1, item.address());
     record_->last = {};

@@ -106,14 +106,12 @@ struct OccurrenceMarks {
     stride *= 2;
   }
 
-  // The last position given, which a rule that steps through the series goes on from. It holds while the
-  // card's items stay as they were (a rollback or an edited status may change what came before it), and for
-  // a count of the same kind.
+  // The last position given, which a rule that steps through the series goes on from, for a count of the
+  // same kind.
   struct Answer {
     DIADDR at;
     uint32_t count = 0;
-    uint64_t revision = 0;  // of the card's items
-    bool direct = false;    // only the occurrences at the level of the current one counted
+    bool direct = false;  // only the occurrences at the level of the current one counted
     uint8_t level = 0;
   };
 
@@ -121,6 +119,10 @@ struct OccurrenceMarks {
   std::vector<uint8_t> path;
   DS* ds = nullptr;  // of the card whose occurrences it counts
   DIADDR first;      // where the count began
+  // Of the card's items when the count began. The marks and the last position hold while the items stay as
+  // they were: a rollback may record other items where the counted ones stood, and an edited status may
+  // change what counts.
+  uint64_t revision = 0;
   uint32_t stride = 1;
   std::vector<DIADDR> marks;
   Answer last;

@@ -164,5 +164,34 @@ TEST(OccurrenceIndex, CardsOfOneTypeCountApart) {
   }
 }
 
+// A group that fails backs out the occurrences it recorded, and the next way of reading the data records
+// others where they stood: the counts learnt from the first are not carried over. The first way takes the
+// first line as the row and then fails on the second; the second way takes the first line as a note and the
+// second as the row, whose values must each be their position in it.
+TEST(OccurrenceIndex, CountsAfreshWhenAGroupBacksOut) {
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"1,2\n1,2,3,4\n", NEX_OK},
+      {"1,2,3\n1,2,3,4,5,6\n", NEX_OK},
+      {"1,2\n1,3,3\n", NEX_INPUT_TYPE_IN_ERROR},
+      // Counted on from the first way, these would be the third to fifth.
+      {"1,2,3\n3,4,5\n", NEX_INPUT_TYPE_IN_ERROR},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Type row = map.Delimited("Row", ",", {OneOrMore(value)}).Terminator("\n");
+    const Expr rule = BindAbs(Eq(Index(Ref(row)[value]), Ref(row)[value]));
+    const Type pair = map.Delimited("Pair", ",", {value, value}).Terminator("\n");
+    const Type note = map.Sequence("Note", {map.TextItem("Text")}).Terminator("\n");
+    const Type rowThenPair = map.Sequence("RowThenPair", {Component(row).Where(rule), pair});
+    const Type noteThenRow = map.Sequence("NoteThenRow", {note, Component(row).Where(rule)});
+    map.Input("In", map.Choice("File", {rowThenPair, noteThenRow}));
+    EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
