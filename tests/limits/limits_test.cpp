@@ -188,8 +188,8 @@ TEST(Limits, TypeTreesNestedDeepEndTheRun) {
   }
 }
 
-// Runs that take 4 GB of memory are left out unless NEXAPI_LONG_LIMITS is set; so, under the sanitizers, are
-// those that take many seconds there.
+// Runs that take 4 GB of memory are left out unless NEXAPI_LONG_LIMITS is set; so, under the sanitizers, is
+// the full work file, which takes minutes there (it runs in every other build).
 bool LongRunsWanted() { return std::getenv("NEXAPI_LONG_LIMITS") != nullptr; }
 bool SlowRunsWanted() {
 #if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
@@ -255,7 +255,6 @@ TEST(Limits, ACardThatGoesOnPast4GBFailsToBeRead) {
 
 // Records that are each written twice, so that the output passes 4 GB when half of the input is read.
 TEST(Limits, AnOutputThatWouldPass4GBFails) {
-  if (!SlowRunsWanted()) GTEST_SKIP() << "writes 4 GB";
   Map map;
   const uint16_t size = 60000;
   const Item record = map.BytesItem("Record", size);
