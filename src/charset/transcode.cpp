@@ -2,6 +2,8 @@
 // the pairs of sets.
 #include "charset/transcode.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "charset/code_points.h"
@@ -111,9 +113,80 @@ template <typename Codec>
   return state;
 }
 
+// Shift_JIS to UTF-8 is the pair that long texts are most often converted between, so it goes by a table
+// from each code to what the batches above make of it: the UTF-8 bytes, and how many source bytes they take.
+// A code that is no character takes only its lead byte when its second byte cannot continue one.
+class SjisToUtf8 {
+ public:
+  static const SjisToUtf8& Table() {
+    static const SjisToUtf8 table;
+    return table;
+  }
+
+  void Append(ByteView text, Buffer& out) const {
+    // Any byte becomes at most three, the most that a code point of Shift_JIS needs in UTF-8.
+    constexpr size_t kGrowth = 3;
+    constexpr size_t kChunk = size_t{1} << 16;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.size(), at + kChunk);
+      const MutableBytes room = out.Extend(kGrowth * (end - at));
+      uint8_t* to = room.data();
+      while (at < end) {
+        const uint8_t lead = text[at];
+        if (lead < 0x80) {
+          *to++ = lead;
+          ++at;
+          continue;
+        }
+        const bool isPair = codec_detail::SjisLength(lead) == 2;
+        if (isPair && at + 1 == text.size()) {
+          to = CopyBytes(to, kReplacement);
+          ++at;
+          continue;
+        }
+        const Step& step = steps_[isPair ? lead << 8 | text[at + 1] : lead];
+        std::memcpy(to, step.bytes, sizeof step.bytes);
+        to += step.written;
+        at += step.read;
+      }
+      out.Truncate(out.size() - static_cast<size_t>(room.data() + room.size() - to));
+    }
+  }
+
+ private:
+  struct Step {
+    uint8_t bytes[3];
+    uint8_t written : 4;
+    uint8_t read : 4;
+  };
+
+  static constexpr uint8_t kReplacementBytes[] = {0xEF, 0xBF, 0xBD};
+  static constexpr ByteView kReplacement{kReplacementBytes};
+
+  SjisToUtf8() {
+    const SjisCodec sjis;
+    const Utf8Codec utf8;
+    for (size_t code = 0; code < steps_.size(); ++code) {
+      const uint8_t bytes[] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+      const ByteView unit = code <= 0xFF ? ByteView(bytes).last(1) : ByteView(bytes);
+      ShiftState state = ShiftState::Single;
+      const char32_t codePoint = sjis.Decode(unit, state);
+      Encoded encoded = codePoint == kNoCodePoint ? Encoded{} : utf8.Encode(codePoint);
+      if (encoded.length == 0) encoded = Substitute(utf8);
+      Step& step = steps_[code];
+      std::memcpy(step.bytes, &encoded.bytes, sizeof step.bytes);
+      step.written = encoded.length;
+      step.read = codePoint == kNoCodePoint ? BrokenLength(CharSet::SJIS, unit) : unit.size();
+    }
+  }
+
+  std::array<Step, 0x10000> steps_;
+};
+
 }  // namespace
 
 void Transcode(CharSet from, CharSet to, ByteView text, Buffer& out) {
+  if (from == CharSet::SJIS && to == CharSet::UTF8) return SjisToUtf8::Table().Append(text, out);
   std::array<char32_t, kBatchSize> batch;
   ShiftState state = ShiftState::Single;
   for (Source source{text}; !source.rest.empty();) {
