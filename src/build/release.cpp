@@ -45,6 +45,7 @@ class UnitWalk {
   std::optional<std::pair<size_t, size_t>> fixedRest() const {
     return kind_ == Kind::Fixed ? std::optional(std::pair(left_, width_)) : std::nullopt;
   }
+  bool isBuiltIn() const { return kind_ == Kind::BuiltIn; }
 
   // The length of the next unit; 0 once there is none.
   size_t Next() {
@@ -85,6 +86,10 @@ class Units {
   Units(Encoding encoding, ByteView text) : walk_(encoding, text) {
     if (const auto fixed = walk_.fixedRest()) {
       end_ = fixed->first * fixed->second;
+      return;
+    }
+    if (walk_.isBuiltIn()) {
+      end_ = WholeUnitsLength(encoding.set(), text);
       return;
     }
     UnitWalk all(encoding, text);

@@ -1,8 +1,68 @@
 #include "charset/codec.h"
 
+#include <array>
+
 #include "charset/code_points.h"
 
 namespace nexapi {
+namespace {
+
+// In a set without shifts the length of a unit is told by its first byte alone.
+template <CharSet kSet>
+size_t WholeUnitsLengthByLead(ByteView text) {
+  static constexpr auto kLengths = [] {
+    std::array<uint8_t, 256> lengths{};
+    for (size_t lead = 0; lead < lengths.size(); ++lead) {
+      const std::array<uint8_t, 8> unit = {static_cast<uint8_t>(lead)};
+      ShiftState state = ShiftState::Single;
+      lengths[lead] = NextUnit(kSet, unit, state).length;
+    }
+    return lengths;
+  }();
+  size_t length = 0;
+  while (length < text.size()) {
+    const size_t next = length + kLengths[text[length]];
+    if (next > text.size()) break;
+    length = next;
+  }
+  return length;
+}
+
+// Compiled for each set, so that the unit lengths are worked out inline.
+template <CharSet kSet>
+size_t WholeUnitsLengthIn(ByteView text) {
+  size_t length = 0;
+  for (ShiftState state = ShiftState::Single; length < text.size();) {
+    const TextUnit unit = NextUnit(kSet, text.subspan(length), state);
+    if (unit.isCut) break;
+    length += unit.length;
+  }
+  return length;
+}
+
+}  // namespace
+
+size_t WholeUnitsLength(CharSet set, ByteView text) {
+  switch (set) {
+    case CharSet::UNICODE:
+    case CharSet::UNICODEL:
+      return text.size() - text.size() % 2;
+    case CharSet::UTF8:
+      return WholeUnitsLengthByLead<CharSet::UTF8>(text);
+    case CharSet::EUC:
+      return WholeUnitsLengthByLead<CharSet::EUC>(text);
+    case CharSet::SJIS:
+      return WholeUnitsLengthByLead<CharSet::SJIS>(text);
+    case CharSet::CII:
+      return WholeUnitsLengthByLead<CharSet::CII>(text);
+    case CharSet::QEL:
+      return WholeUnitsLengthIn<CharSet::QEL>(text);
+    case CharSet::JIS:
+      return WholeUnitsLengthIn<CharSet::JIS>(text);
+    default:
+      return text.size();
+  }
+}
 
 char32_t CodePointOf(CharSet set, ByteView unit, ShiftState state) {
   if (unit.empty()) return kNoCodePoint;

@@ -111,6 +111,10 @@ constexpr TextUnit NextUnit(CharSet set, ByteView text, ShiftState& state) {
   }
 }
 
+// The bytes of the units at the front of a text that the text holds whole: all of them, unless it cuts its
+// last unit short.
+size_t WholeUnitsLength(CharSet set, ByteView text);
+
 // What the bytes of one unit, read in `state`, stand for. ASCII is read as Latin-1, and a UCS-2 surrogate is
 // its own value.
 char32_t CodePointOf(CharSet set, ByteView unit, ShiftState state);
