@@ -171,6 +171,8 @@ IcuSet::Decoder IcuSet::BorrowDecoder() {
   return decoder;
 }
 
+void IcuSet::GiveBack(UConverter* decoder) { spareDecoders_.emplace_back(decoder); }
+
 size_t IcuSet::ShiftLength(ByteView text) const {
   const bool isShiftByte = text[0] == kShiftOut || text[0] == kShiftIn;
   switch (layout_) {

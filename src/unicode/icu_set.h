@@ -43,9 +43,10 @@ class IcuSet {
   };
   using OwnedConverter = std::unique_ptr<UConverter, CloseConverter>;
 
+  // Out of line, so that ending a walk without a decoder, as most are, costs only the test for one.
   struct ReturnDecoder {
     IcuSet* lender;
-    void operator()(UConverter* decoder) const { lender->spareDecoders_.emplace_back(decoder); }
+    void operator()(UConverter* decoder) const { lender->GiveBack(decoder); }
   };
   // The state of one walk through one text.
   struct Decoder {
@@ -80,6 +81,7 @@ class IcuSet {
   IcuSet(const char* name, OwnedConverter converter);
 
   OwnedConverter OpenDecoder() const;
+  void GiveBack(UConverter* decoder);
   size_t ShiftLength(ByteView text) const;
 
   const char* name_;
