@@ -119,6 +119,9 @@ class Encoding {
   bool FromUtf16(Utf16View text, Buffer& out) const;
 
  private:
+  // A character is one byte, which the set's descriptor classes; the readers of other sets do the same.
+  bool isBuiltInSingleByte() const { return !usesIcu_ && !IsMultiByte(set_); }
+
   ICUCACHE* cache_;
   CharSet set_;
   bool usesIcu_;
