@@ -46,5 +46,27 @@ TEST(Codec, StopsAtTheEndOfMalformedText) {
   EXPECT_EQ(Read(JIS, "1B24"), U"\x1B$");
 }
 
+TEST(Codec, WholeUnitsStopBeforeOneThatIsCutShort) {
+  const struct {
+    CharSet set;
+    std::string_view text;
+    size_t length;
+  } cases[] = {
+      {LATIN1, "41 E9", 2},
+      {UNICODE, "0041 65", 2},
+      {UTF8, "41 80 E697A5 E697", 5},
+      {UTF8, "F0 F0 F0 F0 F0", 4},  // a lead byte of four takes what follows, whatever it is
+      {UTF8, "FE FF C3", 2},
+      {SJIS, "41 B1 835C 93", 4},
+      {SJIS, "9320 93", 2},
+      {EUC, "41 8EB1 8FABB1 8FAB", 6},
+      {CII, "467C 0A 23", 3},
+      {QEL, "C1 0E 4562 45", 4},
+      {JIS, "41 1B2442 467C 46", 6},
+      {JIS, "1B24", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeUnitsLength(c.set, FromHex(c.text)), c.length) << c.text;
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -165,6 +165,32 @@ TEST(Convert, JapaneseSurvivesTheRoundTripBetweenEveryPair) {
   }
 }
 
+// Shift_JIS goes to UTF-8 by a table of its own, which must give what the way through UCS-2 gives: for every
+// code, assigned or not, and for a text that cuts its last character short.
+TEST(Convert, ShiftJisToUtf8GivesWhatUcs2Gives) {
+  const auto throughUcs2 = [](ByteView text) {
+    return Converted(UNICODE, UTF8, Converted(SJIS, UNICODE, text));
+  };
+  std::vector<uint8_t> everyCode;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0; trail <= 0xFF; ++trail)
+      everyCode.insert(everyCode.end(), {uint8_t(lead), uint8_t(trail)});
+  }
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    everyCode.push_back(uint8_t(byte));
+    EXPECT_EQ(Converted(SJIS, UTF8, everyCode), throughUcs2(everyCode)) << byte;
+    everyCode.pop_back();
+  }
+  // A character across the blocks that the table converts at a time, and a lead byte at the very end.
+  std::vector<uint8_t> long_(65535, 'a');
+  long_.insert(long_.end(), {0x93, 0xFA, 0x81, 0x7F, 0x81});
+  EXPECT_EQ(Converted(SJIS, UTF8, long_), throughUcs2(long_));
+
+  // What Python's codecs make of these, where a broken character takes only its lead byte.
+  EXPECT_EQ(Converted(SJIS, UTF8, FromHex("81 20 8140 EAA4 82A0 DF B1 93FA 93")),
+            FromHex("EFBFBD 20 E38080 E78699 E38182 EFBE9F EFBDB1 E697A5 EFBFBD"));
+}
+
 bool IsValidUtf8(ByteView text) {
   UErrorCode status = U_ZERO_ERROR;
   u_strFromUTF8(nullptr, 0, nullptr, reinterpret_cast<const char*>(text.data()),
