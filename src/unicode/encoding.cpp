@@ -131,8 +131,7 @@ FrontChar Encoding::Peek(ByteView text) const {
   return reader.NextChar() ? FrontChar{reader.endOffset(), reader.codePoint()} : FrontChar{};
 }
 
-size_t Encoding::WhiteSpaceLength(ByteView text) const {
-  if (isBuiltInSingleByte()) return !text.empty() && descriptor().charTypes.IsSpace(text[0]) ? 1 : 0;
+size_t Encoding::WhiteSpaceLengthByReader(ByteView text) const {
   CharReader reader(*this, text);
   return reader.NextChar() && reader.IsWhiteSpace() ? reader.endOffset() : 0;
 }
@@ -142,12 +141,7 @@ size_t Encoding::SpaceLength(ByteView text) const {
   return reader.NextChar() && reader.IsSpace() ? reader.endOffset() : 0;
 }
 
-std::optional<FrontDigit> Encoding::Digit(ByteView text) const {
-  if (isBuiltInSingleByte()) {
-    if (text.empty()) return std::nullopt;
-    const auto value = static_cast<uint8_t>(text[0] - descriptor().classTable.digits[0]);
-    return value <= 9 ? std::optional(FrontDigit{1, value}) : std::nullopt;
-  }
+std::optional<FrontDigit> Encoding::DigitByReader(ByteView text) const {
   CharReader reader(*this, text);
   const std::optional<uint8_t> value = reader.NextChar() ? reader.DigitValue() : std::nullopt;
   if (!value) return std::nullopt;

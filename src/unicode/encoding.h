@@ -95,12 +95,20 @@ class Encoding {
   // The character at the front. A CharReader is the way to go through many.
   FrontChar Peek(ByteView text) const;
   // Its length if it is white space, else 0. ICU does not count the no-break spaces.
-  size_t WhiteSpaceLength(ByteView text) const;
+  size_t WhiteSpaceLength(ByteView text) const {
+    if (!isBuiltInSingleByte()) return WhiteSpaceLengthByReader(text);
+    return !text.empty() && descriptor().charTypes.IsSpace(text[0]) ? 1 : 0;
+  }
   // Its length if it is a space, else 0. ICU counts all white space and the no-break spaces; a built-in set
   // has only its one space character.
   size_t SpaceLength(ByteView text) const;
   // ICU knows the decimal digits of every script; a built-in set has its own ten, full-width in CII.
-  std::optional<FrontDigit> Digit(ByteView text) const;
+  std::optional<FrontDigit> Digit(ByteView text) const {
+    if (!isBuiltInSingleByte()) return DigitByReader(text);
+    if (text.empty()) return std::nullopt;
+    const auto value = static_cast<uint8_t>(text[0] - descriptor().classTable.digits[0]);
+    return value <= 9 ? std::optional(FrontDigit{1, value}) : std::nullopt;
+  }
 
   // The bytes that spaces take at either end. Make what remains Standalone.
   size_t LeadingSpace(ByteView text) const;
@@ -119,8 +127,10 @@ class Encoding {
   bool FromUtf16(Utf16View text, Buffer& out) const;
 
  private:
-  // A character is one byte, which the set's descriptor classes; the readers of other sets do the same.
+  // A character is one byte, which the set's descriptor classes; a CharReader does the same for the others.
   bool isBuiltInSingleByte() const { return !usesIcu_ && !IsMultiByte(set_); }
+  size_t WhiteSpaceLengthByReader(ByteView text) const;
+  std::optional<FrontDigit> DigitByReader(ByteView text) const;
 
   ICUCACHE* cache_;
   CharSet set_;
