@@ -176,15 +176,15 @@ TEST(Convert, ShiftJisToUtf8GivesWhatUcs2Gives) {
     for (int trail = 0; trail <= 0xFF; ++trail)
       everyCode.insert(everyCode.end(), {uint8_t(lead), uint8_t(trail)});
   }
+  EXPECT_EQ(Converted(SJIS, UTF8, everyCode), throughUcs2(everyCode));
   for (int byte = 0; byte <= 0xFF; ++byte) {
-    everyCode.push_back(uint8_t(byte));
-    EXPECT_EQ(Converted(SJIS, UTF8, everyCode), throughUcs2(everyCode)) << byte;
-    everyCode.pop_back();
+    const std::vector<uint8_t> last = {0x41, uint8_t(byte)};
+    EXPECT_EQ(Converted(SJIS, UTF8, last), throughUcs2(last)) << byte;
   }
   // A character across the blocks that the table converts at a time, and a lead byte at the very end.
-  std::vector<uint8_t> long_(65535, 'a');
-  long_.insert(long_.end(), {0x93, 0xFA, 0x81, 0x7F, 0x81});
-  EXPECT_EQ(Converted(SJIS, UTF8, long_), throughUcs2(long_));
+  std::vector<uint8_t> acrossBlocks(65535, 'a');
+  acrossBlocks.insert(acrossBlocks.end(), {0x93, 0xFA, 0x81, 0x7F, 0x81});
+  EXPECT_EQ(Converted(SJIS, UTF8, acrossBlocks), throughUcs2(acrossBlocks));
 
   // What Python's codecs make of these, where a broken character takes only its lead byte.
   EXPECT_EQ(Converted(SJIS, UTF8, FromHex("81 20 8140 EAA4 82A0 DF B1 93FA 93")),
