@@ -1,5 +1,6 @@
 #include "charset/codec.h"
 
+#include <algorithm>
 #include <array>
 
 #include "charset/code_points.h"
@@ -8,6 +9,11 @@ namespace nexapi {
 namespace {
 
 // In a set without shifts the length of a unit is told by its first byte alone.
+//
+// The walk over the units need not start at the start. It passes through every offset that no unit can reach
+// across: one that each byte in reach before it, were a unit to begin there, would end at or before. Whatever
+// units the walk took up to there, the last one before the offset ends on it. Well-formed text has such an
+// offset at every character, so the walk starts at one near the end, and at the start only if none is there.
 template <CharSet kSet>
 size_t WholeUnitsLengthByLead(ByteView text) {
   static constexpr auto kLengths = [] {
@@ -19,7 +25,19 @@ size_t WholeUnitsLengthByLead(ByteView text) {
     }
     return lengths;
   }();
-  size_t length = 0;
+  static constexpr size_t kLongest = *std::ranges::max_element(kLengths);
+  constexpr size_t kSearched = 64;
+
+  const auto isCrossed = [&](size_t offset) {
+    for (size_t before = offset - std::min(offset, kLongest - 1); before < offset; ++before) {
+      if (before + kLengths[text[before]] > offset) return true;
+    }
+    return false;
+  };
+  size_t length = text.size() - std::min(text.size(), kSearched);
+  while (length < text.size() && isCrossed(length)) ++length;
+  if (isCrossed(length)) length = 0;
+
   while (length < text.size()) {
     const size_t next = length + kLengths[text[length]];
     if (next > text.size()) break;

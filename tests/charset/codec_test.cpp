@@ -1,5 +1,7 @@
 #include "charset/codec.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "charset/test_text.h"
@@ -66,6 +68,30 @@ TEST(Codec, WholeUnitsStopBeforeOneThatIsCutShort) {
       {JIS, "1B24", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(WholeUnitsLength(c.set, FromHex(c.text)), c.length) << c.text;
+}
+
+// Long texts of bytes that begin, continue and cut characters, where a walk from the start is the measure.
+TEST(Codec, WholeUnitsOfLongMalformedTexts) {
+  constexpr uint8_t kAlphabet[] = {0x0A, 0x41, 0x80, 0x81, 0x8E, 0x8F, 0xA1, 0xC3, 0xE6, 0xF0, 0xFC, 0xFE};
+  const auto walked = [](CharSet set, ByteView text) {
+    size_t length = 0;
+    for (ShiftState state = ShiftState::Single; length < text.size();) {
+      const TextUnit unit = NextUnit(set, text.subspan(length), state);
+      if (unit.isCut) break;
+      length += unit.length;
+    }
+    return length;
+  };
+  std::mt19937 random(12);
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<uint8_t> text(random() % 200);
+    // Mostly one byte, so that long runs of it leave no offset near the end that no unit crosses.
+    const uint8_t usual = kAlphabet[random() % std::size(kAlphabet)];
+    for (uint8_t& byte : text) byte = random() % 4 == 0 ? kAlphabet[random() % std::size(kAlphabet)] : usual;
+    for (const CharSet set : {UTF8, SJIS, EUC, CII})
+      ASSERT_EQ(WholeUnitsLength(set, text), walked(set, text))
+          << int(set) << ": " << testing::PrintToString(text);
+  }
 }
 
 }  // namespace
