@@ -537,8 +537,10 @@ class MemberTerminatedSearch : SearchBase {
   bool MemberAt(ByteView rest) {
     const MatchOptions options{.ignoreCase = terminator_.numberKind.Has(NumberKind::IgnoreCase),
                                .locale = item_.language};
+    const bool bytewise = MatchesBytewise(encoding_, options);
     return ForEachMember(is_.map(), terminator_, [&](ByteView entry) {
       const BStr member(entry);
+      if (bytewise && !MayBeginWith(member, rest)) return false;
       const Match match = MatchLiteral(encoding_, rest, member, is_.match, options);
       if (!match) return false;
       if (const DelimId id = table_.FindSource(terminator_.id); id != 0 && table_[id].SetLiteral(member)) {
