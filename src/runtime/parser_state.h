@@ -121,6 +121,24 @@ class LevelStack {
   size_t depth_ = 0;
 };
 
+class WorkFile;
+
+// What a path of a rule counted going back from an occurrence of a type: the valid occurrences before it,
+// down to the first item of the level or to an earlier one that starts below the lowest offset. A later count
+// from a later occurrence goes back only as far as this one. It holds while the card's items are as they
+// were: the work file's revision moves on with every rollback and every change of an item.
+struct EarlierOccurrences {
+  const WorkFile* items = nullptr;  // of the card
+  uint64_t revision = 0;
+  TypeId type = 0;
+  DIADDR levelStart;
+  uint32_t lowestOffset = 0;
+  DIADDR from;             // the occurrence counted back from
+  bool fromValid = false;  // whether that one is valid
+  uint32_t count = 0;      // valid occurrences before it
+  DIADDR first;            // the first of those
+};
+
 struct ParserState {
   void Reset() {
     BeginCard(0);
@@ -135,6 +153,7 @@ struct ParserState {
     wAuditDepth = 0;
     diRestart = {};
     bKeepOffset = false;
+    earlierOccurrences.clear();
   }
 
   LevelStack levels;
@@ -151,6 +170,8 @@ struct ParserState {
   std::vector<uint8_t> matchedMember;
   // The expressions of character restrictions, compiled once, by the restriction's id.
   std::map<uint16_t, ICUCharRange> charRanges;
+  // The counts of paths to earlier occurrences, one for each type counted.
+  std::vector<EarlierOccurrences> earlierOccurrences;
 };
 
 }  // namespace nexapi

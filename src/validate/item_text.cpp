@@ -32,6 +32,7 @@ class TextScan {
         encoding_(is.EncodingOf(item.charset)),
         bytes_{.bytes = value},
         length_(std::min<size_t>(value.size(), top_.dwItemSize)),
+        byteStride_(!encoding_.usesIcu() && encoding_.fixedWidth() == 1 && !encoding_.isStateful()),
         nulCheck_(is.map().Has(MapFlag::Strict)),
         syntaxCheck_(!item.terminator && !top_.byState.Has(LevelState::ContentWaiting) &&
                      table_.size() != 0) {}
@@ -58,6 +59,7 @@ class TextScan {
     }
     return 0;
   }
+  size_t PlainRun() const;
   ByteView ReleaseAt(ByteView data) const;
   size_t ReleasedLength(ByteView release, ByteView data);
   bool SyntaxAt(ByteView data, ByteView character);
@@ -76,6 +78,7 @@ class TextScan {
   size_t length_;  // scanned: the item's size, and in a fixed-size item its release characters
   size_t position_ = 0;
   ShiftState shift_ = ShiftState::Single;
+  bool byteStride_;  // every character is one byte, and the shift state never changes
   bool nulCheck_;
   bool syntaxCheck_;
   bool began_ = false;  // the actual content is being made
@@ -125,7 +128,10 @@ bool TextScan::SyntaxAt(ByteView data, ByteView character) {
     if (ds.endSeen() && uint64_t{offset} + record.wMatchLen > ds.dwDataSize) continue;
     if (ValueMatches(is_, record, data)) return true;
   }
-  if (table_.FirstByKey(key) != 0 || encoding_.WhiteSpaceLength(character) == 0) return false;
+  if (table_.FirstByKey(key) != 0 || table_.FirstByKey(DelimiterTable::kWhiteSpaceKey) == 0 ||
+      encoding_.WhiteSpaceLength(character) == 0) {
+    return false;
+  }
   steps = 0;
   for (DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey); id != 0 && steps++ < table_.size();
        id = table_[id].wNextFirst) {
@@ -164,8 +170,30 @@ bool TextScan::Released(ByteView release) {
   return true;
 }
 
+// In a set of single bytes without shifts, the bytes that no test can stop at: neither NUL nor the first byte
+// of an active value or release character, nor white space where values of white space are active.
+size_t TextScan::PlainRun() const {
+  if (!byteStride_) return 0;
+  const ByteView data = rest();
+  const bool whiteSpaceListed = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey) != 0;
+  const auto plain = [&](uint8_t byte) {
+    if (byte == 0) return false;
+    if (!syntaxCheck_) return true;
+    return table_.FirstByKey(byte) == 0 && table_.FirstByRelease(byte) == 0 &&
+           (!whiteSpaceListed || encoding_.WhiteSpaceLength(ByteView(&byte, 1)) == 0);
+  };
+  size_t run = 0;
+  while (run < data.size() && plain(data[run])) ++run;
+  return run;
+}
+
 bool TextScan::Run() {
   while (position_ < length_) {
+    if (const size_t run = PlainRun()) {
+      Keep(rest().first(run));
+      position_ += run;
+      continue;
+    }
     const ByteView here = rest();
     const size_t unit = UnitLength();
     if (unit == 0) break;

@@ -194,14 +194,16 @@ class MemberTest {
            (bytes.size() == 1 || bytes[1] == static_cast<uint8_t>(LiteralCode::End));
   }
 
+  MatchOptions matchOptions() const {
+    return {.ignoreCase = type_.numberKind.Has(NumberKind::IgnoreCase), .locale = type_.language};
+  }
+
   std::optional<size_t> MatchAtFront(BStr literal, ByteView reach) {
     if (reach.empty()) {
       if (IsOptionalSpaceOnly(literal)) return 0;
       return std::nullopt;
     }
-    const Match match =
-        MatchLiteral(encoding_, reach, literal, is_.match,
-                     {.ignoreCase = type_.numberKind.Has(NumberKind::IgnoreCase), .locale = type_.language});
+    const Match match = MatchLiteral(encoding_, reach, literal, is_.match, matchOptions());
     if (!match) return std::nullopt;
     return match.length;
   }
@@ -238,9 +240,13 @@ class MemberTest {
 
   bool InTexts() {
     const ByteView reach = Reach();
+    // Members are tried in the order of the list; one that is compared byte by byte is passed over at once
+    // where the data begin with another byte than it does.
+    const bool bytewise = pad_.empty() && MatchesBytewise(encoding_, matchOptions());
     std::optional<size_t> taken;
     ForEachMember([&](ByteView entry) {
       BStr literal(entry);
+      if (bytewise && !MayBeginWith(literal, reach)) return false;
       Buffer copy = is_.NewBuffer();
       if (!pad_.empty()) literal = WithoutPads(literal, pad_, type_.isRightJustified(), copy);
       const std::optional<size_t> matched = MatchAtFront(literal, reach);
@@ -382,6 +388,11 @@ class MemberTest {
 };
 
 }  // namespace
+
+bool MayBeginWith(BStr literal, ByteView data) {
+  const std::optional<ByteView> run = literal.SoleRun();
+  return !run || run->empty() || data.empty() || (*run)[0] == data[0];
+}
 
 bool ForEachMember(const CompiledMap& map, const TypeRec& type, const std::function<bool(ByteView)>& visit) {
   if (type.restriction == 0) return false;

@@ -26,6 +26,10 @@ bool Timing_TestMemberList(IS& is, DS& ds, const TypeRec& type, ByteView data, M
 // shorter than the type's minimum count towards it.
 bool FindMemberInCard(IS& is, DS& ds, const TypeRec& type);
 
+// Whether data that begin as `data` may begin with a literal that is matched byte by byte: a literal of one
+// run of text needs its first byte there.
+bool MayBeginWith(BStr literal, ByteView data);
+
 // Visits the members of the type's restriction, a list or a single member, in the order of the map, until the
 // visit returns true; whether one did. A member is its entry of the map's member values: a compiled literal,
 // or the bounds of a range.

@@ -57,6 +57,15 @@ class DataAhead {
     return Drop(view_.bytes, position - viewStart_);
   }
 
+  // How many bytes from the position on can be stepped over, one at a time, with no Get of `wanted` bytes
+  // fetching a new window on the way.
+  size_t SteadyBytes(size_t wanted) const {
+    const size_t inView = view_.bytes.size() - (position() - viewStart_);
+    const bool reachesEnd = ds_.endSeen() && uint64_t{viewStart_} + view_.bytes.size() >= ds_.dwDataSize;
+    if (reachesEnd) return inView;
+    return inView >= wanted ? inView - wanted + 1 : 0;
+  }
+
   // Copies the data from the start up to the position.
   void CopyTaken(Buffer& out) {
     const CardBytes taken = is_.storage.GetData(ds_, start_, consumed_);
@@ -269,6 +278,7 @@ class GeneralSearch : SearchBase {
     while (!LimitReached()) {
       const ByteView rest = data_.Get(wanted());
       if (rest.empty()) break;
+      if (TakePlainRun(rest)) continue;
       bool zeroRun = false;
       const uint8_t key = KeyAt(rest, zeroRun);
       if (TakeReleased(rest, key)) continue;
@@ -287,6 +297,27 @@ class GeneralSearch : SearchBase {
   }
 
   bool LimitReached() const { return consumed() >= std::min(maximum_, scanLimit_) || chars_ >= charLimit_; }
+
+  // Where every character is one byte and only the lists by byte can end the item, a run of bytes under
+  // which nothing is filed is content, taken at once as the search would take it byte by byte.
+  bool TakePlainRun(ByteView rest) {
+    if (width_ != 1 || !syntaxValues_.empty() || translation_ ||
+        table_.FirstByKey(DelimiterTable::kWhiteSpaceKey) != 0) {
+      return false;
+    }
+    const size_t most =
+        std::min({rest.size(), data_.SteadyBytes(wanted()),
+                  size_t{std::min(maximum_, scanLimit_) - consumed()}, size_t{charLimit_ - chars_}});
+    size_t run = 0;
+    while (run < most && IsPlain(rest[run])) ++run;
+    if (run == 0) return false;
+    TakeContent(rest.first(run), false);
+    chars_ += static_cast<uint32_t>(run);
+    return true;
+  }
+  bool IsPlain(uint8_t byte) const {
+    return byte != 0 && table_.FirstByKey(byte) == 0 && table_.FirstByRelease(byte) == 0;
+  }
 
   // The records whose value is any member of their syntax item's restriction list.
   void FindSyntaxValues() {
@@ -506,8 +537,10 @@ class MemberTerminatedSearch : SearchBase {
   bool MemberAt(ByteView rest) {
     const MatchOptions options{.ignoreCase = terminator_.numberKind.Has(NumberKind::IgnoreCase),
                                .locale = item_.language};
+    const bool bytewise = MatchesBytewise(encoding_, options);
     return ForEachMember(is_.map(), terminator_, [&](ByteView entry) {
       const BStr member(entry);
+      if (bytewise && !MayBeginWith(member, rest)) return false;
       const Match match = MatchLiteral(encoding_, rest, member, is_.match, options);
       if (!match) return false;
       if (const DelimId id = table_.FindSource(terminator_.id); id != 0 && table_[id].SetLiteral(member)) {

@@ -86,6 +86,7 @@ class NumberReader {
   void CheckGroups();
   void DecimalPart();
   void SkipPads();
+  bool PadIsZero() const;
   void TrailingWithData(ElementIterator<NEStr>& element);
   void TrailingAtEnd(ElementIterator<NEStr>& element);
   TextNumber Result() const;
@@ -96,8 +97,6 @@ class NumberReader {
   Encoding encoding_;
   PadRule pad_;
   const TypeRec* type_;
-  ByteView zero_;  // the zero digit's bytes
-  Buffer zeroBytes_ = is_.NewBuffer();
 
   size_t position_ = 0;
   bool valid_ = true;
@@ -211,8 +210,16 @@ void NumberReader::SkipPads() {
   while (const size_t length = MatchAt(pad_.text)) position_ += length;
 }
 
+// Whether the pad is the set's zero digit.
+bool NumberReader::PadIsZero() const {
+  if (pad_.text.empty()) return false;
+  Buffer zero = is_.NewBuffer();
+  encoding_.AppendAscii('0', zero);
+  return Equal(pad_.text, zero.view());
+}
+
 void NumberReader::IntegerPart() {
-  const bool padIsZero = !pad_.text.empty() && Equal(pad_.text, zero_);
+  const bool padIsZero = PadIsZero();
   const bool skipZeros = padIsZero && pad_.rightJustified && !pad_.toMinimum;
   while (valid_ && !atEnd()) {
     if (const std::optional<FrontDigit> digit = encoding_.Digit(rest())) {
@@ -409,8 +416,6 @@ TextNumber NumberReader::Result() const {
 }
 
 TextNumber NumberReader::Run() {
-  encoding_.AppendAscii('0', zeroBytes_);
-  zero_ = zeroBytes_.view();
   ElementIterator<NEStr> element(format_);
   if (Prefix(element)) return {.verdict = TextNumber::Verdict::DefaultOrZeroText};
   LeadingCodes(element);

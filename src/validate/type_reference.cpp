@@ -94,16 +94,9 @@ class PathWalk {
   // The n-th valid occurrence among those recorded since the top level began, up to the current one.
   bool Occurrence(uint16_t n) {
     if (!current_ || n == 0) return false;
-    const uint32_t lowest = container_ ? container_->dwOffset : 0;
-    uint32_t count = 1;
-    DIADDR first = current_.address();
-    for (ItemRef earlier = GetPreviousDI(current_.Clone(), lowest);
-         earlier && earlier.address() >= top_.dwStartDI;
-         earlier = GetPreviousDI(std::move(earlier), lowest)) {
-      if (earlier->isInvalid()) continue;
-      ++count;
-      first = earlier.address();
-    }
+    const EarlierOccurrences& earlier = CountEarlier(container_ ? container_->dwOffset : 0);
+    const uint32_t count = earlier.count + 1;
+    const DIADDR first = earlier.count != 0 ? earlier.first : current_.address();
     if (n > count) return false;
     current_.Release();
     ItemRef item = GethpDI(ds_, first);
@@ -113,6 +106,57 @@ class PathWalk {
     }
     current_ = std::move(item);
     return bool(current_);
+  }
+
+  // The valid occurrences before the current one, back to the level's first item or to one that starts below
+  // `lowest`. Where the last count was made in the same level from an earlier occurrence, the walk back stops
+  // there and adds to it.
+  const EarlierOccurrences& CountEarlier(uint32_t lowest) {
+    EarlierOccurrences& last = CountOf(current_->wType);
+    const bool goesOn = last.items == &ds_.items && last.revision == ds_.items.revision() &&
+                        last.levelStart == top_.dwStartDI && last.lowestOffset == lowest && last.from &&
+                        last.from <= current_.address();
+    if (goesOn && last.from == current_.address()) return last;
+    uint32_t count = 0;
+    DIADDR first;
+    bool joined = false;
+    for (ItemRef earlier = GetPreviousDI(current_.Clone(), lowest);
+         earlier && earlier.address() >= top_.dwStartDI;
+         earlier = GetPreviousDI(std::move(earlier), lowest)) {
+      if (goesOn && earlier.address() == last.from) {
+        joined = true;
+        break;
+      }
+      if (earlier->isInvalid()) continue;
+      ++count;
+      first = earlier.address();
+    }
+    if (joined) {
+      if (last.fromValid) {
+        ++count;
+        first = last.from;
+      }
+      if (last.count != 0) first = last.first;
+      count += last.count;
+    }
+    last = {.items = &ds_.items,
+            .revision = ds_.items.revision(),
+            .type = current_->wType,
+            .levelStart = top_.dwStartDI,
+            .lowestOffset = lowest,
+            .from = current_.address(),
+            .fromValid = !current_->isInvalid(),
+            .count = count,
+            .first = first};
+    return last;
+  }
+
+  EarlierOccurrences& CountOf(TypeId type) {
+    std::vector<EarlierOccurrences>& counts = is_.parser.earlierOccurrences;
+    for (EarlierOccurrences& counted : counts) {
+      if (counted.type == type) return counted;
+    }
+    return counts.emplace_back(EarlierOccurrences{.type = type});
   }
 
   IS& is_;

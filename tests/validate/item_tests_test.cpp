@@ -329,6 +329,24 @@ TEST_F(TextScanRig, ReleaseCharactersOfAFixedSizeTakeMoreOfTheCard) {
   EXPECT_FALSE(Check(fixedNote, 5));
 }
 
+TEST_F(TextScanRig, WhiteSpaceThatBeginsAnActiveValueFailsTheText) {
+  const struct {
+    std::string data;
+    bool passes;
+  } cases[] = {{"ab ;c", false}, {"ab\t;", false}, {"ab c;", true}, {"ab;c", true}, {"abc  ", true}};
+  for (const auto& c : cases) {
+    Start(c.data);
+    // White space, then a semicolon.
+    const std::string value =
+        std::string{static_cast<char>(LiteralCode::Space), static_cast<char>(LiteralCode::Run), 1} + ";";
+    DelimiterTable& table = is().delims;
+    const DelimId id = table.GetDelimiter();
+    ASSERT_TRUE(table[id].SetLiteral(BStr(AsBytes(value))));
+    ASSERT_TRUE(table.MakeDelimActive(id));
+    EXPECT_EQ(Check(note, static_cast<uint32_t>(c.data.size())), c.passes) << c.data;
+  }
+}
+
 TEST_F(TextScanRig, DelimitersOfTwoByteSetsAreFoundFromTheirZeroByte) {
   const std::string data = Utf16Be("ab,c");
   Start(data);

@@ -247,6 +247,11 @@ TEST_F(ItemSizes, TheCallersMaximumAndTheMostCharactersStopTheSearch) {
   item.maxChars = 3;
   EXPECT_EQ(SearchIn(record, item, 0, 0, StopAtMaxChars::Yes), 6U);
   EXPECT_EQ(Top().dwChars, 3U);
+
+  Start("abcdefgh");
+  item.charset = CharSet::ASCII;
+  EXPECT_EQ(SearchIn(record, item, 0, 0, StopAtMaxChars::Yes), 3U);
+  EXPECT_EQ(Top().dwChars, 3U);
 }
 
 TEST_F(ItemSizes, SizesThatTheDataAllow) {

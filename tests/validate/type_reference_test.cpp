@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mapbuilder/functions.h"
+#include "support/run_map.h"
 #include "validate/item_layout.h"
 
 namespace nexapi {
@@ -102,3 +104,48 @@ INSTANTIATE_TEST_SUITE_P(Pages, TypeReference, ::testing::Values(Pages::Tiny, Pa
 
 }  // namespace
 }  // namespace nexapi
+
+namespace nexapi::test {
+namespace {
+
+using namespace mapbuilder;
+
+// A rule on every value of a long row that names the first and the third value: the counts of each occurrence
+// go on from those of the one before.
+TEST(TypeReferenceInRules, CountsEachOccurrenceOnFromTheOneBefore) {
+  const struct {
+    std::string third;
+    uint16_t code;
+  } cases[] = {{"3", NEX_OK}, {"4", NEX_INPUT_TYPE_IN_ERROR}};
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Expr rule = And(Eq(Ref(value).First(), Int(1)),
+                          Or(Lt(Ref(value), Int(3)), Eq(Ref(value).Nth(3), Int(c.third == "3" ? 3 : 4))));
+    map.Input("In", map.Delimited("Row", ",", {Component(value, 1, 0).Where(rule)}).Terminator("\n"));
+    std::string row = "1";
+    for (int n = 2; n <= 500; ++n) row += "," + std::to_string(n);
+    EXPECT_EQ(RunMap(map, {row + "\n"}).code, c.code) << c.third;
+  }
+}
+
+// The first way fails on its last value, after its rule counted the three before it. The second records a tag
+// where the first recorded a value, and its values where the first had its others: a count gone on from the
+// first way's would take the tag for the first value.
+TEST(TypeReferenceInRules, CountsAfreshWhenAnAlternativeBacksOut) {
+  Map map;
+  const Item value = map.NumberItem("Value");
+  const Item tag = map.TextItem("Tag");
+  // Only a value above 5 looks for the first.
+  const Expr rule = Eq(If(Gt(Ref(value), Int(5)), Ref(value).First(), Int(3)), Int(3));
+  const Type values = map.Delimited("Values", ",", {Component(value, 1, 0).Where(rule)}).Terminator("\n");
+  const Type tagged =
+      map.Delimited("Tagged", ",", {tag, Component(value, 1, 0).Where(rule)}).Terminator("\n");
+  map.Input("In", map.Choice("Row", {values, tagged}));
+  EXPECT_EQ(RunMap(map, {"2,3,4,9\n"}).code, NEX_OK);
+  EXPECT_EQ(RunMap(map, {"3,4,5,9\n"}).code, NEX_OK);
+  EXPECT_EQ(RunMap(map, {"2,4,5,9\n"}).code, NEX_INPUT_TYPE_IN_ERROR);
+}
+
+}  // namespace
+}  // namespace nexapi::test
