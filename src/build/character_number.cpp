@@ -1,7 +1,7 @@
 #include "build/character_number.h"
 
 #include <algorithm>
-#include <deque>
+#include <list>
 #include <optional>
 
 #include "build/digit_limits.h"
@@ -37,7 +37,7 @@ struct FormatWalk {
   bool zeroAfterPoint = false;
   size_t impliedPlaces = 0;
   bool roundedToZero = false;  // by the implied places
-  std::deque<Buffer> texts;    // of the static formats, in the item's set
+  std::list<Buffer> texts;     // of the static formats, in the item's set; a list keeps each where it is
 };
 
 class CharacterNumber {

@@ -19,6 +19,8 @@ std::vector<uint16_t> RuleCards(const IS& is) {
   const uint16_t map = is.output.MapLS.wMap;
   if (map >= is.lpMaps.size()) return cards;
   const MAPREC& record = is.lpMaps[map];
+  const uint32_t outputs = map == 0 ? is.Status.dwOutCard : record.outputCount != 0 ? 1 : 0;
+  cards.reserve(size_t{record.inputCount} + outputs);
   for (uint16_t i = 0; i < record.inputCount; ++i) cards.push_back(record.firstCard + i);
   if (map == 0) {
     // The outputs up to the one being built; none while none is.
