@@ -118,6 +118,29 @@ bool TypeIsOpen(const IS& is, TypeId type, uint32_t from, uint64_t to) {
   return false;
 }
 
+BuiltSince FirstBuiltSince(IS& is, DS& ds, TypeId type, uint32_t start) {
+  const DIADDR last = ds.items.lastDI(type);
+  const ItemRef item = GethpDI(ds, last);
+  if (!item || item->dwOffset < start) return {};
+  BuiltSinceCache& cache = is.rules.builtSince;
+  const uint64_t revision = ds.items.revision();
+  const BuiltSince* known = cache.Find(&ds, revision, type, start);
+  if (known && known->last == last) return *known;
+  BuiltSince found{.first = last, .last = last, .count = 1};
+  for (ItemRef earlier = GetPreviousDI(item.Clone(), start); earlier;
+       earlier = GetPreviousDI(std::move(earlier), start)) {
+    if (known && earlier.address() == known->last) {
+      found.first = known->first;
+      found.count += known->count;
+      break;
+    }
+    found.first = earlier.address();
+    ++found.count;
+  }
+  cache.Keep({.ds = &ds, .revision = revision, .type = type, .start = start, .found = found});
+  return found;
+}
+
 uint16_t GetRuleParm(IS& is) {
   std::vector<RP>& parms = is.rules.parms;
   if (parms.size() > UINT16_MAX)
@@ -325,12 +348,9 @@ class OpenGroupPositioning {
     if (!item || item->dwOffset < start) return Done(c, open);
     if (!(rp.is(RPFlag::Fixed) && rp.index == kLastIndex)) {
       // Back to the first built inside the group, counting them.
-      uint32_t built = 1;
-      for (ItemRef earlier = GetPreviousDI(item.Clone(), start); earlier;
-           earlier = GetPreviousDI(std::move(earlier), start)) {
-        item = earlier.Clone();
-        ++built;
-      }
+      const BuiltSince since = FirstBuiltSince(is_, ds_, rp.type, start);
+      const uint32_t built = since.count;
+      item = GethpDI(ds_, since.first);
       if (rp.is(RPFlag::Fixed)) {
         if (rp.index > built) return Done(c, open && rp.index == built + 1);
         for (uint16_t k = 1; k < rp.index && item; ++k) item = GetNextDI(std::move(item));

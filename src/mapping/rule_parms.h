@@ -66,6 +66,10 @@ inline bool FollowsItsObject(const RuleState& rules, uint16_t before) {
   return before != 0 && rules.rp(before).is(RPFlag::HasTwin);
 }
 
+// The objects of the type recorded since `start`, up to the last one of the card: the first of them and
+// their number. None when the last lies before `start`.
+BuiltSince FirstBuiltSince(IS& is, DS& ds, TypeId type, uint32_t start);
+
 // The first item of the parameter's type inside the container.
 DIADDR G1CDI(IS& is, const Container& container, const RP& rp, uint16_t card);
 // FindComment, the floating component of an object, is declared with the rule functions.
