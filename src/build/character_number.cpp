@@ -74,11 +74,9 @@ class CharacterNumber {
     if (BANO_CheckContentLen(number, type_.digitLimits, Facts())) return Overflow();
     SettleSigns(number);
     if (padded) return Padded(number);
-    Buffer text = is_.NewBuffer();
-    if (walk_.leading.chosen) text.Append(walk_.leading.text);
-    AppendDigits(number, text, 0);
-    if (walk_.trailing.chosen) text.Append(walk_.trailing.text);
-    out().Append(text.view());
+    if (walk_.leading.chosen) out().Append(walk_.leading.text);
+    AppendDigits(number, out(), 0);
+    if (walk_.trailing.chosen) out().Append(walk_.trailing.text);
     if (TooLong()) return Overflow();
     return std::move(layout_);
   }

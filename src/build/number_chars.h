@@ -2,8 +2,10 @@
 // "#" of an overflow field.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "base/buffer.h"
 #include "unicode/encoding.h"
@@ -13,7 +15,7 @@ namespace nexapi {
 class NumberChars {
  public:
   // `arabicIndic` asks for the digits from U+0660 in a set served by ICU.
-  NumberChars(Encoding encoding, bool arabicIndic) : encoding_(encoding), arabicIndic_(arabicIndic) {}
+  NumberChars(Encoding encoding, bool arabicIndic);
 
   // False in a set that ICU serves without a converter.
   bool usable() const { return encoding_.usable(); }
@@ -33,6 +35,8 @@ class NumberChars {
 
   Encoding encoding_;
   bool arabicIndic_;
+  // The digits of a set whose class table holds them as single bytes, taken once; none in the other sets.
+  std::optional<std::array<uint8_t, 10>> ownDigits_;
 };
 
 }  // namespace nexapi
