@@ -34,8 +34,7 @@ void NumberChars::AppendClassChar(uint8_t ascii, uint8_t own, Buffer& out) const
   }
 }
 
-void NumberChars::AppendDigit(uint8_t digit, Buffer& out) const {
-  if (ownDigits_) return out.Append((*ownDigits_)[digit]);
+void NumberChars::AppendOtherDigit(uint8_t digit, Buffer& out) const {
   if (encoding_.usesIcu() && arabicIndic_) {
     const char16_t unit = static_cast<char16_t>(u'\u0660' + digit);
     encoding_.WithoutMark().FromUtf16(Utf16View(&unit, 1), out);

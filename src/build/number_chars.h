@@ -19,7 +19,10 @@ class NumberChars {
 
   // False in a set that ICU serves without a converter.
   bool usable() const { return encoding_.usable(); }
-  void AppendDigit(uint8_t digit, Buffer& out) const;
+  void AppendDigit(uint8_t digit, Buffer& out) const {
+    if (ownDigits_) return out.Append((*ownDigits_)[digit]);
+    AppendOtherDigit(digit, out);
+  }
   // A digit with the sign overpunched: "{" and "A" to "I" for 0 to 9 of a positive value, "}" and "J" to
   // "R" of a negative one.
   void AppendSignedDigit(uint8_t digit, bool negative, Buffer& out) const;
@@ -32,6 +35,7 @@ class NumberChars {
 
  private:
   void AppendClassChar(uint8_t ascii, uint8_t own, Buffer& out) const;
+  void AppendOtherDigit(uint8_t digit, Buffer& out) const;
 
   Encoding encoding_;
   bool arabicIndic_;
