@@ -37,4 +37,14 @@ Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set) {
   return text;
 }
 
+ByteView ExpandedMapLiteral(IS& is, PoolId id) {
+  auto& cache = is.output.expandedLiterals;
+  if (id >= cache.size()) cache.resize(size_t{id} + 1);
+  if (!cache[id]) {
+    const Buffer text = ExpandedLiteral(is, is.Literal(id), is.map().mapCharset);
+    cache[id] = std::make_unique<const std::vector<uint8_t>>(text.view().begin(), text.view().end());
+  }
+  return *cache[id];
+}
+
 }  // namespace nexapi

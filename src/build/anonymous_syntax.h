@@ -18,5 +18,7 @@ bool WriteAnonymousSyntax(IS& is, ByteView bytes, bool shiftsAtSeams = false);
 // The text of a literal as the syntax of a build program writes it, in the set given: both quotes are its
 // double quote, and white space its space.
 Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set);
+// The same for the literal of the map's pool entry, in the map's set; it stays as long as the instance.
+ByteView ExpandedMapLiteral(IS& is, PoolId id);
 
 }  // namespace nexapi

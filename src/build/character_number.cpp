@@ -1,7 +1,7 @@
 #include "build/character_number.h"
 
 #include <algorithm>
-#include <deque>
+#include <list>
 #include <optional>
 
 #include "build/digit_limits.h"
@@ -37,7 +37,7 @@ struct FormatWalk {
   bool zeroAfterPoint = false;
   size_t impliedPlaces = 0;
   bool roundedToZero = false;  // by the implied places
-  std::deque<Buffer> texts;    // of the static formats, in the item's set
+  std::list<Buffer> texts;     // of the static formats, in the item's set; a list keeps each where it is
 };
 
 class CharacterNumber {
@@ -74,11 +74,9 @@ class CharacterNumber {
     if (BANO_CheckContentLen(number, type_.digitLimits, Facts())) return Overflow();
     SettleSigns(number);
     if (padded) return Padded(number);
-    Buffer text = is_.NewBuffer();
-    if (walk_.leading.chosen) text.Append(walk_.leading.text);
-    AppendDigits(number, text, 0);
-    if (walk_.trailing.chosen) text.Append(walk_.trailing.text);
-    out().Append(text.view());
+    if (walk_.leading.chosen) out().Append(walk_.leading.text);
+    AppendDigits(number, out(), 0);
+    if (walk_.trailing.chosen) out().Append(walk_.trailing.text);
     if (TooLong()) return Overflow();
     return std::move(layout_);
   }

@@ -6,6 +6,19 @@
 
 namespace nexapi {
 
+NumberChars::NumberChars(Encoding encoding, bool arabicIndic)
+    : encoding_(encoding), arabicIndic_(arabicIndic) {
+  switch (encoding_.set()) {
+    case CharSet::UNICODE:
+    case CharSet::UNICODEL:
+    case CharSet::CII:
+      return;
+    default:
+      if (encoding_.usesIcu()) return;
+      ownDigits_ = encoding_.descriptor().classTable.digits;
+  }
+}
+
 void NumberChars::AppendClassChar(uint8_t ascii, uint8_t own, Buffer& out) const {
   const ByteView asciiText(&ascii, 1);
   switch (encoding_.set()) {
@@ -21,7 +34,7 @@ void NumberChars::AppendClassChar(uint8_t ascii, uint8_t own, Buffer& out) const
   }
 }
 
-void NumberChars::AppendDigit(uint8_t digit, Buffer& out) const {
+void NumberChars::AppendOtherDigit(uint8_t digit, Buffer& out) const {
   if (encoding_.usesIcu() && arabicIndic_) {
     const char16_t unit = static_cast<char16_t>(u'\u0660' + digit);
     encoding_.WithoutMark().FromUtf16(Utf16View(&unit, 1), out);

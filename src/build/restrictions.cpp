@@ -116,12 +116,20 @@ bool Rewrite(CharSet set, ByteView record, ByteView text, Buffer& out) {
   return changed;
 }
 
+ByteView RecordOf(const IS& is, const TypeRec& type) {
+  const auto& index = is.map().restrictIndex;
+  return type.restriction < index.size() ? index[type.restriction] : ByteView();
+}
+
 }  // namespace
 
+bool HasCharacterRestriction(const IS& is, const TypeRec& type) {
+  return type.restrictFlags.Has(Restrict::Characters) && !RecordOf(is, type).empty();
+}
+
 RestrictedText HandleCharacterRestrictions(IS& is, const TypeRec& type, ByteView text, Buffer& out) {
-  const auto& index = is.map().restrictIndex;
-  const ByteView record = type.restriction < index.size() ? index[type.restriction] : ByteView();
-  if (!type.restrictFlags.Has(Restrict::Characters) || record.empty()) {
+  const ByteView record = RecordOf(is, type);
+  if (!HasCharacterRestriction(is, type)) {
     out.Append(text);
     return {};
   }

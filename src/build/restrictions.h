@@ -24,6 +24,9 @@ struct RestrictedText {
   bool changed = false;  // a rewriting restriction replaced something
 };
 
+// Whether the type limits or rewrites the characters of its items.
+bool HasCharacterRestriction(const IS& is, const TypeRec& type);
+
 // Appends the text that an item of the type writes for `text`, which must not lie in `out`: the text itself,
 // unless the type has a rewriting restriction. Whether the text is allowed does not change what is written.
 RestrictedText HandleCharacterRestrictions(IS& is, const TypeRec& type, ByteView text, Buffer& out);

@@ -14,11 +14,13 @@ namespace {
 
 constexpr size_t kLongestPad = 8;
 
-// The pieces of a laid-out text: pads in front, the value, pads behind.
+// The pieces of a laid-out text: pads in front, the value, pads behind. The value lies in the builder's
+// buffers, or in `held` where a cut needs its own copy.
 struct Pieces {
   Buffer front;
-  Buffer value;
+  ByteView value;
   Buffer back;
+  Buffer held;
 };
 
 class TextBuilder {
@@ -48,13 +50,13 @@ class TextBuilder {
       layout_.built = false;
       return std::move(layout_);
     }
-    Pieces pieces{is_.NewBuffer(), is_.NewBuffer(), is_.NewBuffer()};
+    Pieces pieces{is_.NewBuffer(), {}, is_.NewBuffer(), is_.NewBuffer()};
     if (!pad_.empty()) {
       SizeWithPads(pieces);
     } else {
       // Binary bytes without a pad are never cut.
-      pieces.value.Assign(type_.isBinary() ? text_.view()
-                                           : CutFront(text_.view(), type_.maxChars, type_.fixedSize));
+      pieces.value =
+          type_.isBinary() ? text_.view() : CutFront(text_.view(), type_.maxChars, type_.fixedSize);
     }
     Write(pieces);
     return std::move(layout_);
@@ -163,23 +165,23 @@ class TextBuilder {
             right ? CutBack(text_.view(), type_.maxChars, 0) : CutFront(text_.view(), type_.maxChars, 0);
         text_.Assign(Buffer(cut).view());
       }
-      pieces.value.Assign(text_.view());
+      pieces.value = text_.view();
       AppendPads(target - Measure(text_.view()), padsFront ? pieces.front : pieces.back);
       return;
     }
     // A text over the character maximum keeps that many characters.
     if (type_.maxChars != 0) {
-      pieces.value.Assign(right ? CutBack(text_.view(), type_.maxChars, 0)
-                                : CutFront(text_.view(), type_.maxChars, 0));
+      pieces.value =
+          right ? CutBack(text_.view(), type_.maxChars, 0) : CutFront(text_.view(), type_.maxChars, 0);
     } else {
-      pieces.value.Assign(text_.view());
+      pieces.value = text_.view();
     }
     // Nor may it pass the size limit, which would move every field after it. A cut falls between characters;
     // pads take the place of a character that does not fit whole.
     if (type_.fixedSize == 0 || pieces.value.size() <= type_.fixedSize) return;
-    const Buffer kept(pieces.value.view());
-    pieces.value.Assign(right ? CutBack(kept.view(), 0, type_.fixedSize)
-                              : CutFront(kept.view(), 0, type_.fixedSize));
+    pieces.held.Assign(pieces.value);
+    const ByteView kept = pieces.held.view();
+    pieces.value = right ? CutBack(kept, 0, type_.fixedSize) : CutFront(kept, 0, type_.fixedSize);
     const size_t missing = type_.fixedSize - pieces.value.size();
     if (missing == 0) return;
     const bool counted = std::exchange(countsChars_, false);
@@ -228,9 +230,13 @@ class TextBuilder {
   }
 
   void Write(const Pieces& pieces) {
-    Buffer restricted = is_.NewBuffer();
-    const RestrictedText restriction =
-        HandleCharacterRestrictions(is_, type_, pieces.value.view(), restricted);
+    Buffer rewritten = is_.NewBuffer();
+    ByteView restricted = pieces.value;
+    RestrictedText restriction;
+    if (HasCharacterRestriction(is_, type_)) {
+      restriction = HandleCharacterRestrictions(is_, type_, pieces.value, rewritten);
+      restricted = rewritten.view();
+    }
     if (!restriction.allowed) MarkInvalid();
 
     Buffer& out = layout_.bytes;
@@ -239,14 +245,15 @@ class TextBuilder {
     // Only an item that its serializer writes goes without release characters; a padded one never does.
     const bool releases = !type_.isBinary() && !(type_.isExternal() && !layout_.hasPads);
     // A character that the text cuts short at its end is not written.
-    const ByteView whole =
-        releases ? Take(restricted.view(), WholeUnitsLength(target_, restricted.view())) : restricted.view();
+    const ByteView whole = releases ? Take(restricted, WholeUnitsLength(target_, restricted)) : restricted;
     // Pads behind the text are written and released with it, so that they read back as pads; those in front
     // stand before any data and go as they are.
     Buffer padded = is_.NewBuffer();
-    padded.Assign(whole);
-    padded.Append(pieces.back.view());
-    const ByteView written = padded.view();
+    if (!pieces.back.empty()) {
+      padded.Assign(whole);
+      padded.Append(pieces.back.view());
+    }
+    const ByteView written = pieces.back.empty() ? whole : padded.view();
     ReleasedText release{0, written.size()};
     if (!releases) {
       out.Append(written);
@@ -268,7 +275,7 @@ class TextBuilder {
     const bool shiftsAtEnds =
         shifts && !text.empty() && (text.front() == kShiftOut || text.back() == kShiftIn);
     layout_.keepsContent = release.count != 0 || restriction.changed || shiftsAtEnds;
-    if (layout_.keepsContent) layout_.content.Assign(pieces.value.view());
+    if (layout_.keepsContent) layout_.content.Assign(pieces.value);
   }
 
   IS& is_;

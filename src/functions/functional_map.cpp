@@ -29,15 +29,19 @@ constexpr uint32_t kCopiedValueSize = 256;
 // the evaluation of its rules happened to be doing when the stack ran out.
 constexpr size_t kCallReserve = StackGuard::kBudget / 32;
 
-// The MAP_PARAMETER nodes of a call, in the order of the map's inputs.
-std::vector<RuleNode> ParameterNodes(RuleNode child) {
-  size_t lists = 0;
-  for (; child.opcode() == Opcode::MAP_PARAMETER_LIST; child = child.Inside()) ++lists;
-  std::vector<RuleNode> nodes;
-  if (child.opcode() != Opcode::MAP_PARAMETER) return nodes;
-  for (size_t k = 0; k <= lists; ++k, child = child.After()) nodes.push_back(child);
-  return nodes;
-}
+// The MAP_PARAMETER nodes of a call, in the order of the map's inputs: the first, and how many there are.
+struct ParameterNodes {
+  explicit ParameterNodes(RuleNode child) {
+    size_t lists = 0;
+    for (; child.opcode() == Opcode::MAP_PARAMETER_LIST; child = child.Inside()) ++lists;
+    if (child.opcode() != Opcode::MAP_PARAMETER) return;
+    first = child;
+    count = lists + 1;
+  }
+
+  RuleNode first;
+  size_t count = 0;
+};
 
 // A card of the callee as it was before the call: the binding of an outer call of the same map, or none.
 struct SavedCard {
@@ -235,12 +239,13 @@ class MapCall {
   // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
   // it are not evaluated, and neither are any beyond the map's inputs. Too few arguments run nothing.
   std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
-    std::vector<RuleNode> nodes = ParameterNodes(args_.Peek());
-    if (nodes.size() < map.inputCount) return is_.NewNone();
-    nodes.resize(map.inputCount);
+    const ParameterNodes nodes(args_.Peek());
+    if (nodes.count < map.inputCount) return is_.NewNone();
+    arguments.reserve(map.inputCount);
     std::vector<SeriesResult>& blocks = is_.rules.lpSeriesResults;
     const size_t blocksBefore = blocks.size();
-    for (const RuleNode node : nodes) {
+    RuleNode node = nodes.first;
+    for (size_t k = 0; k < map.inputCount; ++k, node = node.After()) {
       is_.rules.lpRule = node.Inside();
       Value argument = FindOperand(is_);
       if (!argument) argument = is_.NewNone();

@@ -115,7 +115,6 @@ class ParmSetUp {
     const uint16_t base = map < is_.lpMaps.size() ? is_.lpMaps[map].firstRP : 0;
     rules_.parms.resize(size_t{base} + 1);
     firstMade_ = rules_.parms.size();
-    cards_ = RuleCards(is_);
     for (const uint16_t card : cards_) rules_.cards[card] = {};
   }
 
@@ -180,7 +179,7 @@ class ParmSetUp {
     PathReader words(path);
     const bool mapRule = is_.isBuilding();
     const uint16_t card = mapRule ? words.Next() : is_.parser.wCurCard;
-    if (card >= is_.lpCards.size() || std::find(cards_.begin(), cards_.end(), card) == cards_.end()) {
+    if (card >= is_.lpCards.size() || !cards_.Contains(card)) {
       invalidPending_ = false;
       return;
     }
@@ -454,7 +453,7 @@ class ParmSetUp {
   const RuleNode start_;
   const uint8_t* const end_;
   const size_t types_ = is_.map().types.size();
-  std::vector<uint16_t> cards_;
+  RuleCardList cards_ = RuleCards(is_);
   std::vector<RuleNode> memberLists_;
   bool invalidPending_ = false;
   size_t firstMade_ = 1;   // the first parameter of this rule

@@ -10,28 +10,18 @@
 
 namespace nexapi {
 
-std::vector<uint16_t> RuleCards(const IS& is) {
-  std::vector<uint16_t> cards;
-  if (!is.isBuilding()) {
-    if (is.parser.wCurCard < is.lpCards.size()) cards.push_back(is.parser.wCurCard);
-    return cards;
-  }
+RuleCardList RuleCards(const IS& is) {
+  const size_t cards = is.lpCards.size();
+  if (!is.isBuilding()) return {{is.parser.wCurCard, is.parser.wCurCard + 1u}, {}, cards};
   const uint16_t map = is.output.MapLS.wMap;
-  if (map >= is.lpMaps.size()) return cards;
+  if (map >= is.lpMaps.size()) return {{}, {}, cards};
   const MAPREC& record = is.lpMaps[map];
-  for (uint16_t i = 0; i < record.inputCount; ++i) cards.push_back(record.firstCard + i);
-  if (map == 0) {
-    // The outputs up to the one being built; none while none is.
-    if (is.Status.dwOutCard != 0) {
-      const uint32_t built = record.firstCard + record.inputCount + is.Status.dwOutCard;
-      for (uint32_t card = record.firstCard + record.inputCount; card < built; ++card)
-        cards.push_back(static_cast<uint16_t>(card));
-    }
-  } else if (record.outputCount != 0) {
-    cards.push_back(record.firstOutput);
-  }
-  std::erase_if(cards, [&](uint16_t card) { return card >= is.lpCards.size(); });
-  return cards;
+  const uint32_t firstOutput = uint32_t{record.firstCard} + record.inputCount;
+  const RuleCardList::Run inputs{record.firstCard, firstOutput};
+  // The outputs up to the one being built; none while none is.
+  if (map == 0) return {inputs, {firstOutput, firstOutput + is.Status.dwOutCard}, cards};
+  if (record.outputCount == 0) return {inputs, {}, cards};
+  return {inputs, {record.firstOutput, record.firstOutput + 1u}, cards};
 }
 
 StepCard StepCardOf(IS& is, uint16_t index, std::vector<OpenGroup>& groups) {
@@ -114,6 +104,29 @@ bool TypeIsOpen(const IS& is, TypeId type, uint32_t from, uint64_t to) {
     }
   }
   return false;
+}
+
+BuiltSince FirstBuiltSince(IS& is, DS& ds, TypeId type, uint32_t start) {
+  const DIADDR last = ds.items.lastDI(type);
+  const ItemRef item = GethpDI(ds, last);
+  if (!item || item->dwOffset < start) return {};
+  BuiltSinceCache& cache = is.rules.builtSince;
+  const uint64_t revision = ds.items.revision();
+  const BuiltSince* known = cache.Find(&ds, revision, type, start);
+  if (known && known->last == last) return *known;
+  BuiltSince found{.first = last, .last = last, .count = 1};
+  for (ItemRef earlier = GetPreviousDI(item.Clone(), start); earlier;
+       earlier = GetPreviousDI(std::move(earlier), start)) {
+    if (known && earlier.address() == known->last) {
+      found.first = known->first;
+      found.count += known->count;
+      break;
+    }
+    found.first = earlier.address();
+    ++found.count;
+  }
+  cache.Keep({.ds = &ds, .revision = revision, .type = type, .start = start, .found = found});
+  return found;
 }
 
 uint16_t GetRuleParm(IS& is) {
@@ -323,12 +336,9 @@ class OpenGroupPositioning {
     if (!item || item->dwOffset < start) return Done(c, open);
     if (!(rp.is(RPFlag::Fixed) && rp.index == kLastIndex)) {
       // Back to the first built inside the group, counting them.
-      uint32_t built = 1;
-      for (ItemRef earlier = GetPreviousDI(item.Clone(), start); earlier;
-           earlier = GetPreviousDI(std::move(earlier), start)) {
-        item = earlier.Clone();
-        ++built;
-      }
+      const BuiltSince since = FirstBuiltSince(is_, ds_, rp.type, start);
+      const uint32_t built = since.count;
+      item = GethpDI(ds_, since.first);
       if (rp.is(RPFlag::Fixed)) {
         if (rp.index > built) return Done(c, open && rp.index == built + 1);
         for (uint16_t k = 1; k < rp.index && item; ++k) item = GetNextDI(std::move(item));
@@ -393,6 +403,7 @@ uint32_t ResetDown(IS& is, uint16_t card, uint16_t r) {
     if (record.isInput() || !is.isBuilding()) return 0;
     return OpenGroupPositioning(is, card).Run(r);
   }
+  if (rules.rp(r).child == 0) return 0;
   const ItemRef object = GethpDI(ds, rules.rp(r).current);
   if (!object) return 0;
   const DI container = *object;

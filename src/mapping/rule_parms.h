@@ -2,6 +2,7 @@
 // combinations of those occurrences. A rule is set up once, and then stepped between evaluations.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,55 @@
 namespace nexapi {
 
 // The cards that the rules of the map being run may refer to: the inputs, and the outputs up to the one being
-// built; while a card is validated, that card alone.
-std::vector<uint16_t> RuleCards(const IS& is);
+// built; while a card is validated, that card alone. Two runs of card numbers, gone through in that order.
+class RuleCardList {
+ public:
+  struct Run {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+  };
+  // Each run is cut to the cards that there are.
+  RuleCardList(Run first, Run second, size_t cards)
+      : first_(Cut(first, cards)), second_(Cut(second, cards)) {}
+
+  class Iterator {
+   public:
+    Iterator(const RuleCardList& list, uint32_t at, bool inSecond)
+        : list_(&list), at_(at), inSecond_(inSecond) {}
+    uint16_t operator*() const { return static_cast<uint16_t>(at_); }
+    Iterator& operator++() {
+      if (++at_ >= list_->first_.end && !inSecond_) {
+        inSecond_ = true;
+        at_ = list_->second_.begin;
+      }
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_ && inSecond_ == other.inSecond_; }
+
+   private:
+    const RuleCardList* list_;
+    uint32_t at_;
+    bool inSecond_;
+  };
+
+  Iterator begin() const {
+    return first_.begin < first_.end ? Iterator(*this, first_.begin, false)
+                                     : Iterator(*this, second_.begin, true);
+  }
+  Iterator end() const { return Iterator(*this, second_.end, true); }
+  bool Contains(uint16_t card) const { return In(first_, card) || In(second_, card); }
+
+ private:
+  static Run Cut(Run run, size_t cards) {
+    const uint32_t end = static_cast<uint32_t>(std::min<size_t>(run.end, cards));
+    return {std::min(run.begin, end), end};
+  }
+  static bool In(Run run, uint32_t card) { return card >= run.begin && card < run.end; }
+
+  Run first_;
+  Run second_;
+};
+RuleCardList RuleCards(const IS& is);
 
 // Builds the parameters of the rule code at the rule pointer, `codeLength` bytes long, and puts each on its
 // first occurrence. Empties the series results and opens the scopes of the series functions. Refuses the
@@ -65,6 +113,10 @@ void RefindTwin(IS& is, uint16_t card, uint16_t rp);
 inline bool FollowsItsObject(const RuleState& rules, uint16_t before) {
   return before != 0 && rules.rp(before).is(RPFlag::HasTwin);
 }
+
+// The objects of the type recorded since `start`, up to the last one of the card: the first of them and
+// their number. None when the last lies before `start`.
+BuiltSince FirstBuiltSince(IS& is, DS& ds, TypeId type, uint32_t start);
 
 // The first item of the parameter's type inside the container.
 DIADDR G1CDI(IS& is, const Container& container, const RP& rp, uint16_t card);

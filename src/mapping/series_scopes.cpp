@@ -94,12 +94,7 @@ class SeriesStart {
     } else if (start == 0) {
       item = GethpDI(ds, ds.items.firstDI(rp.type));
     } else {
-      item = GethpDI(ds, ds.items.lastDI(rp.type));
-      if (item && item->dwOffset < start) item.Release();
-      for (ItemRef earlier = item ? GetPreviousDI(item.Clone(), start) : ItemRef(); earlier;
-           earlier = GetPreviousDI(std::move(earlier), start)) {
-        item = earlier.Clone();
-      }
+      item = GethpDI(ds, FirstBuiltSince(is_, ds, rp.type, start).first);
     }
     // The n-th occurrence is n - 1 steps on from the first.
     const uint16_t wanted = rp.is(RPFlag::Fixed) && rp.index > 1 ? rp.index : 1;

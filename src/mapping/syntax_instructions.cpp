@@ -123,6 +123,7 @@ class SyntaxStep {
   // The current value of the syntax item, if it has one.
   Delim* CurrentValue(TypeId item) const;
   Buffer Expand(BStr text) const { return ExpandedLiteral(is_, text, is_.map().mapCharset); }
+  ByteView ExpandedOperand(size_t offset) const { return ExpandedMapLiteral(is_, Word(offset) + 1); }
   bool IsAlways() const { return level_.bySyntax.Has(SyntaxBit::SYN_ALWAYS); }
   bool HasValue() const { return level_.byBuild.Has(BuildBit::BUILD_VALUE); }
 
@@ -301,12 +302,12 @@ bool SyntaxStep::LiteralSyntax() {
   const BStr text = LiteralOperand(1);
   if (twin.compares && ComparesNow(false) && !CompareProvisional(text, nullptr)) return false;
 
-  const Buffer expanded = Expand(text);
+  const ByteView expanded = ExpandedOperand(1);
   const std::optional<TypeId> group = NextGroupBegin(false);
   uint32_t written = static_cast<uint32_t>(expanded.size());
   if (firm && !held_.empty() && group) {
     // Syntax in front of a group binds to it.
-    Hold(expanded.view(), *group, {KEEP, FIRM, MERGE});
+    Hold(expanded, *group, {KEEP, FIRM, MERGE});
   } else if (twin.holds && ShouldHold()) {
     Flags<HeldFlag> flags = twin.heldFlags;
     if (op_ == Op(Instruction::LIT_OPTIONAL) &&
@@ -314,9 +315,9 @@ bool SyntaxStep::LiteralSyntax() {
       flags.Set(KEEP);
     }
     if (group) flags.Set(firm ? Flags<HeldFlag>{KEEP, FIRM} : Flags<HeldFlag>{KEEP});
-    Hold(expanded.view(), group.value_or(context_.currentGroup), flags);
+    Hold(expanded, group.value_or(context_.currentGroup), flags);
   } else {
-    const std::optional<uint32_t> placed = PlaceSyntax(is_, expanded.view(), context_.shiftCharset);
+    const std::optional<uint32_t> placed = PlaceSyntax(is_, expanded, context_.shiftCharset);
     if (!placed) return true;
     written = *placed;
   }
@@ -360,8 +361,7 @@ bool SyntaxStep::LiteralTrailer() {
     context_.currentGroup = 0;
     return true;
   }
-  const Buffer expanded = Expand(LiteralOperand(1));
-  const auto bytes = expanded.view();
+  const ByteView bytes = ExpandedOperand(1);
   const std::optional<TypeId> group = NextGroupBegin(true);
 
   if (ifItem && !IsAlways()) {

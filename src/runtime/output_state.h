@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -191,6 +192,9 @@ struct OutputState {
   std::vector<uint32_t> lpTypeCounts;  // objects recorded, by type
   uint32_t mapDepth = 0;               // programs running inside one another
   std::vector<uint16_t> lpMapStack;    // the functional maps being called, innermost last
+  // The literals of the build programs as they are written in the map's set, by their pool entry, each
+  // expanded the first time. They depend on the map alone, and so are kept from run to run.
+  std::vector<std::unique_ptr<const std::vector<uint8_t>>> expandedLiterals;
 };
 
 }  // namespace nexapi

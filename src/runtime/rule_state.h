@@ -145,6 +145,48 @@ struct SearchList {
   bool busy = false;            // a search runs over it, which a search inside that one must leave as it is
 };
 
+// The objects of one type recorded in a card since an offset, found by walking back from the last one, as
+// a parameter is put on the first of them inside a group still being built. Each entry holds while the
+// card's items keep its revision: a rollback or an edit moves that on, and may record other items where
+// the counted ones stood. Objects recorded since then are counted on from the entry's last one.
+struct BuiltSince {
+  DIADDR first;
+  DIADDR last;
+  uint32_t count = 0;
+};
+class BuiltSinceCache {
+ public:
+  struct Entry {
+    const DS* ds = nullptr;
+    uint64_t revision = 0;
+    TypeId type = 0;
+    uint32_t start = 0;
+    BuiltSince found;
+  };
+  const BuiltSince* Find(const DS* ds, uint64_t revision, TypeId type, uint32_t start) const {
+    for (const Entry& entry : entries_) {
+      if (entry.ds == ds && entry.type == type && entry.start == start)
+        return entry.revision == revision ? &entry.found : nullptr;
+    }
+    return nullptr;
+  }
+  void Keep(const Entry& kept) {
+    for (Entry& entry : entries_) {
+      if (entry.ds == kept.ds && entry.type == kept.type && entry.start == kept.start) {
+        entry = kept;
+        return;
+      }
+    }
+    if (entries_.size() == kCapacity) entries_.clear();
+    entries_.push_back(kept);
+  }
+  void Clear() { entries_.clear(); }
+
+ private:
+  static constexpr size_t kCapacity = 32;
+  std::vector<Entry> entries_;
+};
+
 // Where a series function steps: the first parameter of its scope in each card.
 struct SeriesPair {
   uint16_t card = 0;
@@ -170,9 +212,13 @@ struct RuleState {
     lpIndexRecords.clear();
     lpChooseRecords.clear();
     lpSearchCache.clear();
+    builtSince.Clear();
     lpOutCounts.assign(map.maps.size(), 0);
   }
-  void BeginOutputCard() { lpSearchCache.clear(); }
+  void BeginOutputCard() {
+    lpSearchCache.clear();
+    builtSince.Clear();
+  }
   void EndPass() { lpSearchCache.clear(); }
 
   RP& rp(uint16_t index) { return parms[index]; }
@@ -197,6 +243,7 @@ struct RuleState {
   std::vector<OccurrenceMarks> lpChooseRecords;
   std::vector<std::unique_ptr<SearchList>> lpSearchCache;  // stable, as searches can nest
   std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
+  BuiltSinceCache builtSince;
 };
 
 }  // namespace nexapi

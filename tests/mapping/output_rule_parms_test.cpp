@@ -110,5 +110,37 @@ TEST_F(OutputParms, AParameterWithoutAnOpenGroupStartsFromTheOutputsBeginning) {
   }
 }
 
+// A parameter put against an open group goes to the objects of its type built since the group began. Once
+// the group's objects are rolled back and others are built where they stood, it goes by those.
+TEST_F(OutputParms, AnOpenGroupRolledBackAndRebuiltIsSeenAfresh) {
+  const auto placeB = [&](bool fixed, uint16_t index) {
+    is().rules.parms.resize(1);
+    const uint16_t parent = Add({.type = id(record), .flags = RPFlag::FirstLevel, .child = 2, .parent = 0});
+    Add({.type = id(a), .flags = RPFlag::Direct, .sibling = 3, .parent = parent});
+    RP middle{.type = id(b), .flags = RPFlag::Direct, .sibling = 4, .parent = parent, .index = index};
+    if (fixed) middle.flags.Set(RPFlag::Fixed);
+    const uint16_t beside = Add(middle);
+    Add({.type = id(c), .flags = RPFlag::Direct, .parent = parent});
+    ResetDown(is(), 0, parent);
+    return OffsetOf(beside);
+  };
+  EXPECT_EQ(placeB(false, 0), 1);
+  EXPECT_EQ(placeB(true, 2), 3);
+  EXPECT_EQ(placeB(true, 2), 3);
+
+  // Back to just after x; then z at 1 and q at 2, the one b, recorded where y1 and y2 stood.
+  ds().ReleaseDIsAfter(ds().items.firstDI(id(b)));
+  level().dwPos = 1;
+  WriteItem(c, "z");
+  WriteItem(b, "q");
+  ASSERT_EQ(ItemsOf(b).size(), 1u);
+  EXPECT_EQ(placeB(false, 0), 2);
+  EXPECT_EQ(placeB(true, 2), -1);
+  // One more b, recorded after the rebuilt ones: counted on from them.
+  WriteItem(b, "r");
+  EXPECT_EQ(placeB(false, 0), 2);
+  EXPECT_EQ(placeB(true, 2), 3);
+}
+
 }  // namespace
 }  // namespace nexapi
