@@ -12,6 +12,8 @@
 
 #include "charset/matching.h"
 #include "textfn/data_word.h"
+#include "textfn/pattern_matcher.h"
+#include "textfn/pattern_scan.h"
 #include "textfn/text_arguments.h"
 #include "textfn/text_functions.h"
 #include "unicode/icu_match.h"
@@ -87,6 +89,18 @@ std::vector<Separation> FindSeparations(ByteView text, const SeparatorMatcher& m
   return found;
 }
 
+std::vector<Separation> FindSeparationsByBytes(ByteView text, ByteView separator, size_t minimumLength,
+                                               size_t limit) {
+  std::vector<Separation> found;
+  for (size_t position = 0; found.size() < limit;) {
+    const std::optional<size_t> start = FindBytes(text, position, separator);
+    if (!start || text.size() - *start < minimumLength) break;
+    position = *start + separator.size();
+    found.push_back({*start, position, ShiftState::Single});
+  }
+  return found;
+}
+
 std::optional<Field> NthField(const std::vector<Separation>& separations, size_t textLength,
                               uint32_t magnitude, bool fromBack) {
   // A text with k separations has k + 1 fields.
@@ -133,6 +147,10 @@ class WordCut {
 
   std::vector<Separation> Separations(const TextPattern& separator, size_t limit) {
     size_t width = byCharLens(set_);
+    if (!icu_ && width == 1) {
+      if (const std::optional<ByteView> bytes = PlainBytesOf(separator, chars_))
+        return FindSeparationsByBytes(text_, *bytes, separator.minimumLength(), limit);
+    }
     Buffer map = is_.NewBuffer();
     if (width == 0) {
       if (icu_ && encoding_.fixedWidth() != 0) {
