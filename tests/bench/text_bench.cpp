@@ -119,6 +119,21 @@ int main(int argc, char** argv) {
       seed = seed * 1103515245u + 12345u;
       input += (i ? "," : "") + c.value(seed >> 4);
     }
+  } else if (name == "package" && size > 0) {
+    const Type separator = map.SyntaxItem("Separator").Size(1);
+    const Type terminator = map.SyntaxItem("Terminator").Size(1);
+    const Type header =
+        map.Sequence("Header", {separator, map.TextItem("Sender").Size(4), terminator}).Initiator("ISA");
+    const Type line =
+        map.Delimited("Line", LastValueOf(separator, "*"), {map.TextItem("A"), map.TextItem("B")})
+            .Prefix()
+            .Initiator("PO1")
+            .Terminator(LastValueOf(terminator, "~"));
+    const Card card = map.Input("In", map.Sequence("File", {header, Component(OneOrMore(line))}));
+    const Item result = map.TextItem("Result");
+    map.Output("Out", map.Delimited("Results", ",", {Many(result)}), {{result, Package(card[line])}});
+    input = "ISA*ABCD~";
+    for (long i = 0; i < size; ++i) input += "PO1*" + std::to_string(i) + "*b~";
   } else {
     std::fprintf(stderr, "unknown case or size\n");
     return 2;
