@@ -89,18 +89,6 @@ std::vector<Separation> FindSeparations(ByteView text, const SeparatorMatcher& m
   return found;
 }
 
-std::vector<Separation> FindSeparationsByBytes(ByteView text, ByteView separator, size_t minimumLength,
-                                               size_t limit) {
-  std::vector<Separation> found;
-  for (size_t position = 0; found.size() < limit;) {
-    const std::optional<size_t> start = FindBytes(text, position, separator);
-    if (!start || text.size() - *start < minimumLength) break;
-    position = *start + separator.size();
-    found.push_back({*start, position, ShiftState::Single});
-  }
-  return found;
-}
-
 std::optional<Field> NthField(const std::vector<Separation>& separations, size_t textLength,
                               uint32_t magnitude, bool fromBack) {
   // A text with k separations has k + 1 fields.
@@ -131,6 +119,19 @@ void AppendStandaloneQel(ByteView text, const Field& field, Buffer& out) {
 }
 
 namespace {
+
+// FindSeparations for a separator that is found by its bytes alone, in a text of single bytes without shifts.
+std::vector<Separation> FindSeparationsByBytes(ByteView text, ByteView separator, size_t minimumLength,
+                                               size_t limit) {
+  std::vector<Separation> found;
+  for (size_t position = 0; found.size() < limit;) {
+    const std::optional<size_t> start = FindBytes(text, position, separator);
+    if (!start || text.size() - *start < minimumLength) break;
+    position = *start + separator.size();
+    found.push_back({*start, position, ShiftState::Single});
+  }
+  return found;
+}
 
 // The text's units and the matcher of its set.
 class WordCut {

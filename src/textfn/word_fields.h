@@ -28,10 +28,6 @@ std::vector<Separation> FindSeparations(ByteView text, const SeparatorMatcher& m
                                         size_t width, ByteView chopMap, bool followShifts,
                                         size_t limit = SIZE_MAX);
 
-// The same for a separator that is found by its bytes alone, in a text of single bytes without shifts.
-std::vector<Separation> FindSeparationsByBytes(ByteView text, ByteView separator, size_t minimumLength,
-                                               size_t limit = SIZE_MAX);
-
 struct Field {
   size_t start;
   size_t end;
