@@ -45,6 +45,7 @@ struct ValueState {
   TimeStamp tbNow;
   PoolId wCurDateES = 0;  // the edit strings of CURRENTDATE and CURRENTTIME, once interned
   PoolId wCurTimeES = 0;
+  CompiledDateTexts dateFormats;  // TODATETIME's and FROMDATETIME's
 };
 
 // HANDLEIN's file of the run.

@@ -13,6 +13,7 @@
 #include "runtime/held_values.h"
 #include "runtime/operand.h"
 #include "storage/data_source.h"
+#include "textfn/syntax_hits.h"
 
 namespace nexapi {
 
@@ -211,6 +212,7 @@ struct RuleState {
     lpSeriesResults.clear();
     lpIndexRecords.clear();
     lpChooseRecords.clear();
+    lpSyntaxHits.clear();
     lpSearchCache.clear();
     builtSince.Clear();
     lpOutCounts.assign(map.maps.size(), 0);
@@ -241,6 +243,7 @@ struct RuleState {
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
   std::vector<OccurrenceMarks> lpIndexRecords;
   std::vector<OccurrenceMarks> lpChooseRecords;
+  std::vector<SyntaxItemHit> lpSyntaxHits;                 // PACKAGE's, by card and type
   std::vector<std::unique_ptr<SearchList>> lpSearchCache;  // stable, as searches can nest
   std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
   BuiltSinceCache builtSince;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "charset/multibyte_text.h"
+#include "textfn/pattern_scan.h"
 
 namespace nexapi {
 namespace {
@@ -81,12 +82,17 @@ size_t PositionOf(Encoding encoding, ByteView target, ByteView text, size_t star
   if (HasRoutines(encoding)) return multibyte::Find(encoding.set(), target, text, start - 1);
   if (encoding.isStateful()) return PositionInShiftedText(encoding, target, text, start);
 
-  size_t position = 0;
-  for (CharReader reader(encoding, text); reader.NextChar();) {
-    if (++position < start) continue;
-    const ByteView rest = text.subspan(reader.offset());
-    if (rest.size() < target.size()) return 0;
-    if (std::equal(target.begin(), target.end(), rest.begin())) return position;
+  // The bytes are sought by a fast search; a place found counts only where one of the text's characters
+  // begins, and the search goes on from the next character when it lies inside one.
+  CharReader reader(encoding, text);
+  bool atChar = reader.NextChar();
+  size_t position = 1;
+  for (; atChar && position < start; ++position) atChar = reader.NextChar();
+  while (atChar) {
+    const std::optional<size_t> found = FindBytes(text, reader.offset(), target);
+    if (!found) return 0;
+    for (; atChar && reader.offset() < *found; ++position) atChar = reader.NextChar();
+    if (atChar && reader.offset() == *found) return position;
   }
   return 0;
 }

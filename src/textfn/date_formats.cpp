@@ -15,24 +15,22 @@
 namespace nexapi {
 namespace {
 
-// A date format compiled from a rule's argument, with its texts in the set of the value it applies to.
+// A date format compiled from a rule's argument, with its texts in the set of the value it applies to. The
+// instance keeps the formats that it compiled last, which the next calls mostly give again: what this gives
+// holds until the next format is compiled.
 class CompiledDateFormat {
  public:
-  explicit CompiledDateFormat(IS& is) : is_(is), compiled_(is.NewBuffer()), converted_(is.NewBuffer()) {}
+  explicit CompiledDateFormat(IS& is) : is_(is), changed_(is.NewBuffer()) {}
 
   // False when the argument is no text.
   bool Compile(Operand& format, Encoding valueSet) {
     if (!IsFormatText(format)) return false;
     Buffer scratch = is_.NewBuffer();
-    text_ = is_.NewBuffer(FormatInMapSet(is_, format, scratch));
-    if (!ExtToDTString(text_.view(), compiled_)) return true;
-    const Encoding mapSet = is_.EncodingOf(CharSet::NATIVE);
-    editString_ = compiled_.view();
-    if (valueSet.set() != mapSet.set()) {
-      // Where no routine converts, the texts stay as they are.
-      const std::optional<DTEStr> inSet = FixDTEStrCS(DTEStr(editString_), valueSet, mapSet, converted_);
-      if (inSet) editString_ = inSet->bytes();
-    }
+    const ByteView text = FormatInMapSet(is_, format, scratch);
+    CompiledDateText& last = is_.values.dateFormats.For(text, valueSet.set());
+    if (!last.used) CompileAnew(last, text, valueSet);
+    compiled_ = &last;
+    editString_ = last.converted ? last.inValueSet.view() : last.compiled.view();
     return true;
   }
 
@@ -43,26 +41,49 @@ class CompiledDateFormat {
   // of the value's set where no routine converts.
   ByteView InSet(Encoding set, Buffer& scratch) const {
     const std::optional<DTEStr> inSet =
-        FixDTEStrCS(DTEStr(compiled_.view()), set, is_.EncodingOf(CharSet::NATIVE), scratch);
+        FixDTEStrCS(DTEStr(compiled_->compiled.view()), set, is_.EncodingOf(CharSet::NATIVE), scratch);
     return inSet ? inSet->bytes() : editString_;
   }
   // The text that was compiled, in the map's set.
-  ByteView text() const { return text_.view(); }
+  ByteView text() const { return compiled_->text.view(); }
 
-  // The first element of the format, to be changed.
+  // The first element of the format, to be changed in a copy of this call's own.
   void SetFirstCode(DateCode code) {
-    if (editString_.data() == compiled_.view().data()) {
-      compiled_.data()[0] = static_cast<uint8_t>(code);
-    } else {
-      converted_.data()[0] = static_cast<uint8_t>(code);
-    }
+    changed_.Clear();
+    changed_.Append(editString_);
+    changed_.data()[0] = static_cast<uint8_t>(code);
+    editString_ = changed_.view();
   }
 
  private:
+  void CompileAnew(CompiledDateText& last, ByteView text, Encoding valueSet) {
+    last.used = true;
+    last.valueSet = valueSet.set();
+    last.text.Clear();
+    last.text.Append(text);
+    last.compiled.Clear();
+    last.inValueSet.Clear();
+    last.converted = false;
+    if (!ExtToDTString(last.text.view(), last.compiled)) {
+      last.compiled.Clear();
+      return;
+    }
+    const Encoding mapSet = is_.EncodingOf(CharSet::NATIVE);
+    if (valueSet.set() != mapSet.set()) {
+      // Where no routine converts, the texts stay as they are.
+      Buffer converted = is_.NewBuffer();
+      const std::optional<DTEStr> inSet =
+          FixDTEStrCS(DTEStr(last.compiled.view()), valueSet, mapSet, converted);
+      if (inSet) {
+        last.inValueSet.Append(inSet->bytes());
+        last.converted = true;
+      }
+    }
+  }
+
   IS& is_;
-  Buffer text_;
-  Buffer compiled_;
-  Buffer converted_;
+  const CompiledDateText* compiled_ = nullptr;
+  Buffer changed_;
   ByteView editString_;
 };
 

@@ -14,36 +14,22 @@ namespace {
 
 constexpr uint32_t kFirstYear = 1865;
 constexpr uint32_t kLastYear = 65535;
-// A Gregorian cycle of 400 years holds the same number of days wherever it starts.
-constexpr uint32_t kCycleYears = 400;
-constexpr uint32_t kCycleDays = 146097;
+// Day 1 counted from 1 January of the year 0, as DaysBeforeYear counts.
+constexpr int64_t kDayOne = DaysBeforeYear(kFirstYear);
 
 // The days before each month, from 1, of a common year.
 constexpr std::array<uint16_t, 13> wFirstOfMon = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-
-uint32_t DaysInYear(uint32_t year) { return IsLeapYear(year) ? 366 : 365; }
-
-uint32_t DaysBeforeYear(uint32_t year) {
-  const uint32_t years = year - kFirstYear;
-  uint32_t days = years / kCycleYears * kCycleDays;
-  for (uint32_t y = kFirstYear + years / kCycleYears * kCycleYears; y < year; ++y) days += DaysInYear(y);
-  return days;
-}
 
 }  // namespace
 
 std::optional<CalendarDay> DateOfDayNumber(uint32_t dayNumber) {
   if (dayNumber == 0) return std::nullopt;
-  uint32_t day = dayNumber;
-  uint32_t year = kFirstYear;
-  const uint32_t cycles = (day - 1) / kCycleDays;
-  if (cycles > (kLastYear - kFirstYear) / kCycleYears) return std::nullopt;
-  year += cycles * kCycleYears;
-  day -= cycles * kCycleDays;
-  while (day > DaysInYear(year)) {
-    day -= DaysInYear(year);
-    if (++year > kLastYear) return std::nullopt;
-  }
+  const int64_t days = kDayOne + dayNumber - 1;
+  const int64_t year64 = YearOfDay(days);
+  if (year64 > kLastYear) return std::nullopt;
+  const auto year = static_cast<uint32_t>(year64);
+  // The day of the year, from 1.
+  auto day = static_cast<uint32_t>(days - DaysBeforeYear(year) + 1);
   const bool leap = IsLeapYear(year);
   if (leap && day == 60) return CalendarDay{year, 2, 29};
   if (leap && day > 60) --day;
@@ -54,7 +40,8 @@ std::optional<CalendarDay> DateOfDayNumber(uint32_t dayNumber) {
 
 uint32_t DayNumberOf(uint32_t year, unsigned month, unsigned day) {
   if (year < kFirstYear) return 0;
-  return DaysBeforeYear(year) + wFirstOfMon[month] + day + (IsLeapYear(year) && month > 2 ? 1 : 0);
+  const auto daysBefore = static_cast<uint32_t>(DaysBeforeYear(year) - kDayOne);
+  return daysBefore + wFirstOfMon[month] + day + (IsLeapYear(year) && month > 2 ? 1 : 0);
 }
 
 Value NumberToDate(Arguments& args) {

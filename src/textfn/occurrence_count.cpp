@@ -13,13 +13,12 @@ namespace nexapi {
 
 namespace {
 
-uint32_t CountOccurrences(Encoding encoding, ByteView text, PatternMatcher& matcher) {
-  const size_t minimum = matcher.minimumLength();
+uint32_t CountOccurrences(Encoding units, ByteView text, PatternMatcher& matcher) {
   uint32_t count = 0;
-  for (size_t at = 0; at < text.size() && text.size() - at >= minimum;) {
-    const ByteView rest = text.subspan(at);
-    if (matcher.MatchedAt(rest) != 0 && count < UINT32_MAX) ++count;
-    at += UnitLength(encoding, rest);
+  size_t at = 0;
+  while (const std::optional<Occurrence> found = matcher.NextFrom(text, at, matcher.minimumLength())) {
+    if (count < UINT32_MAX) ++count;
+    at = found->start + UnitLength(units, text.subspan(found->start));
   }
   return count;
 }
@@ -48,9 +47,10 @@ Value CountString(Arguments& args) {
 
   Buffer scratch = is.NewBuffer();
   const TextPattern converted = PatternInSet(is, *pattern, patternSet, searchedSet, searched, scratch);
+  const Encoding units = UnitsOf(is, searchedSet).OrderedLike(searched);
   PatternMatcher matcher(converted, inUnicode ? is.EncodingOf(kNativeUnicode) : encoding,
-                         TablesOf(is, searchedSet));
-  count->SetInteger(CountOccurrences(UnitsOf(is, searchedSet).OrderedLike(searched), searched, matcher));
+                         TablesOf(is, searchedSet), units);
+  count->SetInteger(CountOccurrences(units, searched, matcher));
   return count;
 }
 

@@ -141,9 +141,34 @@ class Packaging {
       return static_cast<uint32_t>(length);
     }
     // A syntax object is recorded before the object that it starts or ends.
-    const ItemRef found = LastOfTypeBefore(ds_, element.value, object_.diaddr);
+    const ItemRef found = LastSyntaxItemBefore(element.value);
     if (!found) return std::nullopt;
     return found->dwLength;
+  }
+
+  // The last item of the type recorded before the object. The objects of a card are mostly packaged in
+  // order, and a syntax item that only a header holds lies far back: the search goes on from where the last
+  // one for the type ended, as long as the card's items have not changed since.
+  ItemRef LastSyntaxItemBefore(uint16_t type) const {
+    const DIADDR before = std::min(object_.diaddr, ds_.diNext());
+    std::vector<SyntaxItemHit>& hits = is_.rules.lpSyntaxHits;
+    auto hit =
+        std::ranges::find_if(hits, [&](const SyntaxItemHit& h) { return h.ds == &ds_ && h.type == type; });
+    if (hit == hits.end()) hit = hits.insert(hits.end(), {.ds = &ds_, .type = type});
+    const bool goesOn =
+        hit->before && hit->revision == ds_.items.revision() && hit->before <= before &&
+        (hit->before == before || !FirstOfTypeFrom(ds_, type, hit->before, ds_.items.Before(before)));
+    if (goesOn) {
+      hit->before = before;
+      return hit->found ? GethpDI(ds_, hit->found) : ItemRef();
+    }
+    ItemRef found = LastOfTypeBefore(ds_, type, before);
+    *hit = {.ds = &ds_,
+            .type = type,
+            .revision = ds_.items.revision(),
+            .before = before,
+            .found = found ? found.address() : DIADDR()};
+    return found;
   }
   std::optional<uint32_t> InitiatorLength() const {
     if (object_.offset == 0) return 0;

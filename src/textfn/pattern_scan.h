@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "runtime/instance.h"
 #include "unicode/encoding.h"
@@ -20,6 +22,14 @@ inline size_t UnitLength(Encoding encoding, ByteView text) {
 // map's set, has one a byte.
 inline Encoding UnitsOf(const IS& is, CharSet set) {
   return is.EncodingOf(set == CharSet::NATIVE ? CharSet::ASCII : set);
+}
+
+// Where `bytes` first stand in `text` at or after the offset `from`.
+inline std::optional<size_t> FindBytes(ByteView text, size_t from, ByteView bytes) {
+  const ByteView rest = text.subspan(from);
+  const void* found = memmem(rest.data(), rest.size(), bytes.data(), bytes.size());
+  if (!found) return std::nullopt;
+  return static_cast<size_t>(static_cast<const uint8_t*>(found) - text.data());
 }
 
 inline size_t CountUnits(Encoding encoding, ByteView text) {

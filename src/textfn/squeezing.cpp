@@ -14,24 +14,20 @@
 namespace nexapi {
 namespace {
 
-void SqueezeByTables(Encoding encoding, ByteView text, PatternMatcher& matcher, Buffer& out) {
+void SqueezeByTables(ByteView text, PatternMatcher& matcher, Buffer& out) {
   size_t at = 0;
-  while (at < text.size()) {
-    const size_t matched = matcher.MatchedAt(text.subspan(at));
-    if (matched == 0) {
-      const size_t unit = UnitLength(encoding, text.subspan(at));
-      out.Append(text.subspan(at, unit));
-      at += unit;
-      continue;
-    }
-    out.Append(text.subspan(at, matched));
-    at += matched;
+  while (const std::optional<Occurrence> found = matcher.NextFrom(text, at, 1)) {
+    // The text up to a run and the run's first occurrence stay; the occurrences that follow at once go.
+    const size_t end = found->start + found->length;
+    out.Append(text.subspan(at, end - at));
+    at = end;
     while (text.size() - at >= matcher.minimumLength()) {
       const size_t again = matcher.MatchedAt(text.subspan(at));
       if (again == 0) break;
       at += again;
     }
   }
+  out.Append(text.subspan(at));
 }
 
 }  // namespace
@@ -66,8 +62,8 @@ Value Squeeze(Arguments& args) {
     if (chars.hasRoutines()) {
       multibyte::Squeeze(chars.id, bytes, converted.bytes, out);
     } else {
-      PatternMatcher matcher(converted, encoding, chars);
-      SqueezeByTables(units, bytes, matcher, out);
+      PatternMatcher matcher(converted, encoding, chars, units);
+      SqueezeByTables(bytes, matcher, out);
     }
   }
   // An empty text stays empty, not NONE.

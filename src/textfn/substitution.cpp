@@ -18,22 +18,14 @@ namespace nexapi {
 namespace {
 
 // Appends the text with each occurrence replaced; returns the number of them.
-size_t ReplaceAll(Encoding encoding, ByteView text, PatternMatcher& matcher, ByteView replacement,
-                  Buffer& out) {
-  const size_t minimum = matcher.minimumLength();
+size_t ReplaceAll(ByteView text, PatternMatcher& matcher, ByteView replacement, Buffer& out) {
   size_t replaced = 0;
   size_t at = 0;
-  while (at < text.size() && text.size() - at >= minimum) {
-    const ByteView rest = text.subspan(at);
-    if (const size_t matched = matcher.MatchedAt(rest)) {
-      out.Append(replacement);
-      at += matched;
-      ++replaced;
-      continue;
-    }
-    const size_t unit = UnitLength(encoding, rest);
-    out.Append(rest.first(unit));
-    at += unit;
+  while (const std::optional<Occurrence> found = matcher.NextFrom(text, at, matcher.minimumLength())) {
+    out.Append(text.subspan(at, found->start - at));
+    out.Append(replacement);
+    at = found->start + found->length;
+    ++replaced;
   }
   out.Append(text.subspan(at));
   return replaced;
@@ -95,13 +87,13 @@ class Substitution {
     }
     const CSDESC exact = Exact(chars);
     const Encoding encoding = stateful_ ? is_.EncodingOf(kNativeUnicode) : encoding_;
-    PatternMatcher matcher(old_, encoding, exact);
+    PatternMatcher matcher(old_, encoding, exact, encoding);
     if (!stateful_) {
-      if (ReplaceAll(encoding, bytes_, matcher, new_, out) == 0) return std::nullopt;
+      if (ReplaceAll(bytes_, matcher, new_, out) == 0) return std::nullopt;
       return out;
     }
     Buffer replaced = is_.NewBuffer();
-    if (ReplaceAll(encoding, utf16_.view(), matcher, new_, replaced) == 0) return std::nullopt;
+    if (ReplaceAll(utf16_.view(), matcher, new_, replaced) == 0) return std::nullopt;
     encoding_.FromUtf16(AsUtf16(replaced), out);
     return out;
   }

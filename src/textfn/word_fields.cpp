@@ -12,6 +12,8 @@
 
 #include "charset/matching.h"
 #include "textfn/data_word.h"
+#include "textfn/pattern_matcher.h"
+#include "textfn/pattern_scan.h"
 #include "textfn/text_arguments.h"
 #include "textfn/text_functions.h"
 #include "unicode/icu_match.h"
@@ -118,6 +120,19 @@ void AppendStandaloneQel(ByteView text, const Field& field, Buffer& out) {
 
 namespace {
 
+// FindSeparations for a separator that is found by its bytes alone, in a text of single bytes without shifts.
+std::vector<Separation> FindSeparationsByBytes(ByteView text, ByteView separator, size_t minimumLength,
+                                               size_t limit) {
+  std::vector<Separation> found;
+  for (size_t position = 0; found.size() < limit;) {
+    const std::optional<size_t> start = FindBytes(text, position, separator);
+    if (!start || text.size() - *start < minimumLength) break;
+    position = *start + separator.size();
+    found.push_back({*start, position, ShiftState::Single});
+  }
+  return found;
+}
+
 // The text's units and the matcher of its set.
 class WordCut {
  public:
@@ -133,6 +148,10 @@ class WordCut {
 
   std::vector<Separation> Separations(const TextPattern& separator, size_t limit) {
     size_t width = byCharLens(set_);
+    if (!icu_ && width == 1) {
+      if (const std::optional<ByteView> bytes = PlainBytesOf(separator, chars_))
+        return FindSeparationsByBytes(text_, *bytes, separator.minimumLength(), limit);
+    }
     Buffer map = is_.NewBuffer();
     if (width == 0) {
       if (icu_ && encoding_.fixedWidth() != 0) {

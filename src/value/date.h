@@ -120,6 +120,23 @@ bool SetDTStuff(DT& dt, CenturyRule rule, TimeStamp& stamp, RecordOwner owner);
 
 constexpr bool IsLeapYear(unsigned year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// Days from 1 January of the year 0 of the Gregorian calendar, carried backwards, which was a leap year, to
+// 1 January of `year`.
+constexpr int64_t DaysBeforeYear(int64_t year) {
+  if (year <= 0) return 0;
+  const int64_t before = year - 1;
+  return year * 365 + before / 4 - before / 100 + before / 400 + 1;
+}
+
+// The year in which the day `day` falls, counted from 0 on 1 January of the year 0; `day` is not negative.
+constexpr int64_t YearOfDay(int64_t day) {
+  // A first guess by the mean year, set right by at most one on either side.
+  int64_t year = day * 400 / 146097;
+  while (DaysBeforeYear(year + 1) <= day) ++year;
+  while (DaysBeforeYear(year) > day) --year;
+  return year;
+}
+
 // `month` is from 1 to 12.
 constexpr unsigned DaysInMonth(unsigned month, bool leapYear) {
   return byDaysInMon[month] + (month == 2 && leapYear ? 1 : 0);

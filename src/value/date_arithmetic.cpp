@@ -12,14 +12,6 @@ constexpr int64_t FloorDiv(int64_t a, int64_t b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
-// Days from 1 January of the year 0 of the Gregorian calendar, carried backwards, which was a leap year, to
-// 1 January of `year`.
-constexpr int64_t DaysBeforeYear(int64_t year) {
-  if (year == 0) return 0;
-  const int64_t before = year - 1;
-  return year * 365 + before / 4 - before / 100 + before / 400 + 1;
-}
-
 // The day of the year of a record, by its month and day, which need not agree with each other.
 unsigned DayOfYear(DT& dt) { return dt.dayOfYear != 0 ? dt.dayOfYear : GetJDate(dt); }
 
@@ -37,10 +29,7 @@ constexpr Flags<DatePart> kAnyDate = {DatePart::Century, DatePart::Year, DatePar
 // The record takes the day `day` of the calendar counted from DaysBeforeYear(0).
 bool SetDayNumber(DT& dt, int64_t day) {
   if (day < 0 || day >= DaysBeforeYear(kLastYear + 1)) return false;
-  // A first guess by the mean year, set right by at most one on either side.
-  int64_t year = day * 400 / 146097;
-  while (DaysBeforeYear(year + 1) <= day) ++year;
-  while (DaysBeforeYear(year) > day) --year;
+  const int64_t year = YearOfDay(day);
   const bool leap = IsLeapYear(static_cast<unsigned>(year));
   unsigned dayOfYear = static_cast<unsigned>(day - DaysBeforeYear(year)) + 1;
   uint16_t month = 1;

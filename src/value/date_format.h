@@ -1,6 +1,7 @@
 // Compiled date and time formats. value/date_format_compiler.h makes them from text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -8,6 +9,7 @@
 
 #include "base/buffer.h"
 #include "base/bytes.h"
+#include "charset/charset_id.h"
 #include "value/edit_string.h"
 
 namespace nexapi {
@@ -126,5 +128,39 @@ extern const DTEStr STextToDateES;  // {YYMMDD}
 extern const DTEStr LTextToDateES;  // {CCYYMMDD}
 extern const DTEStr STextToTimeES;  // {HH24MM}
 extern const DTEStr LTextToTimeES;  // {HH24MMSS}
+
+// A date format that a rule gave as text, compiled for values of one set.
+struct CompiledDateText {
+  bool Holds(ByteView formatText, CharSet set) const {
+    return used && valueSet == set && Equal(text.view(), formatText);
+  }
+
+  bool used = false;
+  CharSet valueSet = CharSet::NATIVE;
+  Buffer text;      // the format in the map's set
+  Buffer compiled;  // its edit string in the map's set, with the final zero; empty when it does not compile
+  bool converted = false;
+  Buffer inValueSet;  // that edit string in the value's set, where it differs and a routine converts it
+};
+
+// The date formats that an instance compiled last, as rules mostly give the same few formats for every value.
+// What is compiled follows from the text and the two sets alone, and so never goes stale.
+class CompiledDateTexts {
+ public:
+  // The format's entry, or the oldest one when there is none, to be compiled anew.
+  CompiledDateText& For(ByteView formatText, CharSet set) {
+    for (CompiledDateText& entry : entries_) {
+      if (entry.Holds(formatText, set)) return entry;
+    }
+    CompiledDateText& oldest = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    oldest.used = false;
+    return oldest;
+  }
+
+ private:
+  std::array<CompiledDateText, 4> entries_;
+  size_t next_ = 0;
+};
 
 }  // namespace nexapi

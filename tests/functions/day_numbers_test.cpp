@@ -2,6 +2,9 @@
 // 31 December 1864.
 #include "textfn/day_numbers.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include "mapbuilder/functions.h"
 #include "rule_rig.h"
 #include "support/run_map.h"
@@ -94,6 +97,28 @@ TEST(DayNumbers, RoundTrip) {
   EXPECT_FALSE(DateOfDayNumber(0));
   EXPECT_FALSE(DateOfDayNumber(23255355));
   EXPECT_FALSE(DateOfDayNumber(UINT32_MAX));
+}
+
+// Every day up to the end of the year 9999 has the date that Python's datetime gives it, and so have the
+// last four centuries there are, by the Gregorian cycle of 146097 days in 400 years. The dates, as CCCCCMMDD
+// one after the other, hash as Python hashed them; each day comes back from its date.
+uint64_t HashOfDates(uint32_t first, uint32_t last) {
+  uint64_t hash = 1469598103934665603u;
+  for (uint32_t day = first; day <= last; ++day) {
+    const std::optional<CalendarDay> date = DateOfDayNumber(day);
+    if (!date) return 0;
+    if (DayNumberOf(date->year, date->month, date->day) != day) return 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%05u%02u%02u", date->year, unsigned{date->month}, unsigned{date->day});
+    for (const char byte : std::string_view(text))
+      hash = (hash ^ static_cast<uint8_t>(byte)) * 1099511628211u;
+  }
+  return hash;
+}
+
+TEST(DayNumbers, WholeRangeAgreesWithPython) {
+  EXPECT_EQ(HashOfDates(1, 2971247), 0x74a3bd4df6467488u);
+  EXPECT_EQ(HashOfDates(23255354 - 146097 + 1, 23255354), 0x165906681a318371u);
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ TEST_F(FormatRule, FromDateTimeWritesByTheFormatOrTheValuesOwn) {
       {FromDateTime(time, Text("{CCYY-MM-DD}")), "####-##-##"},
       {FromDateTime(time, Text("{MMSS}x")), "0926"},
       {FromDateTime(time, Text("{SS}.")), "26"},
+      // The minutes of a time take nothing from the format that a date of the same rule is written by.
+      {FromDateTime(time, Text("{MMDD}")) + FromDateTime(TextToDate(Text("20020314")), Text("{MMDD}")),
+       "09##0314"},
       // A format that does not compile leaves no edit string, not the one that the reading left current.
       {FromDateTime(ToDateTime(Text("20020314150926"), None()), Text("{CCYY")), kNone},
       {FromDateTime(ToDateTime(Text("20020314150926"), None()), Int(3)), "20020314150926"},

@@ -88,6 +88,31 @@ TEST(Package, PartitionsLendTheirSyntax) {
   EXPECT_EQ(result.output(), "#pa;,#ub;,#pc;");
 }
 
+// Lines whose terminator is the one that the header of their interchange gave, read an interchange a pass:
+// each pass records the card's items anew, and where the first pass found the header's terminator the
+// second has the header's optional note, whose three bytes are no terminator.
+TEST(Package, SyntaxOfTheHeaderInEachPass) {
+  Map map;
+  const Type separator = map.SyntaxItem("Separator").Size(1);
+  const Type terminator = map.SyntaxItem("Terminator").Size(1);
+  const Type note = map.TextItem("Note").Size(3).Initiator("+");
+  const Type header =
+      map.Sequence("Header", {separator, map.TextItem("Sender").Size(2), Optional(note), terminator})
+          .Initiator("ISA");
+  const Type line = map.Delimited("Line", LastValueOf(separator, "*"), {map.TextItem("A"), map.TextItem("B")})
+                        .Prefix()
+                        .Initiator("PO1")
+                        .Terminator(LastValueOf(terminator, "~"));
+  const Type interchange = map.Sequence("Interchange", {header, OneOrMore(line)});
+  const Card in = map.Input("In", map.Sequence("File", {Occurs(interchange, 1, 1)})).InFetchUnits(1);
+  const Item word = map.TextItem("Word");
+  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Package(in[interchange][line])}});
+  const test::RunResult result = test::RunMap(map, {"ISA*AB~PO1*a*b~ISA|CD+xyz!PO1|c|d!PO1|e|f!"});
+  EXPECT_EQ(result.code, NEX_OK);
+  // Each pass writes the words of its own interchange.
+  EXPECT_EQ(result.output(), "PO1*a*b~PO1|c|d!,PO1|e|f!");
+}
+
 // In QEL a shift back to single bytes at the end of the initiator and the shift out at the start of the data
 // cancel out when the two are joined, and the run ends before the terminator: C1 0E 42 81 42 82 0F 5E, not
 // C1 0E 42 81 0F 0E 42 82 0F 5E.

@@ -55,6 +55,19 @@ TEST_F(PatternRule, SingleByteResults) {
   });
 }
 
+// A pattern made at run time may hold the bytes of codes, which keep their meaning there: 254 stands for a
+// run of white space. A pattern of plain bytes, found by its bytes, takes no more than they.
+TEST_F(PatternRule, PatternsThatHoldCodes) {
+  const Expr spaced = Text("a") + Text("\xFE");
+  EXPECT_RULES({
+      {Substitute(Text("a   b a-a"), spaced, Text("x")), "xb a-a"},
+      {CountString(Text("a b a  a"), spaced), Count(2)},
+      {Squeeze(Text("a a  a b"), spaced), "a b"},
+      {Word(Text("a b a  c"), spaced, Int(-1)), "c"},
+      {Word(Text("a b a  c"), spaced, Int(2)), "b "},
+  });
+}
+
 // More replacements than any first guess at the room leaves nothing out.
 TEST_F(PatternRule, SubstituteGrowsWithoutLimit) {
   std::string text, expected;

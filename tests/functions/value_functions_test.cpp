@@ -277,6 +277,20 @@ TEST_F(ValueFunctions, TextsAreCutByCharacters) {
   }
 }
 
+// The target's bytes may stand across two characters before the place where its character does: only a
+// place where a character begins counts. The texts are Python's UTF-16 codecs of "AB\u4100" and
+// "\u4100A\u4141", in which the bytes of the last character stand first across the first two.
+TEST_F(ValueFunctions, FindsOnlyWholeCharacters) {
+  const std::string be("\x00\x41\x00\x42\x41\x00", 6), beTarget("\x41\x00", 2);
+  const std::string le("\x00\x41\x41\x00\x41\x41", 6), leTarget("\x41\x41", 2);
+  ExpectNumbersIn({
+      {Find(Text(beTarget, Charset::Ucs2Be), Text(be, Charset::Ucs2Be), Int(1)), "int 3"},
+      {Find(Text(beTarget, Charset::Ucs2Be), Text(be, Charset::Ucs2Be), Int(4)), "int 0"},
+      {Find(Text(leTarget, Charset::IcuUtf16Le), Text(le, Charset::IcuUtf16Le), Int(1)), "int 3"},
+      {Find(Text(leTarget, Charset::IcuUtf16Le), Text(le, Charset::IcuUtf16Le), Int(4)), "int 0"},
+  });
+}
+
 }  // namespace
 }  // namespace nexapi
 
