@@ -1,6 +1,7 @@
 // One card of an instance: its data, its items and what belongs to them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,16 @@ struct RestartState {
   bool keepsSkippedBytes = false;  // the top level started it: stop at the last item of kSkippedBytes
 };
 
+// Where a walk forward through the items last found the next item of a level: the first item on the level
+// recorded after `from`, and the lowest level of those in between. It holds while the work file's revision
+// stays the same.
+struct LevelReach {
+  DIADDR from;
+  DIADDR found;
+  uint8_t lowestBetween = 0;
+  uint64_t revision = 0;
+};
+
 // A data source. The Storage makes it and opens and closes it; it stays at its address for the whole run.
 //
 // Each has a current window. An input is validated through it and an output is built in it, and afterwards
@@ -68,6 +79,8 @@ class DS {
   WorkFile items;
   ActualContent actualContent;
   UserMessages userMessages;
+  // By level. Siblings share the object that contains them, and this spares each of them the walk to it.
+  std::array<LevelReach, 256> levelReaches;
 
   const CardSource& source() const { return source_; }
   const HostFile& hData() const { return data_; }

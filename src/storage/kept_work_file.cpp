@@ -95,6 +95,7 @@ KeptWorkFile::Outcome KeptWorkFile::ReadSections() {
       !file().ReadAll(items_.tables_.image()) || !file().ReadAll(content.bytes())) {
     return Outcome::Missing;
   }
+  items_.bitmap_.ReadImage();
   if (!TablesAreSound() || !ds_.actualContent.Load(std::move(content))) return Refuse();
   items_.current_ = {};
   items_.page_ = {};

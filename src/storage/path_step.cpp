@@ -64,12 +64,12 @@ class StepSearch {
       if (parent->dwOffset == item->dwOffset && parent->byLevel == item->byLevel) return true;
       lowest = parent->byLevel;
     }
+    if (target < lowest) return true;
     // The first item on each level above the candidate that was recorded after it is what contains it.
-    for (ItemRef later = ItemAfter(item.Clone()); later && later->byLevel >= lowest;
-         later = ItemAfter(std::move(later))) {
-      if (later->byLevel != target) continue;
-      if (later->isInvalid()) return false;
-      if (target-- == lowest) return true;
+    for (ItemRef container = NextOnLevel(item.Clone(), target, lowest); container;
+         container = NextOnLevel(std::move(container), --target, lowest)) {
+      if (container->isInvalid()) return false;
+      if (target == lowest) return true;
     }
     return true;
   }
@@ -78,6 +78,28 @@ class StepSearch {
   DIADDR ParentItem() const { return step_.flags.Has(StepFlag::UnderCard) ? card_.root : step_.parentItem; }
   TypeId ParentType() const {
     return step_.flags.Has(StepFlag::UnderCard) ? card_.rootType : step_.parentType;
+  }
+
+  // The first item on the level recorded after the given one; none when the items end, or one below the
+  // lowest level comes first.
+  ItemRef NextOnLevel(ItemRef from, int level, int lowest) {
+    LevelReach& reach = ds_.levelReaches[level];
+    const uint64_t revision = ds_.items.revision();
+    if (reach.revision == revision && reach.from <= from.address() && from.address() < reach.found &&
+        reach.lowestBetween >= lowest) {
+      return MoveTo(std::move(from), reach.found);
+    }
+    const DIADDR start = from.address();
+    int lowestBetween = UINT8_MAX;
+    for (ItemRef later = ItemAfter(std::move(from)); later && later->byLevel >= lowest;
+         later = ItemAfter(std::move(later))) {
+      if (later->byLevel == level) {
+        reach = {start, later.address(), static_cast<uint8_t>(lowestBetween), revision};
+        return later;
+      }
+      lowestBetween = std::min<int>(lowestBetween, later->byLevel);
+    }
+    return {};
   }
 
   bool Counts(const DI& item) const { return !item.isInvalid() || step_.flags.Has(StepFlag::CountsInvalid); }

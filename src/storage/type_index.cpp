@@ -1,14 +1,14 @@
 #include "storage/type_index.h"
 
-#include <bit>
+#include <algorithm>
+#include <iterator>
 
 #include "base/heap.h"
 
 namespace nexapi {
 namespace {
 
-// The bits of a row's byte that stand for the page and those after it, or before it.
-uint8_t BitsFrom(uint32_t page) { return 0xFF >> page % 8; }
+// The bits of a row's byte that stand for the page and those before it.
 uint8_t BitsUpTo(uint32_t page) { return static_cast<uint8_t>(0xFF80 >> page % 8); }
 
 }  // namespace
@@ -22,34 +22,57 @@ void FirstLastTables::Reset(uint16_t types) {
 void PageBitmap::Reset(uint16_t types) {
   types_ = types;
   bytes_.clear();
+  pagesOf_.clear();
+  Resize(pagesOf_, types, Allocation::PageBitmap);
   EndWith(0);
 }
 
 void PageBitmap::EndWith(uint16_t page) {
   Resize(bytes_, SizeFor(types_, page + 1), Allocation::PageBitmap);
   for (uint8_t& pages : image().last(types_)) pages &= BitsUpTo(page);
+  for (std::vector<uint16_t>& pages : pagesOf_) {
+    while (!pages.empty() && pages.back() > page) pages.pop_back();
+  }
+}
+
+void PageBitmap::AddToList(uint16_t type, uint16_t page) {
+  std::vector<uint16_t>& pages = pagesOf_[type];
+  if (pages.empty() || pages.back() < page) [[likely]] {
+    Push(pages, page, Allocation::PageBitmap);
+  } else {
+    Reserve(pages, pages.size() + 1, Allocation::PageBitmap);
+    pages.insert(std::ranges::lower_bound(pages, page), page);
+  }
+}
+
+void PageBitmap::RemoveFromList(uint16_t type, uint16_t page) {
+  std::vector<uint16_t>& pages = pagesOf_[type];
+  pages.erase(std::ranges::lower_bound(pages, page));
+}
+
+void PageBitmap::ReadImage() {
+  for (std::vector<uint16_t>& pages : pagesOf_) pages.clear();
+  for (size_t index = 0; index < bytes_.size(); ++index) {
+    const auto type = static_cast<uint16_t>(index % types_);
+    for (uint32_t bit = 0; bit < 8; ++bit) {
+      if (bytes_[index] & BitOf(bit))
+        Push(pagesOf_[type], static_cast<uint16_t>(index / types_ * 8 + bit), Allocation::PageBitmap);
+    }
+  }
 }
 
 std::optional<uint16_t> PageBitmap::Lowest(uint16_t type, uint32_t low, uint32_t high) const {
-  for (uint32_t page = low; page <= high; page = page / 8 * 8 + 8) {
-    const uint8_t pages = bytes_[IndexOf(type, page)] & BitsFrom(page);
-    if (pages == 0) continue;
-    const uint32_t found = page / 8 * 8 + std::countl_zero(pages);
-    if (found > high) break;
-    return found;
-  }
-  return std::nullopt;
+  const std::vector<uint16_t>& pages = pagesOf_[type];
+  const auto found = std::ranges::lower_bound(pages, low, {}, [](uint16_t page) { return uint32_t{page}; });
+  if (found == pages.end() || *found > high) return std::nullopt;
+  return *found;
 }
 
 std::optional<uint16_t> PageBitmap::Highest(uint16_t type, uint32_t low, uint32_t high) const {
-  for (int64_t page = high; page >= low; page = page / 8 * 8 - 1) {
-    const uint8_t pages = bytes_[IndexOf(type, page)] & BitsUpTo(page);
-    if (pages == 0) continue;
-    const uint32_t found = page / 8 * 8 + 7 - std::countr_zero(pages);
-    if (found < low) break;
-    return found;
-  }
-  return std::nullopt;
+  const std::vector<uint16_t>& pages = pagesOf_[type];
+  const auto after = std::ranges::upper_bound(pages, high, {}, [](uint16_t page) { return uint32_t{page}; });
+  if (after == pages.begin() || *std::prev(after) < low) return std::nullopt;
+  return *std::prev(after);
 }
 
 }  // namespace nexapi

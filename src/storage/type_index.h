@@ -35,7 +35,8 @@ class FirstLastTables {
 };
 
 // Which pages hold items of which types: for every eight pages a row with a byte for each type, whose high
-// bit stands for the first of them.
+// bit stands for the first of them. The searches read the same as a list of pages for each type, which
+// passes over any number of pages without the type at once.
 class PageBitmap {
  public:
   static size_t SizeFor(uint16_t types, uint32_t pages) { return size_t{types} * ((pages + 7) / 8); }
@@ -45,20 +46,36 @@ class PageBitmap {
   // Makes `page` the last one covered: later pages are forgotten, and new ones are empty.
   void EndWith(uint16_t page);
 
-  void Set(uint16_t type, uint16_t page) { bytes_[IndexOf(type, page)] |= BitOf(page); }
-  void Clear(uint16_t type, uint16_t page) { bytes_[IndexOf(type, page)] &= ~BitOf(page); }
+  void Set(uint16_t type, uint16_t page) {
+    uint8_t& pages = bytes_[IndexOf(type, page)];
+    if (pages & BitOf(page)) [[likely]]
+      return;
+    pages |= BitOf(page);
+    AddToList(type, page);
+  }
+  void Clear(uint16_t type, uint16_t page) {
+    uint8_t& pages = bytes_[IndexOf(type, page)];
+    if (!(pages & BitOf(page))) return;
+    pages &= ~BitOf(page);
+    RemoveFromList(type, page);
+  }
 
   // The lowest and the highest page from `low` to `high` that holds the type.
   std::optional<uint16_t> Lowest(uint16_t type, uint32_t low, uint32_t high) const;
   std::optional<uint16_t> Highest(uint16_t type, uint32_t low, uint32_t high) const;
 
   MutableBytes image() { return bytes_; }
+  // Takes in an image that was written into image().
+  void ReadImage();
 
  private:
   static uint8_t BitOf(uint32_t page) { return 0x80 >> page % 8; }
   size_t IndexOf(uint16_t type, uint32_t page) const { return page / 8 * size_t{types_} + type; }
+  void AddToList(uint16_t type, uint16_t page);
+  void RemoveFromList(uint16_t type, uint16_t page);
 
   std::vector<uint8_t> bytes_;
+  std::vector<std::vector<uint16_t>> pagesOf_;  // by type, in ascending order
   uint16_t types_ = 0;
 };
 

@@ -41,6 +41,7 @@ class UserMessages {
   // A mark of the messages added so far, and forgetting those added since, whichever items they belong to.
   uint64_t Mark() const { return nextAdded_; }
   void DropAddedSince(uint64_t mark) {
+    if (mark == nextAdded_) return;
     std::erase_if(messages_, [mark](const USERMSG& message) { return message.added >= mark; });
   }
 

@@ -22,10 +22,13 @@ class ContentListing {
   ContentListing(IS& is, AuditWriter& writer, const AUDITENT& entry, DS& ds)
       : is_(is), writer_(writer), entry_(entry), ds_(ds) {}
 
-  // The item recorded last before the group's data began; none when that is the start of the card.
+  // The item recorded last before the group's data began; none when that is the start of the card. The
+  // group's partitions, recorded just before it, are passed; a sibling before the group is where its data
+  // began already.
   DIADDR FindMarker(const ItemRef& group) {
     ItemRef item = ItemBefore(group.Clone());
-    while (item && item->byLevel == group->byLevel) item = ItemBefore(std::move(item));
+    while (item && item->byLevel == group->byLevel && item->dwOffset >= group->dwOffset)
+      item = ItemBefore(std::move(item));
     while (item && item->dwOffset >= group->dwOffset) {
       writer_.Tick();
       item = ItemBefore(std::move(item));

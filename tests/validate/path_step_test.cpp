@@ -200,6 +200,30 @@ TEST_P(StepOccurrences, TellsWhetherAnItemLiesWhereTheStepSays) {
   EXPECT_FALSE(TestDirect(Card(), Step(name, kDirect, partitioned), sameLevel));
 }
 
+// What is learnt of the groups around siblings holds only while the items stay as they were: a rollback may
+// put other objects where the learnt ones stood, and a group may turn out invalid afterwards.
+TEST_P(StepOccurrences, ChecksTheGroupsAroundAnItemAfterARollbackOrAChangeOfStatus) {
+  IS& is = StartCard();
+  DS& ds = *is.lpCurDS;
+  const DIADDR first = Put(name, 0, 5, 3);
+  const DIADDR mark = ds.diNext();
+  const DIADDR second = Put(name, 5, 5, 3);
+  const DIADDR inner = Put(group, 0, 10, 2);
+  const DIADDR outer = Put(record, 0, 10, 1);
+  EXPECT_TRUE(TestContainingTypes(Card(), Step(name, {}, outer), first));
+  EXPECT_TRUE(TestContainingTypes(Card(), Step(name, {}, outer), second));
+
+  // Read again, the first name lies in a group of its own, which is invalid, and another group follows.
+  ds.ReleaseDIsAfter(mark);
+  const DIADDR own = Put(group, 0, 5, 2, kBad);
+  EXPECT_EQ(Put(group, 5, 5, 2), inner);
+  const DIADDR again = Put(record, 0, 10, 1);
+  EXPECT_FALSE(TestContainingTypes(Card(), Step(name, {}, again), first));
+
+  GethpDI(ds, own).Edit().byStatus = {};
+  EXPECT_TRUE(TestContainingTypes(Card(), Step(name, {}, again), first));
+}
+
 // While an output is built, and while it is validated again for the audit log, nothing after the last item
 // encloses it yet: the builder's open groups tell where it lies.
 TEST_P(StepOccurrences, PlacesTheLastItemOfAnOutputByTheGroupsStillOpen) {
