@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "one_row.h"
+#include "timing.h"
 
 using namespace nexapi::bench;
 
