@@ -95,6 +95,18 @@ struct SeriesResult {
 // first occurrence each time they are evaluated again further on. Mark k is the ((k + 1) * stride)-th
 // occurrence.
 struct OccurrenceMarks {
+  // Counts afresh from the first occurrence, of the card's items as they stand now.
+  void Begin(DS& of, DIADDR at) {
+    ds = &of;
+    first = at;
+    revision = of.items.revision();
+    stride = 1;
+    marks.assign(1, at);
+    last = {};
+  }
+  // Whether what was learnt of the card's items still holds of them.
+  bool Holds(const DS& of) const { return ds == &of && revision == of.items.revision(); }
+
   // Takes the `count`-th occurrence as the next mark when it is due. A full list keeps every second mark,
   // those at even multiples of the stride, which doubles.
   void Note(DIADDR at, uint32_t count, size_t capacity) {
