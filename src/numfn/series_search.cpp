@@ -86,31 +86,29 @@ class SeriesSearch {
     if (!container) return nullptr;
     const DIADDR first = G1CDI(is_, *container, rules_.rp(r), card_);
     const ByteView path = key_.payload();
-    const TypeId level = rules_.rp(r).type;
-    std::vector<std::unique_ptr<SearchList>>& lists = rules_.lpSearchCache;
-    SearchList* list = nullptr;
-    for (const std::unique_ptr<SearchList>& kept : lists) {
-      if (kept->level == level && kept->ds == ds_ && std::ranges::equal(kept->keyPath, path)) {
-        list = kept.get();
-        break;
-      }
-    }
+    // The card being validated or built may yet change the objects listed, not only add to them.
+    const bool settled = ds_ != is_.lpCurDS;
+    SearchListKey key{.card = card_,
+                      .level = rules_.rp(r).type,
+                      .container = settled ? container->address : DIADDR(),
+                      .keyPath = std::vector<uint8_t>(path.begin(), path.end())};
+    std::unique_ptr<SearchList>& kept = rules_.lpSearchCache[std::move(key)];
+    SearchList* list = kept.get();
     if (list && list->busy) {
       // A search in the value of a search over the same level: it makes a list of its own.
       own_ = std::make_unique<SearchList>();
       list = own_.get();
     } else if (list) {
-      // The card being validated or built may yet change the objects listed, not only add to them.
-      if (ds_ != is_.lpCurDS && list->container == container->address && list->first == first &&
+      if (settled && list->ds == ds_ && list->revision == ds_->items.revision() &&
+          list->container == container->address && list->first == first &&
           !NextAfter(list->last, *container)) {
         return list;
       }
     } else {
-      Reserve(lists, lists.size() + 1, Allocation::ItemList);
-      list = lists.emplace_back(std::make_unique<SearchList>()).get();
+      kept = std::make_unique<SearchList>();
+      list = kept.get();
     }
-    *list = SearchList{.level = level, .ds = ds_};
-    list->keyPath.assign(path.begin(), path.end());
+    *list = SearchList{.ds = ds_, .revision = ds_->items.revision()};
     return Fill(*list, *container, first, r);
   }
 

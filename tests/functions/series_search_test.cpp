@@ -176,8 +176,8 @@ namespace nexapi::test {
 namespace {
 
 // A search through two levels: over the blocks by the key of their first pair, then, failing there, over the
-// pairs of the block before the last probe. The lists of the pairs go from one block to another between
-// searches, and back.
+// pairs of the block before the last probe. Each block keeps the list of its pairs, which the searches go
+// from and back to.
 TEST(SeriesSearch, InsideEachContainer) {
   Map map;
   const Item key = map.NumberItem("Key");
@@ -190,9 +190,9 @@ TEST(SeriesSearch, InsideEachContainer) {
   const Item word = map.TextItem("Word");
   const Expr found = Call(Op::SEARCHUP, table[block][pair][tag], table[block][pair][key], values[value]);
   map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Either(found, Text("-"))}});
-  const RunResult result = RunMap(map, {"1:a,3:b,5:c;6:d,8:e;9:f", "3,8,9,4,6"});
+  const RunResult result = RunMap(map, {"1:a,3:b,5:c;6:d,8:e;9:f", "3,8,9,4,6,5,7,8"});
   EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.outputs.empty() ? "" : result.output(), "b,e,f,-,d");
+  EXPECT_EQ(result.outputs.empty() ? "" : result.output(), "b,e,f,-,d,c,-,e");
 }
 
 }  // namespace
