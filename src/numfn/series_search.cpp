@@ -169,17 +169,21 @@ class SeriesSearch {
     while (step * 2 <= members.size()) step *= 2;
     size_t index = step - 1;
     Value key = is_.GetOperand();
+    // With the keys at hand, a probe needs no member to stand on unless the value might read it.
+    const bool apart = list->keysHeld && ReadsAnotherCard(value_);
+    Value value;
+    if (apart) value = EvaluateValue();
     for (;;) {
-      StandOn(r, members[index]);
+      if (!apart) StandOn(r, members[index]);
       if (list->keysHeld) {
         list->keys.Restore(static_cast<uint32_t>(index), *key);
       } else {
         key = Evaluate(key_);
         if (!key) return std::nullopt;
       }
-      Value value = Evaluate(value_);
-      if (!value) value = is_.NewNone();
-      const Order order = DoCompare(is_, *key, *value);
+      // A comparison may change either side: each probe meets the value as it was read.
+      Value probed = apart ? CopyOf(*value) : EvaluateValue();
+      const Order order = DoCompare(is_, *key, *probed);
       if (is_.failed()) return std::nullopt;
       if (order == Order::Equal) return members[index];
       const bool up = ascending_ ? order == Order::Less : order == Order::Greater;
@@ -194,6 +198,25 @@ class SeriesSearch {
       }
       index = up ? index + step : index - step;
     }
+  }
+
+  // Whether the node reads an object of another card than the one searched, which no probe moves; reading it
+  // has no effect of its own, and so it is read once for all the probes of a level.
+  bool ReadsAnotherCard(RuleNode node) const {
+    const ByteView path = node.payload();
+    return node.opcode() == Opcode::TYPE_NAME && is_.isBuilding() && path.size() >= 2 &&
+           LoadBE16(path.data()) != card_;
+  }
+
+  Value EvaluateValue() {
+    Value value = Evaluate(value_);
+    return value ? std::move(value) : is_.NewNone();
+  }
+
+  Value CopyOf(const Operand& value) {
+    Value copy = is_.GetOperand();
+    copy->CopyFrom(value, is_.pool);
+    return copy;
   }
 
   Value ResultAt(uint16_t r, DIADDR object) {
