@@ -79,12 +79,12 @@ class SeriesSearch {
   }
 
   // The members of the level inside its container, each with its key; those whose key is NONE are left out.
-  // A list made by an earlier search of the same level and container is taken as it is, unless the
-  // container has gained or lost objects of the level since.
+  // A list made by an earlier search of the same level and container is taken as it is, unless the card's
+  // items have changed or the container has gained objects of the level since: recordings only ever add to
+  // the end, and so the first member stays. An empty container is looked at again.
   SearchList* Members(uint16_t r) {
     const std::optional<Container> container = ContainerOf(is_, card_, rules_.rp(r));
     if (!container) return nullptr;
-    const DIADDR first = G1CDI(is_, *container, rules_.rp(r), card_);
     const ByteView path = key_.payload();
     // The card being validated or built may yet change the objects listed, not only add to them.
     const bool settled = ds_ != is_.lpCurDS;
@@ -100,8 +100,7 @@ class SeriesSearch {
       list = own_.get();
     } else if (list) {
       if (settled && list->ds == ds_ && list->revision == ds_->items.revision() &&
-          list->container == container->address && list->first == first &&
-          !NextAfter(list->last, *container)) {
+          list->container == container->address && list->last && !NextAfter(list->last, *container)) {
         return list;
       }
     } else {
@@ -109,7 +108,7 @@ class SeriesSearch {
       list = kept.get();
     }
     *list = SearchList{.ds = ds_, .revision = ds_->items.revision()};
-    return Fill(*list, *container, first, r);
+    return Fill(*list, *container, G1CDI(is_, *container, rules_.rp(r), card_), r);
   }
 
   DIADDR NextAfter(DIADDR object, const Container& container) {
