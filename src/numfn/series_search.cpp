@@ -13,9 +13,6 @@
 namespace nexapi {
 namespace {
 
-// The fewest members of a container whose list is kept for it.
-constexpr size_t kMembersKept = 16;
-
 class SeriesSearch {
  public:
   SeriesSearch(IS& is, RuleNode node, bool ascending)
@@ -82,52 +79,36 @@ class SeriesSearch {
   }
 
   // The members of the level inside its container, each with its key; those whose key is NONE are left out.
-  // Each level has a list that any search may make again for another container; a container of an input
-  // card with many members keeps the list made of it, which later searches take as it is while it still
-  // lists them. A list of a few members costs less to make again than to keep.
+  // A list made by an earlier search of the same level and container is taken as it is, unless the card's
+  // items have changed or the container has gained objects of the level since: recordings only ever add to
+  // the end, and so the first member stays. An empty container is looked at again.
   SearchList* Members(uint16_t r) {
     const std::optional<Container> container = ContainerOf(is_, card_, rules_.rp(r));
     if (!container) return nullptr;
     const ByteView path = key_.payload();
     // The card being validated or built may yet change the objects listed, not only add to them.
     const bool settled = ds_ != is_.lpCurDS;
-    std::map<SearchListKey, std::unique_ptr<SearchList>>& lists = rules_.lpSearchCache;
-    SearchListKey key{
-        .card = card_, .level = rules_.rp(r).type, .keyPath = std::vector<uint8_t>(path.begin(), path.end())};
-    SearchListKey ofContainer = key;
-    ofContainer.container = container->address;
-    if (settled) {
-      const auto kept = lists.find(ofContainer);
-      if (kept != lists.end() && !kept->second->busy && StillLists(*kept->second, *container))
-        return kept->second.get();
-    }
-    std::unique_ptr<SearchList>& ofLevel = lists[std::move(key)];
-    SearchList* list = ofLevel.get();
+    SearchListKey key{.card = card_,
+                      .level = rules_.rp(r).type,
+                      .container = settled ? container->address : DIADDR(),
+                      .keyPath = std::vector<uint8_t>(path.begin(), path.end())};
+    std::unique_ptr<SearchList>& kept = rules_.lpSearchCache[std::move(key)];
+    SearchList* list = kept.get();
     if (list && list->busy) {
       // A search in the value of a search over the same level: it makes a list of its own.
       own_ = std::make_unique<SearchList>();
       list = own_.get();
     } else if (list) {
-      if (settled && StillLists(*list, *container)) return list;
+      if (settled && list->ds == ds_ && list->revision == ds_->items.revision() &&
+          list->container == container->address && list->last && !NextAfter(list->last, *container)) {
+        return list;
+      }
     } else {
-      ofLevel = std::make_unique<SearchList>();
-      list = ofLevel.get();
+      kept = std::make_unique<SearchList>();
+      list = kept.get();
     }
     *list = SearchList{.ds = ds_, .revision = ds_->items.revision()};
-    if (!Fill(*list, *container, G1CDI(is_, *container, rules_.rp(r), card_), r)) return nullptr;
-    if (settled && list == ofLevel.get() && list->members.size() >= kMembersKept) {
-      std::unique_ptr<SearchList>& kept = lists[std::move(ofContainer)];
-      if (!kept || !kept->busy) kept = std::move(ofLevel);
-    }
-    return list;
-  }
-
-  // Whether a list made earlier still lists the container's members: the card's items are as they were
-  // then, and the container has gained no object of the level since. Recordings only ever add to the end,
-  // and so the first member stays. An empty container is looked at again.
-  bool StillLists(const SearchList& list, const Container& container) {
-    return list.ds == ds_ && list.revision == ds_->items.revision() && list.container == container.address &&
-           list.last && !NextAfter(list.last, container);
+    return Fill(*list, *container, G1CDI(is_, *container, rules_.rp(r), card_), r);
   }
 
   DIADDR NextAfter(DIADDR object, const Container& container) {

@@ -157,8 +157,9 @@ struct SearchList {
   bool busy = false;            // a search runs over it, which a search inside that one must leave as it is
 };
 
-// What a search list is kept by: the card, the level of its members, the key's reference, and the container
-// that keeps it, or none for the list of the level that each search may make again.
+// What a search list is kept by: the card, the level of its members, their container, and the key's
+// reference. An input card keeps a list for each container; the card being validated or built, whose objects
+// may yet change, keeps one for each level, which every search makes again.
 struct SearchListKey {
   uint16_t card = 0;
   TypeId level = 0;

@@ -176,8 +176,8 @@ namespace nexapi::test {
 namespace {
 
 // A search through two levels: over the blocks by the key of their first pair, then, failing there, over the
-// pairs of the block before the last probe. The searches go from one block to another and back; a block of
-// many pairs keeps their list, those of a few have theirs made again.
+// pairs of the block before the last probe. The searches go from one block to another and back, and each
+// block keeps the list of its pairs.
 TEST(SeriesSearch, InsideEachContainer) {
   // Three blocks of twenty pairs, with the even keys from 0 to 118.
   std::string blocks;
