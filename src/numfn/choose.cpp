@@ -27,7 +27,8 @@ std::optional<uint32_t> OrdinalOf(IS& is, Value n) {
 
 constexpr size_t kMostMarks = 64;
 
-// The sampled positions of the path's series, kept while the series starts at the same occurrence.
+// The sampled positions of the path's series, kept while the series starts at the same occurrence and the
+// card's items stay as they were.
 OccurrenceMarks& RecordOf(IS& is, ByteView path, DS& ds, DIADDR first) {
   std::vector<OccurrenceMarks>& records = is.rules.lpChooseRecords;
   auto record = std::ranges::find_if(
@@ -36,12 +37,7 @@ OccurrenceMarks& RecordOf(IS& is, ByteView path, DS& ds, DIADDR first) {
     record = records.emplace(records.end());
     record->path.assign(path.begin(), path.end());
   }
-  if (record->ds != &ds || record->first != first) {
-    record->ds = &ds;
-    record->first = first;
-    record->stride = 1;
-    record->marks.assign(1, first);
-  }
+  if (!record->Holds(ds) || record->first != first) record->Begin(ds, first);
   return *record;
 }
 

@@ -28,8 +28,7 @@ class OccurrenceCount {
     container_ = *container;
     record_ = &RecordOf(path);
     const std::vector<DIADDR>& marks = record_->marks;
-    if (marks.empty() || record_->revision != ds_.items.revision() || rp_.current < record_->first ||
-        !Inside(marks.back()))
+    if (marks.empty() || !record_->Holds(ds_) || rp_.current < record_->first || !Inside(marks.back()))
       return Restart();
     const auto after = std::upper_bound(marks.begin(), marks.end(), rp_.current);
     if (after == marks.begin()) return Restart();
@@ -87,11 +86,7 @@ class OccurrenceCount {
     ItemRef item = GethpDI(ds_, G1CDI(is_, container_, search, card_));
     while (item && !Counts(*item)) item = Next(std::move(item));
     if (!item) return 1;
-    record_->first = item.address();
-    record_->revision = ds_.items.revision();
-    record_->stride = 1;
-    record_->marks.assign(1, item.address());
-    record_->last = {};
+    record_->Begin(ds_, item.address());
     if (item.address() == rp_.current) return Answer(1);
     return WalkFrom(item.address(), 1);
   }

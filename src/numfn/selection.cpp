@@ -483,17 +483,18 @@ class Selector {
       // Keys hold no pattern codes.
       const CompareMode mode =
           (unique_ || !plain_) && !held.keyed ? is_.values.match.byCompareMode : CompareMode::Plain;
-      const ByteView heldBytes = held.keyed ? KeyOf(entry) : held_.BytesOf(entry);
+      // Read only when the heads leave the order open.
+      const auto heldBytes = [&] { return held.keyed ? KeyOf(entry) : held_.BytesOf(entry); };
       if (unique_) {
         if (const std::optional<Order> order =
                 CompareHeads(newest.head, newest.size, held.head, held.size, *held.set, mode))
           return order;
-        return CompareByteOrdered(newestBytes_, heldBytes, *held.set, mode);
+        return CompareByteOrdered(newestBytes_, heldBytes(), *held.set, mode);
       }
       if (const std::optional<Order> order =
               CompareHeads(held.head, held.size, newest.head, newest.size, *held.set, mode))
         return order;
-      return CompareByteOrdered(heldBytes, newestBytes_, *held.set, mode);
+      return CompareByteOrdered(heldBytes(), newestBytes_, *held.set, mode);
     }
 
     // The key of a member, empty unless it has one.

@@ -79,39 +79,36 @@ class SeriesSearch {
   }
 
   // The members of the level inside its container, each with its key; those whose key is NONE are left out.
-  // A list made by an earlier search of the same level and container is taken as it is, unless the
-  // container has gained or lost objects of the level since.
+  // A list made by an earlier search of the same level and container is taken as it is, unless the card's
+  // items have changed or the container has gained objects of the level since: recordings only ever add to
+  // the end, and so the first member stays. An empty container is looked at again.
   SearchList* Members(uint16_t r) {
     const std::optional<Container> container = ContainerOf(is_, card_, rules_.rp(r));
     if (!container) return nullptr;
-    const DIADDR first = G1CDI(is_, *container, rules_.rp(r), card_);
     const ByteView path = key_.payload();
-    const TypeId level = rules_.rp(r).type;
-    std::vector<std::unique_ptr<SearchList>>& lists = rules_.lpSearchCache;
-    SearchList* list = nullptr;
-    for (const std::unique_ptr<SearchList>& kept : lists) {
-      if (kept->level == level && kept->ds == ds_ && std::ranges::equal(kept->keyPath, path)) {
-        list = kept.get();
-        break;
-      }
-    }
+    // The card being validated or built may yet change the objects listed, not only add to them.
+    const bool settled = ds_ != is_.lpCurDS;
+    SearchListKey key{.card = card_,
+                      .level = rules_.rp(r).type,
+                      .container = settled ? container->address : DIADDR(),
+                      .keyPath = std::vector<uint8_t>(path.begin(), path.end())};
+    std::unique_ptr<SearchList>& kept = rules_.lpSearchCache[std::move(key)];
+    SearchList* list = kept.get();
     if (list && list->busy) {
       // A search in the value of a search over the same level: it makes a list of its own.
       own_ = std::make_unique<SearchList>();
       list = own_.get();
     } else if (list) {
-      // The card being validated or built may yet change the objects listed, not only add to them.
-      if (ds_ != is_.lpCurDS && list->container == container->address && list->first == first &&
-          !NextAfter(list->last, *container)) {
+      if (settled && list->ds == ds_ && list->revision == ds_->items.revision() &&
+          list->container == container->address && list->last && !NextAfter(list->last, *container)) {
         return list;
       }
     } else {
-      Reserve(lists, lists.size() + 1, Allocation::ItemList);
-      list = lists.emplace_back(std::make_unique<SearchList>()).get();
+      kept = std::make_unique<SearchList>();
+      list = kept.get();
     }
-    *list = SearchList{.level = level, .ds = ds_};
-    list->keyPath.assign(path.begin(), path.end());
-    return Fill(*list, *container, first, r);
+    *list = SearchList{.ds = ds_, .revision = ds_->items.revision()};
+    return Fill(*list, *container, G1CDI(is_, *container, rules_.rp(r), card_), r);
   }
 
   DIADDR NextAfter(DIADDR object, const Container& container) {
@@ -171,17 +168,21 @@ class SeriesSearch {
     while (step * 2 <= members.size()) step *= 2;
     size_t index = step - 1;
     Value key = is_.GetOperand();
+    // With the keys at hand, a probe needs no member to stand on unless the value might read it.
+    const bool apart = list->keysHeld && ReadsAnotherCard(value_);
+    Value value;
+    if (apart) value = EvaluateValue();
     for (;;) {
-      StandOn(r, members[index]);
+      if (!apart) StandOn(r, members[index]);
       if (list->keysHeld) {
         list->keys.Restore(static_cast<uint32_t>(index), *key);
       } else {
         key = Evaluate(key_);
         if (!key) return std::nullopt;
       }
-      Value value = Evaluate(value_);
-      if (!value) value = is_.NewNone();
-      const Order order = DoCompare(is_, *key, *value);
+      // A comparison may change either side: each probe meets the value as it was read.
+      Value probed = apart ? CopyOf(*value) : EvaluateValue();
+      const Order order = DoCompare(is_, *key, *probed);
       if (is_.failed()) return std::nullopt;
       if (order == Order::Equal) return members[index];
       const bool up = ascending_ ? order == Order::Less : order == Order::Greater;
@@ -196,6 +197,25 @@ class SeriesSearch {
       }
       index = up ? index + step : index - step;
     }
+  }
+
+  // Whether the node reads an object of another card than the one searched, which no probe moves; reading it
+  // has no effect of its own, and so it is read once for all the probes of a level.
+  bool ReadsAnotherCard(RuleNode node) const {
+    const ByteView path = node.payload();
+    return node.opcode() == Opcode::TYPE_NAME && is_.isBuilding() && path.size() >= 2 &&
+           LoadBE16(path.data()) != card_;
+  }
+
+  Value EvaluateValue() {
+    Value value = Evaluate(value_);
+    return value ? std::move(value) : is_.NewNone();
+  }
+
+  Value CopyOf(const Operand& value) {
+    Value copy = is_.GetOperand();
+    copy->CopyFrom(value, is_.pool);
+    return copy;
   }
 
   Value ResultAt(uint16_t r, DIADDR object) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -96,6 +97,18 @@ struct SeriesResult {
 // first occurrence each time they are evaluated again further on. Mark k is the ((k + 1) * stride)-th
 // occurrence.
 struct OccurrenceMarks {
+  // Counts afresh from the first occurrence, of the card's items as they stand now.
+  void Begin(DS& of, DIADDR at) {
+    ds = &of;
+    first = at;
+    revision = of.items.revision();
+    stride = 1;
+    marks.assign(1, at);
+    last = {};
+  }
+  // Whether what was learnt of the card's items still holds of them.
+  bool Holds(const DS& of) const { return ds == &of && revision == of.items.revision(); }
+
   // Takes the `count`-th occurrence as the next mark when it is due. A full list keeps every second mark,
   // those at even multiples of the stride, which doubles.
   void Note(DIADDR at, uint32_t count, size_t capacity) {
@@ -132,14 +145,13 @@ struct OccurrenceMarks {
 // The members of one level of a series that SEARCHUP or SEARCHDOWN goes through, inside one container, each
 // with its key, kept for the searches after it. Its handles hold for one pass.
 struct SearchList {
-  std::vector<uint8_t> keyPath;  // of the key's reference
-  TypeId level = 0;              // of the members
   DS* ds = nullptr;
   DIADDR container;
-  // The first and the last object of the level in the container when the list was made: a container that
-  // has grown since gets a new list.
+  // The first and the last object of the level in the container when the list was made, and the revision
+  // of the card's items then: a container that has grown since, or items that have changed, get a new list.
   DIADDR first;
   DIADDR last;
+  uint64_t revision = 0;
   std::vector<DIADDR> members;  // in series order, without those whose key is NONE
   HeldValues keys;              // the key of each member, by its place
   bool keysHeld = true;         // false when there was no room for them: each probe reads its key again
@@ -186,6 +198,17 @@ class BuiltSinceCache {
  private:
   static constexpr size_t kCapacity = 32;
   std::vector<Entry> entries_;
+};
+
+// What a search list is kept by: the card, the level of its members, their container, and the key's
+// reference. An input card keeps a list for each container; the card being validated or built, whose objects
+// may yet change, keeps one for each level, which every search makes again.
+struct SearchListKey {
+  uint16_t card = 0;
+  TypeId level = 0;
+  DIADDR container;
+  std::vector<uint8_t> keyPath;
+  auto operator<=>(const SearchListKey&) const = default;
 };
 
 // Where a series function steps: the first parameter of its scope in each card.
@@ -243,8 +266,8 @@ struct RuleState {
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
   std::vector<OccurrenceMarks> lpIndexRecords;
   std::vector<OccurrenceMarks> lpChooseRecords;
-  std::vector<SyntaxItemHit> lpSyntaxHits;                 // PACKAGE's, by card and type
-  std::vector<std::unique_ptr<SearchList>> lpSearchCache;  // stable, as searches can nest
+  std::vector<SyntaxItemHit> lpSyntaxHits;                             // PACKAGE's, by card and type
+  std::map<SearchListKey, std::unique_ptr<SearchList>> lpSearchCache;  // stable, as searches can nest
   std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
   BuiltSinceCache builtSince;
 };

@@ -121,5 +121,31 @@ TEST(ChooseOccurrence, ChoosesDates) {
   EXPECT_EQ(result.output(), "2004-02-29,2004-02-29");
 }
 
+// A group that fails backs out the occurrences it recorded, and the next way of reading the data records
+// others where they stood: what was learnt of the first series is not carried over to the second, though it
+// begins where the first began. The first way reads the row from its start, the second behind a leading
+// "1,"; in each the rule asks for the second valid value to be 4.
+TEST(ChooseOccurrence, ChoosesAfreshWhenAGroupBacksOut) {
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"1,4,5\n", NEX_OK},
+      // Chosen on from the first way, the second valid value would be the x.
+      {"1,2,x,4,5\n", NEX_INPUT_INVALID},
+      {"1,2,x,5\n", NEX_INPUT_TYPE_IN_ERROR},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Type row = map.Delimited("Row", ",", {Many(value).Restart()}).Terminator("\n");
+    const Expr rule = BindAbs(Eq(Choose(Ref(row)[value], Int(2)), Int(4)));
+    const Type whole = map.Sequence("Whole", {Component(row).Where(rule)});
+    const Type shifted = map.Sequence("Shifted", {Component(row).Where(rule)}).Initiator("1,");
+    map.Input("In", map.Choice("File", {whole, shifted}));
+    EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test

@@ -176,23 +176,37 @@ namespace nexapi::test {
 namespace {
 
 // A search through two levels: over the blocks by the key of their first pair, then, failing there, over the
-// pairs of the block before the last probe. The lists of the pairs go from one block to another between
-// searches, and back.
+// pairs of the block before the last probe. The searches go from one block to another and back, and each
+// block keeps the list of its pairs.
 TEST(SeriesSearch, InsideEachContainer) {
-  Map map;
-  const Item key = map.NumberItem("Key");
-  const Item tag = map.TextItem("Tag");
-  const Group pair = map.Delimited("Pair", ":", {key, tag});
-  const Group block = map.Delimited("Block", ",", {Many(pair)});
-  const Card table = map.Input("Table", map.Delimited("Blocks", ";", {Many(block)}));
-  const Item value = map.NumberItem("Value");
-  const Card values = map.Input("Values", map.Delimited("Wanted", ",", {Many(value)}));
-  const Item word = map.TextItem("Word");
-  const Expr found = Call(Op::SEARCHUP, table[block][pair][tag], table[block][pair][key], values[value]);
-  map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Either(found, Text("-"))}});
-  const RunResult result = RunMap(map, {"1:a,3:b,5:c;6:d,8:e;9:f", "3,8,9,4,6"});
-  EXPECT_EQ(result.code, NEX_OK);
-  EXPECT_EQ(result.outputs.empty() ? "" : result.output(), "b,e,f,-,d");
+  // Three blocks of twenty pairs, with the even keys from 0 to 118.
+  std::string blocks;
+  for (int key = 0; key < 120; key += 2)
+    blocks += (key == 0 ? "" : key % 40 == 0 ? ";" : ",") + std::to_string(key) + ":t" + std::to_string(key);
+  const struct {
+    std::string table;
+    std::string values;
+    std::string output;
+  } cases[] = {
+      {"1:a,3:b,5:c;6:d,8:e;9:f", "3,8,9,4,6,5,7,8", "b,e,f,-,d,c,-,e"},
+      {blocks, "10,50,12,90,52,13,0,38,118,40", "t10,t50,t12,t90,t52,-,t0,t38,t118,t40"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item key = map.NumberItem("Key");
+    const Item tag = map.TextItem("Tag");
+    const Group pair = map.Delimited("Pair", ":", {key, tag});
+    const Group block = map.Delimited("Block", ",", {Many(pair)});
+    const Card table = map.Input("Table", map.Delimited("Blocks", ";", {Many(block)}));
+    const Item value = map.NumberItem("Value");
+    const Card values = map.Input("Values", map.Delimited("Wanted", ",", {Many(value)}));
+    const Item word = map.TextItem("Word");
+    const Expr found = Call(Op::SEARCHUP, table[block][pair][tag], table[block][pair][key], values[value]);
+    map.Output("Out", map.Delimited("Words", ",", {Many(word)}), {{word, Either(found, Text("-"))}});
+    const RunResult result = RunMap(map, {c.table, c.values});
+    EXPECT_EQ(result.code, NEX_OK);
+    EXPECT_EQ(result.outputs.empty() ? "" : result.output(), c.output) << c.values;
+  }
 }
 
 }  // namespace
