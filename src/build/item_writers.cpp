@@ -113,7 +113,7 @@ class TextItemWriter {
       // Without room in the output, an item with pads ends here; one without still registers its value.
       if (!(serialized ? WriteSerialized() : WritePlain()) && layout_.hasPads) return {};
     }
-    if (out_.type().isSyntaxItem()) RegisterSyntaxValue(is, out_.type(), layout_.value.view());
+    if (out_.type().isSyntaxItem()) RegisterSyntaxValue(is, out_.type(), layout_.value());
     out_.TraceBuilt();
     is.output.MapLS.dwCommit = is.output.MapLS.dwPos;
     return {.written = true, .valid = layout_.valid};

@@ -308,7 +308,7 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
 
 ReleasedText CopyAndRelease(IS& is, Encoding encoding, ByteView text, bool releaseActive, Buffer& out) {
   const Units units(encoding, text);
-  if (!releaseActive || !encoding.usable()) return CopyAsItIs(text, units, out);
+  if (!MayRelease(encoding, releaseActive)) return CopyAsItIs(text, units, out);
   ReleaseCopy copy(text, units, out);
   ActiveRelease(is, encoding, copy).Run();
   return copy.Done();

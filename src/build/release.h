@@ -39,4 +39,8 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
 // made a release character active; without one the text is written as it is.
 ReleasedText CopyAndRelease(IS& is, Encoding encoding, ByteView text, bool releaseActive, Buffer& out);
 
+// Whether CopyAndRelease may write anything but the text: only where a release character is active and the
+// set's characters can be told apart.
+inline bool MayRelease(Encoding encoding, bool releaseActive) { return releaseActive && encoding.usable(); }
+
 }  // namespace nexapi

@@ -123,22 +123,18 @@ ByteView RecordOf(const IS& is, const TypeRec& type) {
 
 }  // namespace
 
-bool HasCharacterRestriction(const IS& is, const TypeRec& type) {
-  return type.restrictFlags.Has(Restrict::Characters) && !RecordOf(is, type).empty();
-}
-
 RestrictedText HandleCharacterRestrictions(IS& is, const TypeRec& type, ByteView text, Buffer& out) {
   const ByteView record = RecordOf(is, type);
-  if (!HasCharacterRestriction(is, type)) {
-    out.Append(text);
-    return {};
-  }
+  if (!type.restrictFlags.Has(Restrict::Characters) || record.empty()) return {.text = text};
   const Encoding encoding = is.EncodingOf(type.charset);
-  if (type.restrictFlags.Has(Restrict::Translate))
-    return {.changed = Rewrite(encoding.set(), record, text, out)};
-  out.Append(text);
-  if (encoding.usesIcu()) return {.allowed = AllowedByPattern(is, encoding, type, record, text)};
-  return {.allowed = Allowed(encoding.set(), record, text)};
+  if (type.restrictFlags.Has(Restrict::Translate)) {
+    const size_t start = out.size();
+    const bool changed = Rewrite(encoding.set(), record, text, out);
+    return {.changed = changed, .text = Drop(out.view(), start)};
+  }
+  if (encoding.usesIcu())
+    return {.allowed = AllowedByPattern(is, encoding, type, record, text), .text = text};
+  return {.allowed = Allowed(encoding.set(), record, text), .text = text};
 }
 
 }  // namespace nexapi

@@ -22,13 +22,12 @@ namespace nexapi {
 struct RestrictedText {
   bool allowed = true;   // the text keeps to a limiting restriction
   bool changed = false;  // a rewriting restriction replaced something
+  ByteView text;         // what the item writes
 };
 
-// Whether the type limits or rewrites the characters of its items.
-bool HasCharacterRestriction(const IS& is, const TypeRec& type);
-
-// Appends the text that an item of the type writes for `text`, which must not lie in `out`: the text itself,
-// unless the type has a rewriting restriction. Whether the text is allowed does not change what is written.
+// The text that an item of the type writes for `text`: the text itself, where it is, unless the type has a
+// rewriting restriction, which appends what it writes to `out`. `text` must not lie in `out`. Whether the
+// text is allowed does not change what is written.
 RestrictedText HandleCharacterRestrictions(IS& is, const TypeRec& type, ByteView text, Buffer& out);
 
 }  // namespace nexapi

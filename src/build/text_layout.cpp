@@ -32,7 +32,7 @@ class TextBuilder {
         place_(place),
         target_(is.EncodingOf(type.charset)),
         layout_(is.NewBuffer()),
-        text_(is.NewBuffer()),
+        held_(is.NewBuffer()),
         scratch_(is.NewBuffer()) {}
 
   TextLayout Run() {
@@ -55,8 +55,7 @@ class TextBuilder {
       SizeWithPads(pieces);
     } else {
       // Binary bytes without a pad are never cut.
-      pieces.value =
-          type_.isBinary() ? text_.view() : CutFront(text_.view(), type_.maxChars, type_.fixedSize);
+      pieces.value = type_.isBinary() ? text_ : CutFront(text_, type_.maxChars, type_.fixedSize);
     }
     Write(pieces);
     return std::move(layout_);
@@ -92,7 +91,7 @@ class TextBuilder {
     }
     const ByteView bytes = is_.GetDataPtr(*operand_);
     if (!operand_->hasData() && !operand_->isMP() && operand_->length != 0) return false;
-    text_.Assign(bytes);
+    text_ = bytes;
     if (operand_->holdsValue() && !operand_->isInline()) {
       source_ = operand_->charset == CharSet::MIXED ? CharSet::MIXED : is_.map().Resolve(operand_->charset);
     }
@@ -108,16 +107,16 @@ class TextBuilder {
     const bool reshapes = !wanted.shape.empty() && wanted.shape != held.shape;
     if (!(reorders || reshapes) || source_ == kNativeUnicode) return;
     Buffer utf16 = is_.NewBuffer();
-    if (!is_.EncodingOf(source_ == CharSet::MIXED ? is_.map().mapCharset : source_)
-             .ToUtf16(text_.view(), utf16)) {
+    if (!is_.EncodingOf(source_ == CharSet::MIXED ? is_.map().mapCharset : source_).ToUtf16(text_, utf16)) {
       return;
     }
-    text_ = std::move(utf16);
     source_ = kNativeUnicode;
-    if (!reorders) return;
-    Buffer reordered = is_.NewBuffer();
-    icuConvertBiDi(wanted, held, AsUtf16(text_), reordered);
-    if (!reordered.empty()) text_ = std::move(reordered);
+    if (reorders) {
+      Buffer reordered = is_.NewBuffer();
+      icuConvertBiDi(wanted, held, AsUtf16(utf16), reordered);
+      if (!reordered.empty()) utf16 = std::move(reordered);
+    }
+    Hold(std::move(utf16));
   }
 
   void Convert() {
@@ -126,13 +125,13 @@ class TextBuilder {
     if (from.set() == target_.set()) return;
     Buffer converted = is_.NewBuffer();
     // The value is one piece of the card: no byte-order mark in front of each item.
-    if (!ConvertFragment(from, target_, text_.view(), converted)) MarkInvalid();
-    text_ = std::move(converted);
+    if (!ConvertFragment(from, target_, text_, converted)) MarkInvalid();
+    Hold(std::move(converted));
   }
 
   void CheckForNul() {
     if (!is_.map().Has(MapFlag::Strict) || type_.isBinary() || type_.isSyntaxItem()) return;
-    for (CharReader reader(target_, text_.view()); reader.NextChar();) {
+    for (CharReader reader(target_, text_); reader.NextChar();) {
       if (std::ranges::all_of(reader.bytes(), [](uint8_t byte) { return byte == 0; })) {
         is_.WriteToMsgFile(Trace::ContainsNull, type_);
         MarkInvalid();
@@ -157,24 +156,22 @@ class TextBuilder {
     const bool right = type_.isRightJustified();
     const size_t target =
         type_.padFlags.Has(Pad::ToMinimum) ? (countsChars_ ? type_.minChars : type_.minSize) : type_.maxSize;
-    if (Measure(text_.view()) < target) {
+    if (Measure(text_) < target) {
       // A text over the character maximum is cut to it before it is padded, so that no pads make room for
       // characters that the item cannot hold.
-      if (type_.maxChars != 0 && target_.CountChars(text_.view()) > type_.maxChars) {
-        const ByteView cut =
-            right ? CutBack(text_.view(), type_.maxChars, 0) : CutFront(text_.view(), type_.maxChars, 0);
-        text_.Assign(Buffer(cut).view());
+      if (type_.maxChars != 0 && target_.CountChars(text_) > type_.maxChars) {
+        const ByteView cut = right ? CutBack(text_, type_.maxChars, 0) : CutFront(text_, type_.maxChars, 0);
+        Hold(is_.NewBuffer(cut));
       }
-      pieces.value = text_.view();
-      AppendPads(target - Measure(text_.view()), padsFront ? pieces.front : pieces.back);
+      pieces.value = text_;
+      AppendPads(target - Measure(text_), padsFront ? pieces.front : pieces.back);
       return;
     }
     // A text over the character maximum keeps that many characters.
     if (type_.maxChars != 0) {
-      pieces.value =
-          right ? CutBack(text_.view(), type_.maxChars, 0) : CutFront(text_.view(), type_.maxChars, 0);
+      pieces.value = right ? CutBack(text_, type_.maxChars, 0) : CutFront(text_, type_.maxChars, 0);
     } else {
-      pieces.value = text_.view();
+      pieces.value = text_;
     }
     // Nor may it pass the size limit, which would move every field after it. A cut falls between characters;
     // pads take the place of a character that does not fit whole.
@@ -231,51 +228,76 @@ class TextBuilder {
 
   void Write(const Pieces& pieces) {
     Buffer rewritten = is_.NewBuffer();
-    ByteView restricted = pieces.value;
-    RestrictedText restriction;
-    if (HasCharacterRestriction(is_, type_)) {
-      restriction = HandleCharacterRestrictions(is_, type_, pieces.value, rewritten);
-      restricted = rewritten.view();
-    }
+    const RestrictedText restriction = HandleCharacterRestrictions(is_, type_, pieces.value, rewritten);
     if (!restriction.allowed) MarkInvalid();
 
-    Buffer& out = layout_.bytes;
-    out.Append(pieces.front.view());
     layout_.leadingPads = pieces.front.size();
     // Only an item that its serializer writes goes without release characters; a padded one never does.
     const bool releases = !type_.isBinary() && !(type_.isExternal() && !layout_.hasPads);
     // A character that the text cuts short at its end is not written.
-    const ByteView whole = releases ? Take(restricted, WholeUnitsLength(target_, restricted)) : restricted;
-    // Pads behind the text are written and released with it, so that they read back as pads; those in front
-    // stand before any data and go as they are.
-    Buffer padded = is_.NewBuffer();
-    if (!pieces.back.empty()) {
-      padded.Assign(whole);
-      padded.Append(pieces.back.view());
-    }
-    const ByteView written = pieces.back.empty() ? whole : padded.view();
-    ReleasedText release{0, written.size()};
-    if (!releases) {
-      out.Append(written);
-    } else if (HasOwnTerminator(type_)) {
-      release = CopyItemAndRelease(is_, type_, written, out);
-    } else {
-      release = CopyAndRelease(is_, target_, written, place_.releaseActive, out);
-    }
-    // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
-    const ByteView padsLeft = written.subspan(release.walked);
-    out.Append(padsLeft);
+    const ByteView whole =
+        releases ? Take(restriction.text, WholeUnitsLength(target_, restriction.text)) : restriction.text;
+    const bool asItIs = !releases || (!HasOwnTerminator(type_) && !MayRelease(target_, place_.releaseActive));
+    const ReleasedText release =
+        asItIs ? WriteAsItIs(pieces, whole, restriction.changed ? rewritten : held_, releases)
+               : WriteReleased(pieces, whole);
     layout_.releaseCount = release.count;
-    layout_.value.Assign(written);
     layout_.recordedLength = std::min(release.walked, whole.size());
 
-    const ByteView text = layout_.value.view();
+    const ByteView text = layout_.value();
     const bool shifts = HasShifts(target_.set());
     layout_.startsWithShiftOut = shifts && !text.empty() && text.front() == kShiftOut;
     const bool shiftsAtEnds =
         shifts && !text.empty() && (text.front() == kShiftOut || text.back() == kShiftIn);
     layout_.keepsContent = release.count != 0 || restriction.changed || shiftsAtEnds;
     if (layout_.keepsContent) layout_.content.Assign(pieces.value);
+  }
+
+  // Pads, text and pads, as they are. Where the text is all of a buffer of the builder's, with no pads around
+  // it, that buffer becomes the bytes.
+  ReleasedText WriteAsItIs(const Pieces& pieces, ByteView whole, Buffer& owner, bool releases) {
+    Buffer& out = layout_.bytes;
+    if (pieces.front.empty() && pieces.back.empty() && IsAllOf(whole, owner)) {
+      out = std::move(owner);
+    } else {
+      out.Reserve(pieces.front.size() + whole.size() + pieces.back.size());
+      out.Append(pieces.front.view());
+      out.Append(whole);
+      out.Append(pieces.back.view());
+    }
+    // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
+    const ByteView written = Drop(out.view(), pieces.front.size());
+    return {0, releases ? WholeUnitsLength(target_, written) : written.size()};
+  }
+
+  // Pads behind the text are written and released with it, so that they read back as pads; those in front
+  // stand before any data and go as they are.
+  ReleasedText WriteReleased(const Pieces& pieces, ByteView whole) {
+    Buffer padded = is_.NewBuffer();
+    if (!pieces.back.empty()) {
+      padded.Assign(whole);
+      padded.Append(pieces.back.view());
+    }
+    const ByteView written = pieces.back.empty() ? whole : padded.view();
+    Buffer& out = layout_.bytes;
+    out.Append(pieces.front.view());
+    const ReleasedText release = HasOwnTerminator(type_)
+                                     ? CopyItemAndRelease(is_, type_, written, out)
+                                     : CopyAndRelease(is_, target_, written, place_.releaseActive, out);
+    // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
+    out.Append(written.subspan(release.walked));
+    if (release.count != 0) layout_.unreleased.Assign(written);
+    return release;
+  }
+
+  static bool IsAllOf(ByteView part, const Buffer& buffer) {
+    return !part.empty() && part.data() == buffer.data() && part.size() == buffer.size();
+  }
+
+  // The text becomes bytes of the builder's own.
+  void Hold(Buffer bytes) {
+    held_ = std::move(bytes);
+    text_ = held_.view();
   }
 
   IS& is_;
@@ -287,7 +309,9 @@ class TextBuilder {
   ByteView pad_;
   bool countsChars_ = false;
   CharSet source_ = CharSet::ASCII;
-  Buffer text_;
+  // The text so far: the operand's bytes where they are, until a stage makes bytes of its own in `held_`.
+  ByteView text_;
+  Buffer held_;
   Buffer scratch_;
 };
 

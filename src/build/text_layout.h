@@ -19,7 +19,10 @@ struct TextPlace {
 
 struct TextLayout {
   explicit TextLayout(const Buffer& sibling)
-      : bytes(sibling.Sibling()), content(sibling.Sibling()), value(sibling.Sibling()) {}
+      : bytes(sibling.Sibling()), content(sibling.Sibling()), unreleased(sibling.Sibling()) {}
+
+  // The text as written, without leading pads and release characters: the current value of a syntax item.
+  ByteView value() const { return releaseCount == 0 ? Drop(bytes.view(), leadingPads) : unreleased.view(); }
 
   bool handled = true;   // false when the value's bytes cannot be had
   bool built = true;     // false when there is nothing to reserve or write: an empty item without pads
@@ -34,8 +37,8 @@ struct TextLayout {
   // then the value without pads and release characters, before replacements.
   bool keepsContent = false;
   Buffer content;
-  // The text as written, without leading pads and release characters: the current value of a syntax item.
-  Buffer value;
+  // The value, where release characters make the bytes differ from it.
+  Buffer unreleased;
 };
 
 // Lays out the operand as an item of the type; a null operand is empty text in the map's set. A NUL character

@@ -30,7 +30,7 @@ class WindowLock {
 enum class BytesOrigin : uint8_t {
   Window,
   ActualContent,
-  Copy,  // made for this request alone, because no one window could hold the bytes
+  Copy,  // made because no one window could hold the bytes; never changed once handed out
 };
 
 struct CardBytes {

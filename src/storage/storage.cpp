@@ -37,6 +37,7 @@ bool Storage::CreateSideFile() {
 
 void Storage::EndRun() {
   current_ = nullptr;
+  windows_.DropKeptCopy();
   for (const std::unique_ptr<DS>& source : sources_) {
     if (source) CloseDS(*source);
   }

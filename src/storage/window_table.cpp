@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace nexapi {
 namespace {
@@ -28,6 +29,7 @@ uint32_t CutAt(std::optional<uint32_t> end, uint32_t offset, uint32_t length) {
 
 void WindowTable::Reset(uint16_t budget) {
   budget_ = budget;
+  kept_ = {};
   frames_.Resize(budget);
   for (DPC& frame : frames_) {
     if (frame.locks() != 0) frame.window = {};
@@ -45,6 +47,8 @@ CardBytes WindowTable::ReadAtLeast(DS& ds, uint32_t offset, uint32_t length) {
 }
 
 void WindowTable::Patch(const DS& ds, uint32_t offset, ByteView bytes) {
+  // Whoever holds the copy keeps the bytes as they were; the next read gets them as they are.
+  if (kept_.owner == &ds) kept_ = {};
   for (DPC& frame : frames_) {
     if (frame.owner == &ds && frame.edition == ds.edition_) frame.window.Patch(offset, bytes);
   }
@@ -113,6 +117,7 @@ uint32_t WindowTable::Place(DS& ds, uint32_t offset, uint32_t end) const {
 }
 
 CardBytes WindowTable::Copy(DS& ds, uint32_t offset, uint32_t length) {
+  if (std::optional<CardBytes> kept = TakeKeptCopy(ds, offset, length)) return std::move(*kept);
   SharedBytes copy(length, Allocation::Buffer);
   size_t size = ReadFromHost(ds, offset, copy.bytes().first(CutAt(HostEnd(ds), offset, length)));
   if (ds.isBeingBuilt()) {
@@ -121,7 +126,19 @@ CardBytes WindowTable::Copy(DS& ds, uint32_t offset, uint32_t length) {
     size += unwritten.size();
   }
   const ByteView bytes = copy.bytes().first(size);
+  // An output that is being built goes on changing.
+  if (!ds.isBeingBuilt()) kept_ = {copy, bytes, &ds, ds.edition_, offset};
   return {bytes, WindowLock(std::move(copy)), BytesOrigin::Copy};
+}
+
+std::optional<CardBytes> WindowTable::TakeKeptCopy(const DS& ds, uint32_t offset, uint32_t length) {
+  KeptCopy kept = std::exchange(kept_, {});
+  if (kept.owner != &ds || kept.edition != ds.edition_ || offset < kept.offset ||
+      uint64_t{offset - kept.offset} + length > kept.bytes.size()) {
+    return std::nullopt;
+  }
+  const ByteView bytes = kept.bytes.subspan(offset - kept.offset, length);
+  return CardBytes{bytes, WindowLock(std::move(kept.memory)), BytesOrigin::Copy};
 }
 
 // Coming up short tells where the card ends. If that was known already, bytes have been lost.

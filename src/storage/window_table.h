@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "storage/card_bytes.h"
@@ -26,6 +27,8 @@ class WindowTable {
 
   // Forgets all data. Keeps the memory that is still of use.
   void Reset(uint16_t budget);
+  // Gives back the copy kept for another read, so that it does not outlive the run.
+  void DropKeptCopy() { kept_ = {}; }
   void SetPlacer(WindowPlacer placer) { placer_ = std::move(placer); }
 
   // The bytes at the offset, fewer only where the card ends.
@@ -65,17 +68,30 @@ class WindowTable {
     return &recent.window;
   }
 
+  // The last copy of an input's bytes, kept for one more read of them: the rule that maps an item reads what
+  // its validation read. Another copy, a patch of the card, a new edition of it, and the run's end drop it.
+  struct KeptCopy {
+    SharedBytes memory;
+    ByteView bytes;
+    const DS* owner = nullptr;
+    uint64_t edition = 0;
+    uint32_t offset = 0;
+  };
+
   CardBytes Fetch(DS& ds, uint32_t offset, uint32_t length);
   const Window& FindOrLoad(DS& ds, uint32_t offset, uint32_t length);
   DPC& Load(DS& ds, uint32_t offset, uint32_t length);
   uint32_t Place(DS& ds, uint32_t offset, uint32_t end) const;
   CardBytes Copy(DS& ds, uint32_t offset, uint32_t length);
+  // The kept copy, if it holds the bytes; it is dropped either way.
+  std::optional<CardBytes> TakeKeptCopy(const DS& ds, uint32_t offset, uint32_t length);
   size_t ReadFromHost(DS& ds, uint32_t offset, MutableBytes into);
 
   RunContext& run_;
   FrameTable<DPC> frames_;
   uint16_t budget_ = 0;
   WindowPlacer placer_;
+  KeptCopy kept_;
 };
 
 }  // namespace nexapi

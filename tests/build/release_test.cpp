@@ -45,7 +45,7 @@ TEST_F(ReleaseTest, ItemsOwnTerminator) {
   const TextLayout layout = Lay(released, "a;b?c");
   EXPECT_EQ(Bytes(layout.bytes), "a?;b??c");
   EXPECT_EQ(layout.releaseCount, 2u);
-  EXPECT_EQ(Bytes(layout.value), "a;b?c");
+  EXPECT_EQ(AsText(layout.value()), "a;b?c");
   EXPECT_TRUE(layout.keepsContent);
   EXPECT_EQ(Bytes(layout.content), "a;b?c");
   EXPECT_EQ(layout.recordedLength, 5u);
@@ -153,7 +153,7 @@ TEST_F(ReleaseTest, ASyntaxItemsValueReleasesLaterText) {
   // Before the separator is built, its default terminates the item.
   EXPECT_EQ(Bytes(Lay(item, "a;b|c").bytes), "a?;b|c");
   const TextLayout built = Lay(separator, "|");
-  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(separator), built.value.view()));
+  ASSERT_TRUE(RegisterSyntaxValue(is(), TypeOf(separator), built.value()));
   EXPECT_EQ(Bytes(Lay(item, "a;b|c").bytes), "a;b?|c");
 
   // 300 bytes are two runs and the end code.

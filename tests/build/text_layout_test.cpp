@@ -42,6 +42,8 @@ TEST_F(TextLayoutTest, PadsJustifiesAndCuts) {
     EXPECT_EQ(Bytes(layout.bytes), test.written);
     EXPECT_EQ(layout.leadingPads, test.leadingPads);
     EXPECT_EQ(layout.recordedLength, test.recorded);
+    // Without release characters, the value is what is written after the leading pads.
+    EXPECT_EQ(AsText(layout.value()), test.written.substr(test.leadingPads));
   }
 }
 

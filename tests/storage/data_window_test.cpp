@@ -85,12 +85,34 @@ TEST_F(Windows, FollowAChangeOfTheInput) {
   BeginRun();
   DS& ds = OpenInput(data, {.openForUpdate = true});
   storage_.GetData(ds, kTinyPage - 1, 20);
+  // Bytes that no one window holds, read before the change, keep what they were for their holder.
+  const CardBytes before = storage_.GetData(ds, 0, 2 * kTinyPage);
   storage_.Overwrite(ds, kTinyPage - 4, AsBytes("########"));
+  const std::string old = data.substr(0, 2 * kTinyPage);
   data.replace(kTinyPage - 4, 8, "########");
   EXPECT_EQ(File("in"), data);
   for (uint32_t offset = 0; offset < 300; ++offset) {
     EXPECT_EQ(Text(storage_.GetData(ds, offset, 2)), data.substr(offset, 2));
   }
+  EXPECT_EQ(Text(before), old);
+  EXPECT_EQ(Text(storage_.GetData(ds, 0, 2 * kTinyPage)), data.substr(0, 2 * kTinyPage));
+}
+
+// What validation copied, because it was too long for a window, serves the rule that reads it again.
+TEST_F(Windows, ReadALongStretchAgainFromItsCopy) {
+  const std::string data = Pattern(1000);
+  BeginRun();
+  DS& ds = OpenInput(data);
+  const auto reads = [&] { return host_.Calls(test::HostCall::Read, "in").size(); };
+  const size_t before = reads();
+  const CardBytes first = storage_.GetData(ds, 10, 3 * kTinyPage);
+  const CardBytes again = storage_.GetData(ds, 20, 2 * kTinyPage);
+  EXPECT_EQ(reads(), before + 1);
+  EXPECT_EQ(Text(first), data.substr(10, 3 * kTinyPage));
+  EXPECT_EQ(Text(again), data.substr(20, 2 * kTinyPage));
+  // Once only: a third read copies anew.
+  storage_.GetData(ds, 10, 3 * kTinyPage);
+  EXPECT_EQ(reads(), before + 2);
 }
 
 TEST_F(Windows, AnOutputReadsBackAsItStandsWhileItIsBuilt) {
