@@ -34,6 +34,8 @@ struct ReleaseChar {
   bool empty() const { return abRelChar.empty(); }
   // Takes the bytes, or none when they are longer than kRoom.
   bool Assign(ByteView bytes);
+  // Keeps the memory, for the next value.
+  void Clear() { abRelChar.clear(); }
   friend bool operator==(const ReleaseChar& a, const ReleaseChar& b) { return Equal(a.bytes(), b.bytes()); }
 
   std::vector<uint8_t> abRelChar;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/flags.h"
@@ -99,12 +100,16 @@ class LevelStack {
   size_t depth() const { return depth_; }
   LS& operator[](size_t level) { return levels_[level]; }
 
-  // Returns the new level, zeroed.
+  // Returns the new level, zeroed. Its release character keeps the memory that it had.
   LS& Push() {
     // Grown before the depth moves, so that a failed growth leaves the stack as it was.
     if (depth_ + 1 == levels_.size()) levels_.emplace_back();
     top_ = &levels_[++depth_];
-    return *top_ = {};
+    ReleaseChar release = std::move(top_->release);
+    release.Clear();
+    *top_ = {};
+    top_->release = std::move(release);
+    return *top_;
   }
   LS& Pop() { return *(top_ = &levels_[--depth_]); }
   // Raises the top again to the level popped last, as it was left.

@@ -18,7 +18,7 @@ void TakeLiteralRelease(BStr literal, ReleaseChar& release) {
 }
 
 void SetUpRelease(IS& is, const TypeRec& type, LS& level) {
-  level.release = {};
+  level.release.Clear();
   const SyntaxObject& release = type.releaseChar;
   if (!release) return;
   if (!release.isVariable()) return TakeLiteralRelease(is.Literal(release.value), level.release);

@@ -62,7 +62,7 @@ class DataView {
   bool atEnd() const { return ds_.endSeen() && offset_ >= ds_.dwDataSize; }
   // At least `length` bytes, or all that the card has from the offset.
   ByteView Get(uint32_t length) {
-    if (length > asked_ && !cutShort_ && !atEnd()) {
+    if (!Holds(length)) {
       view_ = {};
       view_ = is_.storage.GetData(ds_, offset_, length);
       asked_ = length;
@@ -70,8 +70,17 @@ class DataView {
     }
     return view_.bytes;
   }
+  // Whether Get(length) would read nothing from the host: it has the bytes in view, or they are in the
+  // card's current window. Reading from the host is how the end of the data becomes known.
+  bool Costless(uint32_t length) const { return Holds(length) || ds_.window().Covers(offset_, length); }
+  // The first byte in view, if any.
+  std::optional<uint8_t> front() const {
+    return view_.bytes.empty() ? std::nullopt : std::optional(view_.bytes[0]);
+  }
 
  private:
+  bool Holds(uint32_t length) const { return length <= asked_ || cutShort_ || atEnd(); }
+
   IS& is_;
   DS& ds_;
   const uint32_t offset_;
@@ -151,8 +160,9 @@ class MemberAt {
 
 class ActiveSyntaxTest {
  public:
-  explicit ActiveSyntaxTest(IS& is)
-      : is_(is), table_(is.delims), level_(is.parser.levels.top()), data_(is, level_.dwOffset) {}
+  // `data` views the card from the top level's position.
+  ActiveSyntaxTest(IS& is, DataView& data)
+      : is_(is), table_(is.delims), level_(is.parser.levels.top()), data_(data) {}
 
   ActiveSyntax Run() {
     const ByteView front = data_.Get(std::max<uint32_t>(table_.lookAhead(), kZerosLooked + 1));
@@ -243,7 +253,7 @@ class ActiveSyntaxTest {
   IS& is_;
   DelimiterTable& table_;
   const LS& level_;
-  DataView data_;
+  DataView& data_;
 };
 
 class DelimiterTestRun {
@@ -255,7 +265,8 @@ class DelimiterTestRun {
         level_(is.parser.levels.top()),
         id_(level_.wDelim),
         peek_(mode == DelimiterTest::Peek),
-        set_(is.map().Resolve(group.charset)) {}
+        set_(is.map().Resolve(group.charset)),
+        data_(is, level_.dwOffset) {}
 
   DelimiterFound Run() {
     if (id_ == 0 || id_ > table_.size()) return {};
@@ -264,14 +275,17 @@ class DelimiterTestRun {
     if (!is_.EncodingOf(set_).usable()) return {.kind = DelimiterFound::Kind::OtherSyntax};
     if (TakesValueHere() && (Item().restriction != 0 || record().hasValue())) return TakeValueFromData();
 
-    const ActiveSyntax active = TestASO(is_);
+    const ActiveSyntax active = ActiveSyntaxTest(is_, data_).Run();
     if (active.kind == ActiveSyntax::Kind::Other) return {.kind = DelimiterFound::Kind::OtherSyntax};
     if (active.kind == ActiveSyntax::Kind::OwnDelimiter) {
       if (!peek_) Advance(active.length);
       return {.kind = DelimiterFound::Kind::Found, .length = active.length};
     }
-    if (!record().hasValue() && !FindValue()) return {};
-    return CompareKnownValue();
+    if (record().hasValue()) return CompareKnownValue(data_);
+    if (!FindValue()) return {};
+    // Finding the value may have read other data of the card, so the comparison takes a fresh look.
+    DataView data(is_, level_.dwOffset);
+    return CompareKnownValue(data);
   }
 
  private:
@@ -340,9 +354,14 @@ class DelimiterTestRun {
     return false;
   }
 
-  DelimiterFound CompareKnownValue() {
-    DataView data(is_, level_.dwOffset);
-    const Match match = MatchValue(is_, set_, data, record().value(), IgnoresCase());
+  // The data in view go only as far as the value could match, as they would in a look of its own.
+  DelimiterFound CompareKnownValue(DataView& data) {
+    const BStr value = record().value();
+    const uint32_t reach = ViewLength(value);
+    const Match match = CannotStandHere(data, reach)
+                            ? Match{.order = -1}
+                            : MatchLiteral(is_.EncodingOf(set_), Take(data.Get(reach), reach), value,
+                                           is_.match, {.ignoreCase = IgnoresCase()});
     if (!match) {
       if (!peek_)
         is_.WriteToMsgFile(Trace::DelimiterMismatch, {.type = &group_, .literal = record().value()});
@@ -359,6 +378,16 @@ class DelimiterTestRun {
 
   bool IgnoresCase() { return record().byFlags.Has(DelimFlag::IgnoreCase); }
 
+  // A value that is a run of bytes to be matched as they are cannot stand where the data begin with another
+  // byte. That is known from the first look at the data, provided that the look of the full comparison, as
+  // far as `reach`, would read nothing more.
+  bool CannotStandHere(const DataView& data, uint32_t reach) {
+    const std::optional<ByteView> run = record().value().SoleRun();
+    const std::optional<uint8_t> front = data.front();
+    return run && !run->empty() && front && *front != (*run)[0] &&
+           MatchesBytewise(is_.EncodingOf(set_), {.ignoreCase = IgnoresCase()}) && data.Costless(reach);
+  }
+
   // Never past the end of the data: a value that stands for none counts as one byte.
   void Advance(uint32_t length) {
     const DS& ds = *is_.lpCurDS;
@@ -374,6 +403,7 @@ class DelimiterTestRun {
   const DelimId id_;
   const bool peek_;
   const CharSet set_;
+  DataView data_;  // from the position, for the active syntax and then the delimiter's own value
 };
 
 // An initiator, a terminator or an empty literal, at the position where it would stand.
@@ -497,7 +527,10 @@ class SyntaxObjectTest {
 
 }  // namespace
 
-ActiveSyntax TestASO(IS& is) { return ActiveSyntaxTest(is).Run(); }
+ActiveSyntax TestASO(IS& is) {
+  DataView data(is, is.parser.levels.top().dwOffset);
+  return ActiveSyntaxTest(is, data).Run();
+}
 
 DelimiterFound TestDelimiter(IS& is, const TypeRec& group, DelimiterTest mode) {
   return DelimiterTestRun(is, group, mode).Run();

@@ -126,6 +126,19 @@ TEST_F(Syntax, APeekAtTheDelimiterConsumesNothingAndSaysNothing) {
   EXPECT_EQ(Trace(), "");
 }
 
+// Data whose first byte is not the delimiter's still get the delimiter's full look at them where the window
+// does not hold all of that: the look is what finds the end of the card.
+TEST_F(Syntax, ADelimiterAbsentByItsFirstByteStillLooksAsFarAsItsValueCouldReach) {
+  constexpr uint32_t kWindow = 1024;
+  for (const DelimiterTest mode : {DelimiterTest::Peek, DelimiterTest::Consume}) {
+    IS& card = Start(std::string(kWindow + 1, 'a'), kWindow);
+    Push(semi).dwOffset = kWindow - 8;
+    EXPECT_EQ(TestDelimiter(card, T(semi), mode).kind, DelimiterFound::Kind::Absent);
+    EXPECT_TRUE(card.lpCurDS->endSeen());
+    EXPECT_EQ(card.lpCurDS->dwDataSize, kWindow + 1);
+  }
+}
+
 TEST_F(Syntax, ADelimiterIsConsumedOrItsAbsenceTraced) {
   IS& is = Start("a,b;c");
   TraceOn();
