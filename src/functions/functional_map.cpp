@@ -138,7 +138,10 @@ class CallerState {
         currentScope_(rules_.currentScope),
         seriesResults_(std::move(rules_.lpSeriesResults)),
         firstCard_(firstCard),
-        cardParms_(rules_.cards.begin() + firstCard, rules_.cards.begin() + firstCard + cardCount) {
+        cardCount_(cardCount),
+        savedAt_(rules_.callerCards.size()) {
+    const auto cards = rules_.cards.begin() + static_cast<ptrdiff_t>(firstCard);
+    rules_.callerCards.insert(rules_.callerCards.end(), cards, cards + static_cast<ptrdiff_t>(cardCount));
     rules_.lpSeriesResults.clear();
     is.lpMaps[callee].firstRP = static_cast<uint16_t>(rules_.parms.size() - 1);
     rules_.scopeBase = rules_.scopeCount();
@@ -158,7 +161,10 @@ class CallerState {
     rules_.currentScope = currentScope_;
     rules_.lpSeriesResults = std::move(seriesResults_);
     rules_.parms.resize(parmCount_);
-    std::copy(cardParms_.begin(), cardParms_.end(), rules_.cards.begin() + firstCard_);
+    const auto saved = rules_.callerCards.begin() + static_cast<ptrdiff_t>(savedAt_);
+    std::move(saved, saved + static_cast<ptrdiff_t>(cardCount_),
+              rules_.cards.begin() + static_cast<ptrdiff_t>(firstCard_));
+    rules_.callerCards.resize(savedAt_);
     rules_.lpOutCounts[callee_] = outCount_;
     is_.lpMaps[callee_].firstRP = firstRP_;
     is_.output.MapLS.wMap = wMap_;
@@ -181,7 +187,8 @@ class CallerState {
   const uint32_t currentScope_;
   std::vector<SeriesResult> seriesResults_;
   const size_t firstCard_;
-  const std::vector<CardParms> cardParms_;
+  const size_t cardCount_;
+  const size_t savedAt_;  // where this call's cards begin among those set aside
 };
 
 // The operand that stands for the callee's output: made on the first call, and placed at the output position

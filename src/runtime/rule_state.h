@@ -204,6 +204,7 @@ struct RuleState {
     parms.assign(1, RP{});
     typeCursor.assign(map.types.size(), DIADDR{});
     cards.assign(map.cards.size(), CardParms{});
+    callerCards.clear();
     scopePositions.assign(1, RuleNode{});
     openScopes.clear();
     scopeBase = 0;
@@ -235,6 +236,7 @@ struct RuleState {
   std::vector<RP> parms{1};                 // entry 0 is never used
   std::vector<DIADDR> typeCursor;           // by type: where a parameter of the type stands, as a search hint
   std::vector<CardParms> cards;             // by card
+  std::vector<CardParms> callerCards;       // set aside by the functional map calls under way, innermost last
   std::vector<RuleNode> scopePositions{1};  // by scope: the series function's node, or MEMBER's list
   std::vector<OpEnt> openScopes;
   uint32_t scopeBase = 0;  // what a set-up goes back to; a functional map's follow its caller's
