@@ -43,8 +43,9 @@ struct ParameterNodes {
   size_t count = 0;
 };
 
-// A card of the callee as it was before the call: the binding of an outer call of the same map, or none.
-struct SavedCard {
+// An argument for one input card of the callee; once it is bound, the card as it was before the call: the
+// binding of an outer call of the same map, or none.
+struct Binding {
   Value operand;
   uint16_t wDS = 0;
   DIADDR diRoot;
@@ -57,25 +58,21 @@ class Bindings {
   Bindings(const Bindings&) = delete;
   Bindings& operator=(const Bindings&) = delete;
   ~Bindings() {
-    for (size_t k = 0; k < saved_.size(); ++k) {
-      Card& card = cards_[k];
-      card.wOperand = std::move(saved_[k].operand);
-      card.wDS = saved_[k].wDS;
-      card.diRoot = saved_[k].diRoot;
-    }
+    for (size_t k = 0; k < bound_; ++k) Exchange(cards_[k], slots_[k]);
   }
 
-  void Bind(std::vector<Value> arguments) {
-    saved_.reserve(arguments.size());
-    for (size_t k = 0; k < arguments.size(); ++k) {
-      Card& card = cards_[k];
-      saved_.push_back({std::move(card.wOperand), card.wDS, card.diRoot});
-      Operand& argument = *arguments[k];
+  // Each slot holds its card's argument, and is given what the card held in exchange.
+  void Bind(std::vector<Binding> slots) {
+    slots_ = std::move(slots);
+    for (; bound_ < slots_.size(); ++bound_) {
+      Binding& slot = slots_[bound_];
+      Card& card = cards_[bound_];
+      Operand& argument = *slot.operand;
       KeepBytes(argument);
       ToRootCharset(argument, is_.type(card.rootType));
-      card.diRoot = argument.diaddr;
-      if (argument.wf) card.wDS = argument.wf->source().card + 1;
-      card.wOperand = std::move(arguments[k]);
+      slot.diRoot = argument.diaddr;
+      slot.wDS = argument.wf ? static_cast<uint16_t>(argument.wf->source().card + 1) : card.wDS;
+      Exchange(card, slot);
     }
   }
 
@@ -112,9 +109,16 @@ class Bindings {
     argument.diaddr = {};
   }
 
+  static void Exchange(Card& card, Binding& slot) {
+    std::swap(card.wOperand, slot.operand);
+    std::swap(card.wDS, slot.wDS);
+    std::swap(card.diRoot, slot.diRoot);
+  }
+
   IS& is_;
   std::span<Card> cards_;
-  std::vector<SavedCard> saved_;
+  std::vector<Binding> slots_;
+  size_t bound_ = 0;  // the slots that hold what their cards held
 };
 
 // What the caller's rules go on with after the callee's have run. The callee's rules number their parameters
@@ -230,7 +234,7 @@ class MapCall {
 
   Value Run() {
     const MAPREC map = is_.lpMaps[callee_];
-    std::vector<Value> arguments;
+    std::vector<Binding> arguments;
     if (std::optional<Value> refused = Evaluate(map, arguments)) return std::move(*refused);
 
     is_.stack.Check(Allocation::GroupStack, kCallReserve);
@@ -245,7 +249,7 @@ class MapCall {
   // Every argument, in order, before any card of the callee changes: an argument may refer to the callee's
   // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
   // it are not evaluated, and neither are any beyond the map's inputs. Too few arguments run nothing.
-  std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
+  std::optional<Value> Evaluate(const MAPREC& map, std::vector<Binding>& arguments) {
     const ParameterNodes nodes(args_.Peek());
     if (nodes.count < map.inputCount) return is_.NewNone();
     arguments.reserve(map.inputCount);
@@ -262,7 +266,7 @@ class MapCall {
         if (argument->length == 0) argument->MakeNone();
         return argument;
       }
-      arguments.push_back(std::move(argument));
+      arguments.push_back({std::move(argument)});
     }
     return std::nullopt;
   }
