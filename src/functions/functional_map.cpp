@@ -43,30 +43,28 @@ struct ParameterNodes {
   size_t count = 0;
 };
 
-// An argument for one input card of the callee; once it is bound, the card as it was before the call: the
-// binding of an outer call of the same map, or none.
-struct Binding {
-  Value operand;
-  uint16_t wDS = 0;
-  DIADDR diRoot;
-};
-
-// Binds the arguments to the callee's input cards, and gives the cards back as they were.
+// Binds the arguments to the callee's input cards, and gives the cards back as they were. The arguments
+// wait on the rule state's stack of bindings, which nested calls share: each call takes what lies above
+// where its own began, and leaves the stack as it found it.
 class Bindings {
  public:
-  Bindings(IS& is, std::span<Card> cards) : is_(is), cards_(cards) {}
+  Bindings(IS& is, size_t firstCard)
+      : is_(is), stack_(is.rules.callBindings), base_(stack_.size()), firstCard_(firstCard) {}
   Bindings(const Bindings&) = delete;
   Bindings& operator=(const Bindings&) = delete;
   ~Bindings() {
-    for (size_t k = 0; k < bound_; ++k) Exchange(cards_[k], slots_[k]);
+    for (size_t k = 0; k < bound_; ++k) Exchange(is_.lpCards[firstCard_ + k], stack_[base_ + k]);
+    stack_.resize(base_);
   }
 
-  // Each slot holds its card's argument, and is given what the card held in exchange.
-  void Bind(std::vector<Binding> slots) {
-    slots_ = std::move(slots);
-    for (; bound_ < slots_.size(); ++bound_) {
-      Binding& slot = slots_[bound_];
-      Card& card = cards_[bound_];
+  // The argument for the next input card.
+  void Add(Value argument) { stack_.push_back({std::move(argument)}); }
+
+  // Each argument's place on the stack is given what its card held in exchange.
+  void Bind() {
+    for (; base_ + bound_ < stack_.size(); ++bound_) {
+      CardBinding& slot = stack_[base_ + bound_];
+      Card& card = is_.lpCards[firstCard_ + bound_];
       Operand& argument = *slot.operand;
       KeepBytes(argument);
       ToRootCharset(argument, is_.type(card.rootType));
@@ -109,16 +107,17 @@ class Bindings {
     argument.diaddr = {};
   }
 
-  static void Exchange(Card& card, Binding& slot) {
+  static void Exchange(Card& card, CardBinding& slot) {
     std::swap(card.wOperand, slot.operand);
     std::swap(card.wDS, slot.wDS);
     std::swap(card.diRoot, slot.diRoot);
   }
 
   IS& is_;
-  std::span<Card> cards_;
-  std::vector<Binding> slots_;
-  size_t bound_ = 0;  // the slots that hold what their cards held
+  std::vector<CardBinding>& stack_;
+  const size_t base_;  // where this call's arguments begin on the stack
+  const size_t firstCard_;
+  size_t bound_ = 0;  // the arguments that hold what their cards held
 };
 
 // What the caller's rules go on with after the callee's have run. The callee's rules number their parameters
@@ -234,13 +233,11 @@ class MapCall {
 
   Value Run() {
     const MAPREC map = is_.lpMaps[callee_];
-    std::vector<Binding> arguments;
-    if (std::optional<Value> refused = Evaluate(map, arguments)) return std::move(*refused);
+    Bindings bindings(is_, map.firstCard);
+    if (std::optional<Value> refused = Evaluate(map, bindings)) return std::move(*refused);
 
     is_.stack.Check(Allocation::GroupStack, kCallReserve);
-    const std::span cards(is_.lpCards);
-    Bindings bindings(is_, cards.subspan(map.firstCard, map.inputCount));
-    bindings.Bind(std::move(arguments));
+    bindings.Bind();
     const bool done = Execute(map);
     return Result(done);
   }
@@ -249,10 +246,9 @@ class MapCall {
   // Every argument, in order, before any card of the callee changes: an argument may refer to the callee's
   // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
   // it are not evaluated, and neither are any beyond the map's inputs. Too few arguments run nothing.
-  std::optional<Value> Evaluate(const MAPREC& map, std::vector<Binding>& arguments) {
+  std::optional<Value> Evaluate(const MAPREC& map, Bindings& arguments) {
     const ParameterNodes nodes(args_.Peek());
     if (nodes.count < map.inputCount) return is_.NewNone();
-    arguments.reserve(map.inputCount);
     std::vector<SeriesResult>& blocks = is_.rules.lpSeriesResults;
     const size_t blocksBefore = blocks.size();
     RuleNode node = nodes.first;
@@ -266,7 +262,7 @@ class MapCall {
         if (argument->length == 0) argument->MakeNone();
         return argument;
       }
-      arguments.push_back({std::move(argument)});
+      arguments.Add(std::move(argument));
     }
     return std::nullopt;
   }
