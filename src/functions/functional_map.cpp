@@ -43,39 +43,34 @@ struct ParameterNodes {
   size_t count = 0;
 };
 
-// A card of the callee as it was before the call: the binding of an outer call of the same map, or none.
-struct SavedCard {
-  Value operand;
-  uint16_t wDS = 0;
-  DIADDR diRoot;
-};
-
-// Binds the arguments to the callee's input cards, and gives the cards back as they were.
+// Binds the arguments to the callee's input cards, and gives the cards back as they were. The arguments
+// wait on the rule state's stack of bindings, which nested calls share: each call takes what lies above
+// where its own began, and leaves the stack as it found it.
 class Bindings {
  public:
-  Bindings(IS& is, std::span<Card> cards) : is_(is), cards_(cards) {}
+  Bindings(IS& is, size_t firstCard)
+      : is_(is), stack_(is.rules.callBindings), base_(stack_.size()), firstCard_(firstCard) {}
   Bindings(const Bindings&) = delete;
   Bindings& operator=(const Bindings&) = delete;
   ~Bindings() {
-    for (size_t k = 0; k < saved_.size(); ++k) {
-      Card& card = cards_[k];
-      card.wOperand = std::move(saved_[k].operand);
-      card.wDS = saved_[k].wDS;
-      card.diRoot = saved_[k].diRoot;
-    }
+    for (size_t k = 0; k < bound_; ++k) Exchange(is_.lpCards[firstCard_ + k], stack_[base_ + k]);
+    stack_.resize(base_);
   }
 
-  void Bind(std::vector<Value> arguments) {
-    saved_.reserve(arguments.size());
-    for (size_t k = 0; k < arguments.size(); ++k) {
-      Card& card = cards_[k];
-      saved_.push_back({std::move(card.wOperand), card.wDS, card.diRoot});
-      Operand& argument = *arguments[k];
+  // The argument for the next input card.
+  void Add(Value argument) { stack_.push_back({std::move(argument)}); }
+
+  // Each argument's place on the stack is given what its card held in exchange.
+  void Bind() {
+    for (; base_ + bound_ < stack_.size(); ++bound_) {
+      CardBinding& slot = stack_[base_ + bound_];
+      Card& card = is_.lpCards[firstCard_ + bound_];
+      Operand& argument = *slot.operand;
       KeepBytes(argument);
       ToRootCharset(argument, is_.type(card.rootType));
-      card.diRoot = argument.diaddr;
-      if (argument.wf) card.wDS = argument.wf->source().card + 1;
-      card.wOperand = std::move(arguments[k]);
+      slot.diRoot = argument.diaddr;
+      slot.wDS = argument.wf ? static_cast<uint16_t>(argument.wf->source().card + 1) : card.wDS;
+      Exchange(card, slot);
     }
   }
 
@@ -112,9 +107,17 @@ class Bindings {
     argument.diaddr = {};
   }
 
+  static void Exchange(Card& card, CardBinding& slot) {
+    std::swap(card.wOperand, slot.operand);
+    std::swap(card.wDS, slot.wDS);
+    std::swap(card.diRoot, slot.diRoot);
+  }
+
   IS& is_;
-  std::span<Card> cards_;
-  std::vector<SavedCard> saved_;
+  std::vector<CardBinding>& stack_;
+  const size_t base_;  // where this call's arguments begin on the stack
+  const size_t firstCard_;
+  size_t bound_ = 0;  // the arguments that hold what their cards held
 };
 
 // What the caller's rules go on with after the callee's have run. The callee's rules number their parameters
@@ -138,7 +141,10 @@ class CallerState {
         currentScope_(rules_.currentScope),
         seriesResults_(std::move(rules_.lpSeriesResults)),
         firstCard_(firstCard),
-        cardParms_(rules_.cards.begin() + firstCard, rules_.cards.begin() + firstCard + cardCount) {
+        cardCount_(cardCount),
+        savedAt_(rules_.callerCards.size()) {
+    const auto cards = rules_.cards.begin() + static_cast<ptrdiff_t>(firstCard);
+    rules_.callerCards.insert(rules_.callerCards.end(), cards, cards + static_cast<ptrdiff_t>(cardCount));
     rules_.lpSeriesResults.clear();
     is.lpMaps[callee].firstRP = static_cast<uint16_t>(rules_.parms.size() - 1);
     rules_.scopeBase = rules_.scopeCount();
@@ -158,7 +164,10 @@ class CallerState {
     rules_.currentScope = currentScope_;
     rules_.lpSeriesResults = std::move(seriesResults_);
     rules_.parms.resize(parmCount_);
-    std::copy(cardParms_.begin(), cardParms_.end(), rules_.cards.begin() + firstCard_);
+    const auto saved = rules_.callerCards.begin() + static_cast<ptrdiff_t>(savedAt_);
+    std::move(saved, saved + static_cast<ptrdiff_t>(cardCount_),
+              rules_.cards.begin() + static_cast<ptrdiff_t>(firstCard_));
+    rules_.callerCards.resize(savedAt_);
     rules_.lpOutCounts[callee_] = outCount_;
     is_.lpMaps[callee_].firstRP = firstRP_;
     is_.output.MapLS.wMap = wMap_;
@@ -181,7 +190,8 @@ class CallerState {
   const uint32_t currentScope_;
   std::vector<SeriesResult> seriesResults_;
   const size_t firstCard_;
-  const std::vector<CardParms> cardParms_;
+  const size_t cardCount_;
+  const size_t savedAt_;  // where this call's cards begin among those set aside
 };
 
 // The operand that stands for the callee's output: made on the first call, and placed at the output position
@@ -223,13 +233,11 @@ class MapCall {
 
   Value Run() {
     const MAPREC map = is_.lpMaps[callee_];
-    std::vector<Value> arguments;
-    if (std::optional<Value> refused = Evaluate(map, arguments)) return std::move(*refused);
+    Bindings bindings(is_, map.firstCard);
+    if (std::optional<Value> refused = Evaluate(map, bindings)) return std::move(*refused);
 
     is_.stack.Check(Allocation::GroupStack, kCallReserve);
-    const std::span cards(is_.lpCards);
-    Bindings bindings(is_, cards.subspan(map.firstCard, map.inputCount));
-    bindings.Bind(std::move(arguments));
+    bindings.Bind();
     const bool done = Execute(map);
     return Result(done);
   }
@@ -238,10 +246,9 @@ class MapCall {
   // Every argument, in order, before any card of the callee changes: an argument may refer to the callee's
   // inputs as an outer call bound them. The first argument that cannot be bound refuses the call; those after
   // it are not evaluated, and neither are any beyond the map's inputs. Too few arguments run nothing.
-  std::optional<Value> Evaluate(const MAPREC& map, std::vector<Value>& arguments) {
+  std::optional<Value> Evaluate(const MAPREC& map, Bindings& arguments) {
     const ParameterNodes nodes(args_.Peek());
     if (nodes.count < map.inputCount) return is_.NewNone();
-    arguments.reserve(map.inputCount);
     std::vector<SeriesResult>& blocks = is_.rules.lpSeriesResults;
     const size_t blocksBefore = blocks.size();
     RuleNode node = nodes.first;
@@ -255,7 +262,7 @@ class MapCall {
         if (argument->length == 0) argument->MakeNone();
         return argument;
       }
-      arguments.push_back(std::move(argument));
+      arguments.Add(std::move(argument));
     }
     return std::nullopt;
   }

@@ -17,11 +17,14 @@
 namespace nexapi {
 namespace {
 
-// The compiled text of a syntax object, copied so that it outlives growth of the delimiter table.
+// The compiled text of a syntax object. A syntax item's text lies in the delimiter table, and is copied so
+// that it outlives growth of the table; a literal stays where the map keeps it.
 struct SyntaxText {
-  Buffer literal;
+  ByteView literal;
+  Buffer copy;
+  bool copied = false;
   bool present = false;
-  BStr text() const { return BStr(literal.view()); }
+  BStr text() const { return BStr(copied ? copy.view() : literal); }
 };
 
 // The syntax records of a group that opens.
@@ -51,12 +54,15 @@ class GroupSyntax {
  private:
   // The current text of a syntax object, or its literal.
   SyntaxText TextOf(const SyntaxObject& object) const {
-    SyntaxText found{.literal = is_.NewBuffer()};
+    SyntaxText found;
     std::optional<BStr> text = object.isVariable() ? GetCtrlChar(is_, object.value, object.defaultLiteral)
                                                    : is_.Literal(object.value);
-    if (text) {
-      found.literal.Append(text->bytes().first(text->ElementsSize()));
-      found.present = true;
+    if (!text) return found;
+    found.present = true;
+    found.literal = text->bytes().first(text->ElementsSize());
+    if (object.isVariable()) {
+      found.copy = is_.NewBuffer(found.literal);
+      found.copied = true;
     }
     return found;
   }

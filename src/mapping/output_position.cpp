@@ -5,7 +5,6 @@
 #include "mapping/output_position.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "base/bytes.h"
 #include "charset/codec.h"
@@ -197,8 +196,9 @@ class Reservation {
     ++status.dwBuilt;
     const uint32_t interval = status.dwInterval;
     if (interval == 0 || !is_.map().statusProc) return;
-    const bool due = std::has_single_bit(interval) ? (status.dwBuilt & (interval - 1)) == 0
-                                                   : status.dwBuilt % interval == 0;
+    // Tested by hand: std::has_single_bit becomes a library call where the target has no popcount.
+    const bool powerOfTwo = (interval & (interval - 1)) == 0;
+    const bool due = powerOfTwo ? (status.dwBuilt & (interval - 1)) == 0 : status.dwBuilt % interval == 0;
     if (!due) return;
     out_.wRuleCountdown = interval;
     is_.ReportStatus();

@@ -18,7 +18,8 @@ namespace {
 
 class RuleRun {
  public:
-  RuleRun(IS& is, RuleNode start) : is_(is), rules_(is.rules), start_(start), end_(start.After()) {}
+  // `end` is where the rule's code ends: the node after `start` and its arguments.
+  RuleRun(IS& is, RuleNode start, RuleNode end) : is_(is), rules_(is.rules), start_(start), end_(end) {}
 
   Value Run() {
     bool stepPending = false;
@@ -122,7 +123,8 @@ Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t ruleInsta
     if (length < RuleNode::kHeadSize) return {};
   }
   // Bytes of the entry past the expression are no part of the rule, and were never checked.
-  length = std::min(length, static_cast<uint32_t>(start.After().head() - start.head()));
+  const RuleNode end = start.After();
+  length = std::min(length, static_cast<uint32_t>(end.head() - start.head()));
   is.rules.lpRule = start;
   Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
   if (!again) {
@@ -138,7 +140,7 @@ Value ExecuteMapRule(IS& is, uint32_t ruleOffset, bool again, uint32_t ruleInsta
   }
   if (is.watched) [[unlikely]]
     StopAtRuleStart(is, ruleInstance);
-  return RuleRun(is, start).Run();
+  return RuleRun(is, start, end).Run();
 }
 
 void FixOutputLASTs(IS& is) {

@@ -218,6 +218,14 @@ struct SeriesPair {
 };
 using SeriesRPs = std::vector<SeriesPair>;
 
+// An argument of a functional map for one of its input cards; once it is bound, the card as it was before
+// the call: the binding of an outer call of the same map, or none.
+struct CardBinding {
+  Value operand;
+  uint16_t wDS = 0;
+  DIADDR diRoot;
+};
+
 struct RuleState {
   // Before and after a run.
   void Reset(const CompiledMap& map) {
@@ -227,6 +235,8 @@ struct RuleState {
     parms.assign(1, RP{});
     typeCursor.assign(map.types.size(), DIADDR{});
     cards.assign(map.cards.size(), CardParms{});
+    callerCards.clear();
+    callBindings.clear();
     scopePositions.assign(1, RuleNode{});
     openScopes.clear();
     scopeBase = 0;
@@ -258,6 +268,8 @@ struct RuleState {
   std::vector<RP> parms{1};                 // entry 0 is never used
   std::vector<DIADDR> typeCursor;           // by type: where a parameter of the type stands, as a search hint
   std::vector<CardParms> cards;             // by card
+  std::vector<CardParms> callerCards;       // set aside by the functional map calls under way, innermost last
+  std::vector<CardBinding> callBindings;    // of the functional map calls under way, innermost last
   std::vector<RuleNode> scopePositions{1};  // by scope: the series function's node, or MEMBER's list
   std::vector<OpEnt> openScopes;
   uint32_t scopeBase = 0;  // what a set-up goes back to; a functional map's follow its caller's
