@@ -166,7 +166,10 @@ class CharacterNumber {
   bool Separator(const NumberElement& element, Buffer& text) {
     text.Clear();
     if (element.hasType() && place_.typeData && place_.typeData(element.type, text)) return !text.empty();
-    text.Append(TextOf(element));
+    if (staticFormat_)
+      encoding_.AppendAscii(AsText(element.text), text);
+    else
+      text.Append(element.text);
     return !text.empty();
   }
 

@@ -4,11 +4,30 @@
 
 namespace nexapi {
 
+void DigitRow::Assign(ByteView digits) {
+  onHeap_ = false;
+  heap_.clear();
+  size_ = digits.size();
+  CopyBytes(inPlace_.data(), digits);
+}
+
+void DigitRow::InsertZeros(size_t at, size_t count) {
+  if (!onHeap_ && size_ + count <= inPlace_.size()) {
+    std::copy_backward(inPlace_.begin() + at, inPlace_.begin() + size_, inPlace_.begin() + size_ + count);
+    std::fill_n(inPlace_.begin() + at, count, 0);
+    size_ += count;
+    return;
+  }
+  if (!onHeap_) heap_.assign(inPlace_.begin(), inPlace_.begin() + size_);
+  onHeap_ = true;
+  heap_.insert(heap_.begin() + static_cast<std::ptrdiff_t>(at), count, 0);
+}
+
 NumberDigits NumberDigits::Of(const MP& value) {
   NumberDigits number;
   if (value.isZero()) return number;
   const ByteView digits = value.digits();
-  number.digits.assign(digits.begin(), digits.end());
+  number.digits.Assign(digits);
   number.integer = value.integerLength();
   number.places = value.scale();
   number.negative = value.isNegative();

@@ -30,24 +30,31 @@ class ElementIterator {
   using value_type = typename EditString::Element;
   using difference_type = std::ptrdiff_t;
 
-  constexpr explicit ElementIterator(EditString format) : rest_(format), element_(rest_.TakeElement()) {}
+  constexpr explicit ElementIterator(EditString format) : rest_(format) { Advance(); }
 
-  constexpr const value_type& operator*() const { return *element_; }
-  constexpr const value_type* operator->() const { return &*element_; }
+  constexpr const value_type& operator*() const { return element_; }
+  constexpr const value_type* operator->() const { return &element_; }
   constexpr ElementIterator& operator++() {
-    element_ = rest_.TakeElement();
+    Advance();
     return *this;
   }
   constexpr void operator++(int) { ++*this; }
-  constexpr bool atEnd() const { return !element_; }
+  constexpr bool atEnd() const { return atEnd_; }
   constexpr bool operator==(std::default_sentinel_t) const { return atEnd(); }
 
   // The element after this one.
   constexpr std::optional<value_type> Peek() const { return EditString(rest_).TakeElement(); }
 
  private:
+  constexpr void Advance() {
+    const std::optional<value_type> next = rest_.TakeElement();
+    atEnd_ = !next;
+    if (next) element_ = *next;
+  }
+
   EditString rest_;
-  std::optional<value_type> element_;
+  value_type element_{};
+  bool atEnd_ = false;
 };
 
 // Whether every element is whole and the zero byte follows the last. Bytes after that are not looked at.

@@ -1,6 +1,7 @@
 // Compiled number formats. value/number_format_compiler.h makes them from text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -92,7 +93,8 @@ struct NumberElement {
            (code >= OptionalDecimalFromData && code <= RequiredDecimalFromList);
   }
   constexpr bool hasText() const {
-    return code <= ClosingPositive && !isMark() && !IsAnyOf(ZeroBeforePoint, ImpliedPlaces, ZeroAfterPoint);
+    return code <= ClosingPositive && !isMark() && code != ZeroBeforePoint && code != ImpliedPlaces &&
+           code != ZeroAfterPoint;
   }
   // The bytes that the length of the text takes, the low one first.
   constexpr size_t lengthSize(DefaultTextLength defaultTextLength) const {
@@ -127,16 +129,17 @@ class NEStr {
   constexpr std::optional<Element> TakeElement() {
     if (bytes_.empty() || bytes_[0] == 0) return std::nullopt;
     Element element{.code = static_cast<NumberCode>(bytes_[0])};
+    const uint8_t operands = kOperandsOfCode[bytes_[0]];
     size_t size = 1;
-    if (element.hasText()) {
-      const size_t lengthAt = element.hasType() ? 3 : 1;
+    if (operands & kText) {
+      const size_t lengthAt = operands & kType ? 3 : 1;
       const size_t textAt = lengthAt + element.lengthSize(defaultTextLength_);
       if (textAt > bytes_.size()) return std::nullopt;
       size = textAt + (textAt == lengthAt + 1 ? bytes_[lengthAt] : LoadLE16(&bytes_[lengthAt]));
       if (size > bytes_.size()) return std::nullopt;
-      if (element.hasType()) element.type = LoadBE16(&bytes_[1]);
+      if (operands & kType) element.type = LoadBE16(&bytes_[1]);
       element.text = bytes_.first(size).subspan(textAt);
-    } else if (element.code == NumberCode::ImpliedPlaces) {
+    } else if (operands & kPlaces) {
       if (++size > bytes_.size()) return std::nullopt;
       element.places = bytes_[1];
     }
@@ -145,6 +148,19 @@ class NEStr {
   }
 
  private:
+  // What follows each code in the stored form, looked up once for every element that is taken.
+  static constexpr uint8_t kText = 1, kType = 2, kPlaces = 4;
+  static constexpr std::array<uint8_t, 256> kOperandsOfCode = [] {
+    std::array<uint8_t, 256> operands{};
+    for (size_t code = 0; code < operands.size(); ++code) {
+      const NumberElement element{.code = static_cast<NumberCode>(code)};
+      if (element.hasText()) operands[code] |= kText;
+      if (element.hasType()) operands[code] |= kType;
+      if (element.code == NumberCode::ImpliedPlaces) operands[code] |= kPlaces;
+    }
+    return operands;
+  }();
+
   ByteView bytes_ = dwZero;
   DefaultTextLength defaultTextLength_ = DefaultTextLength::OneByte;
 };

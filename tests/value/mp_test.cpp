@@ -71,6 +71,34 @@ TEST(MPArithmetic, AgreesWithPythonsDecimal) {
   }
 }
 
+// Products of up to 19 digits are made in a machine word, longer ones digit by digit; both give the normal
+// form, and either side of the boundary agrees with Python's decimal.
+TEST(MPArithmetic, ProductsInAWordAgreeWithPythonsDecimal) {
+  const struct {
+    const char *a, *b, *product;
+  } cases[] = {
+      {"683", "79620.74", "54380965.42"},
+      {"3037000499", "3037000499", "9223372030926249001"},
+      {"3037000500", "3037000500", "9223372037000250000"},
+      {"4294967296", "2147483648", "9223372036854775808"},
+      {"999999999", "9999999999", "9999999989000000001"},
+      {"9999999999", "9999999999", "99999999980000000001"},
+      {"1000000000", "1000000000", "1000000000000000000"},
+      {"-1000000000", ".000000001", "-1"},
+      {"-12.5", "-0.08", "1"},
+      {"-0.25", "4", "-1"},
+      {"0.0005", "0.002", ".000001"},
+      {"-0", "5", "0"},
+      {"123456789.123456789", "1", "123456789.123456789"},
+      {"99999.99", "999999999.99", "99999989999000.0001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " and " + c.b);
+    EXPECT_EQ(Text(Apply(MPMult, Number(c.a), Number(c.b))), c.product);
+    EXPECT_EQ(Text(Apply(MPMult, Number(c.b), Number(c.a))), c.product);
+  }
+}
+
 TEST(MPArithmetic, BothArgumentsMayBeOneNumber) {
   const std::pair<Operation, const char*> cases[] = {
       {MPAdd, "-25"}, {MPSub, "0"}, {MPMult, "156.25"}, {Div, "1"}};
