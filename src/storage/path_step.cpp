@@ -51,6 +51,8 @@ class StepSearch {
   bool IsDirect(const ItemRef& item) {
     if (!step_.flags.Has(StepFlag::Direct)) return HasValidContainers(item);
     if (item->byLevel < 2) return true;
+    if (heldContainer_ && heldContainer_->address() == ParentItem())
+      return LiesDirectlyIn(*item, **heldContainer_);
     if (const ItemRef parent = GethpDI(ds_, ParentItem())) return LiesDirectlyIn(*item, *parent);
     return NothingLaterEncloses(item);
   }
@@ -113,9 +115,11 @@ class StepSearch {
       return BackToAcceptable(GetLastContainedDI(container, step_.type), lowest).address();
     }
     reach.bound = container.address();
-    ItemRef first = Get1stContainedDI(container, step_.type);
+    heldContainer_ = &container;
+    ItemRef first = ForwardToAcceptable(Get1stContainedDI(container, step_.type), {.bound = reach.bound});
+    heldContainer_ = nullptr;
     container.Release();
-    return CountFrom(ForwardToAcceptable(std::move(first), {.bound = reach.bound}), which, reach);
+    return CountFrom(std::move(first), which, reach);
   }
 
   // Going back from an unacceptable last occurrence stops at the container's start: an earlier occurrence
@@ -224,6 +228,7 @@ class StepSearch {
   const StepCard& card_;
   const PathStep& step_;
   DS& ds_;
+  const ItemRef* heldContainer_ = nullptr;  // while the items inside it are tested
 };
 
 }  // namespace
