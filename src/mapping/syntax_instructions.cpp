@@ -299,16 +299,18 @@ bool SyntaxStep::LiteralSyntax() {
   if (twin.skippable && Skipped()) return true;
   if (!WriteConditionHolds(twin.when)) return true;
   ForgetAsTold(twin.forget);
-  const BStr text = LiteralOperand(1);
-  if (twin.compares && ComparesNow(false) && !CompareProvisional(text, nullptr)) return false;
+  if (twin.compares && ComparesNow(false) && !CompareProvisional(LiteralOperand(1), nullptr)) return false;
 
   const ByteView expanded = ExpandedOperand(1);
-  const std::optional<TypeId> group = NextGroupBegin(false);
+  // Only syntax that is held looks for the group that follows it.
+  std::optional<TypeId> group;
+  if (firm && !held_.empty()) group = NextGroupBegin(false);
   uint32_t written = static_cast<uint32_t>(expanded.size());
-  if (firm && !held_.empty() && group) {
+  if (group) {
     // Syntax in front of a group binds to it.
     Hold(expanded, *group, {KEEP, FIRM, MERGE});
   } else if (twin.holds && ShouldHold()) {
+    group = NextGroupBegin(false);
     Flags<HeldFlag> flags = twin.heldFlags;
     if (op_ == Op(Instruction::LIT_OPTIONAL) &&
         std::ranges::any_of(held_.entries(), [](const OUTPOS& entry) { return entry.flags.Has(KEEP); })) {
