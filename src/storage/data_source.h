@@ -63,6 +63,15 @@ struct LevelReach {
   uint64_t revision = 0;
 };
 
+// The first item of a type inside a container, found before. It holds while the work file's revision stays
+// the same: only a rollback or an edit changes the items recorded before the container.
+struct FirstContained {
+  DIADDR container;
+  uint16_t type = 0;
+  DIADDR found;  // none when the container holds no item of the type
+  uint64_t revision = 0;
+};
+
 // A data source. The Storage makes it and opens and closes it; it stays at its address for the whole run.
 //
 // Each has a current window. An input is validated through it and an output is built in it, and afterwards
@@ -81,6 +90,8 @@ class DS {
   UserMessages userMessages;
   // By level. Siblings share the object that contains them, and this spares each of them the walk to it.
   std::array<LevelReach, 256> levelReaches;
+  // By container and type. Searches ask for the same first items over and over while they set out.
+  std::array<FirstContained, 64> firstContained;
 
   const CardSource& source() const { return source_; }
   const HostFile& hData() const { return data_; }

@@ -156,7 +156,9 @@ ItemRef GetPreviousDI(ItemRef item, uint32_t lowestOffset) {
   return item;
 }
 
-ItemRef Get1stContainedDI(const ItemRef& container, uint16_t type) {
+namespace {
+
+ItemRef FindFirstContained(const ItemRef& container, uint16_t type) {
   const DI outer = *container;
   const auto reachesIn = [&outer](const DI& item) {
     return item.dwOffset >= outer.dwOffset || SharesSpanWith(item, outer);
@@ -167,6 +169,19 @@ ItemRef Get1stContainedDI(const ItemRef& container, uint16_t type) {
   if (item && item->end() == outer.dwOffset) item = SkipPredecessor(std::move(item), container);
   if (item && !LiesWithin(*item, outer)) item.Release();
   return item;
+}
+
+}  // namespace
+
+ItemRef Get1stContainedDI(const ItemRef& container, uint16_t type) {
+  DS& ds = container.ds();
+  const DIADDR address = container.address();
+  FirstContained& known = ds.firstContained[(address.page() * 31u + address.slot() + type * 7u) % 64];
+  const uint64_t revision = ds.items.revision();
+  if (known.revision != revision || known.container != address || known.type != type) {
+    known = {address, type, FindFirstContained(container, type).address(), revision};
+  }
+  return known.found ? MoveTo(container.Clone(), known.found) : ItemRef();
 }
 
 ItemRef GetLastContainedDI(const ItemRef& container, uint16_t type) {

@@ -41,5 +41,30 @@ TEST(ContainingGroups, AreLookedAtAfreshWhenAGroupBacksOut) {
   }
 }
 
+// The first way of reading the data records a group of values, looks at its first value and backs out. The
+// second records a group of a text and a value in the same place: its first value is the one after the text.
+TEST(ContainingGroups, FirstItemsAreLookedForAfreshWhenAGroupBacksOut) {
+  const struct {
+    std::string data;
+    uint16_t code;
+  } cases[] = {
+      {"1:2;e", NEX_OK}, {"1:3;e", NEX_INPUT_TYPE_IN_ERROR},  // neither way holds
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Item label = map.TextItem("Label");
+    const Item end = map.TextItem("End");
+    const Group values = map.Delimited("Values", ":", {OneOrMore(value)});
+    const Expr fails = BindAbs(Eq(Either(Ref(values).Within(value), Int(0)), Int(-1)));
+    const Type first = map.Delimited("First", ";", {values, One(end).Where(fails)});
+    const Group labelled = map.Delimited("Labelled", ":", {One(label), OneOrMore(value)});
+    const Expr holds = BindAbs(Eq(Either(Ref(labelled).Within(value), Int(0)), Int(2)));
+    const Type second = map.Delimited("Second", ";", {labelled, One(end).Where(holds)});
+    map.Input("In", map.Choice("File", {first, second}));
+    EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
