@@ -276,7 +276,7 @@ class GeneralSearch : SearchBase {
     }
     bool ended = false;
     while (!LimitReached()) {
-      const ByteView rest = data_.Get(wanted());
+      ByteView rest = data_.Get(wanted());
       if (rest.empty()) break;
       if (TakePlainRun(rest)) continue;
       bool zeroRun = false;
@@ -299,8 +299,10 @@ class GeneralSearch : SearchBase {
   bool LimitReached() const { return consumed() >= std::min(maximum_, scanLimit_) || chars_ >= charLimit_; }
 
   // Where every character is one byte and only the lists by byte can end the item, a run of bytes under
-  // which nothing is filed is content, taken at once as the search would take it byte by byte.
-  bool TakePlainRun(ByteView rest) {
+  // which nothing is filed is content, taken at once as the search would take it byte by byte. True when
+  // the run went as far as the limits and the view allow, so that both are to be looked at again; else
+  // `rest` is left at the byte that stopped the run, inside every limit, and that byte is looked at next.
+  bool TakePlainRun(ByteView& rest) {
     if (width_ != 1 || !syntaxValues_.empty() || translation_ ||
         table_.FirstByKey(DelimiterTable::kWhiteSpaceKey) != 0) {
       return false;
@@ -308,12 +310,16 @@ class GeneralSearch : SearchBase {
     const size_t most =
         std::min({rest.size(), data_.SteadyBytes(wanted()),
                   size_t{std::min(maximum_, scanLimit_) - consumed()}, size_t{charLimit_ - chars_}});
-    size_t run = 0;
-    while (run < most && IsPlain(rest[run])) ++run;
+    const ByteView ahead = rest.first(most);
+    const auto stop =
+        std::find_if_not(ahead.begin(), ahead.end(), [this](uint8_t byte) { return IsPlain(byte); });
+    const auto run = static_cast<size_t>(stop - ahead.begin());
     if (run == 0) return false;
     TakeContent(rest.first(run), false);
     chars_ += static_cast<uint32_t>(run);
-    return true;
+    if (run == most) return true;
+    rest = rest.subspan(run);
+    return false;
   }
   bool IsPlain(uint8_t byte) const {
     return byte != 0 && table_.FirstByKey(byte) == 0 && table_.FirstByRelease(byte) == 0;
