@@ -327,7 +327,8 @@ class GeneralSearch : SearchBase {
 
   // The records whose value is any member of their syntax item's restriction list.
   void FindSyntaxValues() {
-    for (DelimId id = 1; id <= table_.size(); ++id) {
+    const uint32_t records = table_.size();
+    for (DelimId id = 1; id <= records; ++id) {
       const Delim& record = table_[id];
       if (record.byFlags.Has(DelimFlag::Lasting) || record.wSource == 0) continue;
       if (is_.type(record.wSource).restriction != 0) syntaxValues_.push_back(record.wSource);
