@@ -96,6 +96,28 @@ TEST_F(ItemSizes, WhereAWindowEndsChangesNothing) {
   }
 }
 
+// Ordinary bytes are taken in runs; a run ends at any byte that may begin a syntax object, and at the
+// caller's maximum, whatever stands there.
+TEST_F(ItemSizes, ARunOfOrdinaryBytesEndsWhereSyntaxMayBegin) {
+  const struct {
+    Type group;
+    std::string data;
+    uint32_t maximum;
+    uint32_t content;
+    uint32_t span;
+  } cases[] = {
+      {wide, "ab\0,cd"s, 0, 2, 2},      // a value of another set that begins with a zero byte
+      {released, "ab\0c,d"s, 0, 4, 4},  // a zero byte that begins nothing is content
+      {released, "abcd,e", 3, 3, 3},    // the maximum ends a run
+      {released, "ab,cd", 3, 2, 2},
+  };
+  for (const auto& test : cases) {
+    Start(test.data);
+    EXPECT_EQ(SearchIn(test.group, Name(), 0, test.maximum), test.content) << test.data;
+    EXPECT_EQ(Top().dwLength, test.span) << test.data;
+  }
+}
+
 TEST_F(ItemSizes, AnEnclosedItemSeesOnlyItsOwnTerminatorAndReleaseCharacter) {
   Start("\"ab\\\"c\"rest");
   EXPECT_EQ(SearchEnclosed(quoted, 1), 4U);
