@@ -19,7 +19,11 @@ class ItemRef {
   // The work file must contain the item; GethpDI checks that.
   ItemRef(DS& ds, DIADDR address)
       : memory_(ds.items.Page(address.page())), ds_(&ds), address_(address), item_(&page()[address.slot()]) {}
-  ItemRef(ItemRef&& other) noexcept { *this = std::move(other); }
+  ItemRef(ItemRef&& other) noexcept
+      : memory_(std::move(other.memory_)),
+        ds_(other.ds_),
+        address_(std::exchange(other.address_, {})),
+        item_(std::exchange(other.item_, nullptr)) {}
   ItemRef& operator=(ItemRef&& other) noexcept {
     memory_ = std::move(other.memory_);
     ds_ = other.ds_;

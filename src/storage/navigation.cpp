@@ -28,13 +28,17 @@ ItemRef LastOfTypeInPage(DS& ds, uint16_t type, DIADDR mark) {
   return AtSlot(std::move(item), slot);
 }
 
-// Goes back within the page while the test holds.
+// Goes back from a slot within the page while the test holds, to the slot where it stops.
+template <typename Test>
+uint16_t BackUpWhile(const WFPage& page, uint16_t slot, Test passes) {
+  const uint16_t first = page.directory(page[slot].wType).wFirst;
+  if (passes(page[first])) return first;
+  while (page[slot].wPrev != 0 && passes(page[page[slot].wPrev])) slot = page[slot].wPrev;
+  return slot;
+}
 template <typename Test>
 void BackUpWhile(ItemRef& item, Test passes) {
-  const WFPage page = item.page();
-  const uint16_t first = page.directory(item->wType).wFirst;
-  if (passes(page[first])) return item.MoveToSlot(first);
-  while (item->wPrev != 0 && passes(page[item->wPrev])) item.MoveToSlot(item->wPrev);
+  item.MoveToSlot(BackUpWhile(item.page(), item.address().slot(), passes));
 }
 
 // The earliest item of a type for which the test holds, given one for which it does and that it holds for all
@@ -74,17 +78,20 @@ bool LiesWithin(const DI& item, const DI& container) {
          (item.dwOffset >= container.dwOffset || SharesSpanWith(item, container));
 }
 
+// The last item of the type recorded before the container's page, unless that is plainly outside it.
+ItemRef LastCandidateInEarlierPages(const ItemRef& container, uint16_t type) {
+  // When the page begins with an object that lies before the container, no earlier page has any of its items.
+  if (container.page()[1].end() < container->dwOffset) return {};
+  return LastOfTypeBefore(container.ds(), type, DIADDR(container.address().page(), 1));
+}
+
 // The last item of the type recorded before the container, unless that is plainly outside it.
 ItemRef LastCandidate(const ItemRef& container, uint16_t type) {
-  DS& ds = container.ds();
-  if (!ds.items.firstDI(type)) return {};
-  const WFPage page = container.page();
-  if (const uint16_t slot = page.LastBefore(type, container.address().slot())) {
+  if (!container.ds().items.firstDI(type)) return {};
+  if (const uint16_t slot = container.page().LastBefore(type, container.address().slot())) {
     return AtSlot(container.Clone(), slot);
   }
-  // When the page begins with an object that lies before the container, no earlier page has any of its items.
-  if (page[1].end() < container->dwOffset) return {};
-  return LastOfTypeBefore(ds, type, DIADDR(container.address().page(), 1));
+  return LastCandidateInEarlierPages(container, type);
 }
 
 // An empty item where the container starts may as well be the end of the container's predecessor.
@@ -158,13 +165,29 @@ ItemRef GetPreviousDI(ItemRef item, uint32_t lowestOffset) {
 
 namespace {
 
+// Most often the items of the type that reach into the container begin in the container's own page, and are
+// gone through there by slot, without pinning each.
 ItemRef FindFirstContained(const ItemRef& container, uint16_t type) {
   const DI outer = *container;
   const auto reachesIn = [&outer](const DI& item) {
     return item.dwOffset >= outer.dwOffset || SharesSpanWith(item, outer);
   };
-  ItemRef item = LastCandidate(container, type);
-  if (!item || !reachesIn(*item)) return {};
+  if (!container.ds().items.firstDI(type)) return {};
+  ItemRef item;
+  const WFPage page = container.page();
+  if (const uint16_t last = page.LastBefore(type, container.address().slot())) {
+    if (!reachesIn(page[last])) return {};
+    const uint16_t first = BackUpWhile(page, last, reachesIn);
+    item = container.Clone();
+    item.MoveToSlot(first);
+    if (item->wPrev != 0 && item->end() != outer.dwOffset) {
+      if (!LiesWithin(*item, outer)) item.Release();
+      return item;
+    }
+  } else {
+    item = LastCandidateInEarlierPages(container, type);
+    if (!item || !reachesIn(*item)) return {};
+  }
   item = FirstThatPasses(std::move(item), reachesIn);
   if (item && item->end() == outer.dwOffset) item = SkipPredecessor(std::move(item), container);
   if (item && !LiesWithin(*item, outer)) item.Release();
@@ -178,10 +201,12 @@ ItemRef Get1stContainedDI(const ItemRef& container, uint16_t type) {
   const DIADDR address = container.address();
   FirstContained& known = ds.firstContained[(address.page() * 31u + address.slot() + type * 7u) % 64];
   const uint64_t revision = ds.items.revision();
-  if (known.revision != revision || known.container != address || known.type != type) {
-    known = {address, type, FindFirstContained(container, type).address(), revision};
+  if (known.revision == revision && known.container == address && known.type == type) {
+    return known.found ? MoveTo(container.Clone(), known.found) : ItemRef();
   }
-  return known.found ? MoveTo(container.Clone(), known.found) : ItemRef();
+  ItemRef found = FindFirstContained(container, type);
+  known = {address, type, found.address(), revision};
+  return found;
 }
 
 ItemRef GetLastContainedDI(const ItemRef& container, uint16_t type) {

@@ -38,12 +38,18 @@ void WindowTable::Reset(uint16_t budget) {
 }
 
 CardBytes WindowTable::ReadAtLeast(DS& ds, uint32_t offset, uint32_t length) {
-  CardBytes found = Read(ds, offset, std::max(length, 1U));
-  if (found.origin == BytesOrigin::Window && !found.bytes.empty()) {
-    const ByteView all = Nearby(ds, offset, found.bytes.size())->From(offset);
-    found.bytes = Take(all, std::max<size_t>(found.bytes.size(), CutAt(CardEnd(ds), offset, UINT32_MAX)));
-  }
-  return found;
+  length = std::max(length, 1U);
+  const auto atLeast = [&](CardBytes found, const Window& window) {
+    const size_t rest = std::max<size_t>(found.bytes.size(), CutAt(CardEnd(ds), offset, UINT32_MAX));
+    found.bytes = Take(window.From(offset), rest);
+    return found;
+  };
+  // Most reads are of the card's current window.
+  if (ds.window().Covers(offset, length)) return atLeast(ds.window().Lock(offset, length), ds.window());
+  CardBytes found = Read(ds, offset, length);
+  if (found.origin != BytesOrigin::Window || found.bytes.empty()) return found;
+  const Window& window = *Nearby(ds, offset, found.bytes.size());
+  return atLeast(std::move(found), window);
 }
 
 void WindowTable::Patch(const DS& ds, uint32_t offset, ByteView bytes) {

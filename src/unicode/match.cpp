@@ -1,7 +1,5 @@
 #include "unicode/match.h"
 
-#include <algorithm>
-
 #include "base/scoped.h"
 #include "unicode/conversion.h"
 #include "unicode/icu_match.h"
@@ -39,13 +37,8 @@ Match match_detail::MatchElements(Encoding encoding, ByteView data, BStr literal
   return encoding.usable() ? ICUZCompareNoConvert({encoding, data}, literal, state, options) : kUnusable;
 }
 
-Match MatchPattern(Encoding encoding, ByteView data, ByteView pattern, MatchState& state,
-                   MatchOptions options) {
-  if (MatchesBytewise(encoding, options)) {
-    const auto difference = std::ranges::mismatch(pattern, data).in1;
-    if (difference == pattern.end() || PatternCode{*difference} < PatternCode::ThreePart)
-      return MatchBytes(data, pattern);
-  }
+Match match_detail::MatchPatternCodes(Encoding encoding, ByteView data, ByteView pattern, MatchState& state,
+                                      MatchOptions options) {
   if (!encoding.usesIcu()) return XCompare(encoding.descriptor(), data, pattern, state, options.ignoreCase);
   return encoding.usable() ? ICUXCompareNoConvert({encoding, data}, pattern, state, options) : kUnusable;
 }

@@ -16,7 +16,9 @@ struct MatchOptions {
 
 namespace match_detail {
 Match MatchElements(Encoding encoding, ByteView data, BStr literal, MatchState& state, MatchOptions options);
-}
+Match MatchPatternCodes(Encoding encoding, ByteView data, ByteView pattern, MatchState& state,
+                        MatchOptions options);
+}  // namespace match_detail
 
 // Whether a run of text matches its own bytes and nothing else, so that a caller may search for those.
 inline bool MatchesBytewise(Encoding encoding, MatchOptions options = {}) {
@@ -33,8 +35,20 @@ inline Match MatchLiteral(Encoding encoding, ByteView data, BStr literal, MatchS
     return MatchBytes(data, *run);
   return match_detail::MatchElements(encoding, data, literal, state, options);
 }
-Match MatchPattern(Encoding encoding, ByteView data, ByteView pattern, MatchState& state,
-                   MatchOptions options = {});
+// Where the set matches bytewise, the data and the pattern agree up to their first difference, and that
+// byte of the pattern decides: a code is matched as such, any other byte is a mismatch.
+inline Match MatchPattern(Encoding encoding, ByteView data, ByteView pattern, MatchState& state,
+                          MatchOptions options = {}) {
+  if (!MatchesBytewise(encoding, options)) [[unlikely]]
+    return match_detail::MatchPatternCodes(encoding, data, pattern, state, options);
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (i < data.size() && data[i] == pattern[i]) continue;
+    if (PatternCode{pattern[i]} >= PatternCode::ThreePart)
+      return match_detail::MatchPatternCodes(encoding, data, pattern, state, options);
+    return {.order = i == data.size() || data[i] < pattern[i] ? -1 : 1};
+  }
+  return {.length = pattern.size()};
+}
 
 // The same for a literal or a pattern that has a set of its own. If ICU serves either set, both sides are
 // decoded, and compared by the collation of any locale but 0; otherwise it is converted at every call.
