@@ -115,7 +115,11 @@ class ParmSetUp {
     const uint16_t base = map < is_.lpMaps.size() ? is_.lpMaps[map].firstRP : 0;
     rules_.parms.resize(size_t{base} + 1);
     firstMade_ = rules_.parms.size();
-    for (const uint16_t card : cards_) rules_.cards[card] = {};
+    for (const uint16_t card : cards_) {
+      CardParms& parms = rules_.cards[card];
+      parms.first = parms.top = 0;
+      parms.lastRefs.clear();
+    }
   }
 
   void Walk() {
@@ -367,7 +371,9 @@ class ParmSetUp {
         rules_.rp(r).flags.Set(RPFlag::Unusable);
       return;
     }
-    for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) PositionFirstLevel(card, r);
+    std::vector<OpenGroup> groups;
+    const StepCard stepCard = StepCardOf(is_, card, groups);
+    for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) PositionFirstLevel(stepCard, card, r);
     uint32_t missing = 0;
     for (uint16_t r = parms.first; r != 0; r = rules_.rp(r).sibling) missing += ResetDown(is_, card, r);
     if (missing != 0 && is_.lpCards[card].isInput()) {
@@ -400,7 +406,7 @@ class ParmSetUp {
     return true;
   }
 
-  void PositionFirstLevel(uint16_t card, uint16_t r) {
+  void PositionFirstLevel(const StepCard& stepCard, uint16_t card, uint16_t r) {
     RP& rp = rules_.rp(r);
     if (!rp.is(RPFlag::FirstLevel)) return;
     const Card& record = is_.lpCards[card];
@@ -414,8 +420,6 @@ class ParmSetUp {
     } else if (rp.twinOrigin == r) {
       return;  // the root object of a floating component, which stays where it is
     } else {
-      std::vector<OpenGroup> groups;
-      const StepCard stepCard = StepCardOf(is_, card, groups);
       const Operand* whole = record.wOperand.get();
       const uint32_t lo = whole ? whole->offset : 0;
       const uint32_t length = whole ? whole->length : 0;

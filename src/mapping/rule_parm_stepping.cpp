@@ -396,6 +396,7 @@ bool GetNextRuleParms(IS& is) {
 uint32_t ResetDown(IS& is, uint16_t card, uint16_t r) {
   RuleState& rules = is.rules;
   if (!rules.rp(r).usable()) return 1;
+  if (rules.rp(r).current && rules.rp(r).child == 0) return 0;
   const Card& record = is.lpCards[card];
   if (!is.DSOf(record)) return 0;
   DS& ds = *is.DSOf(record);

@@ -25,31 +25,26 @@ class RuleCardList {
   RuleCardList(Run first, Run second, size_t cards)
       : first_(Cut(first, cards)), second_(Cut(second, cards)) {}
 
+  // A position of the second run is offset by kSecond, so that one number tells both the card and the run.
   class Iterator {
    public:
-    Iterator(const RuleCardList& list, uint32_t at, bool inSecond)
-        : list_(&list), at_(at), inSecond_(inSecond) {}
-    uint16_t operator*() const { return static_cast<uint16_t>(at_); }
+    Iterator(const RuleCardList& list, uint32_t position) : list_(&list), position_(position) {}
+    uint16_t operator*() const { return static_cast<uint16_t>(position_ & (kSecond - 1)); }
     Iterator& operator++() {
-      if (++at_ >= list_->first_.end && !inSecond_) {
-        inSecond_ = true;
-        at_ = list_->second_.begin;
-      }
+      if (++position_ == list_->first_.end) position_ = kSecond + list_->second_.begin;
       return *this;
     }
-    bool operator==(const Iterator& other) const { return at_ == other.at_ && inSecond_ == other.inSecond_; }
+    bool operator==(const Iterator& other) const { return position_ == other.position_; }
 
    private:
     const RuleCardList* list_;
-    uint32_t at_;
-    bool inSecond_;
+    uint32_t position_;
   };
 
   Iterator begin() const {
-    return first_.begin < first_.end ? Iterator(*this, first_.begin, false)
-                                     : Iterator(*this, second_.begin, true);
+    return Iterator(*this, first_.begin < first_.end ? first_.begin : kSecond + second_.begin);
   }
-  Iterator end() const { return Iterator(*this, second_.end, true); }
+  Iterator end() const { return Iterator(*this, kSecond + second_.end); }
   bool Contains(uint16_t card) const { return In(first_, card) || In(second_, card); }
 
  private:
@@ -58,6 +53,7 @@ class RuleCardList {
     return {std::min(run.begin, end), end};
   }
   static bool In(Run run, uint32_t card) { return card >= run.begin && card < run.end; }
+  static constexpr uint32_t kSecond = 1u << 31;  // beyond every card number
 
   Run first_;
   Run second_;
