@@ -19,7 +19,8 @@ XMH List(std::unique_ptr<MS> map, const HOSTIO& host);
 // Gives the instance its serial number.
 XIH List(std::unique_ptr<IS> instance, const HOSTIO& host);
 
-// Null for a handle that is not listed.
+// Null for a handle that is not listed. Finding again the instance that this thread found last takes no lock
+// while the list of instances has not changed since.
 MS* Find(XMH map, const HOSTIO& host);
 IS* Find(XIH instance, const HOSTIO& host);
 std::unique_ptr<MS> Unlist(XMH map, const HOSTIO& host);

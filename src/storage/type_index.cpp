@@ -22,7 +22,8 @@ void FirstLastTables::Reset(uint16_t types) {
 void PageBitmap::Reset(uint16_t types) {
   types_ = types;
   bytes_.clear();
-  pagesOf_.clear();
+  // The lists keep their memory from run to run.
+  for (std::vector<uint16_t>& pages : pagesOf_) pages.clear();
   Resize(pagesOf_, types, Allocation::PageBitmap);
   EndWith(0);
 }

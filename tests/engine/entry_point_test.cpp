@@ -133,6 +133,39 @@ TEST_F(EntryPoints, AHostWithoutALockServesOneThread) {
   EXPECT_THAT(host.Calls(HostCall::PassDone), testing::SizeIs(3));
 }
 
+// A run finds its instance without the lock while the list is as it was when it last found it; freeing the
+// instance, on its own or with its map, must end that.
+TEST_F(EntryPoints, AnInstanceThatRanIsRefusedOnceFreed) {
+  const struct {
+    const char* name;
+    bool withTheMap;
+  } cases[] = {{"freed", false}, {"freed with its map", true}};
+  for (const auto& test : cases) {
+    const XMH map = Load();
+    const XIH instance = GetInstance(map, host.io());
+    const XIH other = GetInstance(map, host.io());
+    ASSERT_TRUE(instance && other) << test.name;
+    EXPECT_EQ(RunInstance(instance, nullptr, 0, nullptr, -1, host.io(), nullptr, nullptr), NEX_INPUT_FAILED);
+    EXPECT_EQ(RunInstance(instance, nullptr, 0, nullptr, -1, host.io(), nullptr, nullptr), NEX_INPUT_FAILED);
+    if (test.withTheMap) {
+      EXPECT_EQ(UnLoadVorlMap(map, host.io()), 1);
+    } else {
+      EXPECT_EQ(FreeInstance(instance, host.io()), 1);
+    }
+    host.calls.clear();
+    EXPECT_EQ(RunInstance(instance, nullptr, 0, nullptr, -1, host.io(), nullptr, nullptr),
+              NEX_BAD_INSTANCE_HANDLE)
+        << test.name;
+    EXPECT_EQ(CheckXIH(instance, host.io()), nullptr) << test.name;
+    EXPECT_THAT(host.Calls(HostCall::Lock), testing::SizeIs(2)) << test.name;
+    if (!test.withTheMap) {
+      EXPECT_EQ(RunInstance(other, nullptr, 0, nullptr, -1, host.io(), nullptr, nullptr), NEX_INPUT_FAILED);
+      EXPECT_EQ(FreeInstance(other, host.io()), 1);
+      EXPECT_EQ(UnLoadVorlMap(map, host.io()), 1);
+    }
+  }
+}
+
 TEST_F(EntryPoints, PageBudgetsAreSharedAndRaisedByLoadAndRun) {
   // Data pages get half of the budget, rounded down, and work-file pages the rest.
   const struct {
