@@ -92,6 +92,7 @@ std::optional<CardBytes> Storage::ActualContentOf(DS& ds, DIADDR item) {
 void Storage::Overwrite(DS& ds, uint32_t offset, ByteView bytes) {
   if (uint64_t{offset} + bytes.size() > kMaxCardSize) run_.error.Raise(RunCode::WriteFailed);
   ds.WriteAt(offset, bytes);
+  ds.items.MarkBytesOverwritten();
   ds.window_.Patch(offset, bytes);
   windows_.Patch(ds, offset, bytes);
 }

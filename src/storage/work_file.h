@@ -62,9 +62,11 @@ class WorkFile {
     ++revision_;
     cache_.MarkChanged(paged_, page);
   }
-  // Moves on whenever items already recorded change or go: an edit, a rollback, a new recording. What was
-  // learnt from the items holds while it stays the same.
+  // Moves on whenever items already recorded change or go (an edit, a rollback, a new recording) and when
+  // the card's bytes under them are overwritten. What was learnt from the items, and from the values they
+  // stand for, holds while it stays the same.
   uint64_t revision() const { return revision_; }
+  void MarkBytesOverwritten() { ++revision_; }
 
  private:
   friend class DS;

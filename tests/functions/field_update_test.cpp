@@ -116,6 +116,25 @@ TEST(FieldUpdate, TheObjectHasItsNewBytesAfterwards) {
   EXPECT_EQ(run.result.output(), "oldNEW");
 }
 
+// A search made before an update does not answer from the keys it read then: the same search afterwards
+// finds the key as it now stands.
+TEST(FieldUpdate, ASearchAfterwardsSeesTheNewKey) {
+  Map map;
+  const Item key = map.TextItem("Key").Size(3), tag = map.TextItem("Tag").Size(2);
+  const Group entry = map.Fixed("Entry", {key, tag});
+  const Card in = map.Input("In", map.Sequence("Entries", {Many(entry)})).OpenForUpdate();
+  const Item before = map.BytesItem("Before"), old = map.BytesItem("Old"), after = map.BytesItem("After");
+  const Expr search = Either(Call(Op::SEARCHUP, in[entry][tag], in[entry][key], Text("bbb")), Text("-"));
+  map.Output(
+      "Out", map.Delimited("Values", "|", {before, old, after}),
+      {{before, search}, {old, GetAndSet(in[entry].Nth(2)[key], Text("ccc"), Int(0))}, {after, search}});
+  MapRunner runner(map);
+  const RunResult run = runner.Run({"aaat1bbbt2dddt3"});
+  EXPECT_EQ(run.code, NEX_OK);
+  EXPECT_EQ(runner.host().files[runner.cards()[0].szCommand], "aaat1ccct2dddt3");
+  EXPECT_EQ(run.output(), "t2|bbb|-");
+}
+
 // A field deep in a card that spans many small pages: the host's file changes there and nowhere else, and
 // the card read again afterwards has the new bytes.
 TEST(FieldUpdate, AFieldDeepInALongCard) {
