@@ -266,8 +266,10 @@ class TextBuilder {
       out.Append(pieces.back.view());
     }
     // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
+    // Without pads behind, the text is whole units already, and all of it is walked.
     const ByteView written = Drop(out.view(), pieces.front.size());
-    return {0, releases ? WholeUnitsLength(target_, written) : written.size()};
+    const bool walks = releases && !pieces.back.empty();
+    return {0, walks ? WholeUnitsLength(target_, written) : written.size()};
   }
 
   // Pads behind the text are written and released with it, so that they read back as pads; those in front
