@@ -197,6 +197,15 @@ const std::array<BuildRun::Row, 47> BuildRun::kRows = {{
 // A byte beyond the table does nothing.
 constexpr BuildRun::Row kNoRow = {&BuildRun::Nothing, false};
 
+// The length of the instruction that each byte begins, looked up as the program is walked.
+constexpr auto kLengths = [] {
+  std::array<uint8_t, 256> lengths{};
+  for (size_t op = 0; op < lengths.size(); ++op) {
+    lengths[op] = static_cast<uint8_t>(LengthOf(InfoOf(static_cast<Instruction>(op))));
+  }
+  return lengths;
+}();
+
 bool BuildRun::Run() {
   if (is_.failed()) return false;
   for (;;) {
@@ -207,7 +216,7 @@ bool BuildRun::Run() {
     }
     const uint8_t op = code_[pc_];
     const Row& row = op < kRows.size() ? kRows[op] : kNoRow;
-    const size_t length = LengthOf(InfoOf(static_cast<Instruction>(op)));
+    const size_t length = kLengths[op];
     if (length > code_.size() - pc_) {
       Damaged();
       return false;
@@ -309,7 +318,7 @@ Flow BuildRun::AltBegin() {
       const uint8_t op = OpcodeAt(at);
       if (op == uint8_t(Instruction::END)) return Damaged();
       if (op == uint8_t(Instruction::ALT_END)) ++passed;
-      at += LengthOf(InfoOf(static_cast<Instruction>(op)));
+      at += kLengths[op];
     }
     next_ = resumeAt_ = at;
     altCount_ = 0;
