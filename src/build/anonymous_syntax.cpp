@@ -37,7 +37,7 @@ Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set) {
   return text;
 }
 
-ByteView ExpandedMapLiteral(IS& is, PoolId id) {
+ByteView KeepExpandedMapLiteral(IS& is, PoolId id) {
   auto& cache = is.output.expandedLiterals;
   if (id >= cache.size()) cache.resize(size_t{id} + 1);
   if (!cache[id]) {

@@ -18,7 +18,13 @@ bool WriteAnonymousSyntax(IS& is, ByteView bytes, bool shiftsAtSeams = false);
 // The text of a literal as the syntax of a build program writes it, in the set given: both quotes are its
 // double quote, and white space its space.
 Buffer ExpandedLiteral(IS& is, BStr literal, CharSet set);
+// Expands the literal of the map's pool entry the first time it is written, and keeps it for the instance.
+ByteView KeepExpandedMapLiteral(IS& is, PoolId id);
 // The same for the literal of the map's pool entry, in the map's set; it stays as long as the instance.
-ByteView ExpandedMapLiteral(IS& is, PoolId id);
+inline ByteView ExpandedMapLiteral(IS& is, PoolId id) {
+  const auto& kept = is.output.expandedLiterals;
+  if (id < kept.size() && kept[id]) return *kept[id];
+  return KeepExpandedMapLiteral(is, id);
+}
 
 }  // namespace nexapi

@@ -97,47 +97,46 @@ bool StandsForText(const Operand& operand) {
 
 class TextItemWriter {
  public:
-  TextItemWriter(IS& is, TypeId type, Operand* operand)
-      : out_(is, is.type(type)), operand_(operand), layout_(is.NewBuffer()) {}
+  TextItemWriter(IS& is, TypeId type, Operand* operand) : out_(is, is.type(type)), operand_(operand) {}
 
   WriteResult Write() {
     IS& is = out_.is();
     // A number or a date becomes a text item as the text it stands for, never as its digits or its record.
     if (operand_ && StandsForText(*operand_)) MakeValueText(is, *operand_);
     const TextPlace place = {.inPadGroup = out_.inPadGroup(), .releaseActive = is.output.wRelGroups != 0};
-    layout_ = BuildCSText(is, out_.type(), operand_, place);
-    if (!layout_.handled) return {};
-    out_.NoteValidity(layout_.valid);
-    if (layout_.built) {
-      const bool serialized = out_.type().isExternal() && !layout_.hasPads;
+    const TextLayout layout = BuildCSText(is, out_.type(), operand_, place);
+    if (!layout.handled) return {};
+    out_.NoteValidity(layout.valid);
+    if (layout.built) {
+      const bool serialized = out_.type().isExternal() && !layout.hasPads;
       // Without room in the output, an item with pads ends here; one without still registers its value.
-      if (!(serialized ? WriteSerialized() : WritePlain()) && layout_.hasPads) return {};
+      if (!(serialized ? WriteSerialized(layout) : WritePlain(layout)) && layout.hasPads) return {};
     }
-    if (out_.type().isSyntaxItem()) RegisterSyntaxValue(is, out_.type(), layout_.value());
+    if (out_.type().isSyntaxItem()) RegisterSyntaxValue(is, out_.type(), layout.value());
     out_.TraceBuilt();
     is.output.MapLS.dwCommit = is.output.MapLS.dwPos;
-    return {.written = true, .valid = layout_.valid};
+    return {.written = true, .valid = layout.valid};
   }
 
  private:
-  bool WritePlain() {
+  bool WritePlain(const TextLayout& layout) {
     IS& is = out_.is();
-    const ByteView bytes = layout_.bytes.view();
-    const bool shiftOut = HasShifts(is.map().Resolve(out_.type().charset)) && layout_.leadingPads == 0 &&
+    const ByteView bytes = layout.bytes.view();
+    const bool shiftOut = HasShifts(is.map().Resolve(out_.type().charset)) && layout.leadingPads == 0 &&
                           !bytes.empty() && bytes.front() == kShiftOut;
-    Flags<BuiltFlag> flags = InvalidUnless(layout_.valid);
+    Flags<BuiltFlag> flags = InvalidUnless(layout.valid);
     if (shiftOut) flags.Set(BuiltFlag::ShiftOut);
     // An empty value among pads leaves the data item over the pads.
-    const bool hasValue = layout_.recordedLength != 0;
+    const bool hasValue = layout.recordedLength != 0;
     const std::optional<MutableBytes> place = out_.Reserve(
         {
             .size = static_cast<uint32_t>(bytes.size()),
             .flags = flags,
-            .offsetAdd = static_cast<uint32_t>(hasValue ? layout_.leadingPads : 0),
-            .lengthOverride = static_cast<uint32_t>(layout_.recordedLength),
-            .inRDH = layout_.keepsContent,
+            .offsetAdd = static_cast<uint32_t>(hasValue ? layout.leadingPads : 0),
+            .lengthOverride = static_cast<uint32_t>(layout.recordedLength),
+            .inRDH = layout.keepsContent,
         },
-        ContentToKeep(layout_.keepsContent, layout_.content.view()));
+        ContentToKeep(layout.keepsContent, layout.content.view()));
     Flags<SyntaxBit>& syntax = is.output.MapLS.bySyntax;
     syntax.Clear(SyntaxBit::SYN_CHANGED);
     if (!place) return false;
@@ -149,23 +148,23 @@ class TextItemWriter {
   }
 
   // An external serializer writes markup around the item, and may put other bytes in the card for its text.
-  bool WriteSerialized() {
+  bool WriteSerialized(const TextLayout& layout) {
     IS& is = out_.is();
-    const ByteView text = layout_.bytes.view();
+    const ByteView text = layout.bytes.view();
     const SerializedItem item =
         HandleItemData(is, out_.type(), text, operand_ ? operand_->contentFlags : 0, !text.empty());
     out_.WriteMarkup(item.markup.begin.view());
     // Content of the length of the text that the serializer left stands for that text.
     const ByteView left = text.first(std::min(item.textLength, text.size()));
     const ByteView bytes = item.replaced && item.content.size() != left.size() ? item.content.view() : left;
-    const bool keeps = item.replaced || layout_.keepsContent;
+    const bool keeps = item.replaced || layout.keepsContent;
     const std::optional<MutableBytes> place = out_.Reserve(
         {
             .size = static_cast<uint32_t>(bytes.size()),
-            .flags = InvalidUnless(layout_.valid),
+            .flags = InvalidUnless(layout.valid),
             .inRDH = keeps,
         },
-        ContentToKeep(keeps, layout_.keepsContent ? layout_.content.view() : text));
+        ContentToKeep(keeps, layout.keepsContent ? layout.content.view() : text));
     is.output.MapLS.bySyntax.Clear(SyntaxBit::SYN_CHANGED);
     if (!place) return false;
     WriteAt(*place, bytes);
@@ -175,7 +174,6 @@ class TextItemWriter {
 
   ItemOutput out_;
   Operand* operand_;
-  TextLayout layout_;
 };
 
 class NumberItemWriter {

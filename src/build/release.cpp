@@ -263,7 +263,10 @@ class ActiveRelease {
 
 }  // namespace
 
-size_t WholeUnitsLength(Encoding encoding, ByteView text) { return Units(encoding, text).end(); }
+// A set that ICU does not serve has its units told by the built-in walk, of one width or not.
+size_t WholeUnitsLength(Encoding encoding, ByteView text) {
+  return encoding.usesIcu() ? Units(encoding, text).end() : WholeUnitsLength(encoding.set(), text);
+}
 
 bool HasOwnTerminator(const TypeRec& type) {
   return type.terminator.value != 0 || type.terminator.defaultLiteral != 0;

@@ -25,21 +25,22 @@ struct Pieces {
 
 class TextBuilder {
  public:
-  TextBuilder(IS& is, const TypeRec& type, Operand* operand, TextPlace place)
+  // Lays the text out into `layout`.
+  TextBuilder(IS& is, const TypeRec& type, Operand* operand, TextPlace place, TextLayout& layout)
       : is_(is),
         type_(type),
         operand_(operand),
         place_(place),
         target_(is.EncodingOf(type.charset)),
-        layout_(is.NewBuffer()),
+        layout_(layout),
         held_(is.NewBuffer()),
         scratch_(is.NewBuffer()) {}
 
-  TextLayout Run() {
+  void Run() {
     ChoosePad();
     if (!TakeValue()) {
       layout_.handled = layout_.built = false;
-      return std::move(layout_);
+      return;
     }
     layout_.hasPads = !pad_.empty();
     Reorder();
@@ -48,7 +49,7 @@ class TextBuilder {
     // An empty item is not built, unless it is to be recorded as invalid.
     if (pad_.empty() && text_.empty() && !type_.isExternal() && layout_.valid) {
       layout_.built = false;
-      return std::move(layout_);
+      return;
     }
     Pieces pieces{is_.NewBuffer(), {}, is_.NewBuffer(), is_.NewBuffer()};
     if (!pad_.empty()) {
@@ -58,7 +59,6 @@ class TextBuilder {
       pieces.value = type_.isBinary() ? text_ : CutFront(text_, type_.maxChars, type_.fixedSize);
     }
     Write(pieces);
-    return std::move(layout_);
   }
 
  private:
@@ -266,8 +266,10 @@ class TextBuilder {
       out.Append(pieces.back.view());
     }
     // The walk stops short of a pad that is not a whole unit, such as the zero that fills a pad's remainder.
+    // Without pads behind, the text is whole units already, and all of it is walked.
     const ByteView written = Drop(out.view(), pieces.front.size());
-    return {0, releases ? WholeUnitsLength(target_, written) : written.size()};
+    const bool walks = releases && !pieces.back.empty();
+    return {0, walks ? WholeUnitsLength(target_, written) : written.size()};
   }
 
   // Pads behind the text are written and released with it, so that they read back as pads; those in front
@@ -305,7 +307,7 @@ class TextBuilder {
   Operand* operand_;
   TextPlace place_;
   Encoding target_;
-  TextLayout layout_;
+  TextLayout& layout_;
   ByteView pad_;
   bool countsChars_ = false;
   CharSet source_ = CharSet::ASCII;
@@ -318,7 +320,9 @@ class TextBuilder {
 }  // namespace
 
 TextLayout BuildCSText(IS& is, const TypeRec& type, Operand* operand, TextPlace place) {
-  return TextBuilder(is, type, operand, place).Run();
+  TextLayout layout(is.NewBuffer());
+  TextBuilder(is, type, operand, place, layout).Run();
+  return layout;
 }
 
 }  // namespace nexapi

@@ -184,7 +184,7 @@ class Reservation {
   }
 
   const TypeRec* PartitionedParent(const TypeRec& type, size_t& steps) const {
-    if (type.id == 0 || ++steps > is_.map().types.size() || !is_.map().HasPartitionedParent(type)) {
+    if (type.id == 0 || !is_.map().HasPartitionedParent(type) || ++steps > is_.map().types.size()) {
       return nullptr;
     }
     return &is_.type(type.parent);

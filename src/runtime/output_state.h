@@ -87,11 +87,10 @@ class HeldSyntax {
     return total;
   }
 
-  // A new, empty newest entry, its bytes in a slot of the pool.
+  // A new, empty newest entry. Its bytes take a slot of the pool once it holds any: a group's entry often
+  // stays empty.
   OUTPOS& Push(BufferPool& pool, TypeId group, Flags<HeldFlag> flags) {
-    OUTPOS& entry = entries_.emplace_back(OUTPOS{.bytes = Buffer(pool), .group = group, .flags = flags});
-    entry.bytes.Reserve(BufferPool::kSlotSize);
-    return entry;
+    return entries_.emplace_back(OUTPOS{.bytes = Buffer(pool), .group = group, .flags = flags});
   }
   void DropNewest() { entries_.pop_back(); }
   // What a rule or copy that gave nothing does to the syntax that waited for it.
