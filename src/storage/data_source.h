@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/flags.h"
 #include "base/host.h"
@@ -72,6 +73,18 @@ struct FirstContained {
   uint64_t revision = 0;
 };
 
+// The list of the occurrences of a type that a component rule asked for last: the valid ones recorded since
+// an offset, and the last one whether valid or not, in recording order. A rule called at every occurrence of
+// a long series adds only those recorded since. It holds while the work file's revision stays the same.
+struct ComponentOccurrences {
+  uint16_t type = 0;
+  uint32_t start = 0;
+  DIADDR last;
+  bool lastInvalid = false;
+  uint64_t revision = 0;
+  std::vector<DIADDR> items;
+};
+
 // A data source. The Storage makes it and opens and closes it; it stays at its address for the whole run.
 //
 // Each has a current window. An input is validated through it and an output is built in it, and afterwards
@@ -92,6 +105,7 @@ class DS {
   std::array<LevelReach, 256> levelReaches;
   // By container and type. Searches ask for the same first items over and over while they set out.
   std::array<FirstContained, 64> firstContained;
+  ComponentOccurrences componentOccurrences;
 
   const CardSource& source() const { return source_; }
   const HostFile& hData() const { return data_; }

@@ -9,16 +9,21 @@
 #include <algorithm>
 
 #include "unicode/match.h"
+#include "validate/syntax_tests.h"
 
 namespace nexapi {
 namespace {
 
-// What a syntax object of the table shows of the data: whether its value stands there.
-bool ValueMatches(IS& is, const Delim& record, ByteView data) {
+// What a syntax object of the table shows of the data: whether its value stands there. Values of white space
+// are compared through `spaceRuns` at `offset`.
+bool ValueMatches(IS& is, const Delim& record, ByteView data, SpaceRunMatch* spaceRuns = nullptr,
+                  size_t offset = 0) {
   const Encoding encoding = is.EncodingOf(record.byCharset);
   if (!encoding.usable()) return true;  // what cannot be read cannot be ruled out
-  const Match match = MatchLiteral(encoding, data, record.value(), is.match,
-                                   {.ignoreCase = record.byFlags.Has(DelimFlag::IgnoreCase)});
+  const MatchOptions options{.ignoreCase = record.byFlags.Has(DelimFlag::IgnoreCase)};
+  const Match match = spaceRuns
+                          ? spaceRuns->Compare(encoding, data, offset, record.value(), is.match, options)
+                          : MatchLiteral(encoding, data, record.value(), is.match, options);
   return match && match.length != 0;
 }
 
@@ -81,7 +86,8 @@ class TextScan {
   bool byteStride_;  // every character is one byte, and the shift state never changes
   bool nulCheck_;
   bool syntaxCheck_;
-  bool began_ = false;  // the actual content is being made
+  bool began_ = false;       // the actual content is being made
+  SpaceRunMatch spaceRuns_;  // from the item's start
 };
 
 // The release character of an active object with which the data begin; empty for none.
@@ -135,7 +141,7 @@ bool TextScan::SyntaxAt(ByteView data, ByteView character) {
   steps = 0;
   for (DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey); id != 0 && steps++ < table_.size();
        id = table_[id].wNextFirst) {
-    if (ValueMatches(is_, table_[id], data)) return true;
+    if (ValueMatches(is_, table_[id], data, &spaceRuns_, position_)) return true;
   }
   return false;
 }

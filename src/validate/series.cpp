@@ -103,6 +103,42 @@ class SeriesWalk {
   DS& ds_;
 };
 
+// The valid occurrences of the type recorded since `start`, and the last one, in recording order. The list
+// made last is taken up where it holds, and only the occurrences recorded since are walked.
+const std::vector<DIADDR>& OccurrencesSince(DS& ds, ItemRef last, TypeId type, uint32_t start) {
+  ComponentOccurrences& known = ds.componentOccurrences;
+  const DIADDR address = last.address();
+  const bool holds =
+      known.last && known.revision == ds.items.revision() && known.type == type && known.start == start;
+  if (holds && known.last == address) return known.items;
+
+  const bool lastInvalid = last->isInvalid();
+  std::vector<DIADDR> later;  // latest first
+  Push(later, address, Allocation::ItemList);
+  bool joined = false;
+  for (ItemRef item = GetPreviousDI(std::move(last), start); item;
+       item = GetPreviousDI(std::move(item), start)) {
+    if (holds && item.address() == known.last) {
+      joined = true;
+      break;
+    }
+    if (!item->isInvalid()) Push(later, item.address(), Allocation::ItemList);
+  }
+  if (!joined) {
+    known.items.clear();
+  } else if (known.lastInvalid) {
+    known.items.pop_back();
+  }
+  Reserve(known.items, known.items.size() + later.size(), Allocation::ItemList);
+  known.items.insert(known.items.end(), later.rbegin(), later.rend());
+  known.type = type;
+  known.start = start;
+  known.last = address;
+  known.lastInvalid = lastInvalid;
+  known.revision = ds.items.revision();
+  return known.items;
+}
+
 }  // namespace
 
 std::optional<DILIST> InComp(IS& is, ByteView node) {
@@ -116,12 +152,9 @@ std::optional<DILIST> InComp(IS& is, ByteView node) {
   ItemRef last = GethpDI(ds, ds.items.lastDI(type));
   if (!last || last->dwOffset < start) return std::nullopt;
   DILIST list{.wCard = is.parser.wCurCard, .wType = type};
-  Push(list.items, last.address(), Allocation::ItemList);
-  for (ItemRef item = GetPreviousDI(std::move(last), start); item;
-       item = GetPreviousDI(std::move(item), start)) {
-    if (!item->isInvalid()) Push(list.items, item.address(), Allocation::ItemList);
-  }
-  std::reverse(list.items.begin(), list.items.end());
+  const std::vector<DIADDR>& items = OccurrencesSince(ds, std::move(last), type, start);
+  Reserve(list.items, items.size(), Allocation::ItemList);
+  list.items.assign(items.begin(), items.end());
   return list;
 }
 

@@ -24,6 +24,7 @@
 #include "validate/found_syntax.h"
 #include "validate/item_size.h"
 #include "validate/member_list.h"
+#include "validate/syntax_tests.h"
 #include "validate/translation.h"
 
 namespace nexapi {
@@ -391,7 +392,11 @@ class GeneralSearch : SearchBase {
       const Delim& record = table_[id];
       const Encoding recordEncoding = is_.EncodingOf(record.byCharset);
       const bool white = recordEncoding.usesIcu() || recordEncoding.WhiteSpaceLength(rest) != 0;
-      if (white && Matches(record, rest)) return true;
+      const MatchOptions options{.ignoreCase = record.byFlags.Has(DelimFlag::IgnoreCase),
+                                 .locale = item_.language};
+      if (white &&
+          spaceRuns_.Compare(recordEncoding, rest, data_.position(), record.value(), is_.match, options))
+        return true;
     }
     return false;
   }
@@ -428,6 +433,7 @@ class GeneralSearch : SearchBase {
   uint32_t charLimit_ = kNone;
   std::vector<TypeId> syntaxValues_;
   std::optional<Translation> translation_;
+  SpaceRunMatch spaceRuns_;
 };
 
 // An item between its initiator and a terminator whose value is known: a literal or the last value found.

@@ -4,9 +4,11 @@
 // to 512 characters, and a character may take four bytes where the value has one.
 #include "validate/syntax_tests.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/scoped.h"
+#include "charset/match_walk.h"
 #include "unicode/match.h"
 #include "validate/found_syntax.h"
 #include "validate/level_syntax.h"
@@ -560,6 +562,40 @@ bool TestInitiator(IS& is, const TypeRec& type) {
 
 bool TestTerminator(IS& is, const TypeRec& type, DelimId& record) {
   return SyntaxObjectTest(is, type, SyntaxObjectTest::Role::Terminator).Run(&record);
+}
+
+// Past its leading white space a value is compared as the rest of it, from where that white space ended. That
+// holds in the built-in sets whose white space is one byte and whose data have no shifts, and for values
+// without three-part elements, which may look back.
+Match SpaceRunMatch::Compare(Encoding encoding, ByteView data, uint64_t offset, BStr value, MatchState& state,
+                             MatchOptions options) {
+  const BStr::Iterator first = value.begin();
+  const BStr rest = first.rest();
+  const bool split =
+      (first->code == LiteralCode::Space || first->code == LiteralCode::OptionalSpace) && !data.empty() &&
+      !encoding.usesIcu() && !IsUcs2(encoding.set()) && !HasShifts(encoding.set()) &&
+      std::ranges::none_of(
+          rest, [](const LiteralElement& element) { return element.code == LiteralCode::ThreePart; });
+  const size_t skipped = split ? LeadingSpace(encoding.descriptor(), data, offset) : 0;
+  if (skipped == 0) return MatchLiteral(encoding, data, value, state, options);
+  const Match match = ZCompare(encoding.descriptor(), data.subspan(skipped), rest, state, options.ignoreCase);
+  return match ? Match{.length = skipped + match.length} : match;
+}
+
+size_t SpaceRunMatch::LeadingSpace(const CSDESC& set, ByteView data, uint64_t offset) {
+  const size_t reach = std::min(data.size(), kMaxSpaceRun);
+  if (set_ != &set || offset < from_ || offset > to_) {
+    set_ = &set;
+    from_ = to_ = offset;
+    endsThere_ = false;
+  }
+  if (to_ >= offset + reach) return reach;
+  if (endsThere_) return static_cast<size_t>(to_ - offset);
+  auto length = static_cast<size_t>(to_ - offset);
+  while (length < reach && set.charTypes.IsSpace(data[length])) ++length;
+  to_ = offset + length;
+  endsThere_ = length < reach;
+  return length;
 }
 
 }  // namespace nexapi

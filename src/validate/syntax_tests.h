@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/instance.h"
+#include "unicode/match.h"
 
 namespace nexapi {
 
@@ -48,5 +49,26 @@ bool TestInitiator(IS& is, const TypeRec& type);
 // returned: for a literal terminator, a record that is not 0 names the value expected; a terminator taken
 // from a restriction list stores the record it makes there when it holds 0.
 bool TestTerminator(IS& is, const TypeRec& type, DelimId& record);
+
+// Compares values that begin with white space, as MatchLiteral does, at one position after another of the
+// data that a search walks. The leading white space of a value takes at most 512 bytes from where it
+// starts, so at every blank of a long run the comparison would skip up to 512 blanks again. The stretch of
+// data known to be white space is kept instead, and each byte of a run is looked at once. It holds for the
+// data of one search: offsets are counted from one place of one card, and a new search starts afresh.
+class SpaceRunMatch {
+ public:
+  // `offset` is where `data` begins; `data` ends where the view of the data ends.
+  Match Compare(Encoding encoding, ByteView data, uint64_t offset, BStr value, MatchState& state,
+                MatchOptions options);
+
+ private:
+  // How much white space the data begin with, up to 512 bytes.
+  size_t LeadingSpace(const CSDESC& set, ByteView data, uint64_t offset);
+
+  const CSDESC* set_ = nullptr;  // whose white space the stretch is
+  uint64_t from_ = 0;            // the stretch of white space
+  uint64_t to_ = 0;
+  bool endsThere_ = false;  // the byte at `to_` is no white space
+};
 
 }  // namespace nexapi

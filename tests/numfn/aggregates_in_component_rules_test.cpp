@@ -221,6 +221,33 @@ TEST(AggregatesInComponentRules, OverTheOccurrencesOfAComponent) {
   }
 }
 
+// A rule at every occurrence counts the occurrences so far. The first way of reading the data takes only
+// values, and backs out for want of an end; the second takes two labels and then values, recorded where the
+// first way's values stood, and only one value may follow the labels.
+TEST(AggregatesInComponentRules, OccurrencesAreCountedAfreshWhenAGroupBacksOut) {
+  const struct {
+    const char* data;
+    uint16_t code;
+  } cases[] = {
+      {"1:2:3", NEX_OK},
+      {"1:2:3:4", NEX_UNKNOWN_DATA_AT_END},  // the second value is refused, and left over
+      {"1:2:3;e", NEX_OK},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item value = map.NumberItem("Value");
+    const Item label = map.TextItem("Label");
+    const Item end = map.TextItem("End");
+    const Expr counted = Count(InComponent(value));
+    const Group values = map.Delimited("Values", ":", {Many(value).Where(Ge(counted, Int(1)))});
+    const Type ended = map.Delimited("Ended", ";", {values, One(end)});
+    const Type labelled =
+        map.Delimited("Labelled", ":", {label, label, Many(value).Where(Le(counted, Int(1)))});
+    map.Input("In", map.Choice("File", {ended, labelled}));
+    EXPECT_EQ(RunMap(map, {c.data}).code, c.code) << c.data;
+  }
+}
+
 // Many values on small work-file pages.
 TEST(AggregatesInComponentRules, SeriesOverManyPages) {
   std::string values;
