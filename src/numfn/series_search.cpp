@@ -88,11 +88,19 @@ class SeriesSearch {
     const ByteView path = key_.payload();
     // The card being validated or built may yet change the objects listed, not only add to them.
     const bool settled = ds_ != is_.lpCurDS;
-    SearchListKey key{.card = card_,
-                      .level = rules_.rp(r).type,
-                      .container = settled ? container->address : DIADDR(),
-                      .keyPath = std::vector<uint8_t>(path.begin(), path.end())};
-    std::unique_ptr<SearchList>& kept = rules_.lpSearchCache[std::move(key)];
+    const SearchListPlace place{.card = card_,
+                                .level = rules_.rp(r).type,
+                                .container = settled ? container->address : DIADDR(),
+                                .keyPath = path};
+    auto found = rules_.lpSearchCache.find(place);
+    if (found == rules_.lpSearchCache.end()) {
+      SearchListKey key{.card = place.card,
+                        .level = place.level,
+                        .container = place.container,
+                        .keyPath = std::vector<uint8_t>(path.begin(), path.end())};
+      found = rules_.lpSearchCache.emplace(std::move(key), nullptr).first;
+    }
+    std::unique_ptr<SearchList>& kept = found->second;
     SearchList* list = kept.get();
     if (list && list->busy) {
       // A search in the value of a search over the same level: it makes a list of its own.
@@ -122,11 +130,23 @@ class SeriesSearch {
   // Keeps the key of the member just listed, or, when there is no room for it, none at all.
   void HoldKey(SearchList& list, Operand& key) {
     try {
-      list.keys.Hold(key, key.isMP() ? ByteView() : is_.GetDataPtr(key));
+      const ByteView bytes = key.isMP() ? ByteView() : is_.GetDataPtr(key);
+      const std::optional<CharSet> bytewise = ByteOrderedSet(is_, key, bytes);
+      list.keys.Hold(key, bytes, bytewise);
+      Push(list.heads, HeadOf(bytes, bytewise), Allocation::Buffer);
     } catch (const OutOfMemory&) {
       list.keys = HeldValues();
+      list.heads = {};
       list.keysHeld = false;
     }
+  }
+
+  static SearchList::Head HeadOf(ByteView bytes, std::optional<CharSet> bytewise) {
+    if (!bytewise) return {};
+    return {.head = nexapi::HeadOf(bytes, *bytewise),
+            .size = static_cast<uint8_t>(std::min<size_t>(bytes.size(), 9)),
+            .bytewise = true,
+            .set = *bytewise};
   }
 
   SearchList* Fill(SearchList& list, const Container& container, DIADDR first, uint16_t r) {
@@ -171,19 +191,26 @@ class SeriesSearch {
     // With the keys at hand, a probe needs no member to stand on unless the value might read it.
     const bool apart = list->keysHeld && ReadsAnotherCard(value_);
     Value value;
-    if (apart) value = EvaluateValue();
+    std::optional<BytewiseValue> bytewise;
+    if (apart) {
+      value = EvaluateValue();
+      bytewise = BytewiseOf(*value);
+    }
     for (;;) {
-      if (!apart) StandOn(r, members[index]);
-      if (list->keysHeld) {
-        list->keys.Restore(static_cast<uint32_t>(index), *key);
-      } else {
-        key = Evaluate(key_);
-        if (!key) return std::nullopt;
+      std::optional<Order> order = bytewise ? BytewiseOrder(*list, index, *bytewise) : std::nullopt;
+      if (!order) {
+        if (!apart) StandOn(r, members[index]);
+        if (list->keysHeld) {
+          list->keys.Restore(static_cast<uint32_t>(index), *key);
+        } else {
+          key = Evaluate(key_);
+          if (!key) return std::nullopt;
+        }
+        // A comparison may change either side: each probe meets the value as it was read.
+        Value probed = apart ? CopyOf(*value) : EvaluateValue();
+        order = DoCompare(is_, *key, *probed);
+        if (is_.failed()) return std::nullopt;
       }
-      // A comparison may change either side: each probe meets the value as it was read.
-      Value probed = apart ? CopyOf(*value) : EvaluateValue();
-      const Order order = DoCompare(is_, *key, *probed);
-      if (is_.failed()) return std::nullopt;
       if (order == Order::Equal) return members[index];
       const bool up = ascending_ ? order == Order::Less : order == Order::Greater;
       step /= 2;
@@ -197,6 +224,34 @@ class SeriesSearch {
       }
       index = up ? index + step : index - step;
     }
+  }
+
+  // A value that orders by its bytes alone against keys of its set, as read once for the probes of a level,
+  // and its head.
+  struct BytewiseValue {
+    Value copy;  // holds the bytes
+    ByteView bytes;
+    SearchList::Head head;
+  };
+
+  std::optional<BytewiseValue> BytewiseOf(const Operand& value) {
+    BytewiseValue read{.copy = CopyOf(value)};
+    read.bytes = read.copy->isMP() ? ByteView() : is_.GetDataPtr(*read.copy);
+    read.head = HeadOf(read.bytes, ByteOrderedSet(is_, *read.copy, read.bytes));
+    if (!read.head.bytewise) return std::nullopt;
+    return read;
+  }
+
+  // The order of a key against such a value, as DoCompare gives it, where their bytes tell it: mostly by the
+  // heads alone. Nothing for a key of another set, or where a byte of the value might be a pattern code.
+  std::optional<Order> BytewiseOrder(const SearchList& list, size_t index, const BytewiseValue& value) const {
+    const SearchList::Head& key = list.heads[index];
+    if (!key.bytewise || key.set != value.head.set) return std::nullopt;
+    const CompareMode mode = is_.values.match.byCompareMode;
+    if (const std::optional<Order> order =
+            CompareHeads(key.head, key.size, value.head.head, value.head.size, key.set, mode))
+      return order;
+    return CompareByteOrdered(list.keys.BytesOf(static_cast<uint32_t>(index)), value.bytes, key.set, mode);
   }
 
   // Whether the node reads an object of another card than the one searched, which no probe moves; reading it

@@ -2,9 +2,11 @@
 // functions, and the values that those functions hand out one at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,8 +156,17 @@ struct SearchList {
   uint64_t revision = 0;
   std::vector<DIADDR> members;  // in series order, without those whose key is NONE
   HeldValues keys;              // the key of each member, by its place
-  bool keysHeld = true;         // false when there was no room for them: each probe reads its key again
-  bool busy = false;            // a search runs over it, which a search inside that one must leave as it is
+  // Of each held key, the first bytes of one that orders by its bytes alone, and their set: they lie close
+  // together, so that most probes read nothing else.
+  struct Head {
+    uint64_t head = 0;
+    uint8_t size = 0;  // of the key, and 9 for any that is longer than its head
+    bool bytewise = false;
+    CharSet set = CharSet::NATIVE;
+  };
+  std::vector<Head> heads;
+  bool keysHeld = true;  // false when there was no room for them: each probe reads its key again
+  bool busy = false;     // a search runs over it, which a search inside that one must leave as it is
 };
 
 // The objects of one type recorded in a card since an offset, found by walking back from the last one, as
@@ -208,7 +219,41 @@ struct SearchListKey {
   TypeId level = 0;
   DIADDR container;
   std::vector<uint8_t> keyPath;
-  auto operator<=>(const SearchListKey&) const = default;
+};
+// The same, with the key's reference where it lies in the rule code: a search looks its list up by this,
+// and copies the reference only for a list it adds.
+struct SearchListPlace {
+  uint16_t card = 0;
+  TypeId level = 0;
+  DIADDR container;
+  ByteView keyPath;
+  friend bool operator==(const SearchListPlace& a, const SearchListPlace& b) {
+    return a.card == b.card && a.level == b.level && a.container == b.container &&
+           std::ranges::equal(a.keyPath, b.keyPath);
+  }
+};
+inline SearchListPlace PlaceOf(const SearchListKey& key) {
+  return {.card = key.card, .level = key.level, .container = key.container, .keyPath = key.keyPath};
+}
+inline const SearchListPlace& PlaceOf(const SearchListPlace& place) { return place; }
+// A multi-level search keeps a list for every container of an inner level: they are found by a hash, and
+// not by a walk through so many nodes.
+struct SearchListHash {
+  using is_transparent = void;
+  template <typename Key>
+  size_t operator()(const Key& key) const {
+    const SearchListPlace& place = PlaceOf(key);
+    const std::string_view path(reinterpret_cast<const char*>(place.keyPath.data()), place.keyPath.size());
+    const uint64_t head = uint64_t{place.card} << 48 | uint64_t{place.level} << 32 | place.container.bits();
+    return std::hash<uint64_t>()(head) * 31 + std::hash<std::string_view>()(path);
+  }
+};
+struct SearchListEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    return PlaceOf(a) == PlaceOf(b);
+  }
 };
 
 // Where a series function steps: the first parameter of its scope in each card.
@@ -278,8 +323,10 @@ struct RuleState {
   std::vector<SeriesResult> lpSeriesResults;  // oldest first
   std::vector<OccurrenceMarks> lpIndexRecords;
   std::vector<OccurrenceMarks> lpChooseRecords;
-  std::vector<SyntaxItemHit> lpSyntaxHits;                             // PACKAGE's, by card and type
-  std::map<SearchListKey, std::unique_ptr<SearchList>> lpSearchCache;  // stable, as searches can nest
+  std::vector<SyntaxItemHit> lpSyntaxHits;  // PACKAGE's, by card and type
+  // Stable, as searches can nest.
+  std::unordered_map<SearchListKey, std::unique_ptr<SearchList>, SearchListHash, SearchListEqual>
+      lpSearchCache;
   std::vector<uint32_t> lpOutCounts;  // by map: the values given since the rule was set up
   BuiltSinceCache builtSince;
 };

@@ -60,14 +60,33 @@ TEST(SeriesSearch, FindsTheMemberWithTheKey) {
 }
 
 TEST(SeriesSearch, TextKeysAndEmptyTables) {
-  ExpectSearches(TextKey,
-                 {
-                     {Op::SEARCHUP, "ant:1,bee:2,cat:3,dog:4", "cat,ant,dog,bee,cow,aa", "3,1,4,2,-,-"},
-                     {Op::SEARCHDOWN, "dog:4,cat:3,bee:2,ant:1", "cat,ant,dog,bee,cow", "3,1,4,2,-"},
-                     {Op::SEARCHUP, "", "cat", "-"},
-                     // A member without a key takes no part: the search probes bee, then ant.
-                     {Op::SEARCHUP, "ant:1,:x,bee:2", "ant,bee", "1,2"},
-                 });
+  ExpectSearches(
+      TextKey,
+      {
+          {Op::SEARCHUP, "ant:1,bee:2,cat:3,dog:4", "cat,ant,dog,bee,cow,aa", "3,1,4,2,-,-"},
+          {Op::SEARCHDOWN, "dog:4,cat:3,bee:2,ant:1", "cat,ant,dog,bee,cow", "3,1,4,2,-"},
+          {Op::SEARCHUP, "", "cat", "-"},
+          // A member without a key takes no part: the search probes bee, then ant.
+          {Op::SEARCHUP, "ant:1,:x,bee:2", "ant,bee", "1,2"},
+          // Keys that part only after their first eight bytes, or where one ends.
+          {Op::SEARCHUP, "partnumber-1:a,partnumber-2:b,partnumber-20:c,partnumber-3:d,partnumbers:e",
+           "partnumber-20,partnumber-2,partnumber-,partnum,partnumber-3x,partnumber-3,partnumbers",
+           "c,b,-,-,-,d,e"},
+      });
+}
+
+// Keys in EBCDIC, whose letters order before its digits, against values in the native set: each value is
+// compared in the keys' set.
+TEST(SeriesSearch, KeysInAnotherSetThanTheValues) {
+  const auto ebcdic = [](std::string_view text) { return Encoded(text, "IBM037"); };
+  const std::string table =
+      ebcdic("aa") + ":x," + ebcdic("a1") + ":y," + ebcdic("b") + ":z," + ebcdic("1") + ":w";
+  ExpectSearches(
+      [](Map& map, const char* name) {
+        const Item item = map.TextItem(name);
+        return std::string_view(name) == "Key" ? item.In(Charset::Ebcdic) : item;
+      },
+      {{Op::SEARCHUP, table.c_str(), "a1,1,aa,b,a2", "y,w,x,z,-"}});
 }
 
 // Members without a key are left out wherever they stand, the first one included.
