@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "base/buffer.h"
 #include "base/bytes.h"
@@ -163,6 +166,51 @@ class NEStr {
 
   ByteView bytes_ = dwZero;
   DefaultTextLength defaultTextLength_ = DefaultTextLength::OneByte;
+};
+
+// The elements of a number format, taken apart.
+using NumberElements = std::span<const NumberElement>;
+
+// Steps over elements that have been taken apart, as ElementIterator steps over the stored form.
+class NumberElementCursor {
+ public:
+  explicit NumberElementCursor(NumberElements elements) : rest_(elements) {}
+
+  bool atEnd() const { return rest_.empty(); }
+  const NumberElement& operator*() const { return rest_.front(); }
+  const NumberElement* operator->() const { return &rest_.front(); }
+  NumberElementCursor& operator++() {
+    rest_ = rest_.subspan(1);
+    return *this;
+  }
+  NumberElements rest() const { return rest_; }
+
+ private:
+  NumberElements rest_;
+};
+
+// Number formats taken apart once each: those that lie in a map's pool of edit strings, whose bytes stay as
+// they are while the map is loaded, and the built-in ones. Nothing drops an entry; the cache lives as long
+// as the pool that it was given. Any other format (one that a run added to the pool, or one brought into
+// another set) is taken apart again at each use.
+class NumberFormatCache {
+ public:
+  explicit NumberFormatCache(ByteView pool) : pool_(pool) {}
+
+  // The elements of `format`, up to the end or to one that is cut short. Those of a format that is not kept
+  // are put in `spare`, which must outlive their use.
+  NumberElements ElementsOf(NEStr format, std::vector<NumberElement>& spare);
+
+ private:
+  bool Keeps(NEStr format) const;
+
+  struct Taken {
+    NEStr format;
+    std::vector<NumberElement> elements;
+  };
+
+  ByteView pool_;
+  std::unordered_map<const uint8_t*, Taken> taken_;  // by where the format begins
 };
 
 // Appends the stored form of an element, whose text must be no longer than that form can tell.
