@@ -1,11 +1,18 @@
 #include "value/number_format.h"
 
-#include <functional>
+#include <algorithm>
+#include <initializer_list>
 
 namespace nexapi {
 namespace {
 
-void TakeApart(NEStr format, std::vector<NumberElement>& elements) {
+bool IsBuiltIn(const uint8_t* data) {
+  return std::ranges::any_of(std::initializer_list<NEStr>{FConstantES, NFConstantES, ToNumberESA, ToNumberESE,
+                                                          ToNumberESU, ToNumberESL},
+                             [&](NEStr builtIn) { return builtIn.bytes().data() == data; });
+}
+
+void TakeApartInto(NEStr format, std::vector<NumberElement>& elements) {
   elements.clear();
   while (const std::optional<NumberElement> element = format.TakeElement()) elements.push_back(*element);
 }
@@ -37,30 +44,24 @@ constexpr NEStr ToNumberESE(kEbcdic, DefaultTextLength::OneByte);
 constexpr NEStr ToNumberESU(kBigEndian, DefaultTextLength::OneByte);
 constexpr NEStr ToNumberESL(kLittleEndian, DefaultTextLength::OneByte);
 
-bool NumberFormatCache::Keeps(NEStr format) const {
+NumberElements NumberFormatCache::TakeApart(NEStr format, std::vector<NumberElement>& spare) {
   const uint8_t* const data = format.bytes().data();
-  const std::less<const uint8_t*> before;
-  if (!pool_.empty() && !before(data, pool_.data()) && before(data, pool_.data() + pool_.size())) return true;
-  for (const NEStr& builtIn : {FConstantES, NFConstantES, ToNumberESA, ToNumberESE, ToNumberESU, ToNumberESL})
-    if (data == builtIn.bytes().data()) return true;
-  return false;
-}
-
-NumberElements NumberFormatCache::ElementsOf(NEStr format, std::vector<NumberElement>& spare) {
-  if (Keeps(format)) {
-    auto [entry, added] = taken_.try_emplace(format.bytes().data());
-    Taken& taken = entry->second;
-    if (added) {
-      taken.format = format;
-      TakeApart(format, taken.elements);
+  const size_t offset = reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(pool_.data());
+  std::vector<Taken>* keep = nullptr;
+  if (offset < pool_.size()) {
+    uint32_t& slot = slots_[offset >> unitShift_];
+    if (slot == 0) {
+      keep = &taken_;
+      slot = static_cast<uint32_t>(taken_.size() + 1);
     }
-    // The same bytes seen through a view of another length may be cut short elsewhere.
-    const bool same = taken.format.bytes().size() == format.bytes().size() &&
-                      taken.format.defaultTextLength() == format.defaultTextLength();
-    if (same) return taken.elements;
+  } else if (IsBuiltIn(data)) {
+    for (const Taken& taken : builtIns_)
+      if (taken.Holds(format)) return taken.elements;
+    keep = &builtIns_;
   }
-  TakeApart(format, spare);
-  return spare;
+  std::vector<NumberElement>& elements = keep ? keep->emplace_back(Taken{.format = format}).elements : spare;
+  TakeApartInto(format, elements);
+  return elements;
 }
 
 std::optional<NEStr> ToNumberStrings(CharSet set) {

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "base/buffer.h"
@@ -195,22 +194,42 @@ class NumberElementCursor {
 // another set) is taken apart again at each use.
 class NumberFormatCache {
  public:
-  explicit NumberFormatCache(ByteView pool) : pool_(pool) {}
+  // Formats in the pool begin in units of 2^`unitShift` bytes, no two in one unit.
+  NumberFormatCache(ByteView pool, unsigned unitShift)
+      : pool_(pool), unitShift_(unitShift), slots_(pool.empty() ? 0 : ((pool.size() - 1) >> unitShift) + 1) {}
 
   // The elements of `format`, up to the end or to one that is cut short. Those of a format that is not kept
   // are put in `spare`, which must outlive their use.
-  NumberElements ElementsOf(NEStr format, std::vector<NumberElement>& spare);
+  NumberElements ElementsOf(NEStr format, std::vector<NumberElement>& spare) {
+    const size_t offset =
+        reinterpret_cast<uintptr_t>(format.bytes().data()) - reinterpret_cast<uintptr_t>(pool_.data());
+    if (offset < pool_.size()) {
+      if (const uint32_t slot = slots_[offset >> unitShift_]; slot != 0 && taken_[slot - 1].Holds(format))
+        return taken_[slot - 1].elements;
+    }
+    return TakeApart(format, spare);
+  }
 
  private:
-  bool Keeps(NEStr format) const;
-
   struct Taken {
+    // Another view that begins in the same unit may begin elsewhere in it, or be cut short elsewhere.
+    bool Holds(NEStr other) const {
+      return format.bytes().data() == other.bytes().data() && format.bytes().size() == other.bytes().size() &&
+             format.defaultTextLength() == other.defaultTextLength();
+    }
     NEStr format;
     std::vector<NumberElement> elements;
   };
 
+  // Takes the format apart and keeps its elements, if it is one to keep.
+  NumberElements TakeApart(NEStr format, std::vector<NumberElement>& spare);
+
   ByteView pool_;
-  std::unordered_map<const uint8_t*, Taken> taken_;  // by where the format begins
+  unsigned unitShift_;
+  // For each unit of the pool: 0, or one more than the index in taken_ of the format that begins there.
+  std::vector<uint32_t> slots_;
+  std::vector<Taken> taken_;
+  std::vector<Taken> builtIns_;
 };
 
 // Appends the stored form of an element, whose text must be no longer than that form can tell.

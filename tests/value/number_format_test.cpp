@@ -108,16 +108,21 @@ TEST(NumberFormatCache, KeepsWhatThePoolHoldsAndTakesApartTheRestAtEachUse) {
   // Two formats one after the other, the first with a default text of two bytes long under TwoBytes.
   const std::vector<uint8_t> pool = FromHex("01 02 00 4E 41 03 05 01 2D 0F 01 2E 00 08 01 2C 14 02 00");
   const ByteView first = ByteView(pool).first(13), second = ByteView(pool).subspan(13);
-  NumberFormatCache cache(pool);
   std::vector<NumberElement> spare;
-  for (int use = 0; use < 2; ++use) {
-    for (const ByteView bytes : {first, second, ByteView(pool).first(9), first.first(2)}) {
-      for (const DefaultTextLength length : {DefaultTextLength::TwoBytes, DefaultTextLength::OneByte}) {
-        const NEStr format(bytes, length);
-        EXPECT_EQ(Described(cache.ElementsOf(format, spare)), Described(format)) << ToHex(bytes);
+  // Units of 16 bytes put both formats in one unit, as a pool never does.
+  for (const unsigned unitShift : {0u, 4u}) {
+    NumberFormatCache cache(pool, unitShift);
+    for (int use = 0; use < 2; ++use) {
+      for (const ByteView bytes : {first, second, ByteView(pool).first(9), first.first(2)}) {
+        for (const DefaultTextLength length : {DefaultTextLength::TwoBytes, DefaultTextLength::OneByte}) {
+          const NEStr format(bytes, length);
+          EXPECT_EQ(Described(cache.ElementsOf(format, spare)), Described(format))
+              << unitShift << ": " << ToHex(bytes);
+        }
       }
     }
   }
+  NumberFormatCache cache(pool, 0);
   // A format elsewhere is taken apart into the spare room.
   const std::vector<uint8_t> copy(first.begin(), first.end());
   const NumberElements elements = cache.ElementsOf(NEStr(copy, DefaultTextLength::TwoBytes), spare);
