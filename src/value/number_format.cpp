@@ -47,21 +47,26 @@ constexpr NEStr ToNumberESL(kLittleEndian, DefaultTextLength::OneByte);
 NumberElements NumberFormatCache::TakeApart(NEStr format, std::vector<NumberElement>& spare) {
   const uint8_t* const data = format.bytes().data();
   const size_t offset = reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(pool_.data());
+  uint32_t* slot = nullptr;
   std::vector<Taken>* keep = nullptr;
   if (offset < pool_.size()) {
-    uint32_t& slot = slots_[offset >> unitShift_];
-    if (slot == 0) {
-      keep = &taken_;
-      slot = static_cast<uint32_t>(taken_.size() + 1);
-    }
+    slot = &slots_[offset >> unitShift_];
+    if (*slot == 0) keep = &taken_;
   } else if (IsBuiltIn(data)) {
     for (const Taken& taken : builtIns_)
       if (taken.Holds(format)) return taken.elements;
     keep = &builtIns_;
   }
-  std::vector<NumberElement>& elements = keep ? keep->emplace_back(Taken{.format = format}).elements : spare;
-  TakeApartInto(format, elements);
-  return elements;
+  if (!keep) {
+    TakeApartInto(format, spare);
+    return spare;
+  }
+  // Nothing is kept until the whole format has been taken apart and has found its room.
+  Taken taken{.format = format};
+  TakeApartInto(format, taken.elements);
+  const Taken& kept = keep->emplace_back(std::move(taken));
+  if (keep == &taken_) *slot = static_cast<uint32_t>(taken_.size());
+  return kept.elements;
 }
 
 std::optional<NEStr> ToNumberStrings(CharSet set) {
