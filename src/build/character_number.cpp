@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <optional>
+#include <vector>
 
 #include "build/digit_limits.h"
 #include "build/number_chars.h"
@@ -110,7 +111,8 @@ class CharacterNumber {
     staticFormat_ = static_;
     bool armed = false;
     const bool startedNonZero = !value_.isZero();
-    for (const NumberElement& element : format) {
+    std::vector<NumberElement> spare;
+    for (const NumberElement& element : is_.numberFormats.ElementsOf(format, spare)) {
       using enum NumberCode;
       if (element.isMark()) {
         armed = true;

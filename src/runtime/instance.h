@@ -134,6 +134,7 @@ struct IS {
   BufferPool pool;
   mutable ICUCACHE icu;
   STRPOOL editStrings;  // the map's, and those that this run has added
+  NumberFormatCache numberFormats{editStrings.blob(), editStrings.shift()};
   Storage storage{error, Status};
   OperandTable operands;
 

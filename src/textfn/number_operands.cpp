@@ -126,7 +126,7 @@ struct Separator {
 
 class CharacterNumber {
  public:
-  CharacterNumber(IS& is, Operand& operand, Encoding encoding, ByteView text, NEStr format)
+  CharacterNumber(IS& is, Operand& operand, Encoding encoding, ByteView text, NumberElements format)
       : is_(is), operand_(operand), encoding_(encoding), text_(text), format_(format) {
     number_.Clear();
   }
@@ -168,11 +168,11 @@ class CharacterNumber {
 
   // The default text and the zero text stand for the whole of the data.
   std::optional<MP> SpecialText() {
-    for (NEStr format = format_; const auto element = format.TakeElement();) {
-      if (element->code == NumberCode::DefaultText) {
-        if (MatchesWhole(element->text)) return MP::DefaultText();
-      } else if (element->code == NumberCode::ZeroText) {
-        if (MatchesWhole(element->text)) return MP();
+    for (const NumberElement& element : format_) {
+      if (element.code == NumberCode::DefaultText) {
+        if (MatchesWhole(element.text)) return MP::DefaultText();
+      } else if (element.code == NumberCode::ZeroText) {
+        if (MatchesWhole(element.text)) return MP();
       } else {
         break;
       }
@@ -182,37 +182,31 @@ class CharacterNumber {
 
   void ReadLeadingElements() {
     size_t zeroSignLength = 0;  // of a zero sign that the element just before consumed
-    for (;;) {
-      NEStr before = format_;
-      const std::optional<NumberElement> element = format_.TakeElement();
-      if (!element) break;
-      if (element->isTrailing()) {
-        format_ = before;
-        break;
-      }
+    for (; !format_.empty() && !format_.front().isTrailing(); format_ = format_.subspan(1)) {
+      const NumberElement& element = format_.front();
       const size_t consumedZeroSign = std::exchange(zeroSignLength, 0);
-      switch (element->code) {
+      switch (element.code) {
         case NumberCode::LeadingZeroSign:
-          if (const size_t length = MatchAt(element->text)) {
+          if (const size_t length = MatchAt(element.text)) {
             Consume(length);
             zeroSignLength = length;
           }
           break;
         case NumberCode::LeadingNegative:
-          ReadLeadingNegative(element->text, consumedZeroSign);
+          ReadLeadingNegative(element.text, consumedZeroSign);
           break;
         case NumberCode::LeadingPositive:
-          if (const size_t length = MatchAt(element->text)) {
+          if (const size_t length = MatchAt(element.text)) {
             Consume(length);
             negative_ = false;
           }
           break;
         case NumberCode::ImpliedPlaces:
-          impliedPlaces_ = element->places;
+          impliedPlaces_ = element.places;
           break;
         default:
-          if (element->isGroupSeparator()) TakeSeparator(*element, group_);
-          if (element->isDecimalSeparator()) TakeSeparator(*element, decimal_);
+          if (element.isGroupSeparator()) TakeSeparator(element, group_);
+          if (element.isDecimalSeparator()) TakeSeparator(element, decimal_);
           break;
       }
     }
@@ -332,12 +326,11 @@ class CharacterNumber {
   }
 
   void ReadTrailingSigns() {
-    while (!atEnd()) {
-      const std::optional<NumberElement> element = format_.TakeElement();
-      if (!element) return;
-      const SignCase sign = element->sign();
-      if (sign == SignCase::None || !element->isTrailing()) continue;
-      const size_t length = MatchAt(element->text);
+    for (; !atEnd() && !format_.empty(); format_ = format_.subspan(1)) {
+      const NumberElement& element = format_.front();
+      const SignCase sign = element.sign();
+      if (sign == SignCase::None || !element.isTrailing()) continue;
+      const size_t length = MatchAt(element.text);
       if (length == 0) continue;
       Consume(length);
       if (sign == SignCase::Negative) negative_ = true;
@@ -357,7 +350,7 @@ class CharacterNumber {
   Operand& operand_;
   const Encoding encoding_;
   const ByteView text_;
-  NEStr format_;
+  NumberElements format_;  // what is still to be read
   size_t position_ = 0;
 
   MP number_;
@@ -394,7 +387,9 @@ uint16_t ReadCharacterNumber(IS& is, Operand& operand) {
       format = *converted;
   }
   // The operand's bytes stay where they are until the number replaces them, once it has been read.
-  return CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), format).Read();
+  std::vector<NumberElement> spare;
+  const NumberElements elements = is.numberFormats.ElementsOf(format, spare);
+  return CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), elements).Read();
 }
 
 void ReadBCDInto(IS& is, Operand& operand) {
@@ -462,14 +457,18 @@ uint16_t MakeNumberMP(IS& is, Operand& operand) {
 }
 
 uint16_t ReadNumberText(IS& is, Operand& operand, Encoding encoding, NEStr format) {
-  return CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), format).Read();
+  std::vector<NumberElement> spare;
+  const NumberElements elements = is.numberFormats.ElementsOf(format, spare);
+  return CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), elements).Read();
 }
 
 void MakeNumberBinary(IS& is, Encoding encoding, NEStr format, Operand& operand) {
   if (operand.isNone()) return;
   if (operand.isText() && !operand.isMP()) {
     if (!encoding.usable()) return operand.DropLock();
-    CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), format).Read();
+    std::vector<NumberElement> spare;
+    const NumberElements elements = is.numberFormats.ElementsOf(format, spare);
+    CharacterNumber(is, operand, encoding, is.GetDataPtr(operand), elements).Read();
   }
   if (!operand.isMP()) return operand.DropLock();
   const MP number = operand.mp;

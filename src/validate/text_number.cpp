@@ -59,7 +59,8 @@ struct Separator {
 
 class NumberReader {
  public:
-  NumberReader(IS& is, NEStr format, ByteView data, Encoding encoding, PadRule pad, const TypeRec* type)
+  NumberReader(IS& is, NumberElements format, ByteView data, Encoding encoding, PadRule pad,
+               const TypeRec* type)
       : is_(is), format_(format), data_(data), encoding_(encoding), pad_(pad), type_(type) {}
 
   TextNumber Run();
@@ -80,19 +81,19 @@ class NumberReader {
   size_t MemberAt(TypeId listType, size_t at);
   void TakeTypeData(Separator& separator, TypeId type, ByteView fallback);
 
-  bool Prefix(ElementIterator<NEStr>& element);
-  void LeadingCodes(ElementIterator<NEStr>& element);
+  bool Prefix(NumberElementCursor& element);
+  void LeadingCodes(NumberElementCursor& element);
   void IntegerPart();
   void CheckGroups();
   void DecimalPart();
   void SkipPads();
   bool PadIsZero() const;
-  void TrailingWithData(ElementIterator<NEStr>& element);
-  void TrailingAtEnd(ElementIterator<NEStr>& element);
+  void TrailingWithData(NumberElementCursor& element);
+  void TrailingAtEnd(NumberElementCursor& element);
   TextNumber Result() const;
 
   IS& is_;
-  NEStr format_;
+  NumberElements format_;
   ByteView data_;
   Encoding encoding_;
   PadRule pad_;
@@ -143,7 +144,7 @@ void NumberReader::TakeTypeData(Separator& separator, TypeId type, ByteView fall
   if (separator.data) separator.text = is_.GetDataPtr(*separator.data);
 }
 
-bool NumberReader::Prefix(ElementIterator<NEStr>& element) {
+bool NumberReader::Prefix(NumberElementCursor& element) {
   if (!element.atEnd() && element->code == DefaultText) {
     if (WholeData(element->text)) {
       is_.parser.levels.top().byState.Set(LevelState::DefaultMatched);
@@ -158,7 +159,7 @@ bool NumberReader::Prefix(ElementIterator<NEStr>& element) {
   return false;
 }
 
-void NumberReader::LeadingCodes(ElementIterator<NEStr>& element) {
+void NumberReader::LeadingCodes(NumberElementCursor& element) {
   bool marked = false;
   for (; !element.atEnd() && !element->isTrailing(); ++element) {
     const NumberElement& code = *element;
@@ -316,7 +317,7 @@ void NumberReader::DecimalPart() {
   if (integerDigits_ == 0 && places_ == 0) nonZero_ = false;
 }
 
-void NumberReader::TrailingWithData(ElementIterator<NEStr>& element) {
+void NumberReader::TrailingWithData(NumberElementCursor& element) {
   bool marked = false;
   for (; valid_ && !atEnd() && !element.atEnd(); ++element) {
     const NumberElement& code = *element;
@@ -354,7 +355,7 @@ void NumberReader::TrailingWithData(ElementIterator<NEStr>& element) {
   }
 }
 
-void NumberReader::TrailingAtEnd(ElementIterator<NEStr>& element) {
+void NumberReader::TrailingAtEnd(NumberElementCursor& element) {
   const bool leadingFound = signs_ != 0;
   if (leadingFound && hasZeroSign_ && nonZero_ && signs_ == kZero) {
     if (Equal(leadingZeroSign_, leadingNegative_)) {
@@ -416,7 +417,7 @@ TextNumber NumberReader::Result() const {
 }
 
 TextNumber NumberReader::Run() {
-  ElementIterator<NEStr> element(format_);
+  NumberElementCursor element(format_);
   if (Prefix(element)) return {.verdict = TextNumber::Verdict::DefaultOrZeroText};
   LeadingCodes(element);
   if (valid_ && !atEnd()) IntegerPart();
@@ -432,7 +433,9 @@ TextNumber NumberReader::Run() {
 TextNumber Read(IS& is, const NEStr* format, ByteView data, CharSet set, PadRule pad, const TypeRec* type) {
   const Encoding encoding = is.EncodingOf(set);
   if (!encoding.usable()) return {};
-  NumberReader reader(is, format ? *format : NEStr(), data, encoding, pad, type);
+  std::vector<NumberElement> spare;
+  const NumberElements elements = format ? is.numberFormats.ElementsOf(*format, spare) : NumberElements();
+  NumberReader reader(is, elements, data, encoding, pad, type);
   return reader.Run();
 }
 

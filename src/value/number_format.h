@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "base/buffer.h"
 #include "base/bytes.h"
@@ -163,6 +165,71 @@ class NEStr {
 
   ByteView bytes_ = dwZero;
   DefaultTextLength defaultTextLength_ = DefaultTextLength::OneByte;
+};
+
+// The elements of a number format, taken apart.
+using NumberElements = std::span<const NumberElement>;
+
+// Steps over elements that have been taken apart, as ElementIterator steps over the stored form.
+class NumberElementCursor {
+ public:
+  explicit NumberElementCursor(NumberElements elements) : rest_(elements) {}
+
+  bool atEnd() const { return rest_.empty(); }
+  const NumberElement& operator*() const { return rest_.front(); }
+  const NumberElement* operator->() const { return &rest_.front(); }
+  NumberElementCursor& operator++() {
+    rest_ = rest_.subspan(1);
+    return *this;
+  }
+  NumberElements rest() const { return rest_; }
+
+ private:
+  NumberElements rest_;
+};
+
+// Number formats taken apart once each: those that lie in a map's pool of edit strings, whose bytes stay as
+// they are while the map is loaded, and the built-in ones. Nothing drops an entry; the cache lives as long
+// as the pool that it was given. Any other format (one that a run added to the pool, or one brought into
+// another set) is taken apart again at each use.
+class NumberFormatCache {
+ public:
+  // Formats in the pool begin in units of 2^`unitShift` bytes, no two in one unit.
+  NumberFormatCache(ByteView pool, unsigned unitShift)
+      : pool_(pool), unitShift_(unitShift), slots_(pool.empty() ? 0 : ((pool.size() - 1) >> unitShift) + 1) {}
+
+  // The elements of `format`, up to the end or to one that is cut short. Those of a format that is not kept
+  // are put in `spare`, which must outlive their use.
+  NumberElements ElementsOf(NEStr format, std::vector<NumberElement>& spare) {
+    const size_t offset =
+        reinterpret_cast<uintptr_t>(format.bytes().data()) - reinterpret_cast<uintptr_t>(pool_.data());
+    if (offset < pool_.size()) {
+      if (const uint32_t slot = slots_[offset >> unitShift_]; slot != 0 && taken_[slot - 1].Holds(format))
+        return taken_[slot - 1].elements;
+    }
+    return TakeApart(format, spare);
+  }
+
+ private:
+  struct Taken {
+    // Another view that begins in the same unit may begin elsewhere in it, or be cut short elsewhere.
+    bool Holds(NEStr other) const {
+      return format.bytes().data() == other.bytes().data() && format.bytes().size() == other.bytes().size() &&
+             format.defaultTextLength() == other.defaultTextLength();
+    }
+    NEStr format;
+    std::vector<NumberElement> elements;
+  };
+
+  // Takes the format apart and keeps its elements, if it is one to keep.
+  NumberElements TakeApart(NEStr format, std::vector<NumberElement>& spare);
+
+  ByteView pool_;
+  unsigned unitShift_;
+  // For each unit of the pool: 0, or one more than the index in taken_ of the format that begins there.
+  std::vector<uint32_t> slots_;
+  std::vector<Taken> taken_;
+  std::vector<Taken> builtIns_;
 };
 
 // Appends the stored form of an element, whose text must be no longer than that form can tell.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,45 @@ TEST(NumberFormat, DefaultTextMayBeLongerThan255Bytes) {
   bytes.resize(3 + 260 + 1);
   EXPECT_EQ(NEStr(bytes, DefaultTextLength::TwoBytes).begin()->text.size(), 260u);
   EXPECT_EQ(NEStr(bytes, DefaultTextLength::OneByte).begin()->text.size(), 4u);
+}
+
+// The codes and texts of the elements, as a walk over the stored form finds them.
+std::string Described(NumberElements elements) {
+  std::string text;
+  for (const NumberElement& element : elements)
+    text += std::to_string(static_cast<int>(element.code)) + "'" + std::string(AsText(element.text)) + "' ";
+  return text;
+}
+std::string Described(NEStr format) {
+  std::vector<NumberElement> elements;
+  for (const NumberElement& element : format) elements.push_back(element);
+  return Described(elements);
+}
+
+TEST(NumberFormatCache, KeepsWhatThePoolHoldsAndTakesApartTheRestAtEachUse) {
+  // Two formats one after the other, the first with a default text of two bytes long under TwoBytes.
+  const std::vector<uint8_t> pool = FromHex("01 02 00 4E 41 03 05 01 2D 0F 01 2E 00 08 01 2C 14 02 00");
+  const ByteView first = ByteView(pool).first(13), second = ByteView(pool).subspan(13);
+  std::vector<NumberElement> spare;
+  // Units of 16 bytes put both formats in one unit, as a pool never does.
+  for (const unsigned unitShift : {0u, 4u}) {
+    NumberFormatCache cache(pool, unitShift);
+    for (int use = 0; use < 2; ++use) {
+      for (const ByteView bytes : {first, second, ByteView(pool).first(9), first.first(2)}) {
+        for (const DefaultTextLength length : {DefaultTextLength::TwoBytes, DefaultTextLength::OneByte}) {
+          const NEStr format(bytes, length);
+          EXPECT_EQ(Described(cache.ElementsOf(format, spare)), Described(format))
+              << unitShift << ": " << ToHex(bytes);
+        }
+      }
+    }
+  }
+  NumberFormatCache cache(pool, 0);
+  // A format elsewhere is taken apart into the spare room.
+  const std::vector<uint8_t> copy(first.begin(), first.end());
+  const NumberElements elements = cache.ElementsOf(NEStr(copy, DefaultTextLength::TwoBytes), spare);
+  EXPECT_EQ(elements.data(), spare.data());
+  EXPECT_EQ(Described(elements), "1'NA' 3'' 5'-' 15'.' ");
 }
 
 }  // namespace
