@@ -1,9 +1,9 @@
 // Runs the order map on one row, again and again on one instance, for some seconds, and prints how many runs
-// a second that made over all of them and in the best tenth of them, the figure least disturbed by other work
-// on the machine:
+// a second that made over the whole run (mean) and in the best tenth of it (best_tenth), the figure least
+// disturbed by other work on the machine:
 //
 //   repeat_bench [--smoke | seconds]
-//   repeat runs=170000 seconds=3.00 mean=56666 runs_per_second=58100
+//   repeat runs=170000 seconds=3.00 mean=56666 best_tenth=58100
 #include <algorithm>
 
 #include "one_row.h"
@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
   } while (seconds < budget);
   oneRow.Check();
 
-  std::printf("repeat runs=%llu seconds=%.2f mean=%.0f runs_per_second=%.0f\n",
+  std::printf("repeat runs=%llu seconds=%.2f mean=%.0f best_tenth=%.0f\n",
               static_cast<unsigned long long>(runs), seconds, static_cast<double>(runs) / seconds, best);
 }

@@ -9,6 +9,7 @@ namespace nexapi {
 namespace {
 
 constexpr uint32_t kAllFree = ~uint32_t{0};
+constexpr size_t kBlocksPerWord = 64;
 static_assert(BufferPool::kSlotsPerBlock == 32, "a block's free slots are the bits of one word");
 
 }  // namespace
@@ -19,13 +20,31 @@ size_t BufferPool::slotsInUse() const {
   return inUse;
 }
 
+void BufferPool::SetHasRoom(size_t block, bool hasRoom) {
+  const uint64_t bit = uint64_t{1} << (block % kBlocksPerWord);
+  uint64_t& word = withRoom_[block / kBlocksPerWord];
+  word = hasRoom ? word | bit : word & ~bit;
+}
+
+void BufferPool::Filled(size_t block) {
+  SetHasRoom(block, false);
+  // No block before this one has room.
+  const auto word = std::find_if(withRoom_.begin() + block / kBlocksPerWord, withRoom_.end(),
+                                 [](uint64_t blocks) { return blocks != 0; });
+  firstWithRoom_ = blocks_.size();
+  if (word != withRoom_.end())
+    firstWithRoom_ = static_cast<size_t>(word - withRoom_.begin()) * kBlocksPerWord + std::countr_zero(*word);
+}
+
 uint8_t* BufferPool::TakeSlot() {
-  while (firstWithRoom_ < blocks_.size() && blocks_[firstWithRoom_].freeSlots == 0) ++firstWithRoom_;
   if (firstWithRoom_ == blocks_.size()) [[unlikely]]
     AddBlock();
-  Block& block = blocks_[firstWithRoom_];
+  const size_t index = firstWithRoom_;
+  Block& block = blocks_[index];
   const int slot = std::countr_zero(block.freeSlots);
   block.freeSlots &= block.freeSlots - 1;
+  if (block.freeSlots == 0) [[unlikely]]
+    Filled(index);
   uint8_t* const start = block.slots.get() + slot * kSlotSize;
   ASAN_UNPOISON_MEMORY_REGION(start, kSlotSize);
   return start;
@@ -51,18 +70,24 @@ void BufferPool::ReturnSlot(uint8_t* slot) noexcept {
   Block& block = blocks_[index];
   const uint32_t bit = uint32_t{1} << number;
   if (block.freeSlots & bit) return;
+  if (block.freeSlots == 0) {
+    SetHasRoom(index, true);
+    firstWithRoom_ = std::min(firstWithRoom_, index);
+  }
   block.freeSlots |= bit;
   ASAN_POISON_MEMORY_REGION(block.slots.get() + number * kSlotSize, kSlotSize);
-  firstWithRoom_ = std::min(firstWithRoom_, index);
 }
 
 void BufferPool::AddBlock() {
-  Reserve(byAddress_, blocks_.size() + 1, Allocation::Buffer);
+  const size_t index = blocks_.size();
+  Reserve(byAddress_, index + 1, Allocation::Buffer);
+  if (withRoom_.size() * kBlocksPerWord == index) Push(withRoom_, 0, Allocation::Buffer);
   Block& block =
       Push(blocks_, {AllocateZeroed<uint8_t>(kSlotsPerBlock * kSlotSize, Allocation::Buffer), kAllFree},
            Allocation::Buffer);
   ASAN_POISON_MEMORY_REGION(block.slots.get(), kSlotsPerBlock * kSlotSize);
-  byAddress_.insert(FirstBlockAfter(block.slots.get()), static_cast<uint32_t>(blocks_.size() - 1));
+  byAddress_.insert(FirstBlockAfter(block.slots.get()), static_cast<uint32_t>(index));
+  SetHasRoom(index, true);
 }
 
 void Buffer::Grow(size_t capacity) {

@@ -39,10 +39,16 @@ class BufferPool {
   void AddBlock();
   // In byAddress_.
   auto FirstBlockAfter(const uint8_t* address) const;
+  void SetHasRoom(size_t block, bool hasRoom);
+  // After the first block with room has given its last free slot: finds the next.
+  void Filled(size_t block);
 
   std::vector<Block> blocks_;
   std::vector<uint32_t> byAddress_;  // the numbers of the blocks, in the order of their addresses
-  size_t firstWithRoom_ = 0;         // no block before this one has a free slot
+  std::vector<uint64_t> withRoom_;   // bit b % 64 of word b / 64 is set while block b has a free slot
+  // The first block with a free slot, blocks() if every block is full: searched for in withRoom_ when it
+  // fills, lowered when a slot of an earlier block is returned.
+  size_t firstWithRoom_ = 0;
 };
 
 // Bytes that are owned. With a pool, up to 256 of them live in one of its slots; otherwise on the heap.

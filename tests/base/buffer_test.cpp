@@ -1,6 +1,9 @@
 #include "base/buffer.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -67,6 +70,43 @@ TEST(BufferPool, HandsOutTheLowestFreeSlotOfTheFirstBlockWithRoom) {
     buffers[3] = std::move(first);
     buffers[5] = std::move(second);
     buffers[33] = std::move(third);
+  }
+}
+
+TEST(BufferPool, FindsEveryBlockThatGainsRoomAndHandsOutNoFullOne) {
+  // More full blocks than one word of the pool's list of blocks with room holds.
+  constexpr size_t kFull = 130;
+  constexpr size_t kSlots = BufferPool::kSlotsPerBlock;
+  BufferPool pool;
+  std::vector<Buffer> buffers;
+  for (size_t i = 0; i < kFull * kSlots; ++i) buffers.emplace_back(pool, AsBytes("x"));
+  ASSERT_EQ(pool.blocks(), kFull);
+  std::vector<const uint8_t*> slots;
+  for (const Buffer& buffer : buffers) slots.push_back(buffer.data());
+  const uint8_t* beyond = nullptr;  // the first slot of the block added when all the others are full
+
+  // The slots freed, as (block, slot), in the order in which they are freed.
+  const std::vector<std::vector<std::pair<size_t, size_t>>> cases = {
+      {{0, 5}},
+      {{129, 0}, {64, 31}, {63, 0}, {3, 7}, {3, 2}},
+      {{64, 0}, {64, 1}, {127, 31}, {128, 0}},
+      {{0, 5}, {0, 0}},
+  };
+  for (const auto& freed : cases) {
+    for (const auto& [block, slot] : freed) buffers[block * kSlots + slot].Release();
+    // Taken again lowest first, then the slot past the full blocks.
+    auto ordered = freed;
+    std::ranges::sort(ordered);
+    for (const auto& [block, slot] : ordered) {
+      Buffer& taken = buffers[block * kSlots + slot];
+      taken = Buffer(pool, AsBytes("y"));
+      EXPECT_EQ(taken.data(), slots[block * kSlots + slot]) << block << " " << slot;
+    }
+    Buffer next(pool, AsBytes("z"));
+    if (!beyond) beyond = next.data();
+    EXPECT_EQ(next.data(), beyond);
+    EXPECT_EQ(pool.blocks(), kFull + 1);
+    EXPECT_EQ(pool.slotsInUse(), kFull * kSlots + 1);
   }
 }
 
