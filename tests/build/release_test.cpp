@@ -236,5 +236,35 @@ TEST(ReleasedPads, ReadBackInTheirField) {
   EXPECT_EQ(read.output(), "ab**,z");
 }
 
+// A delimiter that begins with white space takes at most 512 blanks from where it starts, so in a long run of
+// blanks it matches only from where few enough are left; the release character goes in front of that blank.
+TEST(ReleasedWhiteSpace, GoesWhereTheDelimiterMatchesInALongRunOfBlanks) {
+  const auto blanks = [](size_t count) { return std::string(count, ' '); };
+  const struct {
+    mapbuilder::Literal delimiter;
+    size_t blanks;
+    std::string written;
+  } cases[] = {
+      {WhiteSpace() + ";", 1, "a? ;c"},
+      {WhiteSpace() + ";", 512, "a?" + blanks(512) + ";c"},
+      {WhiteSpace() + ";", 513, "a ?" + blanks(512) + ";c"},
+      {WhiteSpace() + ";", 20000, "a" + blanks(19488) + "?" + blanks(512) + ";c"},
+      {OptionalWhiteSpace() + ";", 700, "a" + blanks(188) + "?" + blanks(512) + ";c"},
+      // A blank and a semicolon must follow the white space, which takes 512 blanks where it can.
+      {WhiteSpace() + " ;", 512, "a" + blanks(512) + ";c"},
+      {WhiteSpace() + " ;", 513, "a?" + blanks(513) + ";c"},
+      {WhiteSpace() + " ;", 20000, "a" + blanks(19487) + "?" + blanks(513) + ";c"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const mapbuilder::Card in = map.Input("In", map.TextItem("Text"));
+    const Type field = map.TextItem("Field");
+    map.Output("Out", map.Delimited("Row", c.delimiter, {field}).Release("?"), {{field, in}});
+    const test::RunResult result = test::RunMap(map, {"a" + blanks(c.blanks) + ";c"});
+    EXPECT_EQ(result.code, NEX_OK) << c.blanks;
+    EXPECT_EQ(result.output(), c.written) << c.blanks;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi
