@@ -297,6 +297,7 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
 
   const BStr terminator = CurrentSyntax(is, type.terminator);
   ReleaseCopy copy(text, units, out);
+  SpaceRunMatch spaceRuns;  // from the text's start
   while (!copy.atEnd()) {
     const ByteView rest = copy.rest();
     if (StartsWith(rest, release.view())) {
@@ -304,7 +305,8 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
       continue;
     }
     MatchState state;
-    if (const Match match = MatchLiteral(encoding, rest, terminator, state); match && match.length != 0) {
+    if (const Match match = spaceRuns.Compare(encoding, rest, copy.offset(), terminator, state, {});
+        match && match.length != 0) {
       copy.Release(release.view(), std::min(match.length, rest.size()));
       continue;
     }
