@@ -7,6 +7,7 @@
 #include "charset/matching.h"
 #include "unicode/conversion.h"
 #include "unicode/match.h"
+#include "validate/syntax_tests.h"
 
 namespace nexapi {
 namespace {
@@ -116,6 +117,7 @@ class ReleaseCopy {
   ReleaseCopy(ByteView text, const Units& units, Buffer& out) : text_(text), units_(units), out_(out) {}
 
   bool atEnd() const { return at_ >= units_.end(); }
+  size_t offset() const { return at_; }
   ByteView rest() const { return text_.subspan(at_, units_.end() - at_); }
   ByteView unit() const { return text_.subspan(at_, units_.After(at_ + 1) - at_); }
 
@@ -202,7 +204,7 @@ class ActiveRelease {
         if (unit.size() != 1) continue;
         length = 1;
       } else {
-        length = Compare(object, copy_.rest());
+        length = Compare(object);
       }
       if (length != 0) {
         copy_.Release(object.release.bytes(), length);
@@ -219,7 +221,7 @@ class ActiveRelease {
     DelimId id = table_.FirstByKey(DelimiterTable::kWhiteSpaceKey);
     while (id != 0 && !copy_.atEnd()) {
       const Delim& object = table_[id];
-      const size_t length = IsSpaceFor(object, key) ? Compare(object, copy_.rest()) : 0;
+      const size_t length = IsSpaceFor(object, key) ? Compare(object) : 0;
       if (length == 0) {
         id = object.wNextFirst;
         continue;
@@ -243,14 +245,15 @@ class ActiveRelease {
     return encoding_.SpaceLength(copy_.rest()) != 0;
   }
 
-  // The bytes that the object's value matches at the front of the data; 0 for none.
-  size_t Compare(const Delim& object, ByteView data) {
+  // The bytes that the object's value matches at the front of the text left; 0 for none.
+  size_t Compare(const Delim& object) {
+    const ByteView data = copy_.rest();
     const Encoding objectEncoding = is_.EncodingOf(object.byCharset);
     const MatchOptions options{.ignoreCase = object.byFlags.Has(DelimFlag::IgnoreCase)};
     MatchState state;
     const Match match =
         !encoding_.usesIcu() && !objectEncoding.usesIcu()
-            ? MatchLiteral(objectEncoding, data, object.value(), state, options)
+            ? spaceRuns_.Compare(objectEncoding, data, copy_.offset(), object.value(), state, options)
             : MatchForeignLiteral(encoding_, data, objectEncoding, object.value(), state, options);
     return match ? std::min(match.length, data.size()) : 0;
   }
@@ -259,6 +262,7 @@ class ActiveRelease {
   const DelimiterTable& table_;
   Encoding encoding_;
   ReleaseCopy& copy_;
+  SpaceRunMatch spaceRuns_;  // from the text's start
 };
 
 }  // namespace
@@ -293,6 +297,7 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
 
   const BStr terminator = CurrentSyntax(is, type.terminator);
   ReleaseCopy copy(text, units, out);
+  SpaceRunMatch spaceRuns;  // from the text's start
   while (!copy.atEnd()) {
     const ByteView rest = copy.rest();
     if (StartsWith(rest, release.view())) {
@@ -300,7 +305,8 @@ ReleasedText CopyItemAndRelease(IS& is, const TypeRec& type, ByteView text, Buff
       continue;
     }
     MatchState state;
-    if (const Match match = MatchLiteral(encoding, rest, terminator, state); match && match.length != 0) {
+    if (const Match match = spaceRuns.Compare(encoding, rest, copy.offset(), terminator, state, {});
+        match && match.length != 0) {
       copy.Release(release.view(), std::min(match.length, rest.size()));
       continue;
     }

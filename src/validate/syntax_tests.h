@@ -51,10 +51,11 @@ bool TestInitiator(IS& is, const TypeRec& type);
 bool TestTerminator(IS& is, const TypeRec& type, DelimId& record);
 
 // Compares values that begin with white space, as MatchLiteral does, at one position after another of the
-// data that a search walks. The leading white space of a value takes at most 512 bytes from where it
-// starts, so at every blank of a long run the comparison would skip up to 512 blanks again. The stretch of
-// data known to be white space is kept instead, and each byte of a run is looked at once. It holds for the
-// data of one search: offsets are counted from one place of one card, and a new search starts afresh.
+// data that a search or a release walk goes through. The leading white space of a value takes at most 512
+// bytes from where it starts, so at every blank of a long run the comparison would skip up to 512 blanks
+// again. The stretch of data known to be white space is kept instead, and each byte of a run is looked at
+// once. It holds for the data of one walk: offsets are counted from one place of one card or one text, and
+// a new walk starts afresh.
 class SpaceRunMatch {
  public:
   // `offset` is where `data` begins; `data` ends where the view of the data ends.

@@ -236,5 +236,45 @@ TEST(ReleasedPads, ReadBackInTheirField) {
   EXPECT_EQ(read.output(), "ab**,z");
 }
 
+// A value that begins with white space takes at most 512 blanks from where it starts, so in a long run of
+// blanks it matches only from where few enough are left; the release character goes in front of that blank.
+// So it is for the delimiter of a group and for an item's own terminator, which is written behind the item.
+TEST(ReleasedWhiteSpace, GoesWhereTheValueMatchesInALongRunOfBlanks) {
+  const auto blanks = [](size_t count) { return std::string(count, ' '); };
+  const struct {
+    mapbuilder::Literal value;
+    std::string valueWritten;
+    size_t blanks;
+    std::string written;
+  } cases[] = {
+      {WhiteSpace() + ";", " ;", 1, "a? ;c"},
+      {WhiteSpace() + ";", " ;", 512, "a?" + blanks(512) + ";c"},
+      {WhiteSpace() + ";", " ;", 513, "a ?" + blanks(512) + ";c"},
+      {WhiteSpace() + ";", " ;", 20000, "a" + blanks(19488) + "?" + blanks(512) + ";c"},
+      {OptionalWhiteSpace() + ";", ";", 700, "a" + blanks(188) + "?" + blanks(512) + ";c"},
+      // A blank and a semicolon must follow the white space, which takes 512 blanks where it can.
+      {WhiteSpace() + " ;", "  ;", 512, "a" + blanks(512) + ";c"},
+      {WhiteSpace() + " ;", "  ;", 513, "a?" + blanks(513) + ";c"},
+      {WhiteSpace() + " ;", "  ;", 20000, "a" + blanks(19487) + "?" + blanks(513) + ";c"},
+  };
+  for (const auto& c : cases) {
+    const std::string data = "a" + blanks(c.blanks) + ";c";
+    Map delimited;
+    const mapbuilder::Card in = delimited.Input("In", delimited.TextItem("Text"));
+    const Type field = delimited.TextItem("Field");
+    delimited.Output("Out", delimited.Delimited("Row", c.value, {field}).Release("?"), {{field, in}});
+    const test::RunResult inGroup = test::RunMap(delimited, {data});
+    EXPECT_EQ(inGroup.code, NEX_OK) << c.blanks;
+    EXPECT_EQ(inGroup.output(), c.written) << c.blanks;
+
+    Map terminated;
+    const mapbuilder::Card text = terminated.Input("In", terminated.TextItem("Text"));
+    terminated.Output("Out", terminated.TextItem("Field").Terminator(c.value).Release("?"), text);
+    const test::RunResult ownTerminator = test::RunMap(terminated, {data});
+    EXPECT_EQ(ownTerminator.code, NEX_OK) << c.blanks;
+    EXPECT_EQ(ownTerminator.output(), c.written + c.valueWritten) << c.blanks;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi
