@@ -8,6 +8,8 @@ namespace nexapi {
 namespace {
 
 constexpr size_t kGrowth = 8;
+// What a read far apart from a card's windows takes in: enough for the neighbours of an item in a record.
+constexpr uint32_t kFarSpan = 256;
 
 // Where the card ends, if that is known. For an output that is being built: so far.
 std::optional<uint32_t> CardEnd(const DS& ds) {
@@ -30,6 +32,7 @@ uint32_t CutAt(std::optional<uint32_t> end, uint32_t offset, uint32_t length) {
 void WindowTable::Reset(uint16_t budget) {
   budget_ = budget;
   kept_ = {};
+  far_ = {};
   frames_.Resize(budget);
   for (DPC& frame : frames_) {
     if (frame.locks() != 0) frame.window = {};
@@ -83,8 +86,30 @@ CardBytes WindowTable::Fetch(DS& ds, uint32_t offset, uint32_t length) {
   if (length > run_.geometry.dwPageSize || CutAt(HostEnd(ds), offset, length) < length) {
     return Copy(ds, offset, length);
   }
+  if (ReadsFarApart(ds, offset)) return Copy(ds, offset, length, kFarSpan);
   const Window& window = FindOrLoad(ds, offset, length);
   return {.bytes = Take(window.From(offset), length), .lock = window.Lock()};
+}
+
+// A card that holds half the windows and is read away from all of them, as a table searched for every record
+// of another card is, would push out its own windows, which may well serve again, for one that serves once:
+// such a read is copied. A read near the last such one goes on from there, and has a window.
+bool WindowTable::ReadsFarApart(const DS& ds, uint32_t offset) {
+  if (ds.isBeingBuilt()) return false;
+  const auto near = [&](uint64_t start, uint64_t end, uint64_t distance) {
+    return offset + distance > start && offset < end + distance;
+  };
+  size_t spare = 0;  // the card's windows that a new one could push out
+  for (const DPC& frame : frames_) {
+    if (!frame.owner) return false;
+    if (frame.owner != &ds || frame.edition != ds.edition_) continue;
+    if (near(frame.window.start(), frame.window.end(), kFarSpan)) return false;
+    spare += frame.locks() == 0 ? 1 : 0;
+  }
+  const bool goesOn = far_.owner == &ds && far_.edition == ds.edition_ &&
+                      near(far_.offset, far_.offset, run_.geometry.dwPageSize);
+  far_ = {.owner = &ds, .edition = ds.edition_, .offset = offset};
+  return !goesOn && spare * 2 >= frames_.size();
 }
 
 const Window& WindowTable::FindOrLoad(DS& ds, uint32_t offset, uint32_t length) {
@@ -122,10 +147,11 @@ uint32_t WindowTable::Place(DS& ds, uint32_t offset, uint32_t end) const {
   return start;
 }
 
-CardBytes WindowTable::Copy(DS& ds, uint32_t offset, uint32_t length) {
+CardBytes WindowTable::Copy(DS& ds, uint32_t offset, uint32_t length, uint32_t span) {
   if (std::optional<CardBytes> kept = TakeKeptCopy(ds, offset, length)) return std::move(*kept);
-  SharedBytes copy(length, Allocation::Buffer);
-  size_t size = ReadFromHost(ds, offset, copy.bytes().first(CutAt(HostEnd(ds), offset, length)));
+  span = std::max(span, length);
+  SharedBytes copy(span, Allocation::Buffer);
+  size_t size = ReadFromHost(ds, offset, copy.bytes().first(CutAt(HostEnd(ds), offset, span)));
   if (ds.isBeingBuilt()) {
     const ByteView unwritten = Take(ds.window().From(offset + size), length - size);
     CopyBytes(copy.data() + size, unwritten);
@@ -134,7 +160,7 @@ CardBytes WindowTable::Copy(DS& ds, uint32_t offset, uint32_t length) {
   const ByteView bytes = copy.bytes().first(size);
   // An output that is being built goes on changing.
   if (!ds.isBeingBuilt()) kept_ = {copy, bytes, &ds, ds.edition_, offset};
-  return {bytes, WindowLock(std::move(copy)), BytesOrigin::Copy};
+  return {Take(bytes, length), WindowLock(std::move(copy)), BytesOrigin::Copy};
 }
 
 std::optional<CardBytes> WindowTable::TakeKeptCopy(const DS& ds, uint32_t offset, uint32_t length) {

@@ -79,10 +79,12 @@ class WindowTable {
   };
 
   CardBytes Fetch(DS& ds, uint32_t offset, uint32_t length);
+  bool ReadsFarApart(const DS& ds, uint32_t offset);
   const Window& FindOrLoad(DS& ds, uint32_t offset, uint32_t length);
   DPC& Load(DS& ds, uint32_t offset, uint32_t length);
   uint32_t Place(DS& ds, uint32_t offset, uint32_t end) const;
-  CardBytes Copy(DS& ds, uint32_t offset, uint32_t length);
+  // Reads `span` bytes from the offset, at least the length, and keeps them for the next read.
+  CardBytes Copy(DS& ds, uint32_t offset, uint32_t length, uint32_t span = 0);
   // The kept copy, if it holds the bytes; it is dropped either way.
   std::optional<CardBytes> TakeKeptCopy(const DS& ds, uint32_t offset, uint32_t length);
   size_t ReadFromHost(DS& ds, uint32_t offset, MutableBytes into);
@@ -92,6 +94,12 @@ class WindowTable {
   uint16_t budget_ = 0;
   WindowPlacer placer_;
   KeptCopy kept_;
+  // Where the last read that went past the windows of its card, far apart from them, began.
+  struct FarRead {
+    const DS* owner = nullptr;
+    uint64_t edition = 0;
+    uint32_t offset = 0;
+  } far_;
 };
 
 }  // namespace nexapi
