@@ -199,11 +199,12 @@ class StepSearch {
   }
 
   // Without the parent's item, what was recorded after the candidate tells: an object that encloses it is
-  // recorded after it.
+  // recorded after it. In an output, nothing recorded after the newest item encloses it yet: the groups still
+  // open around it do.
   bool NothingLaterEncloses(const ItemRef& item) {
     const DI candidate = *item;
     ItemRef later = ItemAfter(item.Clone());
-    if (!later) return card_.isValidatedAgain() ? InOpenGroupOfParent(candidate) : true;
+    if (!later) return card_.isInput() || InOpenGroupOfParent(candidate);
     for (; later; later = ItemAfter(std::move(later))) {
       if (card_.isInput()) {
         const bool atCardStart = later->dwOffset == card_.dataOffset;

@@ -52,8 +52,6 @@ struct StepCard {
   std::span<const OpenGroup> openGroups;  // of the output builder, outermost first
 
   bool isInput() const { return ds.source().input; }
-  // An output validated again for the audit log, into a work file of its own.
-  bool isValidatedAgain() const { return !isInput() && !ds.byFlags.Has(DSFlag::Output); }
 };
 
 // Which occurrence a search asks for: the first, the last, or with n >= 2 the (n - 1)-th.

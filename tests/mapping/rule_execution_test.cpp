@@ -169,6 +169,33 @@ TEST(RuleExecution, RefersToTheGroupBeingBuilt) {
   EXPECT_EQ(result.output(), "b;b1;b2;b3\n");
 }
 
+// A component of a group still being built is looked for among the objects built so far: the name inside the
+// open part has no record around it yet, and lies in the part, not directly in the record.
+TEST(RuleExecution, TakesOnlyAComponentOfTheOpenGroupItNames) {
+  const struct {
+    bool ownName;
+    std::string output;
+  } cases[] = {
+      {true, "a,x;a\n"},
+      {false, ",x\n"},
+  };
+  for (const auto& c : cases) {
+    Map map;
+    const Item name = map.TextItem("Name");
+    const Item copy = map.TextItem("Copy");
+    const Group part = map.Delimited("Part", ";", {name, Optional(copy)});
+    const Group record = map.Delimited("Record", ",", {Optional(name), part}).Terminator("\n");
+    const Card out = map.Output("Out", record);
+    std::vector<Rule> rules;
+    if (c.ownName) rules.push_back({name, Text("a")});
+    rules.push_back({part, {{name, Text("x")}, {copy, out[name]}}});
+    out.Rules(rules);
+    const RunResult result = RunMap(map);
+    EXPECT_EQ(result.code, NEX_OK) << c.ownName;
+    EXPECT_EQ(result.output(), c.output) << c.ownName;
+  }
+}
+
 // The last line built so far, and what lies in it.
 TEST(RuleExecution, RefersToWhatTheLastOutputGroupHolds) {
   Map map;
