@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/heap.h"
 #include "functions/rule_functions.h"
 #include "textfn/number_operands.h"
 
@@ -51,6 +52,7 @@ Value Clone(Arguments& args) {
   if (!value->isMP() && !value->isInline() && !value->ownsBuffer()) {
     value->Own(Buffer(is.pool, is.GetDataPtr(*value)));
   }
+  Reserve(blocks, blocks.size() + 1, Allocation::ItemList);
   SeriesResult& clones = blocks.emplace_back();
   clones.origin = args.node();
   clones.count = static_cast<uint32_t>(*count);

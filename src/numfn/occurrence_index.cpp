@@ -4,6 +4,7 @@
 // spares a rule that steps on through the series any count but that of the steps it took.
 #include <algorithm>
 
+#include "base/heap.h"
 #include "functions/rule_functions.h"
 #include "mapping/rule_parms.h"
 #include "storage/navigation.h"
@@ -51,6 +52,8 @@ class OccurrenceCount {
     made.absolute = absolute_;
     made.ds = &ds_;
     made.path.assign(path.begin(), path.end());
+    // The marks have their whole room from the start: a full list is thinned, never grown.
+    Reserve(made.marks, kMostMarks, Allocation::IndexPositions);
     return made;
   }
 

@@ -3,6 +3,7 @@
 // hands out its first object.
 #include <algorithm>
 
+#include "base/heap.h"
 #include "functions/rule_functions.h"
 #include "numfn/selection.h"
 
@@ -30,6 +31,7 @@ Value SPF1(Arguments& args) {
       if (selection->objects.empty()) return is.NewNone();
       return HandOut(is, *selection, selection->objects.front(), selection->kept, 0);
     }
+    Reserve(results, results.size() + 1, Allocation::ItemList);
     SeriesResult& result = results.emplace_back();
     result.origin = node;
     result.card = selection->card;

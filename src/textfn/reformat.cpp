@@ -178,12 +178,12 @@ class BcdItemWriter {
 void WriteItem(IS& is, TypeId typeId, Operand& value) {
   const TypeRec& type = is.type(typeId);
   CopyInitiator(is, type);
-  // The writers of texts, dates and character numbers trace the item with its data once it is written;
-  // binary and zoned numbers are traced here.
+  // Every item is traced before and after it is built; the writers of texts, dates and character numbers add
+  // a line with the item's data in between.
   const auto framed = [&](auto write) {
     is.WriteToMsgFile(Trace::Building, type);
     write();
-    if (type.isNumber() && (type.isBinary() || type.isZoned())) is.WriteToMsgFile(Trace::Built, type);
+    is.WriteToMsgFile(Trace::Built, type);
   };
   const bool textType = type.isText() || type.presentation.Has(ItemClass::Syntax);
   if (textType && !type.isNumber() && (value.isNumeric() || value.isMP())) {

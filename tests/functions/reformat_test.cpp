@@ -374,5 +374,49 @@ TEST(Reformat, TraceShowsWhatIsBuilt) {
   EXPECT_EQ(count("TYPE X'0004' (Rec) has been built."), 1u);
 }
 
+// Each item that REFORMAT writes is framed by a line before and a line after it; the writers of texts, dates
+// and character numbers put a line with the item's data between the two.
+TEST(Reformat, TraceFramesEveryItem) {
+  Map map;
+  const Item text = map.TextItem("Txt");
+  const Item number = map.NumberItem("Num");
+  const Item day = map.DateItem("Day", kIsoDay);
+  const Card in = map.Input("In", map.Delimited("Row", ",", {text, number, day}));
+  struct Target {
+    const char* name;
+    Item item;
+    Expr value;
+    const char* data;  // the end of the data line's excerpt, or none for a binary or zoned number
+  };
+  const std::vector<Target> targets = {
+      {"OutTxt", map.TextItem("OutTxt"), in[text], "ab"},
+      {"OutNum", map.NumberItem("OutNum"), in[number], "-12.5"},
+      {"OutDay", map.DateItem("OutDay", kDayFirst), in[day], "31/12/2026"},
+      {"OutZon", map.ZonedItem("OutZon", 3), in[number], nullptr},
+  };
+  std::vector<Component> items;
+  std::vector<mapbuilder::Rule> rules;
+  for (const Target& t : targets) {
+    items.push_back(t.item);
+    rules.push_back({t.item, Reformat(t.value)});
+  }
+  map.Output("Out", map.Delimited("O", ";", items), rules);
+  const RunResult result = RunMap(map, {"ab,-12.5,20261231"}, {.trace = NEX_TRACE_MAPPING});
+  ASSERT_EQ(result.code, NEX_OK);
+  for (const Target& t : targets) {
+    const std::string name = std::string("' (") + t.name + ")";
+    const size_t before = result.trace.find(name + ".\n");
+    const size_t after = result.trace.find(name + " has been built.\n");
+    ASSERT_NE(before, std::string::npos) << t.name;
+    ASSERT_NE(after, std::string::npos) << t.name;
+    EXPECT_LT(before, after) << t.name;
+    if (t.data == nullptr) continue;
+    const size_t data = result.trace.find(name + " has been built. ('");
+    ASSERT_NE(data, std::string::npos) << t.name;
+    EXPECT_LT(before, data) << t.name;
+    EXPECT_LT(result.trace.find(std::string(t.data) + "')\n", data), after) << t.name;
+  }
+}
+
 }  // namespace
 }  // namespace nexapi::test
